@@ -1,0 +1,54 @@
+#include "shell/updater/update_file_item.h"
+
+#include "shell/updater/number_text.h"
+#include "shell/updater/text_split.h"
+
+namespace Coldfix {
+
+namespace {
+constexpr size_t kVersionListLineLength = 4;  // name, value, size, extension
+}
+
+UpdateFileItem::UpdateFileItem(std::string_view text) {
+    if (auto parsed = Parse(text)) *this = std::move(*parsed);
+}
+
+std::optional<UpdateFileItem> UpdateFileItem::Parse(std::string_view text) {
+    auto pieces = SplitDroppingEmpty(text, '|');
+    if (pieces.size() != kVersionListLineLength) return std::nullopt;
+    auto size = ParseFloat(pieces[2]);
+    if (!size) return std::nullopt;
+    UpdateFileItem item;
+    item.name = pieces[0];
+    item.value = pieces[1];
+    item.sizeMb = *size;
+    item.ext = pieces[3];
+    return item;
+}
+
+std::string UpdateFileItem::ToFileName() const {
+    if (ext == "apk" || ext == "APK") return name + "_" + value + "." + ext;
+    return name + "." + ext;
+}
+
+std::string UpdateFileItem::ToLocalFullFileName(std::string_view persistent_folder) const {
+    return std::string(persistent_folder) + "/" + ToFileName();
+}
+
+int32_t UpdateFileItem::intVersion() const {
+    return ParseInt32(std::string_view(value).substr(0, value.find('.'))).value_or(0);
+}
+
+std::string UpdateFileItem::ToPackageName() const {
+    return name + "_" + std::to_string(intVersion()) + "." + ext;
+}
+
+std::string UpdateFileItem::ToPackageFullFileName(std::string_view persistent_folder) const {
+    return std::string(persistent_folder) + "/" + package_file_name();
+}
+
+std::string UpdateFileItem::package_file_name() const {
+    return name + "_" + std::to_string(intVersion()) + ".apk";
+}
+
+}  // namespace Coldfix

@@ -1,0 +1,29 @@
+#pragma once
+// The update manifest ("entry@entry@...") and the install package's file list ("ablist.txt",
+// one entry per line), both in the four-field entry form of UpdateFileItem.
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "shell/updater/server_check_reply.h"
+#include "shell/updater/update_file_item.h"
+
+namespace Coldfix {
+
+// Entries in manifest order. The manifest is taken whole or not at all: an entry that is not
+// a valid four-field entry, a repeated name, or a file name that is not a plain name rejects
+// it. Pieces that hold only white space (line breaks between entries) carry no entry.
+std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::string_view text);
+
+struct PackageFileList {
+    std::vector<std::string> fileNames;  // "name.ext" in lower case, in list order
+    std::vector<std::string> errors;     // one line per entry skipped for an unsafe name
+};
+
+// Lines without exactly four fields are skipped silently; an entry whose file name is not a
+// plain name is skipped with an error line.
+PackageFileList ParsePackageFileList(std::string_view text);
+
+}  // namespace Coldfix

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "shell/updater/server_check_reply.h"
+#include "shell/updater/update_manifest.h"
+
+namespace Coldfix {
+namespace {
+
+const std::string kDigest = "2FD4E1C67A2D28FCED849EE1BB76E7391B93EB12";
+
+TEST(UpdateFileItem, ParsesFourFieldsAndNamesItsFiles) {
+    UpdateFileItem bundle("ui_main|" + kDigest + "|1.5|ab");
+    EXPECT_EQ(bundle.name, "ui_main");
+    EXPECT_EQ(bundle.value, kDigest);
+    EXPECT_FLOAT_EQ(bundle.sizeMb, 1.5f);
+    EXPECT_EQ(bundle.ToFileName(), "ui_main.ab");
+    EXPECT_EQ(bundle.ToLocalFullFileName("/data"), "/data/ui_main.ab");
+
+    UpdateFileItem package("game|12.3|80|apk");
+    EXPECT_EQ(package.ToFileName(), "game_12.3.apk");
+    EXPECT_EQ(package.intVersion(), 12);
+    EXPECT_EQ(package.ToPackageName(), "game_12.apk");
+    EXPECT_EQ(package.ToPackageFullFileName("/data"), "/data/game_12.apk");
+    EXPECT_EQ(UpdateFileItem("game|1|1|APK").ToFileName(), "game_1.APK");
+    EXPECT_EQ(UpdateFileItem("game|1|1|Apk").ToFileName(), "game.Apk");
+}
+
+TEST(UpdateFileItem, InvalidTextGivesAnEmptyItem) {
+    for (const char* text : {"a|b|1", "a||1|c", "a|b|1|c|d", "a|b|big|c", ""}) {
+        UpdateFileItem item(text);
+        EXPECT_TRUE(item.name.empty() && item.value.empty() && item.ext.empty()) << text;
+        EXPECT_EQ(item.sizeMb, 0) << text;
+        EXPECT_FALSE(UpdateFileItem::Parse(text)) << text;
+    }
+}
+
+ServerCheckReply parse_valid(std::string_view body) {
+    auto result = ParseServerCheckReply(body);
+    if (auto* error = std::get_if<ReplyError>(&result)) {
+        ADD_FAILURE() << error->message;
+        return {};
+    }
+    return std::get<ServerCheckReply>(result);
+}
+
+TEST(ServerCheckReply, FourFieldsOpenServerWithoutOffer) {
+    auto reply = parse_valid(" false @1767000000.25@main|12.3|80|apk@True");
+    EXPECT_FALSE(reply.closed);
+    EXPECT_DOUBLE_EQ(reply.serverTimeSpanSeconds, 1767000000.25);
+    EXPECT_EQ(reply.mainVersionItem.value, "12.3");
+    EXPECT_TRUE(reply.isRealNameAuthentication);
+    EXPECT_FALSE(reply.packageOffer);
+}
+
+TEST(ServerCheckReply, SixFieldsOfferAPackage) {
+    auto reply = parse_valid("False@1@game|13.0|80|apk@FALSE@https://h/game.apk@新版本");
+    ASSERT_TRUE(reply.packageOffer);
+    EXPECT_EQ(reply.packageOffer->url, "https://h/game.apk");
+    EXPECT_EQ(reply.packageOffer->description, "新版本");
+    EXPECT_FALSE(reply.isRealNameAuthentication);
+}
+
+TEST(ServerCheckReply, EmptyPiecesAndCrLfInTheMainEntry) {
+    auto reply = parse_valid("False@@1@main|1.\r\n2|0|x@\r\nTrue");
+    EXPECT_EQ(reply.mainVersionItem.value, "1.2");
+    EXPECT_TRUE(reply.isRealNameAuthentication);  // CR LF outside field 2 is white space
+}
+
+TEST(ServerCheckReply, InvalidRepliesAreRejectedWhole) {
+    const char* invalid[] = {
+        "",
+        "True",
+        "False@1@main|1.0|0|x",                       // three fields
+        "False@1@main|1.0|0|x@True@https://h/p.apk",  // package without description
+        "maybe@1@main|1.0|0|x@True",
+        "False@soon@main|1.0|0|x@True",
+        "False@1@main|1.0|0|x@yes",
+        "False@1@../../etc|1.0|0|apk@True@https://h/p.apk@d",  // package name leaves folder
+    };
+    for (const char* body : invalid) {
+        EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseServerCheckReply(body))) << body;
+    }
+}
+
+TEST(UpdateManifest, ParsesEntriesInOrderAcrossLineBreaks) {
+    std::string text = "b|" + kDigest + "|1|ab@\r\na|" + kDigest + "|3|ab@\r\nhotfix|" +
+                       kDigest + "|0.5|dll@\r\n";
+    auto result = ParseUpdateManifest(text);
+    ASSERT_TRUE(std::holds_alternative<std::vector<UpdateFileItem>>(result));
+    const auto& entries = std::get<std::vector<UpdateFileItem>>(result);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "b");
+    EXPECT_EQ(entries[1].name, "a");
+    EXPECT_EQ(entries[2].ToFileName(), "hotfix.dll");
+    EXPECT_TRUE(std::get<std::vector<UpdateFileItem>>(ParseUpdateManifest("")).empty());
+}
+
+TEST(UpdateManifest, RejectsInvalidRepeatedAndUnsafeEntries) {
+    std::string ok = "a|" + kDigest + "|1|ab@";
+    const std::string invalid[] = {
+        ok + "b|" + kDigest + "|1",             // three fields
+        ok + "b|" + kDigest + "|one|ab",        // size does not parse
+        ok + "a|" + kDigest + "|1|dll",         // name repeated with another extension
+        ok + "..|" + kDigest + "|1|",           // empty extension drops a field
+        ok + "../x|" + kDigest + "|1|ab",       // separator
+        ok + "/etc/x|" + kDigest + "|1|ab",     // absolute
+        ok + "x\\y|" + kDigest + "|1|ab",       // other separator
+        ok + "x\ty|" + kDigest + "|1|ab",       // control character
+        ok + "x|" + kDigest + "|1|ab\n",        // lone line feed stays and is a control char
+    };
+    for (const auto& text : invalid) {
+        EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseUpdateManifest(text))) << text;
+    }
+}
+
+TEST(PackageFileList, NamesInLowerCaseSkippingBadLines) {
+    auto list = ParsePackageFileList(
+        "UI_Main|h|1|AB\r\nhotfix|h|1|dll\n\n   \nshort||1|ab\nx|h|1|ab|extra\r"
+        "../evil|h|1|ab\nhotfix|h|1|pdb");
+    EXPECT_EQ(list.fileNames,
+              (std::vector<std::string>{"ui_main.ab", "hotfix.dll", "hotfix.pdb"}));
+    ASSERT_EQ(list.errors.size(), 1u);
+    EXPECT_NE(list.errors[0].find("../evil"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Coldfix
