@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "shell/updater/lan_texts.h"
 
 namespace Coldfix {
@@ -31,6 +34,29 @@ TEST(LanTexts, MalformedRowsAreReportedAndLeftOut) {
     LanTexts first_wins("1\ta\n1\tb\n", 0);
     EXPECT_EQ(first_wins.languages.at(1), "a");
     EXPECT_EQ(first_wins.errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace Coldfix
+
+namespace Coldfix {
+namespace {
+
+TEST(LanTexts, ShippedTableHasEveryFlowTextInEveryLanguage) {
+    std::ifstream file(SHELL_EXAMPLES_DIR "/content/launcher/lan_texts.txt", std::ios::binary);
+    ASSERT_TRUE(file);
+    std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (int32_t language = 0; language < 4; ++language) {
+        LanTexts texts(table, language);
+        EXPECT_TRUE(texts.errors().empty()) << texts.errors().front();
+        for (int32_t id = 20000; id <= 20017; ++id) {
+            ASSERT_TRUE(texts.languages.count(id)) << "text " << id << " language " << language;
+            EXPECT_FALSE(texts.languages.at(id).empty()) << id;
+        }
+        for (int32_t id : {20003, 20009}) {
+            EXPECT_NE(texts.languages.at(id).find("{0}"), std::string::npos) << id;
+        }
+    }
 }
 
 }  // namespace
