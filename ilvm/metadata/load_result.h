@@ -1,0 +1,71 @@
+// Result values of the loader: every parse step returns either its value or a
+// LoadError that says what was wrong and where in the input it was found.
+//
+//   LoadError       message plus byte offset in the input
+//   LoadResult<T>   value or LoadError ([[nodiscard]])
+//   LoadStatus      LoadResult without a value
+//   ILVM_META_TRY   passes an error up, binds the value otherwise
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace ilvm {
+
+// What was wrong with the input, and at which byte offset of it.
+struct LoadError {
+  std::string message;  // e.g. "TypeDef row 3: Extends index out of range"
+  uint64_t offset = 0;  // byte offset in the input the message refers to
+
+  // "<message> (at offset 0x1a4)"
+  [[nodiscard]] std::string to_string() const;
+};
+
+// Placeholder value of a result that only reports success.
+struct Ok {};
+
+// Either a value or the error that prevented it.
+template <class T>
+class [[nodiscard]] LoadResult {
+ public:
+  LoadResult(T value) : state_(std::move(value)) {}              // NOLINT: implicit by design
+  LoadResult(LoadError error) : state_(std::move(error)) {}      // NOLINT: implicit by design
+
+  [[nodiscard]] bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  // Preconditions: ok() for value access, !ok() for error().
+  [[nodiscard]] T& value() & { return std::get<0>(state_); }
+  [[nodiscard]] const T& value() const& { return std::get<0>(state_); }
+  [[nodiscard]] T&& value() && { return std::get<0>(std::move(state_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  [[nodiscard]] const LoadError& error() const { return std::get<1>(state_); }
+  [[nodiscard]] LoadError take_error() { return std::get<1>(std::move(state_)); }
+
+ private:
+  std::variant<T, LoadError> state_;
+};
+
+using LoadStatus = LoadResult<Ok>;
+
+// Makes a LoadError; the usual way to fail inside the loader.
+inline LoadError load_error(std::string message, uint64_t offset) {
+  return LoadError{std::move(message), offset};
+}
+
+}  // namespace ilvm
+
+#define ILVM_META_CONCAT_(a, b) a##b
+#define ILVM_META_CONCAT(a, b) ILVM_META_CONCAT_(a, b)
+// ILVM_META_TRY(auto x, expr): returns expr's error from the enclosing
+// function, or declares x as expr's value.
+#define ILVM_META_TRY(decl, expr)                                      \
+  auto ILVM_META_CONCAT(ilvm_try_, __LINE__) = (expr);                 \
+  if (!ILVM_META_CONCAT(ilvm_try_, __LINE__))                          \
+    return ILVM_META_CONCAT(ilvm_try_, __LINE__).take_error();         \
+  decl = std::move(ILVM_META_CONCAT(ilvm_try_, __LINE__)).value()
