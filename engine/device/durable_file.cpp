@@ -1,0 +1,64 @@
+#include "engine/device/durable_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::string os_error(std::string_view what, const std::filesystem::path& path) {
+  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+}
+
+bool write_all(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A rename is only durable once the folder entry itself reaches the disk.
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> write_file_durably(const std::filesystem::path& path, std::string_view contents) {
+  const std::filesystem::path folder = path.parent_path();
+  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return os_error("cannot create a temporary file for", path);
+  const std::filesystem::path temp(name.data());
+
+  std::optional<std::string> error;
+  if (!write_all(fd, contents)) {
+    error = os_error("cannot write", temp);
+  } else if (::fsync(fd) != 0) {
+    error = os_error("cannot flush", temp);
+  }
+  if (::close(fd) != 0 && !error) error = os_error("cannot close", temp);
+  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = os_error("cannot replace", path);
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  sync_folder(folder);
+  return std::nullopt;
+}
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "engine/device/preferences.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("prefs_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path file() const { return folder_ / "prefs.bin"; }
+
+  Preferences reloaded() const {
+    Preferences prefs(file());
+    EXPECT_EQ(prefs.load().file, PreferencesFile::kLoaded);
+    return prefs;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(PreferencesTest, TypedValuesSurviveSaveAndLoad) {
+  Preferences prefs(file());
+  EXPECT_EQ(prefs.load().file, PreferencesFile::kMissing);
+  prefs.set_int("_LanguageId_", -7);
+  prefs.set_int("max", std::numeric_limits<std::int32_t>::max());
+  prefs.set_float("volume", 0.1F);
+  prefs.set_float("nan", std::numeric_limits<float>::quiet_NaN());
+  prefs.set_string("_ServerVersion_", "13.2.7");
+  prefs.set_string("bytes", std::string("a\0\xff=\n", 5));
+  prefs.set_string("", "empty key");
+  ASSERT_EQ(prefs.save(), std::nullopt);
+
+  const Preferences back = reloaded();
+  EXPECT_EQ(back.size(), 7U);
+  EXPECT_EQ(back.get_int("_LanguageId_", -1), -7);
+  EXPECT_EQ(back.get_int("max"), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(back.get_float("volume"), 0.1F);
+  EXPECT_TRUE(std::isnan(back.get_float("nan")));
+  EXPECT_EQ(back.get_string("_ServerVersion_"), "13.2.7");
+  EXPECT_EQ(back.get_string("bytes"), std::string("a\0\xff=\n", 5));
+  EXPECT_EQ(back.get_string(""), "empty key");
+}
+
+TEST_F(PreferencesTest, MissingOrOtherTypeGivesFallback) {
+  Preferences prefs(file());
+  EXPECT_EQ(prefs.get_int("_PrefVersion_0823"), 0);
+  EXPECT_EQ(prefs.get_int("_LanguageId_", -1), -1);
+  prefs.set_string("k", "5");
+  EXPECT_EQ(prefs.get_int("k", 9), 9);
+  EXPECT_EQ(prefs.get_float("k", 2.5F), 2.5F);
+  prefs.set_int("k", 5);  // a set replaces the type too
+  EXPECT_EQ(prefs.get_int("k", 9), 5);
+  EXPECT_EQ(prefs.get_string("k", "none"), "none");
+  EXPECT_TRUE(prefs.has_key("k"));
+}
+
+TEST_F(PreferencesTest, DeleteReachesTheFileOnlyAfterSave) {
+  Preferences prefs(file());
+  prefs.set_int("a", 1);
+  prefs.set_int("b", 2);
+  ASSERT_EQ(prefs.save(), std::nullopt);
+
+  prefs.delete_key("a");
+  prefs.delete_key("never-set");
+  EXPECT_FALSE(prefs.has_key("a"));
+  EXPECT_TRUE(reloaded().has_key("a"));
+  ASSERT_EQ(prefs.save(), std::nullopt);
+  EXPECT_FALSE(reloaded().has_key("a"));
+  EXPECT_TRUE(reloaded().has_key("b"));
+
+  prefs.delete_all();
+  ASSERT_EQ(prefs.save(), std::nullopt);
+  EXPECT_EQ(reloaded().size(), 0U);
+}
+
+TEST_F(PreferencesTest, DamagedFileIsReportedOnceMovedAsideAndReplaced) {
+  Preferences prefs(file());
+  prefs.set_string("_Token_", "abc");
+  ASSERT_EQ(prefs.save(), std::nullopt);
+  std::string good;
+  {
+    std::ifstream in(file(), std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x20);
+  const Damage cases[] = {
+      {"empty", ""},
+      {"text", "hello=world\n"},
+      {"cut short", good.substr(0, good.size() - 3)},
+      {"one bit flipped", flipped},
+      {"trailing bytes", good + "x"},
+  };
+  for (const Damage& damage : cases) {
+    SCOPED_TRACE(damage.what);
+    std::filesystem::remove(folder_ / "prefs.bin.damaged");
+    {
+      std::ofstream out(file(), std::ios::binary | std::ios::trunc);
+      out << damage.bytes;
+    }
+    Preferences damaged(file());
+    damaged.set_int("stale", 1);
+    const PreferencesLoad load = damaged.load();
+    EXPECT_EQ(load.file, PreferencesFile::kCorrupt);
+    EXPECT_NE(load.message.find("prefs.bin"), std::string::npos) << load.message;
+    EXPECT_EQ(damaged.size(), 0U);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "prefs.bin.damaged"));
+    // A second load finds no file any more: the fault is reported once.
+    EXPECT_EQ(damaged.load().file, PreferencesFile::kMissing);
+    damaged.set_int("fresh", 2);
+    ASSERT_EQ(damaged.save(), std::nullopt);
+    EXPECT_EQ(reloaded().get_int("fresh"), 2);
+  }
+}
+
+TEST_F(PreferencesTest, RefusedSaveReportsAndLeavesNoTemporaryFile) {
+  Preferences missing_folder(folder_ / "no-such-folder" / "prefs.bin");
+  missing_folder.set_int("k", 1);
+  const std::optional<std::string> error = missing_folder.save();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("no-such-folder"), std::string::npos) << *error;
+
+  // The final rename fails when a folder holds the name: the store's file is never half-made.
+  std::filesystem::create_directories(file() / "occupied");
+  Preferences blocked(file());
+  blocked.set_int("k", 2);
+  ASSERT_TRUE(blocked.save().has_value());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+}
+
+// A child saves generation after generation of 200 keys; killed at an arbitrary moment, the
+// file must hold one complete generation, never a mix or a torn write.
+TEST_F(PreferencesTest, SurvivesAProcessKilledDuringSave) {
+  constexpr int kKeys = 200;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(file());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Preferences prefs(file());
+      for (std::int32_t generation = 1;; ++generation) {
+        for (int k = 0; k < kKeys; ++k) prefs.set_int("key" + std::to_string(k), generation);
+        prefs.set_int("generation", generation);
+        prefs.set_string("padding", std::string(static_cast<std::size_t>(generation % 4096), 'p'));
+        if (prefs.save()) ::_exit(3);
+      }
+    }
+    // Wait until a few saves have landed, then kill in the middle of the loop.
+    for (int tries = 0; tries < 2000; ++tries) {
+      Preferences probe(file());
+      if (probe.load().file == PreferencesFile::kLoaded && probe.get_int("generation") > 3 + round * 5) break;
+      ::usleep(1000);
+    }
+    ::usleep(static_cast<useconds_t>(500 + round * 1700));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, status " << status;
+
+    const Preferences back = reloaded();
+    const std::int32_t generation = back.get_int("generation");
+    EXPECT_GT(generation, 0);
+    for (int k = 0; k < kKeys; ++k) ASSERT_EQ(back.get_int("key" + std::to_string(k)), generation) << k;
+    EXPECT_EQ(back.get_string("padding").size(), static_cast<std::size_t>(generation % 4096));
+  }
+}
+
+}  // namespace
+}  // namespace engine
