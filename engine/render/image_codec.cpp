@@ -1,0 +1,172 @@
+#include "engine/render/image_codec.h"
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstdio>
+#include <csetjmp>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace engine {
+namespace {
+
+bool has_prefix(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+bool side_ok(std::uint32_t side) { return side > 0 && side <= static_cast<std::uint32_t>(kMaxImageSide); }
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps
+// back to the setjmp in the calling function with the message saved.
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_error_exit(j_common_ptr info) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  info->err->format_message(info, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+void jpeg_silent(j_common_ptr, int) {}
+
+// Only trivially destructible locals live between setjmp and the libjpeg calls.
+bool jpeg_decode_into(std::span<const std::uint8_t> bytes, PixelImage& out, JpegError& error) {
+  jpeg_decompress_struct info{};
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = jpeg_error_exit;
+  error.manager.emit_message = jpeg_silent;
+  if (setjmp(error.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  if (!side_ok(info.image_width) || !side_ok(info.image_height)) {
+    std::snprintf(error.message, sizeof error.message, "image of %ux%u pixels is too large",
+                  info.image_width, info.image_height);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  out = PixelImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  while (info.output_scanline < info.output_height) {
+    auto* row = reinterpret_cast<JSAMPROW>(out.row(static_cast<int>(info.output_scanline)));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool jpeg_encode_into(const PixelImage& image, int quality, unsigned char*& buffer, unsigned long& size,
+                      JpegError& error) {
+  jpeg_compress_struct info{};
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = jpeg_error_exit;
+  error.manager.emit_message = jpeg_silent;
+  if (setjmp(error.jump) != 0) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(image.width());
+  info.image_height = static_cast<JDIMENSION>(image.height());
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPROW>(
+        reinterpret_cast<const JSAMPLE*>(image.row(static_cast<int>(info.next_scanline))));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+LoadResult<PixelImage> decode_image(std::span<const std::uint8_t> bytes) {
+  if (has_prefix(bytes, {0x89, 'P', 'N', 'G'})) return decode_png(bytes);
+  if (has_prefix(bytes, {0xFF, 0xD8})) return decode_jpeg(bytes);
+  return load_error(LoadErrorCode::kBadFormat, "image: neither a PNG nor a JPEG file");
+}
+
+LoadResult<PixelImage> decode_png(std::span<const std::uint8_t> bytes) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+    std::string message = std::string("PNG: ") + png.message;
+    png_image_free(&png);
+    return load_error(LoadErrorCode::kBadFormat, message);
+  }
+  if (!side_ok(png.width) || !side_ok(png.height)) {
+    png_image_free(&png);
+    return load_error(LoadErrorCode::kTooLarge, "PNG: image of " + std::to_string(png.width) + "x" +
+                                                    std::to_string(png.height) + " pixels is too large");
+  }
+  png.format = PNG_FORMAT_RGBA;
+  PixelImage out(static_cast<int>(png.width), static_cast<int>(png.height));
+  if (!png_image_finish_read(&png, nullptr, out.pixels().data(), 0, nullptr)) {
+    std::string message = std::string("PNG: ") + png.message;
+    png_image_free(&png);
+    return load_error(LoadErrorCode::kTruncated, message);
+  }
+  return out;
+}
+
+LoadResult<PixelImage> decode_jpeg(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return load_error(LoadErrorCode::kTruncated, "JPEG: no bytes");
+  PixelImage out;
+  JpegError error{};
+  if (!jpeg_decode_into(bytes, out, error)) {
+    return load_error(LoadErrorCode::kBadFormat, std::string("JPEG: ") + error.message);
+  }
+  return out;
+}
+
+LoadResult<std::vector<std::uint8_t>> encode_png(const PixelImage& image) {
+  if (image.empty()) return load_error(LoadErrorCode::kBadFormat, "PNG: cannot encode an empty image");
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width());
+  png.height = static_cast<png_uint_32>(image.height());
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  const void* pixels = image.pixels().data();
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr)) {
+    return load_error(LoadErrorCode::kBadFormat, std::string("PNG: ") + png.message);
+  }
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr)) {
+    return load_error(LoadErrorCode::kBadFormat, std::string("PNG: ") + png.message);
+  }
+  out.resize(size);
+  return out;
+}
+
+LoadResult<std::vector<std::uint8_t>> encode_jpeg(const PixelImage& image, int quality) {
+  if (image.empty()) return load_error(LoadErrorCode::kBadFormat, "JPEG: cannot encode an empty image");
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  JpegError error{};
+  const bool ok = jpeg_encode_into(image, std::clamp(quality, 1, 100), buffer, size, error);
+  std::vector<std::uint8_t> out;
+  if (ok) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (!ok) return load_error(LoadErrorCode::kBadFormat, std::string("JPEG: ") + error.message);
+  return out;
+}
+
+}  // namespace engine

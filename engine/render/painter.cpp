@@ -1,0 +1,142 @@
+#include "engine/render/painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// x * y / 255, rounded, for 0-255 operands.
+inline unsigned mul255(unsigned x, unsigned y) {
+  const unsigned product = x * y + 128;
+  return (product + (product >> 8)) >> 8;
+}
+
+struct Span {
+  int begin = 0;
+  int end = 0;
+};
+
+// Pixels whose centres lie inside [start, start + length), clipped to [0, limit).
+Span pixel_span(float start, float length, int limit) {
+  const int begin = static_cast<int>(std::lround(start));
+  const int end = static_cast<int>(std::lround(start + length));
+  return Span{std::clamp(begin, 0, limit), std::clamp(end, 0, limit)};
+}
+
+// For each target pixel of a span: the two source samples and the weight (0-256) of the second.
+struct Tap {
+  int first = 0;
+  int second = 0;
+  unsigned weight = 0;
+};
+
+std::vector<Tap> taps(Span span, float start, float length, float source_start, float source_length,
+                      int source_limit) {
+  std::vector<Tap> out;
+  out.reserve(static_cast<std::size_t>(std::max(span.end - span.begin, 0)));
+  const int low = std::clamp(static_cast<int>(std::floor(source_start)), 0, source_limit - 1);
+  const int high = std::clamp(static_cast<int>(std::ceil(source_start + source_length)) - 1, low, source_limit - 1);
+  const float scale = source_length / length;
+  for (int p = span.begin; p < span.end; ++p) {
+    const float position = source_start + (static_cast<float>(p) + 0.5f - start) * scale - 0.5f;
+    const float floor_position = std::floor(position);
+    const int first = static_cast<int>(floor_position);
+    const auto weight = static_cast<unsigned>(std::lround((position - floor_position) * 256.0f));
+    out.push_back(Tap{std::clamp(first, low, high), std::clamp(first + 1, low, high), std::min(weight, 256u)});
+  }
+  return out;
+}
+
+inline unsigned lerp(unsigned a, unsigned b, unsigned weight) { return (a * (256 - weight) + b * weight) >> 8; }
+
+inline Rgba8 sample(const Rgba8* row0, const Rgba8* row1, const Tap& x, unsigned wy) {
+  const Rgba8 a = row0[x.first], b = row0[x.second], c = row1[x.first], d = row1[x.second];
+  auto channel = [&](std::uint8_t Rgba8::*field) {
+    return static_cast<std::uint8_t>(
+        lerp(lerp(a.*field, b.*field, x.weight), lerp(c.*field, d.*field, x.weight), wy));
+  };
+  return Rgba8{channel(&Rgba8::r), channel(&Rgba8::g), channel(&Rgba8::b), channel(&Rgba8::a)};
+}
+
+}  // namespace
+
+void blend_over(Rgba8& destination, Rgba8 source, unsigned coverage) {
+  const unsigned alpha = mul255(source.a, coverage);
+  if (alpha == 0) return;
+  if (alpha == 255) {
+    destination = Rgba8{source.r, source.g, source.b, 255};
+    return;
+  }
+  const unsigned kept = mul255(destination.a, 255 - alpha);
+  const unsigned out_alpha = alpha + kept;
+  auto mix = [&](unsigned s, unsigned d) {
+    return static_cast<std::uint8_t>((s * alpha + d * kept + out_alpha / 2) / out_alpha);
+  };
+  destination = Rgba8{mix(source.r, destination.r), mix(source.g, destination.g), mix(source.b, destination.b),
+                      static_cast<std::uint8_t>(out_alpha)};
+}
+
+void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour) {
+  const Span xs = pixel_span(rect.x, rect.width, target.width());
+  const Span ys = pixel_span(rect.y, rect.height, target.height());
+  for (int y = ys.begin; y < ys.end; ++y) {
+    Rgba8* row = target.row(y);
+    for (int x = xs.begin; x < xs.end; ++x) blend_over(row[x], colour);
+  }
+}
+
+void draw_image(PixelImage& target, DrawRect rect, const PixelImage& source, DrawRect source_rect, Rgba8 tint) {
+  if (source.empty() || rect.width <= 0 || rect.height <= 0 || source_rect.width <= 0 ||
+      source_rect.height <= 0 || tint.a == 0) {
+    return;
+  }
+  const Span xs = pixel_span(rect.x, rect.width, target.width());
+  const Span ys = pixel_span(rect.y, rect.height, target.height());
+  if (xs.begin >= xs.end || ys.begin >= ys.end) return;
+  const std::vector<Tap> columns = taps(xs, rect.x, rect.width, source_rect.x, source_rect.width, source.width());
+  const std::vector<Tap> rows = taps(ys, rect.y, rect.height, source_rect.y, source_rect.height, source.height());
+  const bool plain = tint == Rgba8{255, 255, 255, 255};
+  for (int y = ys.begin; y < ys.end; ++y) {
+    const Tap& row_tap = rows[static_cast<std::size_t>(y - ys.begin)];
+    const Rgba8* row0 = source.row(row_tap.first);
+    const Rgba8* row1 = source.row(row_tap.second);
+    Rgba8* out = target.row(y);
+    for (int x = xs.begin; x < xs.end; ++x) {
+      Rgba8 pixel = sample(row0, row1, columns[static_cast<std::size_t>(x - xs.begin)], row_tap.weight);
+      if (!plain) {
+        pixel = Rgba8{static_cast<std::uint8_t>(mul255(pixel.r, tint.r)), static_cast<std::uint8_t>(mul255(pixel.g, tint.g)),
+                      static_cast<std::uint8_t>(mul255(pixel.b, tint.b)), static_cast<std::uint8_t>(mul255(pixel.a, tint.a))};
+      }
+      blend_over(out[x], pixel);
+    }
+  }
+}
+
+void copy_image(PixelImage& target, const PixelImage& source) {
+  if (target.empty()) return;
+  if (source.width() == target.width() && source.height() == target.height()) {
+    target.pixels() = source.pixels();
+    return;
+  }
+  target.fill(Rgba8{});
+  draw_image(target, DrawRect{0, 0, static_cast<float>(target.width()), static_cast<float>(target.height())}, source,
+             DrawRect{0, 0, static_cast<float>(source.width()), static_cast<float>(source.height())},
+             Rgba8{255, 255, 255, 255});
+}
+
+void blend_coverage(PixelImage& target, int left, int top, int width, int rows, const std::uint8_t* coverage,
+                    Rgba8 colour) {
+  const int x_begin = std::max(left, 0), x_end = std::min(left + width, target.width());
+  const int y_begin = std::max(top, 0), y_end = std::min(top + rows, target.height());
+  for (int y = y_begin; y < y_end; ++y) {
+    Rgba8* out = target.row(y);
+    const std::uint8_t* mask = coverage + static_cast<std::ptrdiff_t>(y - top) * width - left;
+    for (int x = x_begin; x < x_end; ++x) {
+      if (mask[x] != 0) blend_over(out[x], colour, mask[x]);
+    }
+  }
+}
+
+}  // namespace engine

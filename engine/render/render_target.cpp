@@ -1,0 +1,71 @@
+#include "engine/render/render_target.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/render/painter.h"
+
+namespace engine {
+namespace {
+
+struct DisplayState {
+  PixelImage frame{1080, 1920};
+  std::shared_ptr<RenderTexture> active;
+  std::vector<std::shared_ptr<RenderTexture>> pool;
+};
+
+DisplayState& display() {
+  static DisplayState state;
+  return state;
+}
+
+}  // namespace
+
+int Screen::width() { return display().frame.width(); }
+int Screen::height() { return display().frame.height(); }
+
+void Screen::set_size(int width, int height) {
+  DisplayState& state = display();
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width != state.frame.width() || height != state.frame.height()) state.frame = PixelImage(width, height);
+}
+
+PixelImage& Screen::frame() { return display().frame; }
+
+RenderTexture::RenderTexture(int width, int height, int depth_bits)
+    : pixels_(width, height), depth_bits_(depth_bits) {}
+
+std::shared_ptr<RenderTexture> RenderTexture::get_temporary(int width, int height, int depth_bits) {
+  auto& pool = display().pool;
+  auto match = std::find_if(pool.begin(), pool.end(), [&](const std::shared_ptr<RenderTexture>& target) {
+    return target->width() == width && target->height() == height && target->depth_bits() == depth_bits;
+  });
+  if (match == pool.end()) return std::make_shared<RenderTexture>(width, height, depth_bits);
+  std::shared_ptr<RenderTexture> target = std::move(*match);
+  pool.erase(match);
+  target->pixels_.fill(Rgba8{});
+  return target;
+}
+
+void RenderTexture::release_temporary(const std::shared_ptr<RenderTexture>& target) {
+  if (target == nullptr) return;
+  DisplayState& state = display();
+  if (state.active == target) state.active.reset();
+  if (std::find(state.pool.begin(), state.pool.end(), target) == state.pool.end()) state.pool.push_back(target);
+}
+
+std::size_t RenderTexture::pooled_count() { return display().pool.size(); }
+
+std::shared_ptr<RenderTexture> RenderTexture::active() { return display().active; }
+
+void RenderTexture::set_active(std::shared_ptr<RenderTexture> target) { display().active = std::move(target); }
+
+PixelImage& active_pixels() {
+  DisplayState& state = display();
+  return state.active != nullptr ? state.active->pixels() : state.frame;
+}
+
+void blit(const Texture& source, RenderTexture& target) { copy_image(target.pixels(), source.pixels()); }
+
+}  // namespace engine

@@ -1,0 +1,110 @@
+#include "engine/render/image_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+// Four quadrants of distinct colours, half-transparent in one of them.
+PixelImage quadrants(int width, int height) {
+  PixelImage image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      image.set(x, y, !right && !bottom ? Rgba8{220, 30, 40, 255}
+                      : right && !bottom ? Rgba8{20, 200, 60, 255}
+                      : !right          ? Rgba8{30, 40, 210, 255}
+                                        : Rgba8{240, 240, 20, 128});
+    }
+  }
+  return image;
+}
+
+TEST(ImageCodec, PngRoundTripIsExact) {
+  const PixelImage source = quadrants(37, 21);
+  auto png = encode_png(source);
+  ASSERT_TRUE(png) << png.error().message;
+  auto decoded = decode_image(png.value());
+  ASSERT_TRUE(decoded) << decoded.error().message;
+  EXPECT_EQ(decoded->width(), 37);
+  EXPECT_EQ(decoded->height(), 21);
+  EXPECT_EQ(decoded->pixels(), source.pixels());
+}
+
+TEST(ImageCodec, JpegRoundTripKeepsSizeAndColours) {
+  const PixelImage source = quadrants(64, 48);
+  for (int quality : {100, 60}) {
+    auto jpeg = encode_jpeg(source, quality);
+    ASSERT_TRUE(jpeg) << jpeg.error().message;
+    ASSERT_GE(jpeg->size(), 2u);
+    EXPECT_EQ(jpeg.value()[0], 0xFF);
+    EXPECT_EQ(jpeg.value()[1], 0xD8);
+    auto decoded = decode_image(jpeg.value());
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    ASSERT_EQ(decoded->width(), 64);
+    ASSERT_EQ(decoded->height(), 48);
+    // Probe the middle of each quadrant, away from the block edges.
+    for (auto [x, y] : {std::pair{12, 10}, {50, 10}, {12, 38}}) {
+      const Rgba8 want = source.at(x, y), got = decoded->at(x, y);
+      EXPECT_NEAR(got.r, want.r, 12) << "quality " << quality << " at " << x << "," << y;
+      EXPECT_NEAR(got.g, want.g, 12) << "quality " << quality << " at " << x << "," << y;
+      EXPECT_NEAR(got.b, want.b, 12) << "quality " << quality << " at " << x << "," << y;
+      EXPECT_EQ(got.a, 255);
+    }
+  }
+}
+
+TEST(ImageCodec, BadBytesGiveErrorsNotCrashes) {
+  auto png = encode_png(quadrants(16, 16));
+  auto jpeg = encode_jpeg(quadrants(16, 16), 90);
+  ASSERT_TRUE(png && jpeg);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases{
+      {"empty", {}},
+      {"text", {'h', 'e', 'l', 'l', 'o'}},
+      {"png signature only", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+      {"png cut in half", std::vector<std::uint8_t>(png->begin(), png->begin() + static_cast<long>(png->size() / 2))},
+      {"jpeg markers only", {0xFF, 0xD8, 0xFF, 0xD9}},
+      {"jpeg cut short", std::vector<std::uint8_t>(jpeg->begin(), jpeg->begin() + 40)},
+  };
+  for (const Case& c : cases) {
+    auto decoded = decode_image(c.bytes);
+    EXPECT_FALSE(decoded) << c.what;
+    if (!decoded) {
+      EXPECT_FALSE(decoded.error().message.empty()) << c.what;
+    }
+  }
+}
+
+TEST(ImageCodec, EncodingAnEmptyImageFails) {
+  EXPECT_FALSE(encode_png(PixelImage{}));
+  EXPECT_FALSE(encode_jpeg(PixelImage{}, 80));
+}
+
+TEST(ImageFiles, MissingFilesGiveClearErrorsAndPlaceholdersDraw) {
+  auto texture = Texture2D::load_file("/nonexistent/picture.png");
+  ASSERT_FALSE(texture);
+  EXPECT_NE(texture.error().message.find("/nonexistent/picture.png"), std::string::npos) << texture.error().message;
+  auto sprite = Sprite::load_file("/nonexistent/sprite.jpg");
+  ASSERT_FALSE(sprite);
+  EXPECT_NE(sprite.error().message.find("sprite"), std::string::npos);
+
+  const auto placeholder = Sprite::placeholder();
+  EXPECT_GT(placeholder->rect().width, 0);
+  EXPECT_GT(placeholder->rect().height, 0);
+  EXPECT_EQ(placeholder->texture()->pixels().at(0, 0), (Rgba8{255, 0, 255, 255}));
+  // A sprite over no texture falls back to the placeholder's pixels.
+  EXPECT_GT(Sprite::from_texture(nullptr)->rect().width, 0);
+}
+
+}  // namespace
+}  // namespace engine
