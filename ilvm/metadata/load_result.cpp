@@ -5,9 +5,13 @@
 namespace ilvm {
 
 std::string LoadError::to_string() const {
-  char where[32];
-  std::snprintf(where, sizeof where, " (at offset 0x%llx)", static_cast<unsigned long long>(offset));
-  return message + where;
+  return message + " (at offset " + to_hex(offset) + ")";
+}
+
+std::string to_hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 }  // namespace ilvm

@@ -53,6 +53,9 @@ class [[nodiscard]] LoadResult {
 
 using LoadStatus = LoadResult<Ok>;
 
+// "0x1a4": offsets and values in error texts.
+std::string to_hex(uint64_t value);
+
 // Makes a LoadError; the usual way to fail inside the loader.
 inline LoadError load_error(std::string message, uint64_t offset) {
   return LoadError{std::move(message), offset};

@@ -82,9 +82,6 @@ class ModuleImage {
   // Examples: Constant by parent, NestedClass by nested type, GenericParam by
   // owner, InterfaceImpl by class, MethodSemantics by association, FieldRva by field.
   [[nodiscard]] RowRange rows_with(TableId table, int column, uint32_t raw_value) const;
-  // The coded index value of `token` for `kind`; nullopt when the kind cannot
-  // refer to the token's table.
-  [[nodiscard]] static std::optional<uint32_t> encode_coded_index(CodedIndex kind, Token token);
 
   // ---- Bodies and data ------------------------------------------------------
   // The IL body of a MethodDef (an error when it has none or it is malformed).

@@ -1,10 +1,9 @@
 // The table stream #~ (ECMA-335 II.24.2.6): row counts, row layouts and raw
 // cell access. Tables are views into the file; loading allocates nothing per row.
 //
-//   CodedIndex        the coded index kinds (II.24.2.6) and their decoding
-//   ColumnKind/Def    the column schema of each table (II.22)
-//   MetadataTables    parse(stream) -> layouts; cell(table, rid, column)
 //   RowRange          a half-open range of row ids, iterable
+//   TableLayout       row count, row size and column placement of one table
+//   MetadataTables    parse(stream) -> layouts; cell(table, rid, column); validate
 #pragma once
 
 #include <array>
@@ -12,58 +11,17 @@
 #include <span>
 
 #include "ilvm/metadata/byte_reader.h"
+#include "ilvm/metadata/heaps.h"
 #include "ilvm/metadata/load_result.h"
+#include "ilvm/metadata/table_schema.h"
 #include "ilvm/metadata/token.h"
 
 namespace ilvm {
 
-// Coded index kinds: a tag in the low bits picks one of several tables.
-enum class CodedIndex : uint8_t {
-  TypeDefOrRef,
-  HasConstant,
-  HasCustomAttribute,
-  HasFieldMarshal,
-  HasDeclSecurity,
-  MemberRefParent,
-  HasSemantics,
-  MethodDefOrRef,
-  MemberForwarded,
-  Implementation,
-  CustomAttributeType,
-  ResolutionScope,
-  TypeOrMethodDef,
-};
-
-// The token a coded index value stands for; a null token when the tag is
-// undefined for the kind (the rid is not checked against any row count).
-Token decode_coded_index(CodedIndex kind, uint32_t value);
-
-// Column kinds of the table schema.
-enum class ColumnKind : uint8_t {
-  U16,     // 2-byte constant (Constant.Type is stored as one byte plus padding)
-  U32,     // 4-byte constant
-  String,  // #Strings index
-  Guid,    // #GUID index
-  Blob,    // #Blob index
-  Index,   // row id of the table in `target`
-  Coded,   // coded index of the kind in `target`
-};
-
-struct ColumnDef {
-  ColumnKind kind;  // how the cell is stored
-  uint8_t target;   // TableId for Index, CodedIndex for Coded, else 0
-  const char* name; // column name as in II.22, for error texts
-};
-
-inline constexpr int kMaxColumns = 9;  // Assembly and AssemblyRef have nine
-
-// The schema of one table; `columns` is empty for table numbers that do not exist.
-std::span<const ColumnDef> table_columns(TableId table);
-
-// Half-open range [first, end) of 1-based row ids.
+// Half-open range [first, end_rid) of 1-based row ids; iterable.
 struct RowRange {
-  uint32_t first = 1;  // first row id
-  uint32_t end = 1;    // one past the last row id
+  uint32_t first = 1;    // first row id
+  uint32_t end_rid = 1;  // one past the last row id
 
   struct Iterator {
     uint32_t rid;
@@ -72,19 +30,10 @@ struct RowRange {
     bool operator==(const Iterator&) const = default;
   };
   [[nodiscard]] Iterator begin() const { return {first}; }
-  [[nodiscard]] Iterator end_iterator() const { return {end}; }
-  [[nodiscard]] uint32_t size() const { return end > first ? end - first : 0; }
+  [[nodiscard]] Iterator end() const { return {end_rid > first ? end_rid : first}; }
+  [[nodiscard]] uint32_t size() const { return end_rid > first ? end_rid - first : 0; }
   [[nodiscard]] bool empty() const { return size() == 0; }
-  [[nodiscard]] bool contains(uint32_t rid) const { return rid >= first && rid < end; }
-};
-inline RowRange::Iterator begin(const RowRange& r) { return r.begin(); }
-inline RowRange::Iterator end(const RowRange& r) { return r.end_iterator(); }
-
-// Sizes of the heaps the table cells index into, for validating cells.
-struct HeapSizes {
-  uint32_t strings = 0;  // bytes of #Strings
-  uint32_t guids = 0;    // number of GUIDs
-  uint32_t blobs = 0;    // bytes of #Blob
+  [[nodiscard]] bool contains(uint32_t rid) const { return rid >= first && rid < end_rid; }
 };
 
 // Layout of one present table.
@@ -96,6 +45,11 @@ struct TableLayout {
   std::array<uint8_t, kMaxColumns> offset{};   // column offset inside a row
   std::array<uint8_t, kMaxColumns> width{};    // 2 or 4 bytes
 };
+
+// True for the columns that start a run of rows in another table
+// (TypeDef.FieldList, TypeDef.MethodList, MethodDef.ParamList, EventMap.EventList,
+// PropertyMap.PropertyList).
+bool is_list_column(TableId table, int column);
 
 // The parsed table stream.
 class MetadataTables {
@@ -120,8 +74,8 @@ class MetadataTables {
 
   // Checks every cell: heap indexes inside their heaps, row ids inside their
   // tables (list columns may point one past the end), coded tags defined, and
-  // list columns (TypeDef.FieldList, ...) non-decreasing.
-  [[nodiscard]] LoadStatus validate(const HeapSizes& heaps) const;
+  // list columns (TypeDef.FieldList, ...) non-decreasing; blobs inside #Blob.
+  [[nodiscard]] LoadStatus validate(const StringHeap& strings, const GuidHeap& guids, const BlobHeap& blobs) const;
 
  private:
   std::array<TableLayout, kTableCount> tables_{};
