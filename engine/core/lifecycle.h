@@ -1,0 +1,93 @@
+// lifecycle.h — the one place that calls components' lifecycle hooks, and their order.
+//
+// ---- One frame (World::step) ------------------------------------------------------------
+//   1. time advances (frame count, unscaled and scaled time, deltas)
+//   2. frame-start services                         (FramePhase::frame_start: web requests)
+//   3. on_first_frame for every component that is active and enabled and has not had it
+//   4. physics steps: as many fixed steps as the scaled time now due covers, each calling
+//      on_physics_step (Time::delta_time() is the fixed step inside)
+//   5. on_frame
+//   6. delayed calls that are due, then routines waiting for a next frame, seconds, a
+//      condition or a pollable operation
+//   7. on_late_frame
+//   8. render services                              (FramePhase::render: drawing, visibility)
+//   9. on_gui, then gui-end services                (FramePhase::gui_end)
+//  10. routines waiting for the end of the frame
+//  11. destruction: for each object / component destroyed during the frame, on_disable
+//      (when it was enabled) then on_destroy, parents before children; its routines and
+//      delayed calls end; then it is freed. Then pending scene loads and unloads.
+//
+// ---- Outside the frame ----------------------------------------------------------------------
+//   on_create    inside add_component, before it returns (for every component, also on an
+//                inactive object); within a World::CreationBatch it is delayed to the end
+//                of the batch, in add order
+//   on_enable    right after on_create when enabled and active; later whenever the
+//                component or its object becomes enabled / active again
+//   on_disable   whenever it stops being enabled and active, and before on_destroy
+//   on_app_pause World::set_app_paused; on_app_quit World::dispatch_app_quit;
+//   on_became_visible / invisible  World::send_visibility (called by renderers)
+//
+// ---- Changes during a frame -----------------------------------------------------------------
+//   - A component added during a phase gets its creation hooks at once, its first
+//     on_first_frame in the next frame's step 3, and no per-frame hook before that.
+//   - A component destroyed during a frame gets no further per-frame hooks and no
+//     routine resumption after the destroy call; it stays readable (get_component,
+//     handles) until step 11.
+//   - Each per-frame list is walked over the members it had when the phase began.
+//   - Disabled components and those on inactive objects stay on the lists and are skipped.
+//   - Routines keep running while their component is disabled; they end with it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class SceneObject;
+
+// Per-frame hooks; a bit each in Component::unused_phases_.
+enum class FrameHook : std::uint8_t { frame = 1, physics_step = 2, late_frame = 4, gui = 8 };
+
+class Lifecycle {
+ public:
+  // ---- Creation and activity ----
+  void created(Component& component);  // on_create, then on_enable when effective
+  void refresh_enabled(Component& component);  // on_enable / on_disable to match its state
+  void refresh_enabled(SceneObject& object);   // for all its components
+
+  // ---- The frame ----
+  void first_frames();
+  void run(FrameHook hook);
+  // A base per-frame hook ran: that component leaves the hook's list.
+  void mark_unused(Component& component, FrameHook hook);
+
+  // ---- Ending ----
+  void destroy_hooks(Component& component);  // on_disable when enabled, then on_destroy
+  // Drops freed or destroyed components from the per-frame lists.
+  void forget_destroyed();
+
+  // ---- App events ----
+  void app_pause(const std::vector<Component*>& components, bool paused);
+  void app_quit(const std::vector<Component*>& components);
+  void visibility(Component& component, bool visible);
+
+  bool batching() const { return batch_depth_ > 0; }
+  void begin_batch() { ++batch_depth_; }
+  void end_batch();
+
+ private:
+  std::vector<Component*>& list(FrameHook hook);
+  static bool live(const Component& component);
+
+  std::vector<Component*> pending_first_frame_;  // created, not yet started
+  std::vector<Component*> frame_;
+  std::vector<Component*> physics_;
+  std::vector<Component*> late_;
+  std::vector<Component*> gui_;
+  std::vector<Component*> batched_;  // waiting for the end of a creation batch
+  int batch_depth_ = 0;
+  bool lists_dirty_ = false;
+};
+
+}  // namespace engine
