@@ -1,0 +1,48 @@
+// Results of the text layer: a value or a failure that says which exception
+// the interpreted program sees and with which message.
+//
+//   TextError    - the exception kind a failure maps to
+//   TextFailure  - kind plus the message the program can read from Message
+//   TextResult   - value or failure, never both
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace ilvm::text {
+
+// Kinds of failure; the runtime raises the matching exception.
+enum class TextError {
+  kFormat,    // FormatException
+  kOverflow,  // OverflowException
+};
+
+struct TextFailure {
+  TextError error;      // which exception
+  std::string message;  // its Message, as the standard library words it
+};
+
+// A value or a failure. Check ok() before value().
+template <typename T>
+class [[nodiscard]] TextResult {
+ public:
+  TextResult(T value) : state_(std::move(value)) {}                // NOLINT: implicit by design
+  TextResult(TextFailure failure) : state_(std::move(failure)) {}  // NOLINT: implicit by design
+
+  [[nodiscard]] bool ok() const { return state_.index() == 0; }
+  [[nodiscard]] const T& value() const { return std::get<0>(state_); }
+  [[nodiscard]] T& value() { return std::get<0>(state_); }
+  [[nodiscard]] const TextFailure& failure() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, TextFailure> state_;
+};
+
+// Messages shared by several parts of the layer.
+inline constexpr const char* kBadFormatSpecifier = "Format specifier was invalid.";
+inline constexpr const char* kBadInputString = "Input string was not in a correct format.";
+
+inline TextFailure format_failure(const char* message) { return {TextError::kFormat, message}; }
+
+}  // namespace ilvm::text

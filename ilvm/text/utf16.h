@@ -1,0 +1,14 @@
+// Conversions between the UTF-16 strings of interpreted programs and the UTF-8 text
+// this layer builds internally.
+//
+//   widen - UTF-8 (as produced here, up to three bytes a unit) to UTF-16 units
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ilvm::text {
+
+std::u16string widen(std::string_view utf8);
+
+}  // namespace ilvm::text
