@@ -1,0 +1,69 @@
+// web_request.h — one web request: what to fetch, how, and how it ended.
+//
+//   WebRequest::get / post   make a request (nothing is sent until WebClient::send)
+//   Options                  time-out, stall time-out, body to a file, a handler per chunk
+//   Outcome                  done flag, result kind, response code, error text, body, progress
+//
+// Addresses: "https://", "http://", "file://" and plain file paths. Files are read through
+// the same request and results: a missing file is a connection error with an error text.
+// The handle owns the request: destroying it while in flight aborts the transfer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/net/body_sink.h"
+#include "engine/net/web_form.h"
+#include "engine/net/web_result.h"
+
+namespace engine {
+
+struct WebRequestState;
+class WebClient;
+
+class WebRequest {
+ public:
+  // ---- Making a request ----
+  static WebRequest get(std::string url);
+  // A URL-encoded form POST, sent without the 100-continue handshake.
+  static WebRequest post(std::string url, const WebForm& form);
+
+  WebRequest(WebRequest&&) noexcept;
+  WebRequest& operator=(WebRequest&&) noexcept;
+  ~WebRequest();
+
+  // ---- Options (before sending) ----
+  void set_timeout(int seconds);        // the whole request fails after this long; 0: no limit
+  void set_stall_timeout(int seconds);  // fails when no byte arrives for this long; 0: no limit
+  void set_body_file(std::filesystem::path file);  // body to this file (replaced on success only)
+  void set_chunk_handler(WebChunkHandler handler);  // sees every body byte; false fails the request
+
+  // ---- Outcome ----
+  const std::string& url() const;
+  bool is_sent() const;                 // handed to a client
+  bool is_done() const;                 // ended, one way or another
+  WebResult result() const;             // kInProgress until done
+  long response_code() const;           // HTTP status; 0 without an answer (and for files)
+  const std::string& error() const;     // empty on success
+  float download_progress() const;      // 0 to 1 (0 while the size is unknown, 1 when done)
+  std::uint64_t downloaded_bytes() const;  // body bytes received so far
+  std::string_view text() const;        // the body in memory (empty when it went to a file)
+  std::span<const std::uint8_t> data() const;  // the same bytes
+
+  // Ends a request in flight as a connection error "Request aborted"; nothing when done.
+  void abort();
+
+  // Called once when the request ends (after the outcome is set), for waiting routines.
+  void on_done(std::function<void()> callback);
+
+ private:
+  friend class WebClient;
+  explicit WebRequest(std::shared_ptr<WebRequestState> state);
+  std::shared_ptr<WebRequestState> state_;
+};
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// web_request_state.h — the shared state behind a WebRequest handle (inside engine/net only).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/net/body_sink.h"
+#include "engine/net/web_result.h"
+
+namespace engine {
+
+class WebClient;
+
+enum class WebMethod { kGet, kPost };
+
+struct WebRequestState {
+  // What to do.
+  WebMethod method = WebMethod::kGet;
+  std::string url;
+  std::string post_body;                        // the encoded form for kPost
+  int timeout_seconds = 0;                      // 0: none
+  int stall_seconds = 0;                        // 0: none
+  std::optional<std::filesystem::path> body_file;
+  WebChunkHandler chunk_handler;
+
+  // How it went.
+  bool sent = false;
+  bool done = false;
+  WebResult result = WebResult::kInProgress;
+  long response_code = 0;
+  std::string error;
+  BodySink sink;
+  std::int64_t expected_bytes = -1;             // from the answer's length or the file's size
+  std::vector<std::function<void()>> on_done;
+
+  // While in flight.
+  WebClient* client = nullptr;
+  CURL* easy = nullptr;                         // HTTP(S) transfers
+  curl_slist* headers = nullptr;
+  std::FILE* source = nullptr;                  // file reads
+  std::chrono::steady_clock::time_point last_byte_at;
+  std::uint64_t bytes_at_last_check = 0;
+  bool stalled = false;
+  char curl_error[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace engine
