@@ -1,0 +1,186 @@
+// Bytes that are not a loadable assembly: empty, truncated and corrupted
+// copies of a compiled fixture. Each must end in a clear error, never a crash
+// or a read out of bounds (the sanitizer build checks the latter).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ilvm/metadata/il_decoder.h"
+#include "ilvm/metadata/module_image.h"
+#include "ilvm/metadata/signature.h"
+#include "tests/ilvm/metadata/fixture.h"
+
+namespace ilvm {
+namespace {
+
+using Bytes8 = std::vector<uint8_t>;
+
+void put32(Bytes8& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// File offsets of the structures the cases corrupt, found in the intact file.
+struct Landmarks {
+  size_t pe = 0;              // "PE\0\0"
+  size_t optional = 0;        // optional header
+  size_t first_section = 0;   // first section header
+  size_t cli_directory = 0;   // data directory 14
+  size_t metadata = 0;        // metadata root
+  size_t strings_header = 0;  // the #Strings stream header
+  size_t strings_end = 0;     // last byte of #Strings
+  size_t typedef_rows = 0;    // TypeDef row count in the #~ header
+  size_t typedef_extends = 0; // Extends cell of TypeDef row 2
+  size_t method_rva = 0;      // RVA cell of MethodDef row 1
+};
+
+Landmarks find_landmarks(const Bytes8& b, const ModuleImage& m) {
+  Landmarks l;
+  l.pe = read_u32_le(&b[0x3C]);
+  l.optional = l.pe + 24;
+  l.first_section = l.optional + read_u16_le(&b[l.pe + 20]);
+  l.cli_directory = l.optional + (m.pe().is_pe32_plus() ? 112 : 96) + 14 * 8;
+  l.metadata = *m.pe().rva_to_offset(m.pe().cli_header().metadata.rva);
+  size_t at = l.metadata + 16 + read_u32_le(&b[l.metadata + 12]) + 4;
+  const int streams = read_u16_le(&b[at - 2]);
+  for (int i = 0; i < streams; ++i) {
+    const std::string name(reinterpret_cast<const char*>(&b[at + 8]));
+    if (name == "#Strings") {
+      l.strings_header = at;
+      l.strings_end = l.metadata + read_u32_le(&b[at]) + read_u32_le(&b[at + 4]) - 1;
+    }
+    if (name == "#~") l.typedef_rows = l.metadata + read_u32_le(&b[at]) + 24 + 4 * 2;  // after Module, TypeRef
+    at += 8 + (name.size() + 4) / 4 * 4;
+  }
+  const TableLayout& types = m.tables().layout(TableId::TypeDef);
+  l.typedef_extends = types.file_offset + types.row_size + types.offset[3];
+  l.method_rva = m.tables().layout(TableId::MethodDef).file_offset;
+  return l;
+}
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    good_ = test::fixture_bytes("features.dll");
+    auto image = ModuleImage::load(good_);
+    ASSERT_TRUE(image) << image.error().to_string();
+    marks_ = find_landmarks(good_, **image);
+  }
+  Bytes8 good_;
+  Landmarks marks_;
+};
+
+struct Corruption {
+  const char* name;
+  std::function<void(Bytes8&, const Landmarks&)> change;
+  const char* message;  // part of the expected error text
+};
+
+TEST_F(BadInputTest, CorruptedHeadersAndStreams) {
+  const Corruption cases[] = {
+      {"empty", [](Bytes8& b, const Landmarks&) { b.clear(); }, "empty"},
+      {"only MZ", [](Bytes8& b, const Landmarks&) { b.resize(2); }, "truncated DOS header"},
+      {"no MZ", [](Bytes8& b, const Landmarks&) { b[0] = 'X'; }, "MZ"},
+      {"PE offset beyond the file", [](Bytes8& b, const Landmarks&) { put32(b, 0x3C, 0x7FFFFFF0); }, "beyond the file"},
+      {"no PE signature", [](Bytes8& b, const Landmarks& l) { b[l.pe + 1] = 'X'; }, "PE"},
+      {"no sections", [](Bytes8& b, const Landmarks& l) { b[l.pe + 6] = 0; b[l.pe + 7] = 0; }, "section count"},
+      {"unknown optional magic", [](Bytes8& b, const Landmarks& l) { b[l.optional] = 0x0C; }, "magic"},
+      {"section past the file", [](Bytes8& b, const Landmarks& l) { put32(b, l.first_section + 16, 0x10000000); },
+       "runs past the end of the file"},
+      {"no CLI header", [](Bytes8& b, const Landmarks& l) { put32(b, l.cli_directory, 0); }, "not a .NET module"},
+      {"CLI header outside sections", [](Bytes8& b, const Landmarks& l) { put32(b, l.cli_directory, 0x7FFF0000); },
+       "CLI header"},
+      {"no BSJB", [](Bytes8& b, const Landmarks& l) { b[l.metadata] = 'X'; }, "BSJB"},
+      {"version string too long", [](Bytes8& b, const Landmarks& l) { put32(b, l.metadata + 12, 0x01000000); },
+       "version string"},
+      {"stream past the metadata", [](Bytes8& b, const Landmarks& l) { put32(b, l.strings_header + 4, 0x00FFFFFF); },
+       "runs past the metadata"},
+      {"unterminated #Strings", [](Bytes8& b, const Landmarks& l) { b[l.strings_end] = 'x'; }, "NUL"},
+      {"too many TypeDef rows", [](Bytes8& b, const Landmarks& l) { put32(b, l.typedef_rows, 0x00FFFFFF); },
+       "runs past the end of the table stream"},
+      {"coded index beyond its table", [](Bytes8& b, const Landmarks& l) { b[l.typedef_extends] = 0xFC; b[l.typedef_extends + 1] = 0xFF; },
+       "TypeDef row 2 column Extends"},
+  };
+  for (const auto& c : cases) {
+    Bytes8 bytes = good_;
+    c.change(bytes, marks_);
+    auto image = ModuleImage::load(bytes);
+    ASSERT_FALSE(image) << c.name;
+    EXPECT_NE(image.error().message.find(c.message), std::string::npos)
+        << c.name << ": " << image.error().to_string();
+  }
+}
+
+TEST_F(BadInputTest, BadMethodBodyIsReportedWhenRead) {
+  Bytes8 bytes = good_;
+  put32(bytes, marks_.method_rva, 0x7FFF0000);
+  auto image = ModuleImage::load(bytes);
+  ASSERT_TRUE(image) << image.error().to_string();  // bodies are read on demand
+  auto body = (*image)->method_body(1);
+  ASSERT_FALSE(body);
+  EXPECT_NE(body.error().message.find("method body"), std::string::npos) << body.error().to_string();
+  EXPECT_FALSE((*image)->method_body(0));
+  EXPECT_FALSE((*image)->method_body(100000));
+}
+
+TEST_F(BadInputTest, EveryTruncationFails) {
+  for (size_t size = 0; size < good_.size(); size += (size < 1024 ? 1 : 13)) {
+    const Bytes8 prefix(good_.begin(), good_.begin() + static_cast<std::ptrdiff_t>(size));
+    auto image = ModuleImage::load(prefix);
+    ASSERT_FALSE(image) << "loaded a prefix of " << size << " bytes";
+    EXPECT_FALSE(image.error().message.empty());
+  }
+}
+
+// Walks everything a loaded image offers, as the interpreter would.
+void walk(const ModuleImage& m) {
+  for (uint32_t type = 1; type <= m.row_count(TableId::TypeDef); ++type) {
+    (void)m.type_def_full_name(type);
+    for (uint32_t field : m.fields_of(type)) (void)decode_field_sig(m.row<FieldRow>(field)->signature);
+    for (uint32_t p : m.properties_of(type)) (void)decode_property_sig(m.row<PropertyRow>(p)->signature);
+    for (uint32_t method : m.methods_of(type)) {
+      (void)decode_method_sig(m.row<MethodDefRow>(method)->signature);
+      (void)m.declaring_type_of_method(method);
+      auto body = m.method_body(method);
+      if (!body) continue;
+      for (uint32_t offset = 0; offset < body->code.size();) {
+        auto in = decode_instruction(body->code, offset);
+        if (!in) break;
+        if (in->opcode == OpCode::ldstr && m.contains(in->token)) (void)m.user_strings().get(in->token.rid());
+        offset += in->size;
+      }
+    }
+  }
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeRef); ++rid) (void)m.type_ref_full_name(rid);
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeSpec); ++rid)
+    (void)decode_type_spec(m.row<TypeSpecRow>(rid)->signature);
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::Constant); ++rid) {
+    const auto c = m.row<ConstantRow>(rid);
+    (void)decode_constant(c->type, c->value);
+  }
+}
+
+TEST_F(BadInputTest, RandomByteChangesNeverCrash) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<size_t> position(0, good_.size() - 1);
+  std::uniform_int_distribution<int> value(0, 255);
+  int loaded = 0;
+  for (int round = 0; round < 1500; ++round) {
+    Bytes8 bytes = good_;
+    for (int i = 0; i < 1 + round % 4; ++i) bytes[position(random)] = static_cast<uint8_t>(value(random));
+    auto image = ModuleImage::load(bytes);
+    if (!image) {
+      EXPECT_FALSE(image.error().message.empty());
+      continue;
+    }
+    ++loaded;
+    walk(**image);
+  }
+  EXPECT_GT(loaded, 0);  // most changes hit code or padding and still load
+}
+
+}  // namespace
+}  // namespace ilvm
