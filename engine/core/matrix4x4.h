@@ -2,6 +2,7 @@
 //
 //   Matrix4x4::identity / translate / rotate / scale / trs
 //   Matrix4x4::perspective / orthographic   camera projections (view looks down -z)
+//   Matrix4x4::camera_view                  world-to-camera for a camera's position and rotation
 //   operator*, multiply_point, multiply_point3x4, multiply_vector
 //   inverse, transpose, determinant
 //
@@ -37,6 +38,8 @@ struct Matrix4x4 {
   static Matrix4x4 perspective(float fov_degrees, float aspect, float near_plane, float far_plane);
   static Matrix4x4 orthographic(float left, float right, float bottom, float top, float near_plane,
                                 float far_plane);
+  // World-to-camera matrix of a camera at position looking along rotation's forward.
+  static Matrix4x4 camera_view(Vector3 position, Quaternion rotation);
 
   // ---- Use ----
   Matrix4x4 operator*(const Matrix4x4& o) const;

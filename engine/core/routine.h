@@ -97,6 +97,8 @@ struct WaitState {
   std::int64_t until_ns = 0;                // for the timed kinds
   bool (*poll)(const void*) = nullptr;      // for poll: true when done
   const void* target = nullptr;             // what poll looks at
+  std::uint32_t child_index = 0;            // for child: the awaited routine's slot
+  std::uint32_t child_generation = 0;       // ... and its generation
 };
 
 }  // namespace detail
@@ -143,11 +145,11 @@ class [[nodiscard]] Routine {
     void unhandled_exception() const noexcept;
 
     WaitAwaiter await_transform(NextFrame) noexcept;
-    WaitAwaiter await_transform(Seconds wait) noexcept;
-    WaitAwaiter await_transform(SecondsRealtime wait) noexcept;
+    WaitAwaiter await_transform(Seconds duration) noexcept;
+    WaitAwaiter await_transform(SecondsRealtime duration) noexcept;
     WaitAwaiter await_transform(EndOfFrame) noexcept;
-    WaitAwaiter await_transform(const WaitUntil& wait) noexcept;
-    WaitAwaiter await_transform(const WaitWhile& wait) noexcept;
+    WaitAwaiter await_transform(const WaitUntil& condition) noexcept;
+    WaitAwaiter await_transform(const WaitWhile& condition) noexcept;
     ChildAwaiter await_transform(Routine&& child) noexcept { return {this, &child, {}}; }
     template <Pollable T>
     WaitAwaiter await_transform(const T& operation) noexcept {
@@ -214,6 +216,8 @@ class RoutineScheduler {
 
   void resume(std::uint32_t index);
   void finish(std::uint32_t index);
+  RoutineHandle start_child(std::uint32_t parent, Routine child);
+  void wait_for_child(std::uint32_t parent, RoutineHandle child);
   void free_slot(std::uint32_t index);
   void reap();
   bool owner_gone(ObjectId owner) const;
@@ -223,6 +227,7 @@ class RoutineScheduler {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> pending_reap_;  // stopped or finished slots to free
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> end_of_frame_batch_;  // slot, generation
   std::size_t active_ = 0;
   int running_depth_ = 0;
 };

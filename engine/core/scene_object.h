@@ -117,6 +117,8 @@ class SceneObject final : public Object {
   friend class Transform;
 
   SceneObject(World& world, std::string name, SceneId scene);
+  void update_activity();          // recomputes active-in-hierarchy here and below
+  void set_scene(SceneId scene);   // for this object and its descendants
   Component* attach(std::unique_ptr<Component> component, bool is_transform, const ComponentSetup& setup);
   // Calls visit(object) depth first until it returns false.
   template <class Visit>
