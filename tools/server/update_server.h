@@ -1,0 +1,72 @@
+// update_server.h — shell-server: the launcher's update server over HTTPS.
+//
+//   ServerOptions   where the release folder, settings and certificate are
+//   UpdateServer    binds, serves until stop(), re-reads its settings on reload()
+//
+// Requests:
+//   POST /<server version>/php/checkserver.php   the server check
+//   POST /<server version>/php/getablist.php     the manifest of the client's
+//                                                 branch, channel and app version
+//   GET  /<any path under the release folder>    content files and app packages
+// Every exchange is logged as one line with method, path and status; request
+// bodies (and so the access key) never are.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "tools/release/result.h"
+#include "tools/server/faults.h"
+#include "tools/server/server_settings.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace tools {
+
+struct ServerOptions {
+  std::filesystem::path root;                   // release folder served
+  std::filesystem::path settings;               // settings file (server_settings.h)
+  std::filesystem::path certificate;            // PEM certificate chain
+  std::filesystem::path private_key;            // PEM key of the certificate
+  bool faults_enabled = false;                  // allow fault_* settings
+  int threads = 16;                             // worker threads
+  std::function<void(std::string_view)> log;    // one line per call, thread-safe
+};
+
+class UpdateServer {
+ public:
+  static Result<std::unique_ptr<UpdateServer>> create(ServerOptions options);
+  ~UpdateServer();
+  UpdateServer(const UpdateServer&) = delete;
+  UpdateServer& operator=(const UpdateServer&) = delete;
+
+  // Port 0 picks a free port; the result is the bound port.
+  Result<int> bind(const std::string& host, int port);
+  void run();   // serves on the bound socket until stop()
+  void stop();  // from any thread; run() returns once open requests finish
+  // Keeps the old settings when the file does not load; open connections stay.
+  Result<Done> reload();
+
+ private:
+  explicit UpdateServer(ServerOptions options);
+  std::shared_ptr<const ServerSettings> settings() const;
+  void handle_script(const httplib::Request& request, httplib::Response& response);
+  void handle_get(const httplib::Request& request, httplib::Response& response);
+  void log(std::string_view line) const;
+
+  ServerOptions options_;
+  std::unique_ptr<httplib::Server> http_;
+  mutable std::mutex settings_mutex_;
+  std::shared_ptr<const ServerSettings> settings_;
+  FaultState faults_;
+};
+
+}  // namespace tools
