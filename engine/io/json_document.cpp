@@ -1,0 +1,25 @@
+#include "engine/io/json_document.h"
+
+#include <string>
+
+namespace engine {
+
+std::string_view as_text(std::span<const std::uint8_t> bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
+LoadResult<nlohmann::json> parse_json_document(std::string_view text, std::string_view what) {
+  // The parser reports faults by exception; it stays inside this function.
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i + 1 < error.byte && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
+    return load_error(LoadErrorCode::kBadFormat,
+                      std::string(what) + " is not valid JSON (line " + std::to_string(line) + ")");
+  }
+}
+
+}  // namespace engine

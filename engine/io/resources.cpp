@@ -1,0 +1,58 @@
+#include "engine/io/resources.h"
+
+#include <system_error>
+
+#include "engine/io/file_util.h"
+
+namespace engine {
+
+bool is_valid_resource_name(std::string_view name) {
+  constexpr std::size_t kMaxLength = 1024;
+  if (name.empty() || name.size() > kMaxLength || name.front() == '/') return false;
+  if (name.find_first_of(std::string_view("\\\0:", 3)) != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+Resources::Resources(std::filesystem::path root, const AssetLoaders& loaders, const TypeRegistry& types)
+    : root_(std::move(root)), loaders_(loaders), types_(types) {}
+
+void Resources::set_root(std::filesystem::path root) {
+  root_ = std::move(root);
+  cache_.clear();
+}
+
+LoadResult<std::shared_ptr<Asset>> Resources::load_asset(std::string_view name, std::string_view kind) {
+  if (!is_valid_resource_name(name)) {
+    return load_error(LoadErrorCode::kBadName, "invalid resource name \"" + std::string(name) + "\"");
+  }
+  const std::string key = std::string(name) + '\n' + std::string(kind);
+  if (auto cached = cache_.find(key); cached != cache_.end()) return cached->second;
+  for (const std::string& extension : loaders_.extensions(kind)) {
+    std::filesystem::path path = root_ / std::filesystem::path(std::string(name));
+    path += extension;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return bytes.error();
+    const std::string found_kind = loaders_.kind_for_extension(extension);
+    auto asset = loaders_.decode(bytes.value(), AssetLoadContext{name, found_kind, *this, types_});
+    if (!asset) return load_error(asset.error().code, asset.error().message + " (" + path.string() + ")");
+    cache_.emplace(key, asset.value());
+    return asset;
+  }
+  return load_error(LoadErrorCode::kNotFound, "no resource \"" + std::string(name) + "\" in " + root_.string());
+}
+
+Resources& shared_resources() {
+  static Resources resources;
+  return resources;
+}
+
+}  // namespace engine
