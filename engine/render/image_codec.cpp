@@ -35,12 +35,17 @@ void jpeg_error_exit(j_common_ptr info) {
 
 void jpeg_silent(j_common_ptr, int) {}
 
+jpeg_error_mgr* jpeg_errors(JpegError& error) {
+  jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
+  manager->error_exit = jpeg_error_exit;
+  manager->emit_message = jpeg_silent;
+  return manager;
+}
+
 // Only trivially destructible locals live between setjmp and the libjpeg calls.
 bool jpeg_decode_into(std::span<const std::uint8_t> bytes, PixelImage& out, JpegError& error) {
   jpeg_decompress_struct info{};
-  info.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = jpeg_error_exit;
-  error.manager.emit_message = jpeg_silent;
+  info.err = jpeg_errors(error);
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -69,9 +74,7 @@ bool jpeg_decode_into(std::span<const std::uint8_t> bytes, PixelImage& out, Jpeg
 bool jpeg_encode_into(const PixelImage& image, int quality, unsigned char*& buffer, unsigned long& size,
                       JpegError& error) {
   jpeg_compress_struct info{};
-  info.err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = jpeg_error_exit;
-  error.manager.emit_message = jpeg_silent;
+  info.err = jpeg_errors(error);
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_compress(&info);
     return false;
