@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ilvm/metadata/il_decoder.h"
 #include "ilvm/metadata/module_image.h"
-#include "ilvm/metadata/signature.h"
 #include "tests/ilvm/metadata/fixture.h"
+#include "tests/ilvm/metadata/image_walk.h"
 
 namespace ilvm {
 namespace {
@@ -135,34 +134,6 @@ TEST_F(BadInputTest, EveryTruncationFails) {
   }
 }
 
-// Walks everything a loaded image offers, as the interpreter would.
-void walk(const ModuleImage& m) {
-  for (uint32_t type = 1; type <= m.row_count(TableId::TypeDef); ++type) {
-    (void)m.type_def_full_name(type);
-    for (uint32_t field : m.fields_of(type)) (void)decode_field_sig(m.row<FieldRow>(field)->signature);
-    for (uint32_t p : m.properties_of(type)) (void)decode_property_sig(m.row<PropertyRow>(p)->signature);
-    for (uint32_t method : m.methods_of(type)) {
-      (void)decode_method_sig(m.row<MethodDefRow>(method)->signature);
-      (void)m.declaring_type_of_method(method);
-      auto body = m.method_body(method);
-      if (!body) continue;
-      for (uint32_t offset = 0; offset < body->code.size();) {
-        auto in = decode_instruction(body->code, offset);
-        if (!in) break;
-        if (in->opcode == OpCode::ldstr && m.contains(in->token)) (void)m.user_strings().get(in->token.rid());
-        offset += in->size;
-      }
-    }
-  }
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeRef); ++rid) (void)m.type_ref_full_name(rid);
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeSpec); ++rid)
-    (void)decode_type_spec(m.row<TypeSpecRow>(rid)->signature);
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::Constant); ++rid) {
-    const auto c = m.row<ConstantRow>(rid);
-    (void)decode_constant(c->type, c->value);
-  }
-}
-
 TEST_F(BadInputTest, RandomByteChangesNeverCrash) {
   std::mt19937 random(20261222);
   std::uniform_int_distribution<size_t> position(0, good_.size() - 1);
@@ -177,7 +148,7 @@ TEST_F(BadInputTest, RandomByteChangesNeverCrash) {
       continue;
     }
     ++loaded;
-    walk(**image);
+    (void)test::walk_image(**image);
   }
   EXPECT_GT(loaded, 0);  // most changes hit code or padding and still load
 }
