@@ -1,0 +1,133 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace tools::test {
+
+TempDir::TempDir() {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() / ("tools-test-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path cert_dir() { return TOOLS_TEST_CERT_DIR; }
+
+RunningServer::RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled)
+    : settings_path_(root.parent_path() / (root.filename().string() + "-settings.conf")) {
+  write_file(settings_path_, settings);
+  ServerOptions options;
+  options.root = root;
+  options.settings = settings_path_;
+  options.certificate = cert_dir() / "server.pem";
+  options.private_key = cert_dir() / "server.key";
+  options.faults_enabled = faults_enabled;
+  options.threads = 4;
+  options.log = [this](std::string_view line) {
+    std::lock_guard lock(log_mutex_);
+    log_.emplace_back(line);
+  };
+  auto created = UpdateServer::create(options);
+  if (!created) {
+    ADD_FAILURE() << created.error();
+    return;
+  }
+  server_ = std::move(created.value());
+  const auto bound = server_->bind("127.0.0.1", 0);
+  if (!bound) {
+    ADD_FAILURE() << bound.error();
+    return;
+  }
+  port_ = bound.value();
+  thread_ = std::thread([this] { server_->run(); });
+}
+
+RunningServer::~RunningServer() {
+  if (server_) server_->stop();
+  if (thread_.joinable()) thread_.join();
+  std::error_code ignored;
+  std::filesystem::remove(settings_path_, ignored);
+}
+
+void RunningServer::rewrite_settings(const std::string& settings) { write_file(settings_path_, settings); }
+
+std::vector<std::string> RunningServer::log_lines() {
+  std::lock_guard lock(log_mutex_);
+  return log_;
+}
+
+std::unique_ptr<httplib::SSLClient> RunningServer::client() const { return trusting_client(port_); }
+
+std::unique_ptr<httplib::SSLClient> trusting_client(int port) {
+  auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
+  client->set_ca_cert_path((cert_dir() / "ca.pem").c_str());
+  client->enable_server_certificate_verification(true);
+  client->set_connection_timeout(5);
+  client->set_read_timeout(10);
+  return client;
+}
+
+httplib::Params launcher_form(const std::string& key, int app_version) {
+  return {{"psw", key},           {"branch", "release"}, {"sdk", "def"}, {"platform", "android"},
+          {"majorver", std::to_string(app_version)}, {"userver", std::to_string(app_version)}};
+}
+
+std::vector<std::string> split_dropping_empty(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  std::istringstream in(text);
+  while (std::getline(in, piece, separator)) {
+    if (!piece.empty()) pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+std::string remove_crlf(std::string text) {
+  for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n")) text.erase(at, 2);
+  return text;
+}
+
+ParsedItem parse_item(const std::string& text) {
+  const auto fields = split_dropping_empty(text, '|');
+  if (fields.size() != 4) return {};
+  return {fields[0], fields[1], fields[2], fields[3]};
+}
+
+bool parses_as_bool(const std::string& text) {
+  std::string trimmed;
+  for (char c : text) {
+    if (!std::isspace(static_cast<unsigned char>(c))) trimmed.push_back(static_cast<char>(std::tolower(c)));
+  }
+  return trimmed == "true" || trimmed == "false";
+}
+
+bool parses_as_double(const std::string& text) {
+  double value = 0;
+  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return code == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace tools::test

@@ -1,0 +1,79 @@
+// test_support.h — shared pieces of the release tool tests: temporary folders,
+// a running shell-server on 127.0.0.1, HTTPS clients that trust the test CA,
+// and the launcher's own parsing rules for the replies.
+#pragma once
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/server/update_server.h"
+
+namespace tools::test {
+
+// ---- Files ------------------------------------------------------------------
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+std::string read_file(const std::filesystem::path& path);
+std::filesystem::path cert_dir();  // made at build time by make-certs.sh
+
+// ---- A server in this process -----------------------------------------------
+
+class RunningServer {
+ public:
+  // Serves root with the settings text written to a file beside it.
+  RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled = false);
+  ~RunningServer();
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
+
+  int port() const { return port_; }
+  UpdateServer& server() { return *server_; }
+  void rewrite_settings(const std::string& settings);
+  std::vector<std::string> log_lines();
+  std::unique_ptr<httplib::SSLClient> client() const;
+
+ private:
+  std::filesystem::path settings_path_;
+  std::mutex log_mutex_;
+  std::vector<std::string> log_;
+  std::unique_ptr<UpdateServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+std::unique_ptr<httplib::SSLClient> trusting_client(int port);
+
+// The launcher's form, with every field overridable.
+httplib::Params launcher_form(const std::string& key, int app_version = 12);
+
+// ---- The launcher's parsing rules -------------------------------------------
+
+std::vector<std::string> split_dropping_empty(const std::string& text, char separator);
+std::string remove_crlf(std::string text);
+
+struct ParsedItem {
+  std::string name, value, size, ext;  // all empty when the entry is not valid
+};
+ParsedItem parse_item(const std::string& text);  // exactly four "|" fields
+bool parses_as_bool(const std::string& text);    // "True"/"False", any case, spaces
+bool parses_as_double(const std::string& text);
+
+}  // namespace tools::test
