@@ -18,22 +18,22 @@ void Selectable::set_interactable(bool value) {
 
 void Selectable::set_transition(Transition transition) {
   transition_ = transition;
-  refresh_state(true);
+  apply_state(true);
 }
 
 void Selectable::set_colors(const ColorBlock& colors) {
   colors_ = colors;
-  refresh_state();
+  apply_state(false);
 }
 
 void Selectable::set_sprite_state(SpriteState state) {
   sprite_state_ = std::move(state);
-  refresh_state(true);
+  apply_state(true);
 }
 
 void Selectable::set_target_graphic(Graphic* graphic) {
   target_graphic_ = Handle<Graphic>(graphic);
-  refresh_state(true);
+  apply_state(true);
 }
 
 Image* Selectable::image() const { return dynamic_cast<Image*>(target_graphic()); }
@@ -52,9 +52,13 @@ Selectable::SelectionState Selectable::current_selection_state() const {
   return SelectionState::normal;
 }
 
-void Selectable::refresh_state(bool instant) {
+void Selectable::refresh_state() {
+  if (has_shown_state_ && current_selection_state() == shown_state_) return;
+  apply_state(false);
+}
+
+void Selectable::apply_state(bool instant) {
   const SelectionState state = current_selection_state();
-  if (has_shown_state_ && state == shown_state_ && !instant) return;
   instant = instant || !has_shown_state_;
   has_shown_state_ = true;
   shown_state_ = state;
@@ -87,7 +91,7 @@ void Selectable::refresh_state(bool instant) {
   }
 }
 
-void Selectable::on_enable() { refresh_state(true); }
+void Selectable::on_enable() { apply_state(true); }
 
 // Canvas groups and the selection change without telling the selectable: look each frame.
 void Selectable::on_frame() { refresh_state(); }
@@ -95,7 +99,7 @@ void Selectable::on_frame() { refresh_state(); }
 void Selectable::on_disable() {
   pointer_inside_ = false;
   pointer_down_ = false;
-  refresh_state(true);
+  apply_state(true);
 }
 
 void Selectable::on_pointer_enter(PointerEventData&) {

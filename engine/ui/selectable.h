@@ -82,8 +82,10 @@ class Selectable : public Component,
   void on_pointer_down(PointerEventData& event) override;
   void on_pointer_up(PointerEventData& event) override;
 
-  // Re-applies the look of the current state (selection changes call this).
-  void refresh_state(bool instant = false);
+  // Shows the current state's look when the state changed (fading).
+  void refresh_state();
+  // Shows the current state's look now, fading unless instant.
+  void apply_state(bool instant);
 
  protected:
   void on_create() override;

@@ -1,0 +1,125 @@
+#include "engine/ui/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/component.h"
+#include "engine/render/gui.h"
+#include "engine/render/image_codec.h"
+#include "engine/ui/text.h"
+#include "ui_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::UiWorld;
+
+class Rendering : public UiWorld {};
+
+void expect_pixel(Rgba8 got, Rgba8 want, int tolerance, const char* where) {
+  EXPECT_NEAR(got.r, want.r, tolerance) << where;
+  EXPECT_NEAR(got.g, want.g, tolerance) << where;
+  EXPECT_NEAR(got.b, want.b, tolerance) << where;
+}
+
+TEST_F(Rendering, FrameHasTheExpectedColoursAtProbePixels) {
+  image("Background", Rect(0, 0, 400, 300), Color::red());
+  // A 2x2 sprite: green left column, blue right column, scaled up.
+  auto texture = std::make_shared<Texture2D>(2, 2);
+  for (int y = 0; y < 2; ++y) {
+    texture->set_pixel(0, y, Rgba8{0, 255, 0, 255});
+    texture->set_pixel(1, y, Rgba8{0, 0, 255, 255});
+  }
+  texture->apply();
+  Image* sprite = image("Sprite", Rect(20, 20, 100, 100), Color::white());
+  sprite->set_sprite(Sprite::from_texture(texture));
+  image("Veil", Rect(200, 0, 200, 300), Color(1, 1, 1, 0.5f));
+  SceneObject& faded = widget("Faded", Rect(0, 200, 100, 100));
+  faded.add_component<CanvasGroup>()->alpha = 0.5f;
+  image("Blue", Rect(0, 0, 100, 100), Color::blue(), &faded.transform());
+  image("Hidden", Rect(300, 250, 50, 50), Color::green())->object().set_active(false);
+  frame();
+
+  expect_pixel(pixel(5, 5), Rgba8{255, 0, 0, 255}, 0, "background");
+  expect_pixel(pixel(30, 70), Rgba8{0, 255, 0, 255}, 2, "sprite left");
+  expect_pixel(pixel(110, 70), Rgba8{0, 0, 255, 255}, 2, "sprite right");
+  expect_pixel(pixel(250, 100), Rgba8{255, 128, 128, 255}, 2, "half white over red");
+  expect_pixel(pixel(50, 250), Rgba8{128, 0, 128, 255}, 2, "group alpha halves the child");
+  expect_pixel(pixel(320, 270), Rgba8{255, 128, 128, 255}, 2, "inactive objects are not drawn");
+}
+
+TEST_F(Rendering, TextAndGuiLabelsAreDrawnOnTop) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  SceneObject& line = widget("Status", Rect(0, 200, 400, 100));
+  auto* text = line.add_component<Text>();
+  text->font_size = 40;
+  text->set_text("正在检查更新");
+  text->set_color(Color::white());
+
+  class Overlay : public Component {
+   protected:
+    void on_gui() override {
+      GuiStyle style;
+      style.font_size = 26;
+      style.normal.text_color = Color(1, 1, 0, 1);
+      Gui::label(Rect(20, 20, 380, 80), "LOG", style);
+    }
+  };
+  world.create_object("Overlay").add_component<Overlay>();
+  frame();
+
+  int white = 0, yellow = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      const Rgba8 p = pixel(x, y);
+      if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+      if (p.r > 200 && p.g > 200 && p.b < 50) {
+        ++yellow;
+        EXPECT_GE(300 - y, 20) << "GUI positions count from the top";
+      }
+    }
+  }
+  EXPECT_GT(white, 300) << "the Chinese text is drawn";
+  EXPECT_GT(yellow, 30) << "the label is drawn";
+  EXPECT_EQ(Gui::queued_count(), 0u);
+}
+
+TEST_F(Rendering, ReadPixelsAtTheEndOfTheFrameSeesTheWholeFrame) {
+  image("Background", Rect(0, 0, 400, 300), Color::blue());
+  frame();
+  Texture2D shot(Screen::width(), Screen::height());
+  shot.read_pixels(PixelRect{0, 0, Screen::width(), Screen::height()}, 0, 0);
+  shot.apply();
+  auto jpeg = shot.encode_to_jpg(100);
+  ASSERT_TRUE(jpeg);
+  auto back = decode_jpeg(jpeg.value());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 400);
+  EXPECT_EQ(back->height(), 300);
+  expect_pixel(back->at(200, 150), Rgba8{0, 0, 255, 255}, 4, "decoded blue");
+}
+
+TEST_F(Rendering, MissingSpriteDrawsThePlaceholder) {
+  auto loaded = Sprite::load_file("/nonexistent/bg.png");
+  ASSERT_FALSE(loaded);
+  Image* picture = image("Missing", Rect(0, 0, 80, 80), Color::white());
+  picture->set_sprite(Sprite::placeholder());
+  frame();
+  expect_pixel(pixel(5, 75), Rgba8{255, 0, 255, 255}, 2, "magenta checker");
+}
+
+TEST_F(Rendering, SavePngWritesAReadableFile) {
+  image("Background", Rect(0, 0, 400, 300), Color::green());
+  frame();
+  const auto path = std::filesystem::temp_directory_path() / "engine_ui_frame_test.png";
+  auto saved = save_png(Screen::frame(), path);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto texture = Texture2D::load_file(path.string());
+  ASSERT_TRUE(texture) << texture.error().message;
+  EXPECT_EQ(texture.value()->width(), 400);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace engine
