@@ -45,28 +45,32 @@ class DocumentReader {
     if (auto result = read_optional(json, "layer", out.layer, context, path); !result) return result;
     if (auto result = read_optional(json, "active", out.active, context, path); !result) return result;
     if (auto result = read_transform(json, path, out); !result) return result;
-    if (json.contains("components")) {
-      const nlohmann::json& list = json["components"];
-      if (!list.is_array()) return field_error(path + ".components", "a list", list);
-      for (const nlohmann::json& item : list) {
-        ComponentTemplate component;
-        if (auto result = read_component(item, path, component); !result) return result;
-        out.components.push_back(std::move(component));
-      }
+    if (auto result = read_list(json, "components", path, out.components, [&](const nlohmann::json& item, auto& into) {
+          return read_component(item, path, into);
+        });
+        !result) {
+      return result;
     }
-    if (json.contains("children")) {
-      const nlohmann::json& list = json["children"];
-      if (!list.is_array()) return field_error(path + ".children", "a list", list);
-      for (const nlohmann::json& item : list) {
-        ObjectTemplate child;
-        if (auto result = read_object(item, path, child); !result) return result;
-        out.children.push_back(std::move(child));
-      }
+    return read_list(json, "children", path, out.children,
+                     [&](const nlohmann::json& item, auto& into) { return read_object(item, path, into); });
+  }
+
+ private:
+  // Reads json[key], a list, appending one item per entry.
+  template <class Item, class ReadItem>
+  static LoadResult<void> read_list(const nlohmann::json& json, const char* key, const std::string& path,
+                                    std::vector<Item>& out, ReadItem read_item) {
+    if (!json.contains(key)) return {};
+    const nlohmann::json& list = json[key];
+    if (!list.is_array()) return field_error(path + "." + key, "a list", list);
+    for (const nlohmann::json& entry : list) {
+      Item item;
+      if (auto result = read_item(entry, item); !result) return result;
+      out.push_back(std::move(item));
     }
     return {};
   }
 
- private:
   template <class V>
   static LoadResult<void> read_optional(const nlohmann::json& json, const char* key, V& out, FieldContext& context,
                                         const std::string& path) {

@@ -42,7 +42,11 @@ LoadResult<std::shared_ptr<Asset>> Resources::load_asset(std::string_view name, 
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes.error();
     const std::string found_kind = loaders_.kind_for_extension(extension);
+    if (!decoding_.insert(key).second) {
+      return load_error(LoadErrorCode::kBadFormat, "resource \"" + std::string(name) + "\" refers to itself");
+    }
     auto asset = loaders_.decode(bytes.value(), AssetLoadContext{name, found_kind, *this, types_});
+    decoding_.erase(key);
     if (!asset) return load_error(asset.error().code, asset.error().message + " (" + path.string() + ")");
     cache_.emplace(key, asset.value());
     return asset;

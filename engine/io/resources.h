@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ class Resources final : public AssetSource {
   const AssetLoaders& loaders_;
   const TypeRegistry& types_;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;  // by name and kind
+  std::set<std::string, std::less<>> decoding_;  // names being decoded, to stop cycles
 };
 
 Resources& shared_resources();

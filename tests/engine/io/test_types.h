@@ -49,3 +49,47 @@ inline void register_settings(TypeRegistry& types) {
 }
 
 }  // namespace engine::testing
+
+namespace engine::testing {
+
+struct Mover;
+
+// Remembers what its fields held when its creation hook ran.
+struct Health : Component {
+  int hp = 10;
+  Handle<SceneObject> target;
+  Handle<Mover> mover;
+  Handle<Transform> anchor;
+  std::vector<Handle<SceneObject>> friends;
+  std::shared_ptr<TextAsset> label;
+
+  int hp_on_create = -1;
+  bool had_target_on_create = false;
+
+ protected:
+  void on_create() override {
+    hp_on_create = hp;
+    had_target_on_create = static_cast<bool>(target);
+  }
+};
+
+struct Mover : Component {
+  float speed = 1;
+  Handle<Health> health;
+};
+
+// A component without registration, for the copy that must refuse it.
+struct Unregistered : Component {};
+
+inline void register_components(TypeRegistry& types) {
+  types.add_component<Health>("Health")
+      .field("hp", &Health::hp)
+      .field("target", &Health::target)
+      .field("mover", &Health::mover)
+      .field("anchor", &Health::anchor)
+      .field("friends", &Health::friends)
+      .field("label", &Health::label);
+  types.add_component<Mover>("Mover").field("speed", &Mover::speed).field("health", &Mover::health);
+}
+
+}  // namespace engine::testing
