@@ -123,7 +123,9 @@ class Writer {
   Writer(const NumberBuffer& buffer, const Layout& layout, int exponent)
       : buffer_(buffer), layout_(layout), exponent_(exponent) {
     const int integer_digits = buffer.scale > 0 ? buffer.scale : 0;
-    integer_length_ = integer_digits > layout.min_integer ? integer_digits : layout.min_integer;
+    // A scientific mantissa fills every integer placeholder, even for zero.
+    const int minimum = layout.scientific ? layout.integer_places : layout.min_integer;
+    integer_length_ = integer_digits > minimum ? integer_digits : minimum;
     const int fraction = static_cast<int>(buffer.digits.size()) - buffer.scale;
     fraction_length_ = fraction > 0 ? fraction : 0;
   }
@@ -250,11 +252,15 @@ std::string format_custom(const NumberBuffer& buffer, std::u16string_view patter
   Layout layout = scan(section);
   NumberBuffer shaped = buffer;
   int exponent = shape(shaped, layout);
-  // A value that shows as zero takes the zero section when there is one.
-  if (shaped.digits.empty() && sections.size() > 2 && !sections[2].empty()) {
-    section = sections[2];
-    layout = scan(section);
-    exponent = 0;
+  // A value that shows as zero takes the zero section, or the first one without a sign.
+  if (shaped.digits.empty()) {
+    const bool has_zero_section = sections.size() > 2 && !sections[2].empty();
+    const std::u16string_view zero_section = has_zero_section ? sections[2] : sections[0];
+    if (zero_section.data() != section.data()) {
+      section = zero_section;
+      layout = scan(section);
+      exponent = 0;
+    }
   }
   if (shaped.digits.empty()) sign = false;
   Writer writer(shaped, layout, exponent);

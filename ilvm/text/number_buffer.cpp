@@ -9,6 +9,9 @@ namespace ilvm::text {
 
 namespace {
 
+// Digits printed beyond the requested ones before rounding them away.
+constexpr int kGuardDigits = 25;
+
 void trim_trailing_zeros(NumberBuffer& buffer) {
   while (!buffer.digits.empty() && buffer.digits.back() == '0') buffer.digits.pop_back();
   if (buffer.digits.empty()) {
@@ -36,15 +39,17 @@ NumberBuffer buffer_from_double(double value, int digits) {
     buffer.negative = false;
     return buffer;
   }
-  // printf rounds the exact binary value correctly; "d.ddddde+XXX".
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(value));
+  // printf gives correctly rounded digits, but ties go to even; programs expect halves
+  // rounded away from zero. Extra digits make a tie visible as a trailing 5000...
+  char text[96];
+  std::snprintf(text, sizeof text, "%.*e", digits - 1 + kGuardDigits, std::fabs(value));
   for (const char* p = text; *p != 'e'; ++p) {
     if (*p != '.') buffer.digits.push_back(*p);
   }
   const char* exponent = std::strchr(text, 'e') + 1;
   buffer.scale = std::atoi(exponent) + 1;
   trim_trailing_zeros(buffer);
+  round_buffer(buffer, digits);
   return buffer;
 }
 
