@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/render/gui.h"
 #include "engine/render/image_codec.h"
+#include "engine/ui/sample_screen.h"
 #include "engine/ui/text.h"
 #include "ui_fixture.h"
 
@@ -118,6 +119,17 @@ TEST_F(Rendering, SavePngWritesAReadableFile) {
   auto texture = Texture2D::load_file(path.string());
   ASSERT_TRUE(texture) << texture.error().message;
   EXPECT_EQ(texture.value()->width(), 400);
+  std::filesystem::remove(path);
+}
+
+TEST(SampleScreen, SavesAPngOfTheWholeScreen) {
+  const auto path = std::filesystem::temp_directory_path() / "engine_ui_sample_screen_test.png";
+  auto saved = save_sample_screen_png(path, 540, 960);
+  ASSERT_TRUE(saved) << saved.error().message;
+  auto texture = Texture2D::load_file(path.string());
+  ASSERT_TRUE(texture) << texture.error().message;
+  EXPECT_EQ(texture.value()->width(), 540);
+  EXPECT_EQ(texture.value()->height(), 960);
   std::filesystem::remove(path);
 }
 
