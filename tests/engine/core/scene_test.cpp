@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace {
+
+struct Tagged : engine::Component {};
+
+}  // namespace
+
+TEST(Scenes, SingleLoadKeepsOnlyObjectsMarkedToSurvive) {
+  engine::World world;
+  world.register_scene("map", [](engine::World& w) { w.create_object("MapRoot").add_component<Tagged>(); });
+  engine::SceneObject& kept = world.create_object("MainGameObject");
+  engine::SceneObject& child = world.create_object("child", &kept.transform());
+  world.create_object("launcher");
+  world.keep_across_scene_loads(child);  // a child: its root is kept, with a warning
+
+  ASSERT_TRUE(world.load_scene("map"));
+  EXPECT_EQ(world.active_scene_name(), "map");
+  EXPECT_EQ(world.find("launcher"), nullptr);
+  EXPECT_EQ(world.find("MainGameObject/child"), &child);
+  EXPECT_EQ(world.find_objects_of_type<Tagged>().size(), 1u);
+
+  ASSERT_TRUE(world.load_scene("map"));  // reload: a fresh copy, the old one is gone
+  EXPECT_EQ(world.find_objects_named("MapRoot").size(), 1u);
+
+  ASSERT_TRUE(world.unload_scene("map"));
+  EXPECT_EQ(world.find("MapRoot"), nullptr);
+  EXPECT_NE(world.find("MainGameObject"), nullptr);
+}
+
+TEST(Scenes, LoadInsideAFrameWaitsForTheFrameEndAndUnknownNamesFail) {
+  engine::World world;
+  auto capture = std::make_shared<engine::CaptureSink>();
+  engine::ScopedLogSink scope(capture);
+  world.register_scene("next", [](engine::World& w) { w.create_object("NextRoot"); });
+  bool seen_during_frame = true;
+  world.add_frame_service(engine::FramePhase::frame_start, [&] {
+    if (world.time().frame_count() != 1) return;
+    world.load_scene("next");
+    seen_during_frame = world.find("NextRoot") != nullptr;
+  });
+  world.step(0.01);
+  EXPECT_FALSE(seen_during_frame);
+  EXPECT_NE(world.find("NextRoot"), nullptr);
+  EXPECT_FALSE(world.load_scene("nowhere"));
+  EXPECT_FALSE(world.unload_scene("nowhere"));
+  EXPECT_EQ(capture->count(engine::LogLevel::error), 2u);
+}
+
+TEST(Scenes, FindSkipsInactiveObjectsAndGetComponentVariants) {
+  engine::World world;
+  engine::SceneObject& root = world.create_object("MainCanvas");
+  engine::SceneObject& panel = world.create_object("UpPanel", &root.transform());
+  engine::SceneObject& button = world.create_object("ConsoleUIBtn", &panel.transform());
+  button.set_tag("Cell");
+  auto* on_button = button.add_component<Tagged>();
+  EXPECT_EQ(world.find("MainCanvas/UpPanel/ConsoleUIBtn"), &button);
+  EXPECT_EQ(world.find_objects_with_tag("Cell").size(), 1u);
+  EXPECT_EQ(root.get_component_in_children<Tagged>(), on_button);
+  EXPECT_EQ(button.get_component_in_parent<engine::Transform>(), &button.transform());
+  EXPECT_EQ(on_button->get_component<engine::Transform>(), &button.transform());
+
+  panel.set_active(false);
+  EXPECT_EQ(world.find("MainCanvas/UpPanel/ConsoleUIBtn"), nullptr);
+  EXPECT_EQ(world.find("ConsoleUIBtn"), nullptr);
+  EXPECT_EQ(root.get_component_in_children<Tagged>(), nullptr);
+  EXPECT_EQ(root.get_components_in_children<Tagged>(true).size(), 1u);
+  EXPECT_TRUE(world.find_objects_of_type<Tagged>().empty());
+  EXPECT_EQ(world.find_active_objects().size(), 1u);
+}
+
+TEST(Scenes, ATransformKindReplacesThePlainTransformInPlace) {
+  struct Wide : engine::Transform {};
+  engine::World world;
+  engine::SceneObject& parent = world.create_object("parent");
+  engine::SceneObject& object = world.create_object("object", &parent.transform());
+  engine::SceneObject& kid = world.create_object("kid", &object.transform());
+  world.create_object("after", &parent.transform());
+  object.transform().set_local_position({1, 2, 3});
+  auto* wide = object.add_component<Wide>();
+  EXPECT_EQ(&object.transform(), wide);
+  EXPECT_EQ(object.component_count(), 1u);
+  EXPECT_EQ(wide->parent(), &parent.transform());
+  EXPECT_EQ(wide->sibling_index(), 0);
+  EXPECT_EQ(kid.transform().parent(), wide);
+  EXPECT_EQ(wide->local_position(), engine::Vector3(1, 2, 3));
+  EXPECT_EQ(object.get_component<Wide>(), wide);
+}
