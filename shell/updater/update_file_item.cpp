@@ -1,7 +1,7 @@
 #include "shell/updater/update_file_item.h"
 
-#include "shell/updater/number_text.h"
-#include "shell/updater/text_split.h"
+#include "shell/boot/number_text.h"
+#include "shell/boot/text_split.h"
 
 namespace Coldfix {
 

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "shell/updater/text_split.h"
+#include "shell/boot/text_split.h"
 
 namespace Coldfix {
 

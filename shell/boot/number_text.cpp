@@ -1,10 +1,10 @@
-#include "shell/updater/number_text.h"
+#include "shell/boot/number_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "shell/updater/text_split.h"
+#include "shell/boot/text_split.h"
 
 namespace Coldfix {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/updater/text_split.h"
+#include "shell/boot/text_split.h"
 
 #include <algorithm>
 
