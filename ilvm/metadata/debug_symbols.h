@@ -1,6 +1,9 @@
 // The compiler's debug file: sequence points mapping IL offsets to source
-// lines, for stack texts. Reads the symbol file that mcs -debug writes next to
-// the module ("<module>.mdb"), and portable PDB files.
+// lines, for stack texts. mcs -debug writes a symbol file of its own format
+// next to the module ("<module>.mdb", version 50.0): a header of table
+// offsets, a source file table, and per method a line-number program in the
+// style of DWARF's (special opcodes with a line base, line range and opcode
+// base given in the header) followed by one column per row.
 //
 //   SequencePoint   IL offset -> document, line, column
 //   DebugSymbols    load(bytes) -> points per method; find(method, il offset)
@@ -43,7 +46,6 @@ class DebugSymbols {
 
  private:
   friend class MdbReader;
-  friend class PortablePdbReader;
   std::vector<std::string> documents_;
   std::unordered_map<uint32_t, std::vector<SequencePoint>> methods_;  // by MethodDef token
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ilvm/metadata/debug_symbols.h"
 #include "ilvm/metadata/module_image.h"
 #include "tests/ilvm/metadata/image_walk.h"
 
@@ -11,5 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ilvm::Bytes bytes(data, size);
   auto image = ilvm::ModuleImage::load(bytes);
   if (image) (void)ilvm::test::walk_image(**image);
+  auto symbols = ilvm::DebugSymbols::load(bytes);
+  if (symbols) {
+    for (const std::string& document : symbols->documents()) (void)document.size();
+    (void)symbols->find(ilvm::Token(ilvm::TableId::MethodDef, 1), 0);
+  }
   return 0;
 }
