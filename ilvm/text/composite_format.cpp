@@ -19,11 +19,13 @@ class ItemReader {
  public:
   explicit ItemReader(std::u16string_view text) : text_(text) {}
 
-  // Reads the item whose '{' was at position `at - 1`; leaves position after its '}'.
-  std::optional<FormatItem> read(std::size_t& at) {
+  // Reads the item whose '{' was at position `at - 1`; leaves `at` after its '}'. The index
+  // is checked against `argument_count` as soon as it is read, before the rest of the item.
+  TextResult<FormatItem> read(std::size_t& at, std::size_t argument_count) {
     pos_ = at;
     FormatItem item;
-    if (!number(item.index, kIndexLimit)) return std::nullopt;
+    if (!number(item.index, kIndexLimit) || pos_ >= text_.size()) return format_failure(kBadInputString);
+    if (item.index >= argument_count) return format_failure(kBadIndex);
     skip_spaces();
     if (peek() == u',') {
       ++pos_;
@@ -31,15 +33,15 @@ class ItemReader {
       const bool left = peek() == u'-';
       if (left) ++pos_;
       std::size_t width = 0;
-      if (!number(width, kAlignmentLimit)) return std::nullopt;
+      if (!number(width, kAlignmentLimit)) return format_failure(kBadInputString);
       item.alignment = left ? -static_cast<int>(width) : static_cast<int>(width);
       skip_spaces();
     }
     if (peek() == u':') {
       ++pos_;
-      if (!format_text(item.format)) return std::nullopt;
+      if (!format_text(item.format)) return format_failure(kBadInputString);
     }
-    if (peek() != u'}') return std::nullopt;
+    if (peek() != u'}') return format_failure(kBadInputString);
     at = pos_ + 1;
     return item;
   }
@@ -75,34 +77,59 @@ class ItemReader {
   std::size_t pos_ = 0;
 };
 
+// Walks a format string piece by piece, failing at the first fault in reading order.
+class PieceScanner {
+ public:
+  PieceScanner(std::u16string_view format, std::size_t argument_count)
+      : format_(format), argument_count_(argument_count), reader_(format) {}
+
+  [[nodiscard]] bool done() const { return pos_ >= format_.size(); }
+
+  // Literal text up to and including the next item, or to the end.
+  TextResult<CompositePiece> next() {
+    CompositePiece piece;
+    while (pos_ < format_.size()) {
+      const char16_t c = format_[pos_];
+      const bool doubled = pos_ + 1 < format_.size() && format_[pos_ + 1] == c;
+      if ((c == u'{' || c == u'}') && doubled) {
+        piece.literal.push_back(c);
+        pos_ += 2;
+      } else if (c == u'}') {
+        return format_failure(kBadInputString);
+      } else if (c == u'{') {
+        std::size_t at = pos_ + 1;
+        TextResult<FormatItem> item = reader_.read(at, argument_count_);
+        if (!item.ok()) return item.failure();
+        piece.item = std::move(item.value());
+        pos_ = at;
+        return piece;
+      } else {
+        piece.literal.push_back(c);
+        ++pos_;
+      }
+    }
+    return piece;
+  }
+
+ private:
+  std::u16string_view format_;
+  std::size_t argument_count_;
+  ItemReader reader_;
+  std::size_t pos_ = 0;
+};
+
 }  // namespace
 
 TextResult<std::vector<CompositePiece>> parse_composite(std::u16string_view format) {
   std::vector<CompositePiece> pieces;
-  CompositePiece current;
-  ItemReader reader(format);
-  for (std::size_t i = 0; i < format.size();) {
-    const char16_t c = format[i];
-    const bool doubled = i + 1 < format.size() && format[i + 1] == c;
-    if ((c == u'{' || c == u'}') && doubled) {
-      current.literal.push_back(c);
-      i += 2;
-    } else if (c == u'}') {
-      return format_failure(kBadInputString);
-    } else if (c == u'{') {
-      std::size_t at = i + 1;
-      std::optional<FormatItem> item = reader.read(at);
-      if (!item) return format_failure(kBadInputString);
-      current.item = std::move(item);
-      pieces.push_back(std::move(current));
-      current = CompositePiece{};
-      i = at;
-    } else {
-      current.literal.push_back(c);
-      ++i;
+  PieceScanner scanner(format, kIndexLimit + 1);
+  do {
+    TextResult<CompositePiece> piece = scanner.next();
+    if (!piece.ok()) return piece.failure();
+    if (!piece.value().literal.empty() || piece.value().item || pieces.empty()) {
+      pieces.push_back(std::move(piece.value()));
     }
-  }
-  if (!current.literal.empty() || pieces.empty()) pieces.push_back(std::move(current));
+  } while (!scanner.done());
   return pieces;
 }
 
@@ -120,16 +147,17 @@ std::u16string align(std::u16string text, int alignment) {
 
 TextResult<std::u16string> format_composite(std::u16string_view format, std::size_t argument_count,
                                             const ItemRenderer& render) {
-  TextResult<std::vector<CompositePiece>> pieces = parse_composite(format);
-  if (!pieces.ok()) return pieces.failure();
   std::u16string out;
-  for (const CompositePiece& piece : pieces.value()) {
-    out += piece.literal;
-    if (!piece.item) continue;
-    if (piece.item->index >= argument_count) return format_failure(kBadIndex);
-    TextResult<std::u16string> rendered = render(piece.item->index, piece.item->format);
+  PieceScanner scanner(format, argument_count);
+  while (!scanner.done()) {
+    TextResult<CompositePiece> piece = scanner.next();
+    if (!piece.ok()) return piece.failure();
+    out += piece.value().literal;
+    const std::optional<FormatItem>& item = piece.value().item;
+    if (!item) continue;
+    TextResult<std::u16string> rendered = render(item->index, item->format);
     if (!rendered.ok()) return rendered.failure();
-    out += align(std::move(rendered.value()), piece.item->alignment);
+    out += align(std::move(rendered.value()), item->alignment);
   }
   return out;
 }

@@ -41,7 +41,8 @@ std::u16string align(std::u16string text, int alignment);
 // ToString (IFormattable when it has one) and returns its failure to stop the whole call.
 using ItemRenderer = std::function<TextResult<std::u16string>(std::size_t index, std::u16string_view format)>;
 
-// Fails with kFormat when an item names an argument at or past `argument_count`.
+// Fails with kFormat at the first fault in reading order: a malformed item, an index at or
+// past `argument_count` (checked as soon as the index is read), or a renderer failure.
 TextResult<std::u16string> format_composite(std::u16string_view format, std::size_t argument_count,
                                             const ItemRenderer& render);
 
