@@ -7,11 +7,7 @@
 namespace engine {
 namespace {
 
-// x * y / 255, rounded, for 0-255 operands.
-inline unsigned mul255(unsigned x, unsigned y) {
-  const unsigned product = x * y + 128;
-  return (product + (product >> 8)) >> 8;
-}
+using detail::mul255;
 
 struct Span {
   int begin = 0;
@@ -51,24 +47,17 @@ std::vector<Tap> taps(Span span, float start, float length, float source_start, 
 
 inline unsigned lerp(unsigned a, unsigned b, unsigned weight) { return (a * (256 - weight) + b * weight) >> 8; }
 
-inline Rgba8 sample(const Rgba8* row0, const Rgba8* row1, const Tap& x, unsigned wy) {
-  const Rgba8 a = row0[x.first], b = row0[x.second], c = row1[x.first], d = row1[x.second];
-  auto channel = [&](std::uint8_t Rgba8::*field) {
-    return static_cast<std::uint8_t>(
-        lerp(lerp(a.*field, b.*field, x.weight), lerp(c.*field, d.*field, x.weight), wy));
-  };
-  return Rgba8{channel(&Rgba8::r), channel(&Rgba8::g), channel(&Rgba8::b), channel(&Rgba8::a)};
+// `weight` (0-256) of the way from `a` to `b`.
+inline Rgba8 mix_pixels(Rgba8 a, Rgba8 b, unsigned weight) {
+  return Rgba8{static_cast<std::uint8_t>(lerp(a.r, b.r, weight)), static_cast<std::uint8_t>(lerp(a.g, b.g, weight)),
+               static_cast<std::uint8_t>(lerp(a.b, b.b, weight)), static_cast<std::uint8_t>(lerp(a.a, b.a, weight))};
 }
 
 }  // namespace
 
-void blend_over(Rgba8& destination, Rgba8 source, unsigned coverage) {
-  const unsigned alpha = mul255(source.a, coverage);
-  if (alpha == 0) return;
-  if (alpha == 255) {
-    destination = Rgba8{source.r, source.g, source.b, 255};
-    return;
-  }
+namespace detail {
+
+void blend_translucent(Rgba8& destination, Rgba8 source, unsigned alpha) {
   const unsigned kept = mul255(destination.a, 255 - alpha);
   const unsigned out_alpha = alpha + kept;
   auto mix = [&](unsigned s, unsigned d) {
@@ -77,6 +66,8 @@ void blend_over(Rgba8& destination, Rgba8 source, unsigned coverage) {
   destination = Rgba8{mix(source.r, destination.r), mix(source.g, destination.g), mix(source.b, destination.b),
                       static_cast<std::uint8_t>(out_alpha)};
 }
+
+}  // namespace detail
 
 void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour) {
   const Span xs = pixel_span(rect.x, rect.width, target.width());
@@ -98,18 +89,28 @@ void draw_image(PixelImage& target, DrawRect rect, const PixelImage& source, Dra
   const std::vector<Tap> columns = taps(xs, rect.x, rect.width, source_rect.x, source_rect.width, source.width());
   const std::vector<Tap> rows = taps(ys, rect.y, rect.height, source_rect.y, source_rect.height, source.height());
   const bool plain = tint == Rgba8{255, 255, 255, 255};
+  // Taps are clamped to the source rectangle and ascend, so [low, high] holds them all.
+  // Each target row first blends its two source rows (and the tint) once per source
+  // column, so the per-pixel work is one horizontal interpolation and the blend.
+  const int low = columns.front().first, high = columns.back().second;
+  std::vector<Rgba8> blended(static_cast<std::size_t>(source.width()));
   for (int y = ys.begin; y < ys.end; ++y) {
     const Tap& row_tap = rows[static_cast<std::size_t>(y - ys.begin)];
     const Rgba8* row0 = source.row(row_tap.first);
     const Rgba8* row1 = source.row(row_tap.second);
-    Rgba8* out = target.row(y);
-    for (int x = xs.begin; x < xs.end; ++x) {
-      Rgba8 pixel = sample(row0, row1, columns[static_cast<std::size_t>(x - xs.begin)], row_tap.weight);
+    for (int x = low; x <= high; ++x) {
+      Rgba8 pixel = mix_pixels(row0[x], row1[x], row_tap.weight);
       if (!plain) {
         pixel = Rgba8{static_cast<std::uint8_t>(mul255(pixel.r, tint.r)), static_cast<std::uint8_t>(mul255(pixel.g, tint.g)),
                       static_cast<std::uint8_t>(mul255(pixel.b, tint.b)), static_cast<std::uint8_t>(mul255(pixel.a, tint.a))};
       }
-      blend_over(out[x], pixel);
+      blended[static_cast<std::size_t>(x)] = pixel;
+    }
+    Rgba8* out = target.row(y);
+    const Tap* column = columns.data();
+    for (int x = xs.begin; x < xs.end; ++x, ++column) {
+      blend_over(out[x], mix_pixels(blended[static_cast<std::size_t>(column->first)],
+                                    blended[static_cast<std::size_t>(column->second)], column->weight));
     }
   }
 }

@@ -23,8 +23,33 @@ struct DrawRect {
   float height = 0;
 };
 
-// `coverage` (0-255) scales the source alpha.
-void blend_over(Rgba8& destination, Rgba8 source, unsigned coverage = 255);
+namespace detail {
+// x * y / 255, rounded, for 0-255 operands.
+inline unsigned mul255(unsigned x, unsigned y) {
+  const unsigned product = x * y + 128;
+  return (product + (product >> 8)) >> 8;
+}
+void blend_translucent(Rgba8& destination, Rgba8 source, unsigned alpha);
+}  // namespace detail
+
+// `coverage` (0-255) scales the source alpha. Inline: it runs once per drawn pixel.
+inline void blend_over(Rgba8& destination, Rgba8 source, unsigned coverage = 255) {
+  const unsigned alpha = coverage == 255 ? source.a : detail::mul255(source.a, coverage);
+  if (alpha == 0) return;
+  if (alpha == 255) {
+    destination = Rgba8{source.r, source.g, source.b, 255};
+    return;
+  }
+  if (destination.a == 255) {  // the usual case: over an opaque frame
+    const unsigned kept = 255 - alpha;
+    auto mix = [&](std::uint8_t s, std::uint8_t d) {
+      return static_cast<std::uint8_t>(detail::mul255(s, alpha) + detail::mul255(d, kept));
+    };
+    destination = Rgba8{mix(source.r, destination.r), mix(source.g, destination.g), mix(source.b, destination.b), 255};
+    return;
+  }
+  detail::blend_translucent(destination, source, alpha);
+}
 
 void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour);
 
