@@ -82,6 +82,11 @@ class ModuleImage {
   // Examples: Constant by parent, NestedClass by nested type, GenericParam by
   // owner, InterfaceImpl by class, MethodSemantics by association, FieldRva by field.
   [[nodiscard]] RowRange rows_with(TableId table, int column, uint32_t raw_value) const;
+  // The coded index value of `token` for `kind` (the key of such lookups);
+  // nullopt when the kind cannot refer to the token's table.
+  [[nodiscard]] static std::optional<uint32_t> encode_coded_index(CodedIndex kind, Token token) {
+    return ilvm::encode_coded_index(kind, token);
+  }
 
   // ---- Bodies and data ------------------------------------------------------
   // The IL body of a MethodDef (an error when it has none or it is malformed).
