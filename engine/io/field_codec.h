@@ -6,13 +6,15 @@
 //
 // Supported value types: integers (range-checked), float and double, bool,
 // std::string, registered enums (by name or number), vectors (members x, y[, z[, w]]),
-// colours (members r, g, b, a), std::vector of any supported type, shared asset
+// colours (members r, g, b, a), rectangles (x, y, width, height), registered
+// structs (EditorStruct), std::vector of any supported type, shared asset
 // references (std::shared_ptr<A> with A derived from Asset) and, from
 // scene_fields.h, references to scene objects and components.
 //
 // JSON forms: numbers, booleans and strings as themselves; an enum as its name or
 // number; a vector as [x, y, z] or {"x": .., "y": ..}; a colour as [r, g, b(, a)],
-// {"r": ..}, or "#RRGGBB" / "#RRGGBBAA"; a list as an array; an asset as its name,
+// {"r": ..}, or "#RRGGBB" / "#RRGGBBAA"; a rectangle as [x, y, width, height] or
+// {"x": .., "width": ..}; a struct as {"field": value, ...}; a list as an array; an asset as its name,
 // {"asset": name(, "kind": kind)} or null.
 #pragma once
 
@@ -49,6 +51,8 @@ enum class FieldKind {
   kEnum,          // registered enum
   kVector,        // 2, 3 or 4 components
   kColor,         // r, g, b, a
+  kRect,          // x, y, width, height
+  kStruct,        // registered EditorStruct, a JSON object of its fields
   kList,          // std::vector of another kind
   kObjectRef,     // scene object of the same prefab
   kComponentRef,  // component of the same prefab
@@ -164,11 +168,15 @@ LoadResult<void> read_number_group(const nlohmann::json& json, std::span<const c
 // Parses "#RRGGBB" or "#RRGGBBAA" into four 0..1 components.
 bool parse_hex_colour(std::string_view text, std::span<double, 4> out);
 
+// Base of plain structs whose fields the registry knows (TypeRegistry::add_struct);
+// a field of such a type is edited as a JSON object of its fields.
+struct EditorStruct {};
+
 template <class V>
 concept VectorLike = requires(V v) {
   v.x;
   v.y;
-} && !requires(V v) { v.r; };
+} && !requires(V v) { v.r; } && !requires(V v) { v.width; } && !std::derived_from<V, EditorStruct>;
 
 template <VectorLike V>
 struct FieldCodec<V> {
@@ -222,6 +230,52 @@ struct FieldCodec<V> {
     return {};
   }
   static void copy(const V& from, V& to, FieldContext&) { to = from; }
+};
+
+template <class V>
+concept RectLike = requires(V v) {
+  v.x;
+  v.y;
+  v.width;
+  v.height;
+} && !std::derived_from<V, EditorStruct>;
+
+template <RectLike V>
+struct FieldCodec<V> {
+  static constexpr FieldKind kKind = FieldKind::kRect;
+  static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext&, const std::string& path) {
+    static constexpr const char* kNames[] = {"x", "y", "width", "height"};
+    double values[4] = {};
+    if (auto result = read_number_group(json, kNames, values, 4, path); !result) return result;
+    using Scalar = std::remove_cvref_t<decltype(out.x)>;
+    out.x = static_cast<Scalar>(values[0]);
+    out.y = static_cast<Scalar>(values[1]);
+    out.width = static_cast<Scalar>(values[2]);
+    out.height = static_cast<Scalar>(values[3]);
+    return {};
+  }
+  static void copy(const V& from, V& to, FieldContext&) { to = from; }
+};
+
+// ---- Registered structs -----------------------------------------------------
+
+// Defined in type_registry.cpp: the struct's registered fields, read or copied.
+LoadResult<void> read_struct_fields(std::type_index type, void* owner, const nlohmann::json& json,
+                                    FieldContext& context, const std::string& path);
+void copy_struct_fields(std::type_index type, const void* from, void* to, FieldContext& context);
+
+template <class V>
+  requires std::derived_from<V, EditorStruct>
+struct FieldCodec<V> {
+  static constexpr FieldKind kKind = FieldKind::kStruct;
+  static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext& context, const std::string& path) {
+    return read_struct_fields(typeid(V), &out, json, context, path);
+  }
+  // Plain values by assignment, then references through the registered fields.
+  static void copy(const V& from, V& to, FieldContext& context) {
+    to = from;
+    copy_struct_fields(typeid(V), &from, &to, context);
+  }
 };
 
 // ---- Lists ------------------------------------------------------------------

@@ -86,6 +86,20 @@ bool enum_value_by_name(const TypeRegistry& types, std::type_index type, std::st
   return types.enum_value(type, name, out);
 }
 
+LoadResult<void> read_struct_fields(std::type_index type, void* owner, const nlohmann::json& json,
+                                    FieldContext& context, const std::string& path) {
+  const TypeInfo* info = context.types.find(type);
+  if (info == nullptr || info->category != TypeCategory::kStruct) {
+    return load_error(LoadErrorCode::kNotFound, "field " + path + ": its struct type is not registered");
+  }
+  if (!json.is_object()) return field_error(path, "an object of field values", json);
+  return info->read_fields(owner, json, context, path);
+}
+
+void copy_struct_fields(std::type_index type, const void* from, void* to, FieldContext& context) {
+  if (const TypeInfo* info = context.types.find(type)) info->copy_fields(from, to, context);
+}
+
 TypeRegistry& shared_type_registry() {
   static TypeRegistry registry;
   return registry;

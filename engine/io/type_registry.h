@@ -11,6 +11,7 @@
 //   types.add_component<Health>("Health").field("hp", &Health::hp_).field("target", &Health::target_);
 //   types.add_data<GameSettings>("GameSettings").field("volume", &GameSettings::volume_);
 //   types.add_enum<Mode>("Mode", {{"Idle", Mode::kIdle}, {"Run", Mode::kRun}});
+//   types.add_struct<PathPoint>("PathPoint").field("position", &PathPoint::position_);
 //
 // A type that derives from a registered type lists the base's fields with
 // inherit<Base>() before its own. Later layers register their types in a
@@ -54,6 +55,7 @@ struct FieldInfo {
 enum class TypeCategory {
   kComponent,  // added to scene objects
   kData,       // a data asset (DataAsset subclass) loaded from a document of its own
+  kStruct,     // a plain EditorStruct held by value in fields of other types
 };
 
 struct TypeInfo {
@@ -120,6 +122,12 @@ class TypeRegistry {
     info.make_data = [] { return std::make_shared<T>(); };
     info.data_owner = [](DataAsset& asset) -> void* { return static_cast<T*>(&asset); };
     return TypeBuilder<T>(info, *this);
+  }
+
+  template <class T>
+    requires std::derived_from<T, EditorStruct> && std::default_initializable<T>
+  TypeBuilder<T> add_struct(std::string name) {
+    return TypeBuilder<T>(insert(std::move(name), TypeCategory::kStruct, typeid(T)), *this);
   }
 
   template <class T>
