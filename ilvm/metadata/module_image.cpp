@@ -8,6 +8,27 @@ namespace {
 constexpr uint32_t kMetadataSignature = 0x424A5342;  // "BSJB"
 constexpr uint32_t kMaxVersionLength = 255;
 
+// The column each lookup table is keyed (and meant to be sorted) by.
+struct KeyColumn {
+  TableId table;
+  int column;
+};
+constexpr KeyColumn kKeyColumns[] = {
+    {TableId::InterfaceImpl, 0},   {TableId::Constant, 1},        {TableId::CustomAttribute, 0},
+    {TableId::FieldMarshal, 0},    {TableId::DeclSecurity, 1},    {TableId::ClassLayout, 2},
+    {TableId::FieldLayout, 1},     {TableId::EventMap, 0},        {TableId::PropertyMap, 0},
+    {TableId::MethodSemantics, 2}, {TableId::MethodImpl, 0},      {TableId::ImplMap, 1},
+    {TableId::FieldRva, 1},        {TableId::NestedClass, 0},     {TableId::GenericParam, 2},
+    {TableId::GenericParamConstraint, 0},
+};
+
+int key_column(TableId table) {
+  for (const KeyColumn& k : kKeyColumns) {
+    if (k.table == table) return k.column;
+  }
+  return -1;
+}
+
 }  // namespace
 
 LoadResult<std::unique_ptr<ModuleImage>> ModuleImage::load(std::vector<uint8_t> bytes) {
@@ -30,7 +51,19 @@ LoadStatus ModuleImage::parse() {
   ILVM_META_TRY(const uint32_t root_offset, pe_.rva_to_offset(md.rva));
   ILVM_META_TRY(Ok streams_ok, parse_streams(root, root_offset));
   (void)streams_ok;
-  return tables_.validate(strings_, guids_, blobs_);
+  ILVM_META_TRY(Ok valid, tables_.validate(strings_, guids_, blobs_));
+  (void)valid;
+  find_sorted_keys();
+  return Ok{};
+}
+
+void ModuleImage::find_sorted_keys() {
+  for (const KeyColumn& k : kKeyColumns) {
+    bool in_order = true;
+    for (uint32_t rid = 2; in_order && rid <= tables_.row_count(k.table); ++rid)
+      in_order = tables_.cell(k.table, rid - 1, k.column) <= tables_.cell(k.table, rid, k.column);
+    if (in_order) sorted_keys_ |= uint64_t{1} << static_cast<unsigned>(k.table);
+  }
 }
 
 // II.24.2.1 metadata root, II.24.2.2 stream headers.
@@ -152,7 +185,7 @@ RowRange ModuleImage::rows_with(TableId table, int column, uint32_t raw_value) c
   const uint32_t count = tables_.row_count(table);
   if (count == 0 || column < 0 || static_cast<size_t>(column) >= table_columns(table).size()) return {};
   const auto at = [&](uint32_t rid) { return tables_.cell(table, rid, column); };
-  if ((tables_.sorted_mask() >> static_cast<unsigned>(table) & 1) != 0) {
+  if (column == key_column(table) && (sorted_keys_ >> static_cast<unsigned>(table) & 1) != 0) {
     uint32_t low = 1, high = count + 1;  // first row with value >= raw_value
     while (low < high) {
       const uint32_t mid = low + (high - low) / 2;

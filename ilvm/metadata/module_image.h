@@ -77,8 +77,10 @@ class ModuleImage {
 
   // ---- Keyed lookups --------------------------------------------------------
   // The rows of `table` whose `column` holds `raw_value` (an undecoded cell:
-  // a row id, or a coded index value from encode_coded_index). Binary search
-  // when the table is marked sorted, else a scan that returns the first run.
+  // a row id, or a coded index value from encode_coded_index). A binary search
+  // when `column` is the table's key column and the rows are in key order
+  // (checked at load, whatever the header's sorted flags say); otherwise a
+  // scan that returns the first run of matching rows.
   // Examples: Constant by parent, NestedClass by nested type, GenericParam by
   // owner, InterfaceImpl by class, MethodSemantics by association, FieldRva by field.
   [[nodiscard]] RowRange rows_with(TableId table, int column, uint32_t raw_value) const;
@@ -105,6 +107,7 @@ class ModuleImage {
   LoadStatus parse_streams(Bytes root, uint64_t root_offset);
   RowRange list_run(TableId owner, int column, TableId target, uint32_t rid) const;
   uint32_t owner_of(TableId owner, int column, uint32_t member_rid) const;
+  void find_sorted_keys();
 
   std::vector<uint8_t> owned_;
   Bytes bytes_;
@@ -115,6 +118,7 @@ class ModuleImage {
   UserStringHeap user_strings_;
   GuidHeap guids_;
   MetadataTables tables_;
+  uint64_t sorted_keys_ = 0;  // bit n: table n's key column is in order
 };
 
 }  // namespace ilvm

@@ -3,6 +3,7 @@
 // or a read out of bounds (the sanitizer build checks the latter).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -123,6 +124,24 @@ TEST_F(BadInputTest, BadMethodBodyIsReportedWhenRead) {
   EXPECT_NE(body.error().message.find("method body"), std::string::npos) << body.error().to_string();
   EXPECT_FALSE((*image)->method_body(0));
   EXPECT_FALSE((*image)->method_body(100000));
+}
+
+// Key lookups must not trust the order of rows: with two NestedClass rows
+// swapped every nested type still finds its enclosing type.
+TEST_F(BadInputTest, LookupsInRowsOutOfOrder) {
+  auto intact = ModuleImage::load(good_);
+  ASSERT_TRUE(intact);
+  const TableLayout& nested = (*intact)->tables().layout(TableId::NestedClass);
+  ASSERT_GE(nested.row_count, 2u);
+  Bytes8 bytes = good_;
+  const size_t first = nested.file_offset;
+  std::swap_ranges(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(first + nested.row_size),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(first + nested.row_size));
+  auto swapped = ModuleImage::load(bytes);
+  ASSERT_TRUE(swapped) << swapped.error().to_string();
+  for (uint32_t type = 1; type <= (*intact)->row_count(TableId::TypeDef); ++type)
+    EXPECT_EQ((*swapped)->enclosing_type(type), (*intact)->enclosing_type(type)) << type;
 }
 
 TEST_F(BadInputTest, EveryTruncationFails) {
