@@ -1,9 +1,9 @@
 #include "ilvm/text/number_buffer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <limits>
 
 namespace ilvm::text {
 
@@ -18,6 +18,21 @@ void trim_trailing_zeros(NumberBuffer& buffer) {
     buffer.scale = 0;
     buffer.negative = false;
   }
+}
+
+// Digits and decimal exponent of to_chars' "d.ddde+XX" into `buffer`, sign untouched.
+void read_scientific(const char* first, const char* last, NumberBuffer& buffer) {
+  const char* exponent = std::find(first, last, 'e');
+  buffer.digits.clear();
+  for (const char* p = first; p != exponent; ++p) {
+    if (*p != '.') buffer.digits.push_back(*p);
+  }
+  int power = 0;
+  const char* power_start = exponent + 1;
+  if (power_start != last && *power_start == '+') ++power_start;
+  std::from_chars(power_start, last, power);
+  buffer.scale = power + 1;
+  trim_trailing_zeros(buffer);
 }
 
 }  // namespace
@@ -39,17 +54,22 @@ NumberBuffer buffer_from_double(double value, int digits) {
     buffer.negative = false;
     return buffer;
   }
-  // printf gives correctly rounded digits, but ties go to even; programs expect halves
-  // rounded away from zero. Extra digits make a tie visible as a trailing 5000...
+  // For a normal value the shortest digits that read back lie within half an ulp of it;
+  // with at most 15 digits wanted and no more than that many needed, rounding the exact
+  // value gives the same digits. Otherwise print the exact value with guard digits: to_chars rounds
+  // ties to even, programs expect halves away from zero, and the extra digits make a tie
+  // visible as a trailing 5000...
   char text[96];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1 + kGuardDigits, std::fabs(value));
-  for (const char* p = text; *p != 'e'; ++p) {
-    if (*p != '.') buffer.digits.push_back(*p);
+  std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+  read_scientific(text, written.ptr, buffer);
+  const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min();
+  if (subnormal || digits > kDoubleDigits || static_cast<int>(buffer.digits.size()) > digits) {
+    written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
+                            digits - 1 + kGuardDigits);
+    read_scientific(text, written.ptr, buffer);
+    round_buffer(buffer, digits);
   }
-  const char* exponent = std::strchr(text, 'e') + 1;
-  buffer.scale = std::atoi(exponent) + 1;
-  trim_trailing_zeros(buffer);
-  round_buffer(buffer, digits);
   return buffer;
 }
 

@@ -32,9 +32,22 @@ std::string hex_digits(std::uint64_t bits, bool upper) {
   return out;
 }
 
+// The common ToString() without a format, straight to UTF-16.
+std::u16string plain_integer(std::uint64_t magnitude, bool negative) {
+  char16_t text[24];
+  char16_t* start = text + sizeof text / sizeof text[0];
+  do {
+    *--start = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--start = u'-';
+  return std::u16string(start, text + sizeof text / sizeof text[0]);
+}
+
 // `bits` is the value in its own width, for hex; `magnitude` and `negative` its decimal form.
 TextResult<std::u16string> format_integer(std::uint64_t magnitude, bool negative, std::uint64_t bits,
                                           std::u16string_view format) {
+  if (format.empty()) return plain_integer(magnitude, negative);
   const NumberBuffer buffer = buffer_from_unsigned(magnitude, negative);
   const std::optional<StandardSpec> spec = format.empty() ? StandardSpec{} : parse_standard_spec(format);
   if (!spec) return widen(format_custom(buffer, format));
