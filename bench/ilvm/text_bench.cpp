@@ -21,23 +21,15 @@ void BM_Int32ToString(benchmark::State& state) {
 }
 BENCHMARK(BM_Int32ToString);
 
-void BM_DoubleToString(benchmark::State& state) {
+void BM_DoubleToString(benchmark::State& state, const char16_t* format) {
   double value = 0.1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(format_double(value, u""));
+    benchmark::DoNotOptimize(format_double(value, format));
     value += 1.37;
   }
 }
-BENCHMARK(BM_DoubleToString);
-
-void BM_DoubleToStringF2(benchmark::State& state) {
-  double value = 12.345;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(format_double(value, u"F2"));
-    value += 0.01;
-  }
-}
-BENCHMARK(BM_DoubleToStringF2);
+BENCHMARK_CAPTURE(BM_DoubleToString, plain, u"");
+BENCHMARK_CAPTURE(BM_DoubleToString, fixed2, u"F2");
 
 void BM_DoubleParse(benchmark::State& state) {
   const std::u16string text = u" -1234.5678e-3 ";
