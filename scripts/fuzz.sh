@@ -30,7 +30,7 @@ cmake --build "$dir" --target ilvm_load_fuzzer -j "$jobs"
 
 corpus=$dir/corpus
 mkdir -p "$corpus" "$dir/crashes"
-cp "$dir"/tests/ilvm/metadata/fixtures/* "$corpus"/ 2>/dev/null || echo "fuzz: no compiled fixtures (mcs missing?), seeding from regressions only"
+cp "$dir"/tests/ilvm/metadata/fixtures/{features,hello}* "$corpus"/ 2>/dev/null || echo "fuzz: no compiled fixtures (mcs missing?), seeding from regressions only"
 if [ -d tests/ilvm/fuzz/regressions ]; then
   find tests/ilvm/fuzz/regressions -type f -exec cp {} "$corpus"/ \;
 fi
