@@ -1,5 +1,6 @@
 #include "tools/release/manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <set>
@@ -60,32 +61,55 @@ std::string format_file_list(const std::vector<ManifestEntry>& entries) {
   return out;
 }
 
-Result<std::vector<ManifestEntry>> parse_manifest(std::string_view text) {
+namespace {
+
+// Checks one entry's fields the way the launcher will use them.
+// The manifest keys entries by name alone, the package file list by file name.
+Result<ManifestEntry> parse_entry(const std::string& piece, std::size_t number, bool by_name,
+                                  std::set<std::string>& names) {
+  const auto fields = split_dropping_empty(piece, '|');
+  const auto where = "entry " + std::to_string(number);
+  if (fields.size() != 4) {
+    return Error{where + " has " + std::to_string(fields.size()) + " fields, not 4: \"" + piece + "\""};
+  }
+  if (!upper_hex_digest(fields[1])) {
+    return Error{where + " (" + fields[0] + "): digest is not 40 upper-case hex digits"};
+  }
+  double size = 0;
+  const auto [end, code] = std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), size);
+  if (code != std::errc{} || end != fields[2].data() + fields[2].size() || size < 0) {
+    return Error{where + " (" + fields[0] + "): size \"" + fields[2] + "\" is not a number"};
+  }
+  if (!names.insert(by_name ? fields[0] : fields[0] + "." + fields[3]).second) {
+    return Error{where + " repeats the name \"" + fields[0] + "\"" +
+                 (by_name ? " (names must differ without the extension)" : "")};
+  }
+  return ManifestEntry{fields[0], fields[1], fields[2], fields[3]};
+}
+
+Result<std::vector<ManifestEntry>> parse_pieces(const std::vector<std::string>& pieces, bool manifest) {
   std::vector<ManifestEntry> entries;
   std::set<std::string> names;
-  for (auto& raw : split_dropping_empty(text, '@')) {
-    const auto piece = without_crlf(raw);
-    if (piece.empty()) continue;
-    const auto fields = split_dropping_empty(piece, '|');
-    const auto number = std::to_string(entries.size() + 1);
-    if (fields.size() != 4) {
-      return Error{"manifest entry " + number + " has " + std::to_string(fields.size()) +
-                   " fields, not 4: \"" + piece + "\""};
-    }
-    if (!upper_hex_digest(fields[1])) {
-      return Error{"manifest entry " + number + " (" + fields[0] + "): digest is not 40 upper-case hex digits"};
-    }
-    double size = 0;
-    const auto [end, code] = std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), size);
-    if (code != std::errc{} || end != fields[2].data() + fields[2].size() || size < 0) {
-      return Error{"manifest entry " + number + " (" + fields[0] + "): size \"" + fields[2] + "\" is not a number"};
-    }
-    if (!names.insert(fields[0]).second) {
-      return Error{"manifest names \"" + fields[0] + "\" twice (names must differ without the extension)"};
-    }
-    entries.push_back(ManifestEntry{fields[0], fields[1], fields[2], fields[3]});
+  for (const auto& raw : pieces) {
+    const auto piece = manifest ? without_crlf(raw) : raw;
+    if (piece.find_first_not_of(" \t") == std::string::npos) continue;
+    auto entry = parse_entry(piece, entries.size() + 1, manifest, names);
+    if (!entry) return Error{entry.error()};
+    entries.push_back(std::move(entry.value()));
   }
   return entries;
+}
+
+}  // namespace
+
+Result<std::vector<ManifestEntry>> parse_manifest(std::string_view text) {
+  return parse_pieces(split_dropping_empty(text, '@'), true);
+}
+
+Result<std::vector<ManifestEntry>> parse_file_list(std::string_view text) {
+  std::string lines(text);
+  std::replace(lines.begin(), lines.end(), '\r', '\n');
+  return parse_pieces(split_dropping_empty(lines, '\n'), false);
 }
 
 }  // namespace tools

@@ -7,7 +7,8 @@
 //   format_manifest   entries joined by "@" and CR LF, one per line
 //   format_file_list  entries one per line, CR LF ("ablist.txt")
 //   parse_manifest    reads a manifest back, refusing what the launcher would
-//                     misread (wrong field count, repeated names)
+//                     misread (wrong field count, repeated names, bad digests)
+//   parse_file_list   the same for a package file list
 #pragma once
 
 #include <cstdint>
@@ -38,5 +39,6 @@ std::string format_entry(const ManifestEntry& entry);
 std::string format_manifest(const std::vector<ManifestEntry>& entries);
 std::string format_file_list(const std::vector<ManifestEntry>& entries);
 Result<std::vector<ManifestEntry>> parse_manifest(std::string_view text);
+Result<std::vector<ManifestEntry>> parse_file_list(std::string_view text);
 
 }  // namespace tools

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "tools/server/release_paths.h"
+#include "tools/release/release_paths.h"
 
 namespace tools {
 namespace {

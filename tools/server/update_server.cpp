@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "tools/server/exchange.h"
-#include "tools/server/release_paths.h"
+#include "tools/release/release_paths.h"
 
 namespace tools {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/server/release_paths.h"
+#include "tools/release/release_paths.h"
 
 #include <algorithm>
 #include <string>
