@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Button : public Selectable, public PointerClickHandler {
  public:
   using ButtonClickedEvent = UiEvent<>;
@@ -22,6 +24,8 @@ class Button : public Selectable, public PointerClickHandler {
   void on_pointer_click(PointerEventData& event) override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   ButtonClickedEvent on_click_;  // raised on each click
 };
 

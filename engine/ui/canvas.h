@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 // ---- Canvas -----------------------------------------------------------------
 
 class Canvas : public Component {
@@ -38,6 +40,8 @@ class Canvas : public Component {
   void on_create() override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   int sorting_order_ = 0;     // higher draws later, on top
   float scale_factor_ = 1.0f; // canvas units to pixels without a scaler
 };

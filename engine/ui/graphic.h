@@ -18,6 +18,7 @@
 namespace engine {
 
 class Canvas;
+class TypeRegistry;
 
 // ---- Canvas renderer --------------------------------------------------------
 
@@ -76,6 +77,8 @@ class Graphic : public Component {
   void on_create() override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   Color color_ = Color::white();  // tint
   bool raycast_target_ = true;    // takes part in pointer ray casts
 };

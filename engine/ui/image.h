@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 // ---- Image ------------------------------------------------------------------
 
 class Image : public Graphic {
@@ -32,6 +34,8 @@ class Image : public Graphic {
   void draw(DrawContext& context) const override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   std::shared_ptr<Sprite> sprite_;           // the picture; empty: a solid rectangle
   std::shared_ptr<Sprite> override_sprite_;  // shown instead of sprite_ while set
 };
@@ -48,6 +52,8 @@ class RawImage : public Graphic {
   void draw(DrawContext& context) const override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   std::shared_ptr<const Texture> texture_;  // empty: a solid rectangle
 };
 

@@ -87,8 +87,8 @@ void RectTransform::derive_anchored() {
   anchored_position_ = Vector2{applied_local_.x - reference.x, applied_local_.y - reference.y};
 }
 
-// Replacing a plain transform keeps its local position: read the anchored one from it.
-void RectTransform::on_create() { derive_anchored(); }
+// The layout values (defaults, or editor data set before creation) place the rectangle.
+void RectTransform::on_create() { apply_layout_tree(); }
 
 // Re-parenting has set the local position (kept in the world or not): follow it.
 void RectTransform::on_parent_changed() { derive_anchored(); }

@@ -6,7 +6,8 @@
 //
 // Units are canvas units; a root canvas maps them to screen pixels (y up, origin at
 // the bottom-left corner), so world corners of any widget are screen coordinates.
-// The anchored position is the kept value: when the parent's rectangle changes size,
+// The anchored position is the kept value (also when a rectangle transform replaces a
+// plain one or comes from editor data): when the parent's rectangle changes size,
 // the local position is recomputed from it, as anchoring requires. Setting the local
 // position directly updates the anchored position to match.
 #pragma once
@@ -18,6 +19,8 @@
 #include "engine/core/vector.h"
 
 namespace engine {
+
+class TypeRegistry;
 
 class RectTransform : public Transform {
  public:
@@ -55,6 +58,8 @@ class RectTransform : public Transform {
   void on_local_changed() override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   Vector2 anchor_reference() const;
   void apply_layout();
   void derive_anchored();

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "engine/core/geometry.h"
+#include "engine/io/field_codec.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_events.h"
@@ -25,8 +26,9 @@
 namespace engine {
 
 class Image;
+class TypeRegistry;
 
-struct ColorBlock {
+struct ColorBlock : EditorStruct {
   Color normal_color{1, 1, 1, 1};
   Color highlighted_color{0.9607843f, 0.9607843f, 0.9607843f, 1};
   Color pressed_color{0.7843137f, 0.7843137f, 0.7843137f, 1};
@@ -38,7 +40,7 @@ struct ColorBlock {
   bool operator==(const ColorBlock&) const = default;
 };
 
-struct SpriteState {
+struct SpriteState : EditorStruct {
   std::shared_ptr<Sprite> highlighted_sprite;
   std::shared_ptr<Sprite> pressed_sprite;
   std::shared_ptr<Sprite> selected_sprite;
@@ -94,6 +96,8 @@ class Selectable : public Component,
   void on_disable() override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   bool interactable_ = true;
   Transition transition_ = Transition::color_tint;
   ColorBlock colors_;

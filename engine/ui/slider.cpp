@@ -5,6 +5,12 @@
 
 namespace engine {
 
+// Editor data sets the value directly: show it.
+void Slider::on_create() {
+  Selectable::on_create();
+  update_visuals();
+}
+
 void Slider::set_value(float value) { set(value, true); }
 void Slider::set_value_without_notify(float value) { set(value, false); }
 

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Slider : public Selectable, public DragHandler {
  public:
   using SliderEvent = UiEvent<float>;
@@ -42,7 +44,12 @@ class Slider : public Selectable, public DragHandler {
   void on_pointer_down(PointerEventData& event) override;
   void on_drag(PointerEventData& event) override;
 
+ protected:
+  void on_create() override;
+
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   void set(float value, bool notify);
   void update_visuals();
   void value_from_pointer(Vector2 screen_position);

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class TypeRegistry;
+
 class Text : public Graphic {
  public:
   enum class HorizontalWrapMode { wrap, overflow };
@@ -40,6 +42,8 @@ class Text : public Graphic {
   void draw(DrawContext& context) const override;
 
  private:
+  friend void register_ui_types(TypeRegistry& types);
+
   TextSettings settings(float scale) const;
 
   std::string text_;            // UTF-8

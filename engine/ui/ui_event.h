@@ -22,10 +22,11 @@
 #include "engine/core/log.h"
 #include "engine/core/named_methods.h"
 #include "engine/core/object.h"
+#include "engine/io/field_codec.h"
 
 namespace engine {
 
-struct PersistentCall {
+struct PersistentCall : EditorStruct {
   Handle<Component> target;  // component whose method is called
   std::string method;        // name in its method table
 };
@@ -56,9 +57,10 @@ class UiEvent {
 
   // ---- Persistent listeners ----
   void add_persistent_listener(Component& target, std::string method) {
-    persistent_.push_back(PersistentCall{Handle<Component>(&target), std::move(method)});
+    persistent_.push_back(PersistentCall{{}, Handle<Component>(&target), std::move(method)});
   }
   const std::vector<PersistentCall>& persistent_calls() const { return persistent_; }
+  void set_persistent_calls(std::vector<PersistentCall> calls) { persistent_ = std::move(calls); }
 
   std::size_t listener_count() const { return listeners_.size() + persistent_.size(); }
   bool empty() const { return listener_count() == 0; }

@@ -99,7 +99,7 @@ TEST_F(Buttons, SpriteSwapShowsTheStateSprites) {
   auto disabled = Sprite::from_texture(texture);
   graphic->set_sprite(normal);
   button->set_transition(Selectable::Transition::sprite_swap);
-  button->set_sprite_state(SpriteState{nullptr, pressed, nullptr, disabled});
+  button->set_sprite_state(SpriteState{{}, nullptr, pressed, nullptr, disabled});
   move(150, 120);
   EXPECT_EQ(graphic->active_sprite(), normal) << "no highlighted sprite: the image's own";
   press();
