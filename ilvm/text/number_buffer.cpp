@@ -54,22 +54,25 @@ NumberBuffer buffer_from_double(double value, int digits) {
     buffer.negative = false;
     return buffer;
   }
-  // For a normal value the shortest digits that read back lie within half an ulp of it;
-  // with at most 15 digits wanted and no more than that many needed, rounding the exact
-  // value gives the same digits. Otherwise print the exact value with guard digits: to_chars rounds
-  // ties to even, programs expect halves away from zero, and the extra digits make a tie
-  // visible as a trailing 5000...
+  // Start from the shortest digits that read back: they lie within half an ulp of the
+  // value, and for a normal value that needs no more than the 15 or fewer digits wanted,
+  // rounding the exact value gives those same digits.
   char text[96];
-  std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);
+  const double magnitude = std::fabs(value);
+  std::to_chars_result written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
   read_scientific(text, written.ptr, buffer);
-  const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min();
-  if (subnormal || digits > kDoubleDigits || static_cast<int>(buffer.digits.size()) > digits) {
-    written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific,
-                            digits - 1 + kGuardDigits);
-    read_scientific(text, written.ptr, buffer);
-    round_buffer(buffer, digits);
-  }
+  const int shortest = static_cast<int>(buffer.digits.size());
+  const bool subnormal = magnitude < std::numeric_limits<double>::min();
+  if (!subnormal && digits <= kDoubleDigits && shortest <= digits) return buffer;
+
+  // to_chars rounds exact ties to even where programs expect them away from zero. A tie
+  // needs the value to be exactly a decimal one digit longer than wanted ending in 5, and
+  // the shortest digits are then that decimal; else to_chars' rounding is the right one.
+  const bool may_tie = shortest <= digits || (shortest == digits + 1 && buffer.digits.back() == '5');
+  const int printed = may_tie ? digits + kGuardDigits : digits;
+  written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, printed - 1);
+  read_scientific(text, written.ptr, buffer);
+  round_buffer(buffer, digits);
   return buffer;
 }
 
