@@ -49,7 +49,7 @@ TextResult<std::u16string> format_integer(std::uint64_t magnitude, bool negative
                                           std::u16string_view format) {
   if (format.empty()) return plain_integer(magnitude, negative);
   const NumberBuffer buffer = buffer_from_unsigned(magnitude, negative);
-  const std::optional<StandardSpec> spec = format.empty() ? StandardSpec{} : parse_standard_spec(format);
+  const std::optional<StandardSpec> spec = parse_standard_spec(format);
   if (!spec) return widen(format_custom(buffer, format));
   switch (spec->letter) {
     case 'D':
