@@ -1,0 +1,71 @@
+// ilrun: runs a .NET program's entry point in the interpreter, like
+// "mono program.exe [args]".
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ilvm/runtime/domain.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ilrun PROGRAM.exe [ARGS...]\n"
+    "\n"
+    "Runs the entry point of a .NET assembly in the ilvm interpreter.\n"
+    "A debug file next to it (PROGRAM.exe.mdb or PROGRAM.pdb) adds source lines to stack texts.\n"
+    "\n"
+    "Exit status: Main's result, 0 when it returns nothing; 1 when the program ends with\n"
+    "an uncaught exception; 2 when the assembly cannot be read or loaded.\n"
+    "\n"
+    "  --help   show this text\n";
+
+bool read_file(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kUsage, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string path = argv[1];
+  std::vector<uint8_t> bytes;
+  if (!read_file(path, bytes)) {
+    std::fprintf(stderr, "ilrun: cannot read %s\n", path.c_str());
+    return 2;
+  }
+  std::vector<uint8_t> symbols;
+  if (!read_file(path + ".mdb", symbols)) {
+    const std::string stem = path.size() > 4 ? path.substr(0, path.size() - 4) : path;
+    if (!read_file(stem + ".pdb", symbols)) symbols.clear();
+  }
+  auto domain = ilvm::Domain::create();
+  const ilvm::LoadOutcome loaded = domain->load(std::move(bytes), std::move(symbols));
+  if (!loaded.ok) {
+    std::fprintf(stderr, "ilrun: cannot load %s: %s\n", path.c_str(), loaded.error.c_str());
+    return 2;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  int exit_code = 0;
+  const ilvm::CallResult r = domain->run_entry_point(args, exit_code);
+  std::fflush(stdout);
+  switch (r.status) {
+    case ilvm::CallResult::Status::Ok:
+      return exit_code;
+    case ilvm::CallResult::Status::Exception:
+      std::fprintf(stderr, "\nUnhandled Exception:\n%s: %s\n%s", r.exception_type.c_str(), r.message.c_str(),
+                   r.stack_text.c_str());
+      return 1;
+    default:
+      std::fprintf(stderr, "ilrun: %s: %s\n", path.c_str(), r.message.c_str());
+      return 2;
+  }
+}

@@ -1,0 +1,48 @@
+// A method in the internal instruction form, as the translator leaves it.
+//
+//   EhClause   a protected range and its handler, in instruction indexes
+//   CallSite   an interface or generic virtual call with its one-entry cache
+//   Code       instructions, IL offsets, clauses, frame size
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ilvm/runtime/ops.h"
+#include "ilvm/runtime/types.h"
+
+namespace ilvm {
+
+// One exception clause (ECMA-335 II.25.4.6), innermost first.
+struct EhClause {
+  enum class Kind : uint8_t { Catch, Finally, Fault };
+  Kind kind = Kind::Catch;
+  uint32_t try_begin = 0;       // first protected instruction
+  uint32_t try_end = 0;         // one past the last
+  uint32_t handler_begin = 0;   // first handler instruction
+  uint32_t handler_end = 0;     // one past the last
+  TypeInfo* catch_type = nullptr;  // Catch: the type caught
+  uint32_t slot = 0;            // Catch: where the exception goes (and stays for rethrow);
+                                // Finally/Fault: return point, then the exception in flight
+};
+
+// A call resolved per receiver type, remembering the last one.
+struct CallSite {
+  MethodInfo* method = nullptr;       // the interface or generic virtual method called
+  TypeInfo* cached_type = nullptr;    // last receiver type
+  MethodInfo* cached_target = nullptr;  // its implementation
+};
+
+struct Code {
+  std::vector<Instr> instrs;              // the instructions
+  std::vector<uint32_t> il_offsets;       // IL offset of each instruction
+  std::vector<EhClause> clauses;          // exception clauses
+  std::vector<int32_t> switch_targets;    // switch tables, instruction indexes
+  std::vector<std::unique_ptr<CallSite>> sites;  // owned call sites
+  uint32_t frame_slots = 0;               // arguments + locals + temporaries
+  uint32_t locals_begin = 0;              // first local slot (zeroed on entry)
+  uint32_t locals_end = 0;                // one past the last
+};
+
+}  // namespace ilvm

@@ -1,0 +1,76 @@
+// The bound library: System types a module references from mscorlib,
+// implemented in C++, and the helpers their implementations share.
+//
+//   bind_corlib       registers every bound type and member with a domain's types
+//   text helpers      view, narrow, make_string
+//   calls back        to_string (virtual ToString), equals/hash_code (virtual)
+//   field access      field<T>(object, offset)
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/vm.h"
+
+namespace ilvm {
+
+void bind_corlib(TypeSystem& types);
+
+// ---- Parts, one per file ------------------------------------------------------
+void bind_core(TypeSystem& types);         // Object, ValueType, Enum, primitives, Math, Console
+void bind_strings(TypeSystem& types);      // String, StringBuilder
+void bind_exceptions(TypeSystem& types);   // Exception and the runtime's exception types
+void bind_delegates(TypeSystem& types);    // Delegate, MulticastDelegate, Action, Func, ...
+void bind_collections(TypeSystem& types);  // List, Dictionary, KeyValuePair, interfaces
+void bind_runtime_support(TypeSystem& types);  // Array, Interlocked, RuntimeHelpers
+
+// Virtual-table slots every type inherits from System.Object.
+inline constexpr int kToStringSlot = 0;
+inline constexpr int kEqualsSlot = 1;
+inline constexpr int kGetHashCodeSlot = 2;
+
+// ---- Text -------------------------------------------------------------------
+inline std::u16string_view view(const String* s) {
+  return s == nullptr ? std::u16string_view{}
+                      : std::u16string_view(const_cast<String*>(s)->chars(), static_cast<size_t>(s->length));
+}
+inline String* as_string(const Slot& s) { return reinterpret_cast<String*>(s.ref); }
+std::string narrow(std::u16string_view text);   // UTF-16 -> UTF-8
+// Result slot helpers.
+inline void set_string(Slot& s, String* str) { s.ref = str == nullptr ? nullptr : &str->header; }
+
+// ---- Calls back into the program --------------------------------------------
+// The object's own ToString (null gives the empty string).
+bool to_string(Vm& vm, Object* object, String*& out);
+// ToString with a format: primitives format themselves, other objects ignore it.
+bool to_string_formatted(Vm& vm, Object* object, std::u16string_view format, String*& out);
+// Virtual Equals(object) and GetHashCode of objects.
+bool equals(Vm& vm, Object* a, Object* b, bool& out);
+bool hash_code(Vm& vm, Object* object, int32_t& out);
+// Calls `method` with `slots` argument slots copied from `args`, above the
+// current frame; the result is left in `result` (ret_slots of it).
+bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slot* result);
+
+// ---- Fields -----------------------------------------------------------------
+template <class T>
+T field(const Object* o, uint32_t offset) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(o) + offset, sizeof v);
+  return v;
+}
+template <class T>
+void set_field(Object* o, uint32_t offset, T v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(o) + offset, &v, sizeof v);
+}
+
+// String.Format's arguments from a bound member's slots: base[0] the format,
+// then objects, or one object array.
+bool format_arguments(Vm& vm, const MethodInfo& method, Slot* base, String*& out);
+
+// Raises the exception a text-layer failure stands for.
+bool raise_text_failure(Vm& vm, RuntimeError kind, const std::string& message);
+
+}  // namespace ilvm

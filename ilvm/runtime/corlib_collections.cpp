@@ -1,0 +1,836 @@
+// System.Collections.Generic: List<T>, Dictionary<TKey,TValue>, their
+// enumerators, KeyValuePair, and the enumeration interfaces.
+//
+// Dictionary keeps the standard library's entry array: entries in insertion
+// order, removed entries chained on a free list that the next additions reuse
+// (last removed first), so enumeration order matches it.
+#include <algorithm>
+
+#include "ilvm/runtime/corlib.h"
+
+namespace ilvm {
+namespace {
+
+TypeInfo* arg0(const MethodInfo& m) { return m.owner->generic_args[0]; }
+uint32_t size_of(const TypeInfo* t) { return TypeSystem::storage_size(t); }
+uint32_t offset_of(const TypeInfo* t, size_t field_index) { return t->fields[field_index]->offset; }
+
+// ---- Element operations: hashing and equality of a T stored at a pointer ------
+
+bool is_plain(const TypeInfo* t) { return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType; }
+
+Object* box_copy(Vm& vm, TypeInfo* t, const void* p) {
+  Object* o = vm.new_object(t);
+  std::memcpy(reinterpret_cast<uint8_t*>(o) + kObjectHeader, p, t->size);
+  return o;
+}
+
+bool elem_hash(Vm& vm, TypeInfo* t, const void* p, int32_t& out) {
+  if (is_plain(t)) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, size_of(t));
+    out = static_cast<int32_t>(v ^ (v >> 32));
+    return true;
+  }
+  Object* o = t->kind == ElemKind::Ref ? *static_cast<Object* const*>(p) : box_copy(vm, t, p);
+  if (o != nullptr && o->type == vm.types().string) {
+    uint32_t h = 352654597u;
+    for (char16_t c : view(reinterpret_cast<String*>(o))) h = ((h << 5) + h + (h >> 27)) ^ c;
+    out = static_cast<int32_t>(h);
+    return true;
+  }
+  return hash_code(vm, o, out);
+}
+
+bool elem_equals(Vm& vm, TypeInfo* t, const void* a, const void* b, bool& out) {
+  if (is_plain(t)) {
+    out = std::memcmp(a, b, size_of(t)) == 0;
+    return true;
+  }
+  if (t->kind == ElemKind::Ref) {
+    Object* x = *static_cast<Object* const*>(a);
+    Object* y = *static_cast<Object* const*>(b);
+    if (x != nullptr && y != nullptr && x->type == vm.types().string && y->type == x->type) {
+      out = view(reinterpret_cast<String*>(x)) == view(reinterpret_cast<String*>(y));
+      return true;
+    }
+    return equals(vm, x, y, out);
+  }
+  Object* x = box_copy(vm, t, a);
+  Object* y = box_copy(vm, t, b);
+  return equals(vm, x, y, out);
+}
+
+// ---- List<T>: _items, _size, _version --------------------------------------------
+
+constexpr uint32_t kItems = kObjectHeader;
+constexpr uint32_t kSize = kObjectHeader + 8;
+constexpr uint32_t kVersion = kObjectHeader + 12;
+
+Array* items(Object* list) { return field<Array*>(list, kItems); }
+int32_t count(Object* list) { return field<int32_t>(list, kSize); }
+void bump(Object* list) { set_field<int32_t>(list, kVersion, field<int32_t>(list, kVersion) + 1); }
+
+uint8_t* elem_at(Object* list, int32_t i, uint32_t esize) { return items(list)->data() + static_cast<size_t>(i) * esize; }
+
+void list_grow(Vm& vm, Object* list, int32_t need) {
+  Array* a = items(list);
+  const int32_t cap = a == nullptr ? 0 : a->length;
+  if (need <= cap) return;
+  const int32_t fresh_cap = std::max(need, cap == 0 ? 4 : cap * 2);
+  Array* fresh = vm.new_array(vm.types().array_of(list->type->generic_args[0]), fresh_cap);
+  if (a != nullptr) std::memcpy(fresh->data(), a->data(), static_cast<size_t>(count(list)) * a->header.type->elem_size);
+  set_field(list, kItems, fresh);
+}
+
+bool out_of_range(Vm& vm) {
+  return vm.raise(RuntimeError::ArgumentOutOfRange,
+                  "Index was out of range. Must be non-negative and less than the size of the collection.\nParameter name: index");
+}
+
+bool list_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (!m.params.empty()) {
+    if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
+    list_grow(vm, b[0].ref, b[1].i4);
+  }
+  return true;
+}
+bool list_add(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  const uint32_t es = size_of(arg0(m));
+  const int32_t n = count(list);
+  list_grow(vm, list, n + 1);
+  std::memcpy(elem_at(list, n, es), &b[1], es);
+  set_field<int32_t>(list, kSize, n + 1);
+  bump(list);
+  return true;
+}
+bool list_count(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = count(b[0].ref);
+  return true;
+}
+bool list_get(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (b[1].u4 >= static_cast<uint32_t>(count(list))) return out_of_range(vm);
+  const uint32_t es = size_of(arg0(m));
+  std::memcpy(&b[0], elem_at(list, b[1].i4, es), es);
+  return true;
+}
+bool list_set(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (b[1].u4 >= static_cast<uint32_t>(count(list))) return out_of_range(vm);
+  const uint32_t es = size_of(arg0(m));
+  std::memcpy(elem_at(list, b[1].i4, es), &b[2], es);
+  bump(list);
+  return true;
+}
+bool list_clear(Vm&, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (items(list) != nullptr) std::memset(items(list)->data(), 0, static_cast<size_t>(count(list)) * size_of(arg0(m)));
+  set_field<int32_t>(list, kSize, 0);
+  bump(list);
+  return true;
+}
+bool list_find(Vm& vm, Object* list, TypeInfo* t, const void* value, int32_t& index) {
+  const uint32_t es = size_of(t);
+  index = -1;
+  for (int32_t i = 0; i < count(list); ++i) {
+    bool same = false;
+    if (!elem_equals(vm, t, elem_at(list, i, es), value, same)) return false;
+    if (same) {
+      index = i;
+      return true;
+    }
+  }
+  return true;
+}
+bool list_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t i = -1;
+  if (!list_find(vm, b[0].ref, arg0(m), &b[1], i)) return false;
+  b[0].i4 = i;
+  return true;
+}
+bool list_contains(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t i = -1;
+  if (!list_find(vm, b[0].ref, arg0(m), &b[1], i)) return false;
+  b[0].i4 = i >= 0;
+  return true;
+}
+void list_remove_at_unchecked(Object* list, int32_t i, uint32_t es) {
+  const int32_t n = count(list);
+  uint8_t* p = elem_at(list, i, es);
+  std::memmove(p, p + es, static_cast<size_t>(n - i - 1) * es);
+  std::memset(elem_at(list, n - 1, es), 0, es);
+  set_field<int32_t>(list, kSize, n - 1);
+  bump(list);
+}
+bool list_remove_at(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (b[1].u4 >= static_cast<uint32_t>(count(b[0].ref))) return out_of_range(vm);
+  list_remove_at_unchecked(b[0].ref, b[1].i4, size_of(arg0(m)));
+  return true;
+}
+bool list_remove(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t i = -1;
+  if (!list_find(vm, b[0].ref, arg0(m), &b[1], i)) return false;
+  if (i >= 0) list_remove_at_unchecked(b[0].ref, i, size_of(arg0(m)));
+  b[0].i4 = i >= 0;
+  return true;
+}
+bool list_insert(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  const int32_t n = count(list);
+  if (b[1].i4 < 0 || b[1].i4 > n) return out_of_range(vm);
+  const uint32_t es = size_of(arg0(m));
+  list_grow(vm, list, n + 1);
+  uint8_t* p = elem_at(list, b[1].i4, es);
+  std::memmove(p + es, p, static_cast<size_t>(n - b[1].i4) * es);
+  std::memcpy(p, &b[2], es);
+  set_field<int32_t>(list, kSize, n + 1);
+  bump(list);
+  return true;
+}
+bool list_to_array(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  const uint32_t es = size_of(arg0(m));
+  Array* a = vm.new_array(vm.types().array_of(arg0(m)), count(list));
+  if (count(list) > 0) std::memcpy(a->data(), items(list)->data(), static_cast<size_t>(count(list)) * es);
+  b[0].ref = &a->header;
+  return true;
+}
+bool list_reverse(Vm&, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  const uint32_t es = size_of(arg0(m));
+  std::vector<uint8_t> tmp(es);
+  for (int32_t i = 0, j = count(list) - 1; i < j; ++i, --j) {
+    std::memcpy(tmp.data(), elem_at(list, i, es), es);
+    std::memcpy(elem_at(list, i, es), elem_at(list, j, es), es);
+    std::memcpy(elem_at(list, j, es), tmp.data(), es);
+  }
+  bump(list);
+  return true;
+}
+
+// Comparison of two elements: a Comparison<T> delegate, or the default order
+// (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
+bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, const uint8_t* c, int32_t& out) {
+  if (comparison != nullptr) {
+    MethodInfo* invoke = nullptr;
+    for (MethodInfo* mm : comparison->type->methods) {
+      if (mm->name == "Invoke") invoke = mm;
+    }
+    const uint32_t slots = t->slots();
+    std::vector<Slot> args(1 + 2 * slots);
+    args[0].ref = comparison;
+    std::memcpy(static_cast<void*>(&args[1]), a, size_of(t));
+    std::memcpy(static_cast<void*>(&args[1 + slots]), c, size_of(t));
+    Slot r;
+    if (!call_back(vm, invoke, args.data(), static_cast<uint32_t>(args.size()), &r)) return false;
+    out = r.i4;
+    return true;
+  }
+  if (t->kind == ElemKind::Ref) {
+    Object* x = *reinterpret_cast<Object* const*>(a);
+    Object* y = *reinterpret_cast<Object* const*>(c);
+    if (x == nullptr || y == nullptr) {
+      out = x == y ? 0 : (x == nullptr ? -1 : 1);
+      return true;
+    }
+    if (x->type == vm.types().string) {
+      const auto xs = view(reinterpret_cast<String*>(x));
+      const auto ys = view(reinterpret_cast<String*>(y));
+      out = xs == ys ? 0 : (xs < ys ? -1 : 1);
+      return true;
+    }
+  }
+  MethodInfo* compare_to = nullptr;
+  for (MethodInfo* mm : t->kind == ElemKind::Ref ? (*reinterpret_cast<Object* const*>(a))->type->methods : t->methods) {
+    if (mm->name == "CompareTo" && mm->params.size() == 1 && mm->params[0] == t) compare_to = mm;
+  }
+  if (compare_to == nullptr) return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
+  const uint32_t slots = t->slots();
+  std::vector<Slot> args(1 + slots);
+  args[0].ptr = const_cast<uint8_t*>(a);
+  if (t->kind == ElemKind::Ref) std::memcpy(static_cast<void*>(&args[0]), a, 8);
+  std::memcpy(static_cast<void*>(&args[1]), c, size_of(t));
+  Slot r;
+  if (!call_back(vm, compare_to, args.data(), static_cast<uint32_t>(args.size()), &r)) return false;
+  out = r.i4;
+  return true;
+}
+
+// Sort: a stable merge of element indexes keeps the comparer's calls simple.
+bool list_sort(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  Object* comparison = m.params.empty() ? nullptr : b[1].ref;
+  const uint32_t es = size_of(t);
+  const int32_t n = count(list);
+  if (n < 2) return true;
+  std::vector<uint8_t> data(static_cast<size_t>(n) * es);
+  std::memcpy(data.data(), items(list)->data(), data.size());
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  bool failed = false;
+  std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+    if (failed) return false;
+    int32_t r = 0;
+    if (!compare_elems(vm, t, comparison, data.data() + static_cast<size_t>(x) * es, data.data() + static_cast<size_t>(y) * es, r)) {
+      failed = true;
+      return false;
+    }
+    return r < 0;
+  });
+  if (failed) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    std::memcpy(elem_at(list, i, es), data.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * es, es);
+  }
+  bump(list);
+  return true;
+}
+
+// List<T>.Enumerator: _list, _index, _version, _current.
+bool list_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  const TypeInfo* e = m.ret;
+  std::vector<uint8_t> value(e->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(e, 0), &list, 8);
+  const int32_t version = field<int32_t>(list, kVersion);
+  std::memcpy(value.data() + offset_of(e, 2), &version, 4);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+bool list_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  Object* list;
+  int32_t index, version;
+  std::memcpy(&list, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  std::memcpy(&version, self + offset_of(e, 2), 4);
+  if (list == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (version != field<int32_t>(list, kVersion)) {
+    return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
+  }
+  const uint32_t es = size_of(e->generic_args[0]);
+  if (index < count(list)) {
+    std::memcpy(self + offset_of(e, 3), elem_at(list, index, es), es);
+    ++index;
+    std::memcpy(self + offset_of(e, 1), &index, 4);
+    b[0].i4 = 1;
+    return true;
+  }
+  index = count(list) + 1;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memset(self + offset_of(e, 3), 0, es);
+  b[0].i4 = 0;
+  return true;
+}
+bool enum_current(Vm&, const MethodInfo& m, Slot* b) {
+  const TypeInfo* e = m.owner;
+  const size_t last = e->fields.size() - 1;
+  std::memmove(&b[0], static_cast<uint8_t*>(b[0].ptr) + offset_of(e, last), size_of(e->fields[last]->type));
+  return true;
+}
+bool enum_dispose(Vm&, const MethodInfo&, Slot*) { return true; }
+
+// ---- Dictionary<K,V>: _buckets, _entries, _count, _freeList, _freeCount, _version --
+
+constexpr uint32_t kBuckets = kObjectHeader;
+constexpr uint32_t kEntries = kObjectHeader + 8;
+constexpr uint32_t kCount = kObjectHeader + 16;
+constexpr uint32_t kFreeList = kObjectHeader + 20;
+constexpr uint32_t kFreeCount = kObjectHeader + 24;
+constexpr uint32_t kDictVersion = kObjectHeader + 28;
+
+// Entry layout comes from the closed Entry type: hashCode, next, key, value.
+struct DictView {
+  Object* dict;
+  TypeInfo* entry;    // the Entry struct
+  TypeInfo* key;
+  TypeInfo* value;
+  Array* buckets() const { return field<Array*>(dict, kBuckets); }
+  Array* entries() const { return field<Array*>(dict, kEntries); }
+  uint8_t* at(int32_t i) const { return entries()->data() + static_cast<size_t>(i) * entry->size; }
+  int32_t& hash(int32_t i) const { return *reinterpret_cast<int32_t*>(at(i) + entry->fields[0]->offset); }
+  int32_t& next(int32_t i) const { return *reinterpret_cast<int32_t*>(at(i) + entry->fields[1]->offset); }
+  uint8_t* key_at(int32_t i) const { return at(i) + entry->fields[2]->offset; }
+  uint8_t* value_at(int32_t i) const { return at(i) + entry->fields[3]->offset; }
+  int32_t bucket(int32_t h) const { return static_cast<int32_t>(static_cast<uint32_t>(h) % static_cast<uint32_t>(buckets()->length)); }
+  int32_t* bucket_data() const { return reinterpret_cast<int32_t*>(buckets()->data()); }
+};
+
+DictView dict_view(Object* d) {
+  TypeInfo* t = d->type;
+  return DictView{d, static_cast<TypeInfo*>(t->native_info), t->generic_args[0], t->generic_args[1]};
+}
+
+int32_t next_prime(int32_t min) {
+  static constexpr int32_t kPrimes[] = {3, 7, 11, 17, 23, 29, 37, 47, 59, 71, 89, 107, 131, 163, 197, 239, 293,
+                                        353, 431, 521, 631, 761, 919, 1103, 1327, 1597, 1931, 2333, 2801, 3371,
+                                        4049, 4861, 5839, 7013, 8419, 10103, 12143, 14591, 17519, 21023, 25229,
+                                        30293, 36353, 43627, 52361, 62851, 75431, 90523, 108631, 130363, 156437,
+                                        187751, 225307, 270371, 324449, 389357, 467237, 560689, 672827, 807403,
+                                        968897, 1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899};
+  for (int32_t p : kPrimes) {
+    if (p >= min) return p;
+  }
+  int32_t c = min | 1;
+  for (;; c += 2) {
+    bool prime = true;
+    for (int32_t d = 3; d * d <= c && prime; d += 2) prime = c % d != 0;
+    if (prime) return c;
+  }
+}
+
+void dict_resize(Vm& vm, const DictView& d, int32_t size) {
+  TypeSystem& ts = vm.types();
+  Array* buckets = vm.new_array(ts.array_of(ts.int32), size);
+  std::fill_n(reinterpret_cast<int32_t*>(buckets->data()), size, -1);
+  Array* entries = vm.new_array(ts.array_of(d.entry), size);
+  Array* old = d.entries();
+  const int32_t n = field<int32_t>(d.dict, kCount);
+  if (old != nullptr) std::memcpy(entries->data(), old->data(), static_cast<size_t>(n) * d.entry->size);
+  set_field(d.dict, kBuckets, buckets);
+  set_field(d.dict, kEntries, entries);
+  for (int32_t i = 0; i < n; ++i) {
+    if (d.hash(i) >= 0) {
+      const int32_t b = d.bucket(d.hash(i));
+      d.next(i) = d.bucket_data()[b];
+      d.bucket_data()[b] = i;
+    }
+  }
+}
+
+// The entry index of `key`, or -1. `h` receives the key's hash.
+bool dict_find(Vm& vm, const DictView& d, const void* key, int32_t& index, int32_t& h) {
+  index = -1;
+  if (d.key->kind == ElemKind::Ref && *static_cast<Object* const*>(key) == nullptr) {
+    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: key");
+  }
+  if (!elem_hash(vm, d.key, key, h)) return false;
+  h &= 0x7FFFFFFF;
+  if (d.buckets() == nullptr) return true;
+  for (int32_t i = d.bucket_data()[d.bucket(h)]; i >= 0; i = d.next(i)) {
+    if (d.hash(i) != h) continue;
+    bool same = false;
+    if (!elem_equals(vm, d.key, d.key_at(i), key, same)) return false;
+    if (same) {
+      index = i;
+      return true;
+    }
+  }
+  return true;
+}
+
+// Adds or (when `replace`) overwrites; raises on a duplicate add.
+bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool replace) {
+  DictView d = dict_view(dict);
+  int32_t i, h;
+  if (!dict_find(vm, d, key, i, h)) return false;
+  if (i >= 0) {
+    if (!replace) return vm.raise(RuntimeError::Argument, "An item with the same key has already been added.");
+    std::memcpy(d.value_at(i), value, size_of(d.value));
+    set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
+    return true;
+  }
+  if (d.buckets() == nullptr) dict_resize(vm, d, next_prime(0));
+  int32_t index;
+  if (field<int32_t>(dict, kFreeCount) > 0) {
+    index = field<int32_t>(dict, kFreeList);
+    set_field<int32_t>(dict, kFreeList, d.next(index));
+    set_field<int32_t>(dict, kFreeCount, field<int32_t>(dict, kFreeCount) - 1);
+  } else {
+    const int32_t n = field<int32_t>(dict, kCount);
+    if (n == d.entries()->length) dict_resize(vm, d, next_prime(n * 2));
+    index = n;
+    set_field<int32_t>(dict, kCount, n + 1);
+  }
+  const int32_t b = d.bucket(h);
+  d.hash(index) = h;
+  d.next(index) = d.bucket_data()[b];
+  std::memcpy(d.key_at(index), key, size_of(d.key));
+  std::memcpy(d.value_at(index), value, size_of(d.value));
+  d.bucket_data()[b] = index;
+  set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
+  return true;
+}
+
+bool dict_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::I4) {
+    if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
+    if (b[1].i4 > 0) dict_resize(vm, dict_view(b[0].ref), next_prime(b[1].i4));
+  }
+  return true;
+}
+// Arguments: key at b[1], value after the key's slots.
+const void* value_arg(const MethodInfo& m, Slot* b) { return &b[1 + m.params[0]->slots()]; }
+bool dict_add(Vm& vm, const MethodInfo& m, Slot* b) { return dict_insert(vm, b[0].ref, &b[1], value_arg(m, b), false); }
+bool dict_set(Vm& vm, const MethodInfo& m, Slot* b) { return dict_insert(vm, b[0].ref, &b[1], value_arg(m, b), true); }
+bool dict_get(Vm& vm, const MethodInfo&, Slot* b) {
+  DictView d = dict_view(b[0].ref);
+  int32_t i, h;
+  if (!dict_find(vm, d, &b[1], i, h)) return false;
+  if (i < 0) return vm.raise(RuntimeError::KeyNotFound);
+  std::memmove(&b[0], d.value_at(i), size_of(d.value));
+  return true;
+}
+bool dict_try_get(Vm& vm, const MethodInfo& m, Slot* b) {
+  DictView d = dict_view(b[0].ref);
+  int32_t i, h;
+  if (!dict_find(vm, d, &b[1], i, h)) return false;
+  void* out = b[1 + m.params[0]->slots()].ptr;
+  if (i >= 0) {
+    std::memcpy(out, d.value_at(i), size_of(d.value));
+  } else {
+    std::memset(out, 0, size_of(d.value));
+  }
+  b[0].i4 = i >= 0;
+  return true;
+}
+bool dict_contains_key(Vm& vm, const MethodInfo&, Slot* b) {
+  DictView d = dict_view(b[0].ref);
+  int32_t i, h;
+  if (!dict_find(vm, d, &b[1], i, h)) return false;
+  b[0].i4 = i >= 0;
+  return true;
+}
+bool dict_remove(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* dict = b[0].ref;
+  DictView d = dict_view(dict);
+  int32_t i, h;
+  if (!dict_find(vm, d, &b[1], i, h)) return false;
+  b[0].i4 = i >= 0;
+  if (i < 0) return true;
+  // Unlink from the bucket chain, then push on the free list.
+  int32_t* link = &d.bucket_data()[d.bucket(h)];
+  while (*link != i) link = &d.next(*link);
+  *link = d.next(i);
+  d.hash(i) = -1;
+  d.next(i) = field<int32_t>(dict, kFreeList);
+  std::memset(d.key_at(i), 0, size_of(d.key));
+  std::memset(d.value_at(i), 0, size_of(d.value));
+  set_field<int32_t>(dict, kFreeList, i);
+  set_field<int32_t>(dict, kFreeCount, field<int32_t>(dict, kFreeCount) + 1);
+  set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
+  return true;
+}
+bool dict_count(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = field<int32_t>(b[0].ref, kCount) - field<int32_t>(b[0].ref, kFreeCount);
+  return true;
+}
+bool dict_clear(Vm&, const MethodInfo&, Slot* b) {
+  Object* dict = b[0].ref;
+  DictView d = dict_view(dict);
+  if (d.buckets() != nullptr) {
+    std::fill_n(d.bucket_data(), d.buckets()->length, -1);
+    std::memset(d.entries()->data(), 0, static_cast<size_t>(d.entries()->length) * d.entry->size);
+  }
+  set_field<int32_t>(dict, kCount, 0);
+  set_field<int32_t>(dict, kFreeList, -1);
+  set_field<int32_t>(dict, kFreeCount, 0);
+  set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
+  return true;
+}
+bool dict_contains_value(Vm& vm, const MethodInfo&, Slot* b) {
+  DictView d = dict_view(b[0].ref);
+  const int32_t n = field<int32_t>(d.dict, kCount);
+  for (int32_t i = 0; i < n; ++i) {
+    if (d.hash(i) < 0) continue;
+    bool same = false;
+    if (!elem_equals(vm, d.value, d.value_at(i), &b[1], same)) return false;
+    if (same) {
+      b[0].i4 = 1;
+      return true;
+    }
+  }
+  b[0].i4 = 0;
+  return true;
+}
+
+// Dictionary enumerators (pairs, keys or values): _dict, _index, _version, _current.
+// Which part lands in _current depends on the enumerator type's native_info.
+enum class Part { Pair, Key, Value };
+
+bool dict_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* dict = b[0].ref;
+  const TypeInfo* e = m.ret;
+  std::vector<uint8_t> value(e->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(e, 0), &dict, 8);
+  const int32_t version = field<int32_t>(dict, kDictVersion);
+  std::memcpy(value.data() + offset_of(e, 2), &version, 4);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  const auto part = static_cast<Part>(reinterpret_cast<uintptr_t>(e->native_info));
+  Object* dict;
+  int32_t index, version;
+  std::memcpy(&dict, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  std::memcpy(&version, self + offset_of(e, 2), 4);
+  if (dict == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (version != field<int32_t>(dict, kDictVersion)) {
+    return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
+  }
+  DictView d = dict_view(dict);
+  const int32_t n = field<int32_t>(dict, kCount);
+  uint8_t* current = self + offset_of(e, 3);
+  while (index < n) {
+    const int32_t i = index++;
+    if (d.hash(i) < 0) continue;
+    if (part == Part::Pair) {
+      const TypeInfo* kvp = e->fields[3]->type;
+      std::memcpy(current + offset_of(kvp, 0), d.key_at(i), size_of(d.key));
+      std::memcpy(current + offset_of(kvp, 1), d.value_at(i), size_of(d.value));
+    } else if (part == Part::Key) {
+      std::memcpy(current, d.key_at(i), size_of(d.key));
+    } else {
+      std::memcpy(current, d.value_at(i), size_of(d.value));
+    }
+    std::memcpy(self + offset_of(e, 1), &index, 4);
+    b[0].i4 = 1;
+    return true;
+  }
+  index = n + 1;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  b[0].i4 = 0;
+  return true;
+}
+
+// Keys and Values collections: an object holding the dictionary.
+bool dict_part_collection(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* c = vm.new_object(m.ret);
+  set_field(c, kObjectHeader, b[0].ref);
+  b[0].ref = c;
+  return true;
+}
+bool part_get_enumerator(Vm& vm, const MethodInfo& m, Slot* b) {
+  b[0].ref = field<Object*>(b[0].ref, kObjectHeader);
+  return dict_get_enumerator(vm, m, b);
+}
+bool part_count(Vm& vm, const MethodInfo& m, Slot* b) {
+  b[0].ref = field<Object*>(b[0].ref, kObjectHeader);
+  return dict_count(vm, m, b);
+}
+
+// ---- KeyValuePair<K,V> ------------------------------------------------------------
+
+bool kvp_ctor(Vm&, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  std::memcpy(self + offset_of(m.owner, 0), &b[1], size_of(m.params[0]));
+  std::memcpy(self + offset_of(m.owner, 1), value_arg(m, b), size_of(m.params[1]));
+  return true;
+}
+bool kvp_key(Vm&, const MethodInfo& m, Slot* b) {
+  std::memmove(&b[0], static_cast<uint8_t*>(b[0].ptr) + offset_of(m.owner, 0), size_of(m.ret));
+  return true;
+}
+bool kvp_value(Vm&, const MethodInfo& m, Slot* b) {
+  std::memmove(&b[0], static_cast<uint8_t*>(b[0].ptr) + offset_of(m.owner, 1), size_of(m.ret));
+  return true;
+}
+bool kvp_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  std::u16string out = u"[";
+  for (size_t i = 0; i < 2; ++i) {
+    TypeInfo* t = m.owner->generic_args[i];
+    Object* o = t->kind == ElemKind::Ref ? *reinterpret_cast<Object**>(self + offset_of(m.owner, i))
+                                         : box_copy(vm, t, self + offset_of(m.owner, i));
+    String* s = nullptr;
+    if (!to_string(vm, o, s)) return false;
+    out += view(s);
+    if (i == 0) out += u", ";
+  }
+  out += u"]";
+  set_string(b[0], vm.new_string(out));
+  return true;
+}
+
+// ---- Closed types -------------------------------------------------------------------
+
+TypeInfo* find(TypeSystem& ts, const char* name) { return ts.find_bound(name); }
+
+void instantiate_enumerable(TypeSystem& ts, TypeInfo* t) {
+  t->is_interface = true;
+  t->base = nullptr;
+  TypeInfo* enumerator = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), t->generic_args);
+  ts.bind_method(t, "GetEnumerator", {}, enumerator, nullptr, false, true);
+  t->interfaces.push_back(find(ts, "System.Collections.IEnumerable"));
+}
+void instantiate_enumerator(TypeSystem& ts, TypeInfo* t) {
+  t->is_interface = true;
+  t->base = nullptr;
+  ts.bind_method(t, "get_Current", {}, t->generic_args[0], nullptr, false, true);
+  t->interfaces.push_back(find(ts, "System.IDisposable"));
+  t->interfaces.push_back(find(ts, "System.Collections.IEnumerator"));
+}
+void instantiate_simple_interface(TypeSystem& ts, TypeInfo* t) {
+  t->is_interface = true;
+  t->base = nullptr;
+  TypeInfo* a = t->generic_args[0];
+  const std::string& n = t->generic_def->name;
+  if (n == "IEquatable`1") ts.bind_method(t, "Equals", {a}, ts.boolean, nullptr, false, true);
+  if (n == "IComparable`1") ts.bind_method(t, "CompareTo", {a}, ts.int32, nullptr, false, true);
+  if (n == "IComparer`1") ts.bind_method(t, "Compare", {a, a}, ts.int32, nullptr, false, true);
+}
+
+// An enumerator struct: _owner, _index, _version, _current of `current`.
+TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeInfo* current, NativeFn move_next) {
+  TypeInfo* e = ts.instantiate(def, owner->generic_args);
+  if (!e->methods.empty()) return e;
+  ts.bind_field(e, "_owner", owner);
+  ts.bind_field(e, "_index", ts.int32);
+  ts.bind_field(e, "_version", ts.int32);
+  ts.bind_field(e, "_current", current);
+  ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, false, true);
+  ts.bind_method(e, "get_Current", {}, current, enum_current, false, true);
+  ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, false, true);
+  e->interfaces.push_back(ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), {current}));
+  e->layout_done = false;
+  ts.finish_layout(e);
+  return e;
+}
+// Enumerator structs are laid out by make_enumerator, once their owner is known.
+void instantiate_later(TypeSystem& ts, TypeInfo* t) {
+  t->kind = ElemKind::ValueType;
+  t->base = ts.value_type;
+}
+
+void instantiate_list(TypeSystem& ts, TypeInfo* t) {
+  TypeInfo* a = t->generic_args[0];
+  TypeInfo* v = ts.void_;
+  TypeInfo* i4 = ts.int32;
+  TypeInfo* bl = ts.boolean;
+  ts.bind_field(t, "_items", ts.array_of(a));
+  ts.bind_field(t, "_size", i4);
+  ts.bind_field(t, "_version", i4);
+  ts.bind_method(t, ".ctor", {}, v, list_ctor, false);
+  ts.bind_method(t, ".ctor", {i4}, v, list_ctor, false);
+  ts.bind_method(t, "Add", {a}, v, list_add, false);
+  ts.bind_method(t, "get_Count", {}, i4, list_count, false);
+  ts.bind_method(t, "get_Item", {i4}, a, list_get, false);
+  ts.bind_method(t, "set_Item", {i4, a}, v, list_set, false);
+  ts.bind_method(t, "Clear", {}, v, list_clear, false);
+  ts.bind_method(t, "Contains", {a}, bl, list_contains, false);
+  ts.bind_method(t, "IndexOf", {a}, i4, list_index_of, false);
+  ts.bind_method(t, "Insert", {i4, a}, v, list_insert, false);
+  ts.bind_method(t, "Remove", {a}, bl, list_remove, false);
+  ts.bind_method(t, "RemoveAt", {i4}, v, list_remove_at, false);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), list_to_array, false);
+  ts.bind_method(t, "Reverse", {}, v, list_reverse, false);
+  ts.bind_method(t, "Sort", {}, v, list_sort, false);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, false);
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
+  ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, false);
+}
+
+void instantiate_kvp(TypeSystem& ts, TypeInfo* t) {
+  t->kind = ElemKind::ValueType;
+  t->base = ts.value_type;
+  TypeInfo* k = t->generic_args[0];
+  TypeInfo* v = t->generic_args[1];
+  ts.bind_field(t, "key", k);
+  ts.bind_field(t, "value", v);
+  ts.bind_method(t, ".ctor", {k, v}, ts.void_, kvp_ctor, false);
+  ts.bind_method(t, "get_Key", {}, k, kvp_key, false);
+  ts.bind_method(t, "get_Value", {}, v, kvp_value, false);
+  ts.bind_method(t, "ToString", {}, ts.string, kvp_to_string, false, true);
+}
+
+void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
+  ts.bind_field(t, "_dictionary", dict);
+  const char* def = part == Part::Key ? "System.Collections.Generic.Dictionary`2/KeyCollection/Enumerator"
+                                      : "System.Collections.Generic.Dictionary`2/ValueCollection/Enumerator";
+  TypeInfo* current = part == Part::Key ? dict->generic_args[0] : dict->generic_args[1];
+  TypeInfo* e = make_enumerator(ts, find(ts, def), dict, current, dict_enum_move_next);
+  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(part));
+  ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, false);
+  ts.bind_method(t, "get_Count", {}, ts.int32, part_count, false);
+}
+void instantiate_keys(TypeSystem&, TypeInfo*) {}
+
+void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
+  TypeInfo* k = t->generic_args[0];
+  TypeInfo* val = t->generic_args[1];
+  TypeInfo* v = ts.void_;
+  TypeInfo* i4 = ts.int32;
+  TypeInfo* bl = ts.boolean;
+  TypeInfo* entry = ts.new_type();
+  entry->name = "Entry";
+  entry->full_name = t->full_name + "/Entry";
+  entry->kind = ElemKind::ValueType;
+  ts.bind_field(entry, "hashCode", i4);
+  ts.bind_field(entry, "next", i4);
+  ts.bind_field(entry, "key", k);
+  ts.bind_field(entry, "value", val);
+  ts.finish_layout(entry);
+  t->native_info = entry;
+  ts.bind_field(t, "_buckets", ts.array_of(i4));
+  ts.bind_field(t, "_entries", ts.array_of(entry));
+  ts.bind_field(t, "_count", i4);
+  ts.bind_field(t, "_freeList", i4);
+  ts.bind_field(t, "_freeCount", i4);
+  ts.bind_field(t, "_version", i4);
+  ts.bind_method(t, ".ctor", {}, v, dict_ctor, false);
+  ts.bind_method(t, ".ctor", {i4}, v, dict_ctor, false);
+  ts.bind_method(t, "Add", {k, val}, v, dict_add, false);
+  ts.bind_method(t, "get_Item", {k}, val, dict_get, false);
+  ts.bind_method(t, "set_Item", {k, val}, v, dict_set, false);
+  ts.bind_method(t, "TryGetValue", {k, ts.byref_of(val)}, bl, dict_try_get, false);
+  ts.bind_method(t, "ContainsKey", {k}, bl, dict_contains_key, false);
+  ts.bind_method(t, "ContainsValue", {val}, bl, dict_contains_value, false);
+  ts.bind_method(t, "Remove", {k}, bl, dict_remove, false);
+  ts.bind_method(t, "get_Count", {}, i4, dict_count, false);
+  ts.bind_method(t, "Clear", {}, v, dict_clear, false);
+  TypeInfo* kvp = ts.instantiate(find(ts, "System.Collections.Generic.KeyValuePair`2"), t->generic_args);
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.Dictionary`2/Enumerator"), t, kvp, dict_enum_move_next);
+  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Pair));
+  ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, false);
+  for (Part part : {Part::Key, Part::Value}) {
+    TypeInfo* def = find(ts, part == Part::Key ? "System.Collections.Generic.Dictionary`2/KeyCollection"
+                                               : "System.Collections.Generic.Dictionary`2/ValueCollection");
+    TypeInfo* c = ts.instantiate(def, t->generic_args);
+    if (c->methods.empty()) {
+      instantiate_part(ts, c, t, part);
+      c->layout_done = false;
+      ts.finish_layout(c);
+    }
+    ts.bind_method(t, part == Part::Key ? "get_Keys" : "get_Values", {}, c, dict_part_collection, false);
+  }
+}
+
+}  // namespace
+
+void bind_collections(TypeSystem& ts) {
+  TypeInfo* o = ts.object;
+  TypeInfo* disposable = ts.bind_type("System", "IDisposable", ElemKind::Ref, nullptr);
+  disposable->is_interface = true;
+  ts.bind_method(disposable, "Dispose", {}, ts.void_, nullptr, false, true);
+  TypeInfo* enumerator = ts.bind_type("System.Collections", "IEnumerator", ElemKind::Ref, nullptr);
+  enumerator->is_interface = true;
+  ts.bind_method(enumerator, "MoveNext", {}, ts.boolean, nullptr, false, true);
+  ts.bind_method(enumerator, "get_Current", {}, o, nullptr, false, true);
+  ts.bind_method(enumerator, "Reset", {}, ts.void_, nullptr, false, true);
+  TypeInfo* enumerable = ts.bind_type("System.Collections", "IEnumerable", ElemKind::Ref, nullptr);
+  enumerable->is_interface = true;
+  ts.bind_method(enumerable, "GetEnumerator", {}, enumerator, nullptr, false, true);
+  const char* generic_ns = "System.Collections.Generic";
+  ts.bind_generic(ts.bind_type(generic_ns, "IEnumerator`1", ElemKind::Ref, nullptr), 1, instantiate_enumerator);
+  ts.bind_generic(ts.bind_type(generic_ns, "IEnumerable`1", ElemKind::Ref, nullptr), 1, instantiate_enumerable);
+  ts.bind_generic(ts.bind_type(generic_ns, "IComparer`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
+  ts.bind_generic(ts.bind_type("System", "IEquatable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
+  ts.bind_generic(ts.bind_type("System", "IComparable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
+  ts.bind_generic(ts.bind_type(generic_ns, "List`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/Enumerator", ElemKind::ValueType, ts.value_type), 2, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection/Enumerator", ElemKind::ValueType, ts.value_type), 2, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/ValueCollection/Enumerator", ElemKind::ValueType, ts.value_type), 2, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection", ElemKind::Ref, o), 2, instantiate_keys);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/ValueCollection", ElemKind::Ref, o), 2, instantiate_keys);
+  ts.bind_generic(ts.bind_type(generic_ns, "KeyValuePair`2", ElemKind::ValueType, ts.value_type), 2, instantiate_kvp);
+  ts.bind_generic(ts.bind_type(generic_ns, "List`1", ElemKind::Ref, o), 1, instantiate_list);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::Ref, o), 2, instantiate_dictionary);
+}
+
+}  // namespace ilvm

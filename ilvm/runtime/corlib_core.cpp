@@ -1,0 +1,596 @@
+// System.Object, ValueType, Enum, the primitive types, Math and Console.
+#include <cmath>
+#include <limits>
+
+#include "ilvm/runtime/corlib.h"
+#include "ilvm/text/number_format.h"
+#include "ilvm/text/number_parse.h"
+#include "ilvm/text/utf16.h"
+
+namespace ilvm {
+
+std::string narrow(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool raise_text_failure(Vm& vm, RuntimeError kind, const std::string& message) { return vm.raise(kind, message); }
+
+namespace {
+
+bool is_scalar(const TypeInfo* t) {
+  return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::Void &&
+         t->kind != ElemKind::ByRef;
+}
+
+// Text of a scalar stored at `p`, with a .NET format string.
+text::TextResult<std::u16string> format_scalar(ElemKind kind, const void* p, std::u16string_view format) {
+  auto get = [p]<class T>(T) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  switch (kind) {
+    case ElemKind::Bool: return text::boolean_text(get(uint8_t{}) != 0);
+    case ElemKind::Char: return std::u16string(1, get(char16_t{}));
+    case ElemKind::I1: return text::format_signed(get(int8_t{}), text::IntegerWidth::k8, format);
+    case ElemKind::I2: return text::format_signed(get(int16_t{}), text::IntegerWidth::k16, format);
+    case ElemKind::I4: return text::format_signed(get(int32_t{}), text::IntegerWidth::k32, format);
+    case ElemKind::I8: case ElemKind::I: return text::format_signed(get(int64_t{}), text::IntegerWidth::k64, format);
+    case ElemKind::U1: return text::format_unsigned(get(uint8_t{}), format);
+    case ElemKind::U2: return text::format_unsigned(get(uint16_t{}), format);
+    case ElemKind::U4: return text::format_unsigned(get(uint32_t{}), format);
+    case ElemKind::U8: case ElemKind::U: return text::format_unsigned(get(uint64_t{}), format);
+    case ElemKind::R4: return text::format_single(get(float{}), format);
+    case ElemKind::R8: return text::format_double(get(double{}), format);
+    default: return std::u16string();
+  }
+}
+
+bool finish_format(Vm& vm, const text::TextResult<std::u16string>& r, String*& out) {
+  if (!r.ok()) {
+    return vm.raise(r.failure().error == text::TextError::kFormat ? RuntimeError::Format : RuntimeError::Overflow,
+                    r.failure().message);
+  }
+  out = vm.new_string(r.value());
+  return true;
+}
+
+const uint8_t* box_data(const Object* o) { return reinterpret_cast<const uint8_t*>(o) + kObjectHeader; }
+
+std::string enum_text(const TypeInfo* t, int64_t v) {
+  for (const auto& [value, name] : t->enum_values) {
+    if (value == v) return name;
+  }
+  // Flags: names of the set bits, in declaration order, when they cover the value.
+  std::string out;
+  int64_t covered = 0;
+  for (const auto& [value, name] : t->enum_values) {
+    if (value != 0 && (v & value) == value) {
+      out += (out.empty() ? "" : ", ") + name;
+      covered |= value;
+    }
+  }
+  if (!out.empty() && covered == v) return out;
+  return std::to_string(v);
+}
+
+int64_t scalar_value(ElemKind kind, const void* p) {
+  switch (kind) {
+    case ElemKind::Bool: case ElemKind::U1: return *static_cast<const uint8_t*>(p);
+    case ElemKind::I1: return *static_cast<const int8_t*>(p);
+    case ElemKind::Char: case ElemKind::U2: return *static_cast<const uint16_t*>(p);
+    case ElemKind::I2: return *static_cast<const int16_t*>(p);
+    case ElemKind::I4: return *static_cast<const int32_t*>(p);
+    case ElemKind::U4: return *static_cast<const uint32_t*>(p);
+    default: return *static_cast<const int64_t*>(p);
+  }
+}
+
+// ---- Object ------------------------------------------------------------------
+
+std::string object_type_name(const TypeInfo* t) {
+  std::string n = t->full_name;
+  for (char& c : n) {
+    if (c == '/') c = '+';
+  }
+  return n;
+}
+
+bool object_ctor(Vm&, const MethodInfo&, Slot*) { return true; }
+bool object_to_string(Vm& vm, const MethodInfo&, Slot* b) {
+  set_string(b[0], vm.new_string_utf8(object_type_name(b[0].ref->type)));
+  return true;
+}
+bool object_equals(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = b[0].ref == b[1].ref;
+  return true;
+}
+bool object_hash(Vm&, const MethodInfo&, Slot* b) {
+  const auto p = reinterpret_cast<uintptr_t>(b[0].ref);
+  b[0].i4 = static_cast<int32_t>((p >> 4) ^ (p >> 36));
+  return true;
+}
+bool object_reference_equals(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = b[0].ref == b[1].ref;
+  return true;
+}
+bool object_get_type(Vm& vm, const MethodInfo&, Slot*) {
+  return vm.raise(RuntimeError::NotSupported, "System.Object::GetType() is not bound");
+}
+
+// ---- ValueType and Enum (receive the boxed object) ---------------------------
+
+bool value_to_string(Vm& vm, const MethodInfo&, Slot* b) {
+  const TypeInfo* t = b[0].ref->type;
+  if (t->is_enum) {
+    set_string(b[0], vm.new_string_utf8(enum_text(t, scalar_value(t->kind, box_data(b[0].ref)))));
+    return true;
+  }
+  set_string(b[0], vm.new_string_utf8(object_type_name(t)));
+  return true;
+}
+bool value_equals(Vm&, const MethodInfo&, Slot* b) {
+  Object* a = b[0].ref;
+  Object* o = b[1].ref;
+  b[0].i4 = o != nullptr && o->type == a->type && std::memcmp(box_data(a), box_data(o), a->type->size) == 0;
+  return true;
+}
+bool value_hash(Vm&, const MethodInfo&, Slot* b) {
+  const Object* a = b[0].ref;
+  uint32_t h = 2166136261u;
+  for (uint32_t i = 0; i < a->type->size; ++i) h = (h ^ box_data(a)[i]) * 16777619u;
+  b[0].i4 = static_cast<int32_t>(h);
+  return true;
+}
+
+// ---- Primitives (receive a pointer to the value) -------------------------------
+
+bool prim_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
+  String* s = nullptr;
+  if (!finish_format(vm, format_scalar(m.owner->kind, b[0].ptr, u""), s)) return false;
+  set_string(b[0], s);
+  return true;
+}
+bool prim_to_string_format(Vm& vm, const MethodInfo& m, Slot* b) {
+  String* s = nullptr;
+  if (!finish_format(vm, format_scalar(m.owner->kind, b[0].ptr, view(as_string(b[1]))), s)) return false;
+  set_string(b[0], s);
+  return true;
+}
+bool prim_equals_object(Vm&, const MethodInfo& m, Slot* b) {
+  Object* o = b[1].ref;
+  b[0].i4 = o != nullptr && o->type == m.owner && std::memcmp(b[0].ptr, box_data(o), m.owner->size) == 0;
+  return true;
+}
+bool prim_equals(Vm&, const MethodInfo& m, Slot* b) {
+  if (m.owner->kind == ElemKind::R8) {
+    const double x = *static_cast<double*>(b[0].ptr);
+    b[0].i4 = x == b[1].r8 || (std::isnan(x) && std::isnan(b[1].r8));
+  } else if (m.owner->kind == ElemKind::R4) {
+    const float x = *static_cast<float*>(b[0].ptr);
+    b[0].i4 = x == b[1].r4 || (std::isnan(x) && std::isnan(b[1].r4));
+  } else {
+    b[0].i4 = std::memcmp(b[0].ptr, &b[1], m.owner->size) == 0;
+  }
+  return true;
+}
+bool prim_hash(Vm&, const MethodInfo& m, Slot* b) {
+  switch (m.owner->kind) {
+    case ElemKind::I8: case ElemKind::U8: case ElemKind::R8: case ElemKind::I: case ElemKind::U: {
+      uint64_t v;
+      std::memcpy(&v, b[0].ptr, 8);
+      b[0].i4 = static_cast<int32_t>(v ^ (v >> 32));
+      break;
+    }
+    case ElemKind::R4: {
+      int32_t v;
+      std::memcpy(&v, b[0].ptr, 4);
+      b[0].i4 = v;
+      break;
+    }
+    default:
+      b[0].i4 = static_cast<int32_t>(scalar_value(m.owner->kind, b[0].ptr));
+      break;
+  }
+  return true;
+}
+template <class T>
+int compare3(T a, T c) {
+  return a < c ? -1 : (a > c ? 1 : 0);
+}
+bool prim_compare_to(Vm&, const MethodInfo& m, Slot* b) {
+  const void* p = b[0].ptr;
+  switch (m.owner->kind) {
+    case ElemKind::R8: {
+      const double x = *static_cast<const double*>(p), y = b[1].r8;
+      b[0].i4 = std::isnan(x) ? (std::isnan(y) ? 0 : -1) : std::isnan(y) ? 1 : compare3(x, y);
+      break;
+    }
+    case ElemKind::R4: {
+      const float x = *static_cast<const float*>(p), y = b[1].r4;
+      b[0].i4 = std::isnan(x) ? (std::isnan(y) ? 0 : -1) : std::isnan(y) ? 1 : compare3(x, y);
+      break;
+    }
+    case ElemKind::U8: case ElemKind::U:
+      b[0].i4 = compare3(*static_cast<const uint64_t*>(p), b[1].u8);
+      break;
+    case ElemKind::U4:
+      b[0].i4 = compare3(*static_cast<const uint32_t*>(p), b[1].u4);
+      break;
+    case ElemKind::I8: case ElemKind::I:
+      b[0].i4 = compare3(*static_cast<const int64_t*>(p), b[1].i8);
+      break;
+    default:
+      b[0].i4 = compare3(scalar_value(m.owner->kind, p), static_cast<int64_t>(b[1].i4));
+      break;
+  }
+  return true;
+}
+
+// Parses into `out` (a slot); false with the failure when the text is bad.
+text::TextResult<bool> parse_into(ElemKind kind, std::u16string_view s, Slot& out) {
+  auto sfail = [](const text::TextFailure& f) { return text::TextResult<bool>(f); };
+  switch (kind) {
+    case ElemKind::Bool: {
+      auto r = text::parse_boolean(s);
+      if (!r.ok()) return sfail(r.failure());
+      out.i4 = r.value();
+      return true;
+    }
+    case ElemKind::Char: {
+      auto r = text::parse_char(s);
+      if (!r.ok()) return sfail(r.failure());
+      out.i4 = r.value();
+      return true;
+    }
+    case ElemKind::R4: {
+      auto r = text::parse_single(s);
+      if (!r.ok()) return sfail(r.failure());
+      out.r4 = r.value();
+      return true;
+    }
+    case ElemKind::R8: {
+      auto r = text::parse_double(s);
+      if (!r.ok()) return sfail(r.failure());
+      out.r8 = r.value();
+      return true;
+    }
+    case ElemKind::U1: case ElemKind::U2: case ElemKind::U4: case ElemKind::U8: {
+      const auto w = kind == ElemKind::U1 ? text::IntegerWidth::k8 : kind == ElemKind::U2 ? text::IntegerWidth::k16
+                     : kind == ElemKind::U4 ? text::IntegerWidth::k32 : text::IntegerWidth::k64;
+      auto r = text::parse_unsigned(s, w);
+      if (!r.ok()) return sfail(r.failure());
+      out.u8 = r.value();
+      return true;
+    }
+    default: {
+      const auto w = kind == ElemKind::I1 ? text::IntegerWidth::k8 : kind == ElemKind::I2 ? text::IntegerWidth::k16
+                     : kind == ElemKind::I4 ? text::IntegerWidth::k32 : text::IntegerWidth::k64;
+      auto r = text::parse_signed(s, w);
+      if (!r.ok()) return sfail(r.failure());
+      if (kind == ElemKind::I8) {
+        out.i8 = r.value();
+      } else {
+        out.i4 = static_cast<int32_t>(r.value());
+      }
+      return true;
+    }
+  }
+}
+
+bool prim_parse(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (b[0].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: s");
+  Slot out{};
+  auto r = parse_into(m.owner->kind, view(as_string(b[0])), out);
+  if (!r.ok()) {
+    return vm.raise(r.failure().error == text::TextError::kFormat ? RuntimeError::Format : RuntimeError::Overflow,
+                    r.failure().message);
+  }
+  b[0] = out;
+  return true;
+}
+bool prim_try_parse(Vm&, const MethodInfo& m, Slot* b) {
+  Slot out{};
+  const bool ok = b[0].ref != nullptr && parse_into(m.owner->kind, view(as_string(b[0])), out).ok();
+  if (!ok) out.u8 = 0;
+  std::memcpy(b[1].ptr, &out, m.owner->size);
+  b[0].i4 = ok;
+  return true;
+}
+
+// ---- Console -------------------------------------------------------------------
+
+void write(Vm& vm, std::u16string_view text, bool line) {
+  if (!vm.write_out) return;
+  std::string s = narrow(text);
+  if (line) s += '\n';
+  vm.write_out(s);
+}
+
+bool console_write_value(Vm& vm, const MethodInfo& m, Slot* b, bool line) {
+  if (m.params.empty()) {
+    write(vm, u"", line);
+    return true;
+  }
+  const TypeInfo* p = m.params[0];
+  String* s = nullptr;
+  if (p->kind == ElemKind::Ref) {
+    if (!to_string(vm, b[0].ref, s)) return false;
+  } else if (!finish_format(vm, format_scalar(p->kind, &b[0], u""), s)) {
+    return false;
+  }
+  write(vm, view(s), line);
+  return true;
+}
+bool console_write(Vm& vm, const MethodInfo& m, Slot* b) { return console_write_value(vm, m, b, false); }
+bool console_write_line(Vm& vm, const MethodInfo& m, Slot* b) { return console_write_value(vm, m, b, true); }
+
+// Write(string format, ...) forms: objects after the format, or an object array.
+bool console_format(Vm& vm, const MethodInfo& m, Slot* b, bool line) {
+  String* out = nullptr;
+  if (!format_arguments(vm, m, b, out)) return false;
+  write(vm, view(out), line);
+  return true;
+}
+bool console_write_format(Vm& vm, const MethodInfo& m, Slot* b) { return console_format(vm, m, b, false); }
+bool console_write_line_format(Vm& vm, const MethodInfo& m, Slot* b) { return console_format(vm, m, b, true); }
+
+}  // namespace
+
+bool to_string(Vm& vm, Object* object, String*& out) {
+  if (object == nullptr) {
+    out = vm.intern(u"");
+    return true;
+  }
+  if (object->type == vm.types().string) {
+    out = reinterpret_cast<String*>(object);
+    return true;
+  }
+  MethodInfo* m = object->type->vtable[kToStringSlot];
+  Slot arg;
+  arg.ref = object;
+  if (m->has_this_vt) arg.ptr = reinterpret_cast<uint8_t*>(object) + kObjectHeader;
+  Slot result;
+  if (!call_back(vm, m, &arg, 1, &result)) return false;
+  out = as_string(result) != nullptr ? as_string(result) : vm.intern(u"");
+  return true;
+}
+
+bool to_string_formatted(Vm& vm, Object* object, std::u16string_view format, String*& out) {
+  if (object != nullptr && is_scalar(object->type) && !object->type->is_enum && !format.empty()) {
+    return finish_format(vm, format_scalar(object->type->kind, box_data(object), format), out);
+  }
+  return to_string(vm, object, out);
+}
+
+bool equals(Vm& vm, Object* a, Object* b, bool& out) {
+  if (a == b) {
+    out = true;
+    return true;
+  }
+  if (a == nullptr || b == nullptr) {
+    out = false;
+    return true;
+  }
+  MethodInfo* m = a->type->vtable[kEqualsSlot];
+  Slot args[2];
+  args[0].ref = a;
+  if (m->has_this_vt) args[0].ptr = reinterpret_cast<uint8_t*>(a) + kObjectHeader;
+  args[1].ref = b;
+  Slot result;
+  if (!call_back(vm, m, args, 2, &result)) return false;
+  out = result.i4 != 0;
+  return true;
+}
+
+bool hash_code(Vm& vm, Object* object, int32_t& out) {
+  if (object == nullptr) {
+    out = 0;
+    return true;
+  }
+  MethodInfo* m = object->type->vtable[kGetHashCodeSlot];
+  Slot arg;
+  arg.ref = object;
+  if (m->has_this_vt) arg.ptr = reinterpret_cast<uint8_t*>(object) + kObjectHeader;
+  Slot result;
+  if (!call_back(vm, m, &arg, 1, &result)) return false;
+  out = result.i4;
+  return true;
+}
+
+bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slot* result) {
+  Slot* base = vm.free_slots();
+  if (base + slots + 8 > vm.stack_limit()) return vm.raise(RuntimeError::StackOverflow);
+  std::memcpy(static_cast<void*>(base), args, slots * sizeof(Slot));
+  Slot* saved = vm.stack_top_;
+  vm.stack_top_ = base + slots;
+  const bool ok = vm.invoke(method, base);
+  vm.stack_top_ = saved;
+  if (ok && result != nullptr) std::memcpy(static_cast<void*>(result), base, std::max<uint32_t>(1, method->ret_slots) * sizeof(Slot));
+  return ok;
+}
+
+void bind_core(TypeSystem& ts) {
+  ts.void_ = ts.bind_type("System", "Void", ElemKind::Void, nullptr);
+  ts.object = ts.bind_type("System", "Object", ElemKind::Ref, nullptr);
+  ts.object->size = kObjectHeader;
+  ts.value_type = ts.bind_type("System", "ValueType", ElemKind::Ref, ts.object);
+  ts.value_type->is_abstract = true;
+  ts.enum_ = ts.bind_type("System", "Enum", ElemKind::Ref, ts.value_type);
+  ts.enum_->is_abstract = true;
+  struct Prim {
+    TypeInfo** slot;
+    const char* name;
+    ElemKind kind;
+  };
+  const Prim prims[] = {
+      {&ts.boolean, "Boolean", ElemKind::Bool}, {&ts.char_, "Char", ElemKind::Char},
+      {&ts.sbyte, "SByte", ElemKind::I1},       {&ts.byte, "Byte", ElemKind::U1},
+      {&ts.int16, "Int16", ElemKind::I2},       {&ts.uint16, "UInt16", ElemKind::U2},
+      {&ts.int32, "Int32", ElemKind::I4},       {&ts.uint32, "UInt32", ElemKind::U4},
+      {&ts.int64, "Int64", ElemKind::I8},       {&ts.uint64, "UInt64", ElemKind::U8},
+      {&ts.single, "Single", ElemKind::R4},     {&ts.double_, "Double", ElemKind::R8},
+      {&ts.intptr, "IntPtr", ElemKind::I},      {&ts.uintptr, "UIntPtr", ElemKind::U},
+  };
+  for (const Prim& p : prims) {
+    *p.slot = ts.bind_type("System", p.name, p.kind, ts.value_type);
+    (*p.slot)->is_sealed = true;
+  }
+  ts.string = ts.bind_type("System", "String", ElemKind::Ref, ts.object);
+  ts.string->is_sealed = true;
+  ts.array = ts.bind_type("System", "Array", ElemKind::Ref, ts.object);
+  ts.array->is_abstract = true;
+
+  TypeInfo* o = ts.object;
+  TypeInfo* str = ts.string;
+  ts.bind_method(o, "ToString", {}, str, object_to_string, false, true);
+  ts.bind_method(o, "Equals", {o}, ts.boolean, object_equals, false, true);
+  ts.bind_method(o, "GetHashCode", {}, ts.int32, object_hash, false, true);
+  ts.bind_method(o, ".ctor", {}, ts.void_, object_ctor, false);
+  ts.bind_method(o, "ReferenceEquals", {o, o}, ts.boolean, object_reference_equals, true);
+  ts.bind_method(o, "GetType", {}, o, object_get_type, false);
+  ts.bind_method(o, "Finalize", {}, ts.void_, object_ctor, false, true);
+  ts.bind_method(ts.value_type, "ToString", {}, str, value_to_string, false, true);
+  ts.bind_method(ts.value_type, "Equals", {o}, ts.boolean, value_equals, false, true);
+  ts.bind_method(ts.value_type, "GetHashCode", {}, ts.int32, value_hash, false, true);
+  ts.bind_method(ts.value_type, ".ctor", {}, ts.void_, object_ctor, false);
+  ts.bind_method(ts.enum_, "ToString", {}, str, value_to_string, false, true);
+
+  for (const Prim& p : prims) {
+    TypeInfo* t = *p.slot;
+    ts.bind_method(t, "ToString", {}, str, prim_to_string, false, true);
+    ts.bind_method(t, "Equals", {o}, ts.boolean, prim_equals_object, false, true);
+    ts.bind_method(t, "GetHashCode", {}, ts.int32, prim_hash, false, true);
+    ts.bind_method(t, "ToString", {str}, str, prim_to_string_format, false);
+    ts.bind_method(t, "Equals", {t}, ts.boolean, prim_equals, false);
+    ts.bind_method(t, "CompareTo", {t}, ts.int32, prim_compare_to, false);
+    ts.bind_method(t, "Parse", {str}, t, prim_parse, true);
+    ts.bind_method(t, "TryParse", {str, ts.byref_of(t)}, ts.boolean, prim_try_parse, true);
+  }
+
+  // Math: the common overloads.
+  TypeInfo* math = ts.bind_type("System", "Math", ElemKind::Ref, o);
+  TypeInfo* d = ts.double_;
+  TypeInfo* f = ts.single;
+  TypeInfo* i4 = ts.int32;
+  TypeInfo* i8 = ts.int64;
+  using F = NativeFn;
+  struct Unary {
+    const char* name;
+    double (*fn)(double);
+  };
+  static const Unary unary[] = {{"Sqrt", [](double x) { return std::sqrt(x); }},   {"Sin", [](double x) { return std::sin(x); }},
+               {"Cos", [](double x) { return std::cos(x); }},     {"Tan", [](double x) { return std::tan(x); }},
+               {"Asin", [](double x) { return std::asin(x); }},   {"Acos", [](double x) { return std::acos(x); }},
+               {"Atan", [](double x) { return std::atan(x); }},   {"Exp", [](double x) { return std::exp(x); }},
+               {"Log", [](double x) { return std::log(x); }},     {"Log10", [](double x) { return std::log10(x); }},
+               {"Floor", [](double x) { return std::floor(x); }}, {"Ceiling", [](double x) { return std::ceil(x); }},
+               {"Truncate", [](double x) { return std::trunc(x); }},
+               {"Round", [](double x) { return std::nearbyint(x); }}};
+  for (const auto& u : unary) {
+    MethodInfo* m = ts.bind_method(math, u.name, {d}, d, [](Vm&, const MethodInfo& mm, Slot* b) {
+      b[0].r8 = static_cast<const Unary*>(mm.native_data)->fn(b[0].r8);
+      return true;
+    }, true);
+    m->native_data = const_cast<Unary*>(&u);
+  }
+  ts.bind_method(math, "Pow", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::pow(b[0].r8, b[1].r8); return true; }}, true);
+  ts.bind_method(math, "Atan2", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::atan2(b[0].r8, b[1].r8); return true; }}, true);
+  ts.bind_method(math, "Round", {d, i4}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
+    const double scale = std::pow(10.0, b[1].i4);
+    b[0].r8 = std::nearbyint(b[0].r8 * scale) / scale;
+    return true;
+  }}, true);
+  ts.bind_method(math, "Abs", {i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
+    if (b[0].i4 == std::numeric_limits<int32_t>::min()) return vm.raise(RuntimeError::Overflow, "Negating the minimum value of a twos complement number is invalid.");
+    b[0].i4 = b[0].i4 < 0 ? -b[0].i4 : b[0].i4;
+    return true;
+  }}, true);
+  ts.bind_method(math, "Abs", {i8}, i8, F{[](Vm& vm, const MethodInfo&, Slot* b) {
+    if (b[0].i8 == std::numeric_limits<int64_t>::min()) return vm.raise(RuntimeError::Overflow, "Negating the minimum value of a twos complement number is invalid.");
+    b[0].i8 = b[0].i8 < 0 ? -b[0].i8 : b[0].i8;
+    return true;
+  }}, true);
+  ts.bind_method(math, "Abs", {d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::fabs(b[0].r8); return true; }}, true);
+  ts.bind_method(math, "Abs", {f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::fabs(b[0].r4); return true; }}, true);
+  ts.bind_method(math, "Max", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::max(b[0].i4, b[1].i4); return true; }}, true);
+  ts.bind_method(math, "Min", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::min(b[0].i4, b[1].i4); return true; }}, true);
+  ts.bind_method(math, "Max", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::max(b[0].i8, b[1].i8); return true; }}, true);
+  ts.bind_method(math, "Min", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::min(b[0].i8, b[1].i8); return true; }}, true);
+  ts.bind_method(math, "Max", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
+    b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::max(b[0].r8, b[1].r8);
+    return true;
+  }}, true);
+  ts.bind_method(math, "Min", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
+    b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::min(b[0].r8, b[1].r8);
+    return true;
+  }}, true);
+  ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::max(b[0].r4, b[1].r4); return true; }}, true);
+  ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::min(b[0].r4, b[1].r4); return true; }}, true);
+  ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0); return true; }}, true);
+  ts.bind_method(math, "Sign", {d}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
+    if (std::isnan(b[0].r8)) return vm.raise(RuntimeError::Argument, "Function does not accept floating point Not-a-Number values.");
+    b[0].i4 = (b[0].r8 > 0) - (b[0].r8 < 0);
+    return true;
+  }}, true);
+
+  // Console: Write and WriteLine of every primitive, string and object, and the format forms.
+  TypeInfo* console = ts.bind_type("System", "Console", ElemKind::Ref, o);
+  std::vector<TypeInfo*> single_args = {str, o, ts.boolean, ts.char_, i4, ts.uint32, i8, ts.uint64, f, d};
+  for (TypeInfo* t : single_args) {
+    ts.bind_method(console, "Write", {t}, ts.void_, console_write, true);
+    ts.bind_method(console, "WriteLine", {t}, ts.void_, console_write_line, true);
+  }
+  ts.bind_method(console, "WriteLine", {}, ts.void_, console_write_line, true);
+  TypeInfo* objects = ts.array_of(o);
+  const std::vector<std::vector<TypeInfo*>> formats = {{str, o}, {str, o, o}, {str, o, o, o}, {str, objects}};
+  for (const auto& params : formats) {
+    ts.bind_method(console, "Write", params, ts.void_, console_write_format, true);
+    ts.bind_method(console, "WriteLine", params, ts.void_, console_write_line_format, true);
+  }
+}
+
+void bind_corlib(TypeSystem& ts) {
+  bind_core(ts);
+  bind_exceptions(ts);
+  bind_delegates(ts);
+  bind_strings(ts);
+  bind_collections(ts);
+  bind_runtime_support(ts);
+  std::vector<TypeInfo*> all;
+  for (const auto& t : ts.all_types()) all.push_back(t.get());
+  for (TypeInfo* t : all) ts.finish_layout(t);
+  // String.Empty, the one static of the bound library.
+  for (FieldInfo* f : ts.string->fields) {
+    if (f->is_static && f->name == "Empty") {
+      String* empty = ts.vm().intern(u"");
+      std::memcpy(ts.string->statics.get() + f->offset, &empty, sizeof empty);
+    }
+  }
+}
+
+}  // namespace ilvm

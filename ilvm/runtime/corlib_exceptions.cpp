@@ -1,0 +1,114 @@
+// System.Exception and the exception types the runtime and the library raise.
+#include "ilvm/runtime/corlib.h"
+
+namespace ilvm {
+namespace {
+
+// Field offsets; vm.cpp relies on the first and the last.
+constexpr uint32_t kMessage = kObjectHeader;
+constexpr uint32_t kInner = kObjectHeader + 8;
+constexpr uint32_t kTrace = kObjectHeader + 16;
+
+bool ctor(Vm&, const MethodInfo& m, Slot* b) {
+  Object* e = b[0].ref;
+  if (!m.params.empty()) set_field<Object*>(e, kMessage, b[1].ref);
+  if (m.params.size() > 1) set_field<Object*>(e, kInner, b[2].ref);
+  return true;
+}
+
+bool get_message(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* e = b[0].ref;
+  auto* m = field<String*>(e, kMessage);
+  if (m == nullptr) m = vm.new_string_utf8("Exception of type '" + e->type->full_name + "' was thrown.");
+  set_string(b[0], m);
+  return true;
+}
+bool get_inner(Vm&, const MethodInfo&, Slot* b) {
+  b[0].ref = field<Object*>(b[0].ref, kInner);
+  return true;
+}
+bool get_trace(Vm&, const MethodInfo&, Slot* b) {
+  b[0].ref = field<Object*>(b[0].ref, kTrace);
+  return true;
+}
+
+// "Type: Message" then the stack text, as the standard library's ToString.
+bool exception_to_string(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* e = b[0].ref;
+  MethodInfo* message = nullptr;
+  for (MethodInfo* m : e->type->vtable) {
+    if (m->name == "get_Message" && m->params.empty()) message = m;
+  }
+  std::u16string out = std::u16string(view(vm.new_string_utf8(e->type->full_name)));
+  if (message != nullptr) {
+    Slot arg;
+    arg.ref = e;
+    Slot r;
+    if (!call_back(vm, message, &arg, 1, &r)) return false;
+    if (as_string(r) != nullptr && as_string(r)->length > 0) out += u": " + std::u16string(view(as_string(r)));
+  }
+  auto* trace = field<String*>(e, kTrace);
+  if (trace != nullptr && trace->length > 0) {
+    std::u16string t(view(trace));
+    if (!t.empty() && t.back() == u'\n') t.pop_back();
+    out += u"\n" + t;
+  }
+  set_string(b[0], vm.new_string(out));
+  return true;
+}
+
+}  // namespace
+
+void bind_exceptions(TypeSystem& ts) {
+  TypeInfo* s = ts.string;
+  TypeInfo* e = ts.bind_type("System", "Exception", ElemKind::Ref, ts.object);
+  ts.exception = e;
+  ts.bind_field(e, "_message", s);
+  ts.bind_field(e, "_innerException", e);
+  ts.bind_field(e, "_stackTrace", s);
+  ts.bind_method(e, "ToString", {}, s, exception_to_string, false, true);
+  ts.bind_method(e, "get_Message", {}, s, get_message, false, true);
+  ts.bind_method(e, "get_InnerException", {}, e, get_inner, false);
+  ts.bind_method(e, "get_StackTrace", {}, s, get_trace, false, true);
+  auto derive = [&](const char* ns, const char* name, TypeInfo* base) {
+    TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, base);
+    ts.bind_method(t, ".ctor", {}, ts.void_, ctor, false);
+    ts.bind_method(t, ".ctor", {s}, ts.void_, ctor, false);
+    ts.bind_method(t, ".ctor", {s, e}, ts.void_, ctor, false);
+    return t;
+  };
+  ts.bind_method(e, ".ctor", {}, ts.void_, ctor, false);
+  ts.bind_method(e, ".ctor", {s}, ts.void_, ctor, false);
+  ts.bind_method(e, ".ctor", {s, e}, ts.void_, ctor, false);
+  TypeInfo* sys = derive("System", "SystemException", e);
+  TypeInfo* arith = derive("System", "ArithmeticException", sys);
+  TypeInfo* arg = derive("System", "ArgumentException", sys);
+  ts.runtime_errors.assign(static_cast<size_t>(RuntimeError::Count_), nullptr);
+  auto set = [&](RuntimeError k, TypeInfo* t) { ts.runtime_errors[static_cast<size_t>(k)] = t; };
+  set(RuntimeError::NullReference, derive("System", "NullReferenceException", sys));
+  set(RuntimeError::IndexOutOfRange, derive("System", "IndexOutOfRangeException", sys));
+  set(RuntimeError::DivideByZero, derive("System", "DivideByZeroException", arith));
+  set(RuntimeError::Overflow, derive("System", "OverflowException", arith));
+  set(RuntimeError::InvalidCast, derive("System", "InvalidCastException", sys));
+  set(RuntimeError::ArrayTypeMismatch, derive("System", "ArrayTypeMismatchException", sys));
+  set(RuntimeError::Argument, arg);
+  set(RuntimeError::ArgumentNull, derive("System", "ArgumentNullException", arg));
+  set(RuntimeError::ArgumentOutOfRange, derive("System", "ArgumentOutOfRangeException", arg));
+  TypeInfo* invalid_op = derive("System", "InvalidOperationException", sys);
+  set(RuntimeError::InvalidOperation, invalid_op);
+  derive("System", "ObjectDisposedException", invalid_op);
+  set(RuntimeError::KeyNotFound, derive("System.Collections.Generic", "KeyNotFoundException", sys));
+  set(RuntimeError::Format, derive("System", "FormatException", sys));
+  set(RuntimeError::NotSupported, derive("System", "NotSupportedException", sys));
+  set(RuntimeError::NotImplemented, derive("System", "NotImplementedException", sys));
+  TypeInfo* member = derive("System", "MemberAccessException", sys);
+  TypeInfo* missing_member = derive("System", "MissingMemberException", member);
+  set(RuntimeError::MissingMethod, derive("System", "MissingMethodException", missing_member));
+  set(RuntimeError::StackOverflow, derive("System", "StackOverflowException", sys));
+  set(RuntimeError::InvalidProgram, derive("System", "InvalidProgramException", sys));
+  set(RuntimeError::TypeLoad, derive("System", "TypeLoadException", sys));
+  derive("System", "ApplicationException", e);
+  derive("System", "TimeoutException", sys);
+}
+
+}  // namespace ilvm

@@ -1,0 +1,532 @@
+// System.String and System.Text.StringBuilder.
+#include <algorithm>
+
+#include "ilvm/runtime/corlib.h"
+#include "ilvm/text/composite_format.h"
+
+namespace ilvm {
+namespace {
+
+using U16 = std::u16string;
+using View = std::u16string_view;
+
+bool ret(Vm& vm, Slot* b, View text) {
+  set_string(b[0], vm.new_string(text));
+  return true;
+}
+bool null_this(Vm& vm, Slot* b) {
+  if (b[0].ref == nullptr) return !vm.raise(RuntimeError::NullReference);
+  return false;
+}
+bool arg_null(Vm& vm, const char* name) {
+  return vm.raise(RuntimeError::ArgumentNull, std::string("Value cannot be null.\nParameter name: ") + name);
+}
+bool out_of_range(Vm& vm, const char* name) {
+  return vm.raise(RuntimeError::ArgumentOutOfRange,
+                  std::string("Specified argument was out of the range of valid values.\nParameter name: ") + name);
+}
+
+char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+bool is_space(char16_t c) { return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0x3000; }
+
+View arg_view(const Slot& s) { return view(as_string(s)); }
+
+// ---- Concatenation ------------------------------------------------------------
+
+bool concat_strings(Vm& vm, const MethodInfo& m, Slot* b) {
+  U16 out;
+  for (size_t i = 0; i < m.params.size(); ++i) out += arg_view(b[i]);
+  return ret(vm, b, out);
+}
+bool concat_objects(Vm& vm, const MethodInfo& m, Slot* b) {
+  U16 out;
+  for (size_t i = 0; i < m.params.size(); ++i) {
+    String* s = nullptr;
+    if (!to_string(vm, b[i].ref, s)) return false;
+    out += view(s);
+  }
+  return ret(vm, b, out);
+}
+bool concat_array(Vm& vm, const MethodInfo&, Slot* b) {
+  auto* a = reinterpret_cast<Array*>(b[0].ref);
+  if (a == nullptr) return arg_null(vm, "values");
+  U16 out;
+  auto* items = reinterpret_cast<Object**>(a->data());
+  for (int32_t i = 0; i < a->length; ++i) {
+    String* s = nullptr;
+    if (!to_string(vm, items[i], s)) return false;
+    out += view(s);
+  }
+  return ret(vm, b, out);
+}
+
+// ---- Queries --------------------------------------------------------------------
+
+bool get_length(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  b[0].i4 = as_string(b[0])->length;
+  return true;
+}
+bool get_chars(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  String* s = as_string(b[0]);
+  if (b[1].u4 >= static_cast<uint32_t>(s->length)) return vm.raise(RuntimeError::IndexOutOfRange);
+  b[0].i4 = s->chars()[b[1].u4];
+  return true;
+}
+bool substring(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  View s = arg_view(b[0]);
+  const int32_t start = b[1].i4;
+  const int32_t len = m.params.size() > 1 ? b[2].i4 : static_cast<int32_t>(s.size()) - start;
+  if (start < 0 || static_cast<size_t>(start) > s.size()) return out_of_range(vm, "startIndex");
+  if (len < 0 || static_cast<size_t>(start) + static_cast<size_t>(len) > s.size()) return out_of_range(vm, "length");
+  return ret(vm, b, s.substr(static_cast<size_t>(start), static_cast<size_t>(len)));
+}
+// IndexOf/LastIndexOf of a char or string, with an optional start.
+bool index_of(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  View s = arg_view(b[0]);
+  const bool last = m.name == "LastIndexOf";
+  const bool is_char = m.params[0]->kind == ElemKind::Char;
+  U16 needle = is_char ? U16(1, static_cast<char16_t>(b[1].i4)) : U16(arg_view(b[1]));
+  if (!is_char && b[1].ref == nullptr) return arg_null(vm, "value");
+  size_t start = last ? View::npos : 0;
+  if (m.params.size() > 1) {
+    if (b[2].i4 < 0 || static_cast<size_t>(b[2].i4) > s.size()) return out_of_range(vm, "startIndex");
+    start = static_cast<size_t>(b[2].i4);
+  }
+  const size_t r = last ? s.rfind(needle, start) : s.find(needle, start);
+  b[0].i4 = r == View::npos ? -1 : static_cast<int32_t>(r);
+  return true;
+}
+bool contains(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  if (b[1].ref == nullptr) return arg_null(vm, "value");
+  b[0].i4 = arg_view(b[0]).find(arg_view(b[1])) != View::npos;
+  return true;
+}
+bool starts_with(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  if (b[1].ref == nullptr) return arg_null(vm, "value");
+  b[0].i4 = arg_view(b[0]).starts_with(arg_view(b[1]));
+  return true;
+}
+bool ends_with(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  if (b[1].ref == nullptr) return arg_null(vm, "value");
+  b[0].i4 = arg_view(b[0]).ends_with(arg_view(b[1]));
+  return true;
+}
+bool string_equals(Vm&, const MethodInfo&, Slot* b) {
+  Object* x = b[0].ref;
+  Object* y = b[1].ref;
+  b[0].i4 = x == y || (x != nullptr && y != nullptr && y->type == x->type && arg_view(b[0]) == arg_view(b[1]));
+  return true;
+}
+bool string_not_equals(Vm& vm, const MethodInfo& m, Slot* b) {
+  string_equals(vm, m, b);
+  b[0].i4 = !b[0].i4;
+  return true;
+}
+bool string_hash(Vm&, const MethodInfo&, Slot* b) {
+  uint32_t h = 352654597u;
+  for (char16_t c : arg_view(b[0])) h = ((h << 5) + h + (h >> 27)) ^ c;
+  b[0].i4 = static_cast<int32_t>(h);
+  return true;
+}
+bool string_to_string(Vm&, const MethodInfo&, Slot*) { return true; }
+bool is_null_or_empty(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = b[0].ref == nullptr || as_string(b[0])->length == 0;
+  return true;
+}
+bool compare_ordinal(View a, View c) {
+  return a < c;
+}
+bool compare(Vm&, const MethodInfo&, Slot* b) {
+  if (b[0].ref == nullptr || b[1].ref == nullptr) {
+    b[0].i4 = b[0].ref == b[1].ref ? 0 : (b[0].ref == nullptr ? -1 : 1);
+    return true;
+  }
+  View x = arg_view(b[0]);
+  View y = arg_view(b[1]);
+  b[0].i4 = x == y ? 0 : (compare_ordinal(x, y) ? -1 : 1);
+  return true;
+}
+
+// ---- Transformations ------------------------------------------------------------
+
+bool to_upper(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  U16 s(arg_view(b[0]));
+  std::transform(s.begin(), s.end(), s.begin(), upper);
+  return ret(vm, b, s);
+}
+bool to_lower(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  U16 s(arg_view(b[0]));
+  std::transform(s.begin(), s.end(), s.begin(), lower);
+  return ret(vm, b, s);
+}
+// Trim, TrimStart, TrimEnd, with no set (white space) or a char array.
+bool trim(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  View s = arg_view(b[0]);
+  U16 set;
+  bool white = true;
+  if (!m.params.empty() && b[1].ref != nullptr) {
+    auto* a = reinterpret_cast<Array*>(b[1].ref);
+    if (a->length > 0) {
+      set.assign(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
+      white = false;
+    }
+  }
+  auto strip = [&](char16_t c) { return white ? is_space(c) : set.find(c) != U16::npos; };
+  size_t begin = 0;
+  size_t end = s.size();
+  if (m.name != "TrimEnd") {
+    while (begin < end && strip(s[begin])) ++begin;
+  }
+  if (m.name != "TrimStart") {
+    while (end > begin && strip(s[end - 1])) --end;
+  }
+  return ret(vm, b, s.substr(begin, end - begin));
+}
+bool replace(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  U16 s(arg_view(b[0]));
+  if (m.params[0]->kind == ElemKind::Char) {
+    std::replace(s.begin(), s.end(), static_cast<char16_t>(b[1].i4), static_cast<char16_t>(b[2].i4));
+    return ret(vm, b, s);
+  }
+  if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
+  View from = arg_view(b[1]);
+  if (from.empty()) return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
+  View to = arg_view(b[2]);
+  U16 out;
+  size_t pos = 0;
+  for (size_t hit; (hit = s.find(from, pos)) != U16::npos; pos = hit + from.size()) {
+    out.append(s, pos, hit - pos);
+    out += to;
+  }
+  out.append(s, pos, U16::npos);
+  return ret(vm, b, out);
+}
+bool split(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  View s = arg_view(b[0]);
+  U16 seps;
+  if (m.params[0]->kind == ElemKind::Char) {
+    seps = U16(1, static_cast<char16_t>(b[1].i4));
+  } else if (b[1].ref != nullptr) {
+    auto* a = reinterpret_cast<Array*>(b[1].ref);
+    seps.assign(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
+  }
+  const bool remove_empty = m.params.size() > 1 && b[2].i4 == 1;
+  std::vector<U16> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    const bool at_sep = i < s.size() && (seps.empty() ? is_space(s[i]) : seps.find(s[i]) != U16::npos);
+    if (i == s.size() || at_sep) {
+      if (!(remove_empty && i == start)) parts.emplace_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  TypeSystem& ts = vm.types();
+  Array* arr = vm.new_array(ts.array_of(ts.string), static_cast<int32_t>(parts.size()));
+  b[0].ref = &arr->header;  // keeps the array reachable from the frame
+  for (size_t i = 0; i < parts.size(); ++i) {
+    String* p = vm.new_string(parts[i]);
+    std::memcpy(arr->data() + i * 8, &p, 8);
+  }
+  return true;
+}
+bool join(Vm& vm, const MethodInfo&, Slot* b) {
+  auto* a = reinterpret_cast<Array*>(b[1].ref);
+  if (a == nullptr) return arg_null(vm, "value");
+  View sep = arg_view(b[0]);
+  U16 out;
+  auto* items = reinterpret_cast<Object**>(a->data());
+  for (int32_t i = 0; i < a->length; ++i) {
+    if (i) out += sep;
+    String* s = nullptr;
+    if (!to_string(vm, items[i], s)) return false;
+    out += view(s);
+  }
+  return ret(vm, b, out);
+}
+bool pad(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  U16 s(arg_view(b[0]));
+  if (b[1].i4 < 0) return out_of_range(vm, "totalWidth");
+  const char16_t c = m.params.size() > 1 ? static_cast<char16_t>(b[2].i4) : u' ';
+  const auto width = static_cast<size_t>(b[1].i4);
+  if (s.size() < width) {
+    if (m.name == "PadLeft") {
+      s.insert(0, width - s.size(), c);
+    } else {
+      s.append(width - s.size(), c);
+    }
+  }
+  return ret(vm, b, s);
+}
+bool to_char_array(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  View s = arg_view(b[0]);
+  Array* a = vm.new_array(vm.types().array_of(vm.types().char_), static_cast<int32_t>(s.size()));
+  if (!s.empty()) std::memcpy(a->data(), s.data(), s.size() * 2);
+  b[0].ref = &a->header;
+  return true;
+}
+// new string(char c, int count) and new string(char[] value); no `this`.
+bool ctor_repeat(Vm& vm, const MethodInfo&, Slot* b) {
+  if (b[1].i4 < 0) return out_of_range(vm, "count");
+  return ret(vm, b, U16(static_cast<size_t>(b[1].i4), static_cast<char16_t>(b[0].i4)));
+}
+bool ctor_chars(Vm& vm, const MethodInfo&, Slot* b) {
+  auto* a = reinterpret_cast<Array*>(b[0].ref);
+  if (a == nullptr) return ret(vm, b, u"");
+  return ret(vm, b, View(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length)));
+}
+bool format(Vm& vm, const MethodInfo& m, Slot* b) {
+  String* out = nullptr;
+  if (!format_arguments(vm, m, b, out)) return false;
+  set_string(b[0], out);
+  return true;
+}
+
+// ---- StringBuilder: a char[] buffer and a length ------------------------------------
+
+constexpr uint32_t kSbBuffer = kObjectHeader;
+constexpr uint32_t kSbLength = kObjectHeader + 8;
+
+View sb_view(Object* sb) {
+  auto* buf = field<Array*>(sb, kSbBuffer);
+  if (buf == nullptr) return {};
+  return View(reinterpret_cast<char16_t*>(buf->data()), static_cast<size_t>(field<int32_t>(sb, kSbLength)));
+}
+void sb_reserve(Vm& vm, Object* sb, size_t need) {
+  auto* buf = field<Array*>(sb, kSbBuffer);
+  const size_t cap = buf == nullptr ? 0 : static_cast<size_t>(buf->length);
+  if (need <= cap) return;
+  const size_t grown = std::max<size_t>(need, std::max<size_t>(16, cap * 2));
+  Array* fresh = vm.new_array(vm.types().array_of(vm.types().char_), static_cast<int32_t>(grown));
+  const auto len = static_cast<size_t>(field<int32_t>(sb, kSbLength));
+  if (buf != nullptr && len > 0) std::memcpy(fresh->data(), buf->data(), len * 2);
+  set_field<Array*>(sb, kSbBuffer, fresh);
+}
+void sb_append(Vm& vm, Object* sb, View text) {
+  const auto len = static_cast<size_t>(field<int32_t>(sb, kSbLength));
+  sb_reserve(vm, sb, len + text.size());
+  auto* buf = field<Array*>(sb, kSbBuffer);
+  if (!text.empty()) std::memcpy(buf->data() + len * 2, text.data(), text.size() * 2);
+  set_field<int32_t>(sb, kSbLength, static_cast<int32_t>(len + text.size()));
+}
+bool sb_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::Ref) sb_append(vm, b[0].ref, arg_view(b[1]));
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::I4) {
+    if (b[1].i4 < 0) return out_of_range(vm, "capacity");
+    sb_reserve(vm, b[0].ref, static_cast<size_t>(b[1].i4));
+  }
+  return true;
+}
+// Append(x) and AppendLine(x) for every bound parameter type; returns this.
+bool sb_append_value(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* sb = b[0].ref;
+  if (!m.params.empty()) {
+    const TypeInfo* p = m.params[0];
+    if (p == vm.types().string) {
+      sb_append(vm, sb, arg_view(b[1]));
+    } else if (p->kind == ElemKind::Char) {
+      const auto c = static_cast<char16_t>(b[1].i4);
+      sb_append(vm, sb, View(&c, 1));
+    } else if (p->kind == ElemKind::Ref) {
+      String* s = nullptr;
+      if (!to_string(vm, b[1].ref, s)) return false;
+      sb_append(vm, sb, view(s));
+    } else {
+      // Box-free: format the scalar through its type's ToString.
+      MethodInfo* ts = const_cast<TypeInfo*>(p)->vtable[kToStringSlot];
+      Slot arg;
+      arg.ptr = &b[1];
+      Slot r;
+      if (!call_back(vm, ts, &arg, 1, &r)) return false;
+      sb_append(vm, sb, view(as_string(r)));
+    }
+  }
+  if (m.name == "AppendLine") sb_append(vm, sb, u"\n");
+  b[0].ref = sb;
+  return true;
+}
+bool sb_append_format(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* sb = b[0].ref;
+  String* out = nullptr;
+  if (!format_arguments(vm, m, b + 1, out)) return false;
+  sb_append(vm, sb, view(out));
+  b[0].ref = sb;
+  return true;
+}
+bool sb_to_string(Vm& vm, const MethodInfo&, Slot* b) { return ret(vm, b, sb_view(b[0].ref)); }
+bool sb_length(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = field<int32_t>(b[0].ref, kSbLength);
+  return true;
+}
+bool sb_set_length(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* sb = b[0].ref;
+  if (b[1].i4 < 0) return out_of_range(vm, "value");
+  const auto want = static_cast<size_t>(b[1].i4);
+  const auto len = static_cast<size_t>(field<int32_t>(sb, kSbLength));
+  sb_reserve(vm, sb, want);
+  if (want > len) std::memset(field<Array*>(sb, kSbBuffer)->data() + len * 2, 0, (want - len) * 2);
+  set_field<int32_t>(sb, kSbLength, b[1].i4);
+  return true;
+}
+bool sb_clear(Vm&, const MethodInfo&, Slot* b) {
+  set_field<int32_t>(b[0].ref, kSbLength, 0);
+  return true;
+}
+bool sb_get_chars(Vm& vm, const MethodInfo&, Slot* b) {
+  View s = sb_view(b[0].ref);
+  if (b[1].u4 >= s.size()) return out_of_range(vm, "index");
+  b[0].i4 = s[b[1].u4];
+  return true;
+}
+bool sb_insert(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* sb = b[0].ref;
+  U16 s(sb_view(sb));
+  if (b[1].i4 < 0 || static_cast<size_t>(b[1].i4) > s.size()) return out_of_range(vm, "index");
+  s.insert(static_cast<size_t>(b[1].i4), arg_view(b[2]));
+  set_field<int32_t>(sb, kSbLength, 0);
+  sb_append(vm, sb, s);
+  b[0].ref = sb;
+  return true;
+}
+
+}  // namespace
+
+bool format_arguments(Vm& vm, const MethodInfo& m, Slot* b, String*& out) {
+  if (b[0].ref == nullptr) return arg_null(vm, "format");
+  std::vector<Object*> args;
+  if (m.params.size() == 2 && m.params[1]->is_array) {
+    auto* a = reinterpret_cast<Array*>(b[1].ref);
+    if (a == nullptr) return arg_null(vm, "args");
+    auto* items = reinterpret_cast<Object**>(a->data());
+    args.assign(items, items + a->length);
+  } else {
+    for (size_t i = 1; i < m.params.size(); ++i) args.push_back(b[i].ref);
+  }
+  bool raised = false;
+  auto r = text::format_composite(arg_view(b[0]), args.size(), [&](size_t index, View fmt) -> text::TextResult<U16> {
+    String* s = nullptr;
+    if (!to_string_formatted(vm, args[index], fmt, s)) {
+      raised = true;
+      return text::format_failure("");
+    }
+    return U16(view(s));
+  });
+  if (raised) return false;
+  if (!r.ok()) return vm.raise(RuntimeError::Format, r.failure().message);
+  out = vm.new_string(r.value());
+  return true;
+}
+
+void bind_strings(TypeSystem& ts) {
+  TypeInfo* s = ts.string;
+  TypeInfo* o = ts.object;
+  TypeInfo* i4 = ts.int32;
+  TypeInfo* c = ts.char_;
+  TypeInfo* bl = ts.boolean;
+  TypeInfo* chars = ts.array_of(c);
+  TypeInfo* strings = ts.array_of(s);
+  TypeInfo* objects = ts.array_of(o);
+  ts.bind_method(s, "ToString", {}, s, string_to_string, false, true);
+  ts.bind_method(s, "Equals", {o}, bl, string_equals, false, true);
+  ts.bind_method(s, "GetHashCode", {}, i4, string_hash, false, true);
+  ts.bind_method(s, "Concat", {s, s}, s, concat_strings, true);
+  ts.bind_method(s, "Concat", {s, s, s}, s, concat_strings, true);
+  ts.bind_method(s, "Concat", {s, s, s, s}, s, concat_strings, true);
+  ts.bind_method(s, "Concat", {o}, s, concat_objects, true);
+  ts.bind_method(s, "Concat", {o, o}, s, concat_objects, true);
+  ts.bind_method(s, "Concat", {o, o, o}, s, concat_objects, true);
+  ts.bind_method(s, "Concat", {strings}, s, concat_array, true);
+  ts.bind_method(s, "Concat", {objects}, s, concat_array, true);
+  ts.bind_method(s, "get_Length", {}, i4, get_length, false);
+  ts.bind_method(s, "get_Chars", {i4}, c, get_chars, false);
+  ts.bind_method(s, "Substring", {i4}, s, substring, false);
+  ts.bind_method(s, "Substring", {i4, i4}, s, substring, false);
+  for (const char* name : {"IndexOf", "LastIndexOf"}) {
+    ts.bind_method(s, name, {c}, i4, index_of, false);
+    ts.bind_method(s, name, {s}, i4, index_of, false);
+    ts.bind_method(s, name, {c, i4}, i4, index_of, false);
+    ts.bind_method(s, name, {s, i4}, i4, index_of, false);
+  }
+  ts.bind_method(s, "Contains", {s}, bl, contains, false);
+  ts.bind_method(s, "StartsWith", {s}, bl, starts_with, false);
+  ts.bind_method(s, "EndsWith", {s}, bl, ends_with, false);
+  ts.bind_method(s, "Equals", {s}, bl, string_equals, false);
+  ts.bind_method(s, "Equals", {s, s}, bl, string_equals, true);
+  ts.bind_method(s, "op_Equality", {s, s}, bl, string_equals, true);
+  ts.bind_method(s, "op_Inequality", {s, s}, bl, string_not_equals, true);
+  ts.bind_method(s, "IsNullOrEmpty", {s}, bl, is_null_or_empty, true);
+  ts.bind_method(s, "Compare", {s, s}, i4, compare, true);
+  ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, true);
+  ts.bind_method(s, "CompareTo", {s}, i4, compare, false);
+  ts.bind_method(s, "ToUpper", {}, s, to_upper, false);
+  ts.bind_method(s, "ToLower", {}, s, to_lower, false);
+  ts.bind_method(s, "ToUpperInvariant", {}, s, to_upper, false);
+  ts.bind_method(s, "ToLowerInvariant", {}, s, to_lower, false);
+  for (const char* name : {"Trim", "TrimStart", "TrimEnd"}) {
+    ts.bind_method(s, name, {chars}, s, trim, false);
+  }
+  ts.bind_method(s, "Trim", {}, s, trim, false);
+  ts.bind_method(s, "Replace", {s, s}, s, replace, false);
+  ts.bind_method(s, "Replace", {c, c}, s, replace, false);
+  ts.bind_method(s, "Split", {chars}, strings, split, false);
+  ts.bind_method(s, "Split", {c}, strings, split, false);
+  if (TypeInfo* options = ts.bind_type("System", "StringSplitOptions", ElemKind::I4, ts.enum_)) {
+    options->is_enum = true;
+    options->enum_values = {{0, "None"}, {1, "RemoveEmptyEntries"}};
+    ts.bind_method(s, "Split", {chars, options}, strings, split, false);
+  }
+  ts.bind_method(s, "Join", {s, strings}, s, join, true);
+  ts.bind_method(s, "Join", {s, objects}, s, join, true);
+  ts.bind_method(s, "PadLeft", {i4}, s, pad, false);
+  ts.bind_method(s, "PadRight", {i4}, s, pad, false);
+  ts.bind_method(s, "PadLeft", {i4, c}, s, pad, false);
+  ts.bind_method(s, "PadRight", {i4, c}, s, pad, false);
+  ts.bind_method(s, "ToCharArray", {}, chars, to_char_array, false);
+  ts.bind_method(s, ".ctor", {c, i4}, ts.void_, ctor_repeat, false);
+  ts.bind_method(s, ".ctor", {chars}, ts.void_, ctor_chars, false);
+  ts.bind_method(s, "Format", {s, o}, s, format, true);
+  ts.bind_method(s, "Format", {s, o, o}, s, format, true);
+  ts.bind_method(s, "Format", {s, o, o, o}, s, format, true);
+  ts.bind_method(s, "Format", {s, objects}, s, format, true);
+  FieldInfo* empty = ts.bind_field(s, "Empty", s);
+  empty->is_static = true;
+
+  TypeInfo* sb = ts.bind_type("System.Text", "StringBuilder", ElemKind::Ref, o);
+  sb->is_sealed = true;
+  ts.bind_field(sb, "_buffer", chars);
+  ts.bind_field(sb, "_length", i4);
+  ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, false);
+  ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, false);
+  ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, false);
+  for (TypeInfo* t : {s, o, c, bl, i4, ts.int64, ts.uint32, ts.uint64, ts.single, ts.double_}) {
+    ts.bind_method(sb, "Append", {t}, sb, sb_append_value, false);
+  }
+  ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, false);
+  ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, false);
+  ts.bind_method(sb, "AppendFormat", {s, o}, sb, sb_append_format, false);
+  ts.bind_method(sb, "AppendFormat", {s, o, o}, sb, sb_append_format, false);
+  ts.bind_method(sb, "AppendFormat", {s, o, o, o}, sb, sb_append_format, false);
+  ts.bind_method(sb, "AppendFormat", {s, objects}, sb, sb_append_format, false);
+  ts.bind_method(sb, "ToString", {}, s, sb_to_string, false, true);
+  ts.bind_method(sb, "get_Length", {}, i4, sb_length, false);
+  ts.bind_method(sb, "set_Length", {i4}, ts.void_, sb_set_length, false);
+  ts.bind_method(sb, "Clear", {}, sb, sb_clear, false);
+  ts.bind_method(sb, "get_Chars", {i4}, c, sb_get_chars, false);
+  ts.bind_method(sb, "Insert", {i4, s}, sb, sb_insert, false);
+}
+
+}  // namespace ilvm

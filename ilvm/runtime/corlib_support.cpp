@@ -1,0 +1,150 @@
+// Members the compiler emits calls to: Array helpers, Interlocked,
+// RuntimeHelpers.InitializeArray, and GC.
+#include "ilvm/runtime/corlib.h"
+
+namespace ilvm {
+namespace {
+
+Array* as_array(const Slot& s) { return reinterpret_cast<Array*>(s.ref); }
+
+bool array_length(Vm& vm, const MethodInfo&, Slot* b) {
+  if (b[0].ref == nullptr) return vm.raise(RuntimeError::NullReference);
+  b[0].i4 = as_array(b[0])->length;
+  return true;
+}
+bool array_empty(Vm& vm, const MethodInfo& m, Slot* b) {
+  b[0].ref = &vm.new_array(vm.types().array_of(m.method_args[0]), 0)->header;
+  return true;
+}
+// Copy(Array, Array, int) and Copy(Array, int, Array, int, int).
+bool array_copy(Vm& vm, const MethodInfo& m, Slot* b) {
+  const bool full = m.params.size() == 5;
+  Array* src = as_array(b[0]);
+  Array* dst = as_array(b[full ? 2 : 1]);
+  const int32_t si = full ? b[1].i4 : 0;
+  const int32_t di = full ? b[3].i4 : 0;
+  const int32_t n = full ? b[4].i4 : b[2].i4;
+  if (src == nullptr || dst == nullptr) return vm.raise(RuntimeError::ArgumentNull);
+  if (n < 0 || si < 0 || di < 0) return vm.raise(RuntimeError::ArgumentOutOfRange);
+  if (si + static_cast<int64_t>(n) > src->length || di + static_cast<int64_t>(n) > dst->length) {
+    return vm.raise(RuntimeError::Argument, "Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
+  }
+  const TypeInfo* se = src->header.type->element;
+  const TypeInfo* de = dst->header.type->element;
+  if (se != de && !(se->kind == ElemKind::Ref && de->kind == ElemKind::Ref)) {
+    return vm.raise(RuntimeError::ArrayTypeMismatch);
+  }
+  const uint32_t es = src->header.type->elem_size;
+  std::memmove(dst->data() + static_cast<size_t>(di) * es, src->data() + static_cast<size_t>(si) * es, static_cast<size_t>(n) * es);
+  return true;
+}
+bool array_clear(Vm& vm, const MethodInfo&, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull);
+  if (b[1].i4 < 0 || b[2].i4 < 0 || b[1].i4 + static_cast<int64_t>(b[2].i4) > a->length) return vm.raise(RuntimeError::IndexOutOfRange);
+  const uint32_t es = a->header.type->elem_size;
+  std::memset(a->data() + static_cast<size_t>(b[1].i4) * es, 0, static_cast<size_t>(b[2].i4) * es);
+  return true;
+}
+bool array_resize(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto** ref = static_cast<Array**>(b[0].ptr);
+  if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange);
+  Array* fresh = vm.new_array(vm.types().array_of(m.method_args[0]), b[1].i4);
+  if (*ref != nullptr) {
+    const int32_t n = std::min((*ref)->length, b[1].i4);
+    std::memcpy(fresh->data(), (*ref)->data(), static_cast<size_t>(n) * fresh->header.type->elem_size);
+  }
+  *ref = fresh;
+  return true;
+}
+
+// ECMA-335 II.16.3.2: the initial data of an array initializer lives at the
+// field's RVA; copy as much as both hold.
+bool initialize_array(Vm& vm, const MethodInfo&, Slot* b) {
+  Array* a = as_array(b[0]);
+  auto* f = static_cast<FieldInfo*>(b[1].ptr);
+  if (a == nullptr || f == nullptr) return vm.raise(RuntimeError::ArgumentNull);
+  const uint64_t room = static_cast<uint64_t>(a->length) * a->header.type->elem_size;
+  if (f->rva_data == nullptr || f->rva_size < room) return vm.raise(RuntimeError::Argument, "Field data does not fit the array.");
+  std::memcpy(a->data(), f->rva_data, room);
+  return true;
+}
+
+bool compare_exchange_ref(Vm&, const MethodInfo&, Slot* b) {
+  auto* p = static_cast<Object**>(b[0].ptr);
+  Object* old = *p;
+  if (old == b[2].ref) *p = b[1].ref;
+  b[0].ref = old;
+  return true;
+}
+bool compare_exchange_i4(Vm&, const MethodInfo&, Slot* b) {
+  auto* p = static_cast<int32_t*>(b[0].ptr);
+  const int32_t old = *p;
+  if (old == b[2].i4) *p = b[1].i4;
+  b[0].i4 = old;
+  return true;
+}
+bool exchange_ref(Vm&, const MethodInfo&, Slot* b) {
+  auto* p = static_cast<Object**>(b[0].ptr);
+  Object* old = *p;
+  *p = b[1].ref;
+  b[0].ref = old;
+  return true;
+}
+bool add_i4(Vm&, const MethodInfo& m, Slot* b) {
+  auto* p = static_cast<int32_t*>(b[0].ptr);
+  const int32_t delta = m.name == "Increment" ? 1 : m.name == "Decrement" ? -1 : b[1].i4;
+  *p = static_cast<int32_t>(static_cast<uint32_t>(*p) + static_cast<uint32_t>(delta));
+  b[0].i4 = *p;
+  return true;
+}
+
+bool gc_collect(Vm& vm, const MethodInfo&, Slot*) {
+  vm.collect();
+  return true;
+}
+bool gc_total_memory(Vm& vm, const MethodInfo&, Slot* b) {
+  b[0].i8 = static_cast<int64_t>(vm.heap().live_bytes());
+  return true;
+}
+
+MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
+                           NativeFn fn) {
+  MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
+  m->generic_arity = 1;
+  m->method_args = {ts.generic_param(0, true)};
+  return m;
+}
+
+}  // namespace
+
+void bind_runtime_support(TypeSystem& ts) {
+  TypeInfo* a = ts.array;
+  TypeInfo* i4 = ts.int32;
+  TypeInfo* t0 = ts.generic_param(0, true);
+  ts.bind_method(a, "get_Length", {}, i4, array_length, false);
+  generic_method(ts, a, "Empty", {}, ts.array_of(t0), array_empty);
+  generic_method(ts, a, "Resize", {ts.byref_of(ts.array_of(t0)), i4}, ts.void_, array_resize);
+  ts.bind_method(a, "Copy", {a, a, i4}, ts.void_, array_copy, true);
+  ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, true);
+  ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, true);
+
+  TypeInfo* field_handle = ts.bind_type("System", "RuntimeFieldHandle", ElemKind::ValueType, ts.value_type, 8);
+  ts.bind_field(field_handle, "m_ptr", ts.intptr);
+  TypeInfo* helpers = ts.bind_type("System.Runtime.CompilerServices", "RuntimeHelpers", ElemKind::Ref, ts.object);
+  ts.bind_method(helpers, "InitializeArray", {a, field_handle}, ts.void_, initialize_array, true);
+
+  TypeInfo* interlocked = ts.bind_type("System.Threading", "Interlocked", ElemKind::Ref, ts.object);
+  generic_method(ts, interlocked, "CompareExchange", {ts.byref_of(t0), t0, t0}, t0, compare_exchange_ref);
+  generic_method(ts, interlocked, "Exchange", {ts.byref_of(t0), t0}, t0, exchange_ref);
+  ts.bind_method(interlocked, "CompareExchange", {ts.byref_of(i4), i4, i4}, i4, compare_exchange_i4, true);
+  ts.bind_method(interlocked, "Increment", {ts.byref_of(i4)}, i4, add_i4, true);
+  ts.bind_method(interlocked, "Decrement", {ts.byref_of(i4)}, i4, add_i4, true);
+  ts.bind_method(interlocked, "Add", {ts.byref_of(i4), i4}, i4, add_i4, true);
+
+  TypeInfo* gc = ts.bind_type("System", "GC", ElemKind::Ref, ts.object);
+  ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, true);
+  ts.bind_method(gc, "GetTotalMemory", {ts.boolean}, ts.int64, gc_total_memory, true);
+}
+
+}  // namespace ilvm

@@ -1,0 +1,205 @@
+#include "ilvm/runtime/domain.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ilvm/metadata/debug_symbols.h"
+#include "ilvm/runtime/corlib.h"
+#include "ilvm/runtime/module.h"
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/vm.h"
+#include "ilvm/text/utf16.h"
+
+namespace ilvm {
+
+struct Domain::Symbols {
+  Module* module;
+  DebugSymbols symbols;
+};
+
+Domain::Domain() : vm_(std::make_unique<Vm>()) {
+  vm_->write_out = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); };
+  vm_->types().fill_module_type = [](TypeInfo* t) { t->module->fill(t); };
+  vm_->types().instantiate_module_method = [this](MethodInfo* def, const std::vector<TypeInfo*>& args) -> MethodInfo* {
+    MethodInfo* m = def->owner->module->make_instance(def, args);
+    return m;
+  };
+  vm_->source_line = [this](const MethodInfo& m, uint32_t il) -> std::string {
+    for (const auto& s : symbols_) {
+      if (s->module != m.owner->module) continue;
+      const SequencePoint* p = s->symbols.find(Token(TableId::MethodDef, m.def_rid), il);
+      if (p == nullptr) return {};
+      const auto& docs = s->symbols.documents();
+      const std::string file = p->document < docs.size() ? docs[p->document] : "";
+      return file + ":" + std::to_string(p->line);
+    }
+    return {};
+  };
+}
+
+Domain::~Domain() = default;
+
+std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Domain()); }
+
+LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
+  auto image = ModuleImage::load(std::move(bytes));
+  if (!image) return {false, image.error().to_string()};
+  auto module = Module::create(vm_->types(), std::move(*image));
+  if (!module) return {false, module.error().to_string()};
+  Module* m = module->get();
+  modules_.push_back(std::move(*module));
+  if (!symbols.empty()) {
+    auto row = m->image->row<ModuleRow>(1);
+    auto parsed = DebugSymbols::load(Bytes(symbols.data(), symbols.size()), row ? &row->mvid : nullptr);
+    if (parsed) symbols_.push_back(std::make_unique<Symbols>(Symbols{m, std::move(*parsed)}));
+  }
+  return {true, {}};
+}
+
+CallResult Domain::exception_result() {
+  CallResult r;
+  r.status = CallResult::Status::Exception;
+  Object* e = vm_->take_pending();
+  r.exception_type = TypeSystem::display_name(e->type);
+  for (char& c : r.exception_type) {
+    if (c == '/') c = '+';
+  }
+  Slot* base = vm_->free_slots();
+  base[0].ref = e;
+  const uint32_t h = vm_->hold(e);
+  String* text = nullptr;
+  // The message through the exception's own Message property.
+  MethodInfo* get_message = nullptr;
+  for (MethodInfo* m : e->type->vtable) {
+    if (m->name == "get_Message" && m->params.empty()) get_message = m;
+  }
+  Slot result;
+  if (get_message != nullptr && call_back(*vm_, get_message, base, 1, &result)) {
+    r.message = narrow(view(as_string(result)));
+  } else {
+    vm_->take_pending();
+  }
+  auto* trace = field<String*>(e, kObjectHeader + 16);
+  if (trace != nullptr) r.stack_text = narrow(view(trace));
+  (void)text;
+  vm_->release(h);
+  return r;
+}
+
+CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args) {
+  TypeSystem& ts = vm_->types();
+  ts.prepare(method);
+  if (!vm_->ensure_init(method->owner)) return exception_result();
+  Slot* base = vm_->free_slots();
+  if (base + method->arg_slots + 16 > vm_->stack_limit()) {
+    return {CallResult::Status::ArgumentError, {}, {}, "too many arguments", {}};
+  }
+  std::memset(static_cast<void*>(base), 0, method->arg_slots * sizeof(Slot));
+  std::vector<uint32_t> holds;
+  for (size_t i = 0; i < args.size(); ++i) {
+    TypeInfo* p = method->params[i];
+    Slot& s = base[method->arg_offsets[i]];
+    const Value& v = args[i];
+    bool fits = true;
+    switch (v.kind) {
+      case Value::Kind::Null: fits = p->kind == ElemKind::Ref; break;
+      case Value::Kind::Bool: fits = p == ts.boolean || p == ts.object; s.i4 = v.integer != 0; break;
+      case Value::Kind::Int32: fits = p == ts.int32 || p == ts.int64 || p == ts.double_ || p == ts.object;
+        if (p == ts.int64) s.i8 = v.integer; else if (p == ts.double_) s.r8 = static_cast<double>(v.integer); else s.i4 = static_cast<int32_t>(v.integer);
+        break;
+      case Value::Kind::Int64: fits = p == ts.int64 || p == ts.object; s.i8 = v.integer; break;
+      case Value::Kind::Double: fits = p == ts.double_ || p == ts.single || p == ts.object;
+        if (p == ts.single) s.r4 = static_cast<float>(v.real); else s.r8 = v.real;
+        break;
+      case Value::Kind::String: {
+        fits = p == ts.string || p == ts.object;
+        String* str = vm_->new_string(text::widen(v.text));
+        holds.push_back(vm_->hold(&str->header));
+        s.ref = &str->header;
+        break;
+      }
+    }
+    if (fits && p == ts.object && v.kind != Value::Kind::String && v.kind != Value::Kind::Null) {
+      // Scalars passed as object are boxed.
+      TypeInfo* bt = v.kind == Value::Kind::Bool ? ts.boolean : v.kind == Value::Kind::Int32 ? ts.int32
+                     : v.kind == Value::Kind::Int64 ? ts.int64 : ts.double_;
+      Slot raw = s;
+      Object* box = vm_->new_object(bt);
+      std::memcpy(reinterpret_cast<uint8_t*>(box) + kObjectHeader, &raw, bt->size);
+      holds.push_back(vm_->hold(box));
+      s.ref = box;
+    }
+    if (!fits) {
+      for (uint32_t h : holds) vm_->release(h);
+      return {CallResult::Status::ArgumentError, {}, {},
+              "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p), {}};
+    }
+  }
+  Slot* saved = vm_->stack_top_;
+  vm_->stack_top_ = base + method->arg_slots;
+  const bool ok = vm_->invoke(method, base);
+  vm_->stack_top_ = saved;
+  for (uint32_t h : holds) vm_->release(h);
+  if (!ok) return exception_result();
+  CallResult r;
+  const TypeInfo* ret = method->ret;
+  if (ret == ts.int32) r.result = Value::of(base[0].i4);
+  else if (ret == ts.boolean) r.result = Value::of(base[0].i4 != 0);
+  else if (ret == ts.int64) r.result = Value::of(base[0].i8);
+  else if (ret == ts.double_) r.result = Value::of(base[0].r8);
+  else if (ret == ts.string && base[0].ref != nullptr) r.result = Value::of(narrow(view(as_string(base[0]))));
+  return r;
+}
+
+CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& exit_code) {
+  exit_code = 0;
+  if (modules_.empty()) return {CallResult::Status::NotFound, {}, {}, "no assembly loaded", {}};
+  Module& m = *modules_.back();
+  const Token entry = m.image->entry_point();
+  MethodInfo* main = entry.table() == TableId::MethodDef ? m.resolve_method(entry, GenericContext{}) : nullptr;
+  if (main == nullptr) return {CallResult::Status::NotFound, {}, {}, "the assembly has no entry point", {}};
+  TypeSystem& ts = vm_->types();
+  ts.prepare(main);
+  if (!vm_->ensure_init(main->owner)) return exception_result();
+  Slot* base = vm_->free_slots();
+  base[0].ref = nullptr;
+  if (!main->params.empty()) {
+    Array* a = vm_->new_array(ts.array_of(ts.string), static_cast<int32_t>(args.size()));
+    base[0].ref = &a->header;
+    for (size_t i = 0; i < args.size(); ++i) {
+      String* s = vm_->new_string(text::widen(args[i]));
+      std::memcpy(a->data() + i * 8, &s, 8);
+    }
+  }
+  Slot* saved = vm_->stack_top_;
+  vm_->stack_top_ = base + main->arg_slots;
+  const bool ok = vm_->invoke(main, base);
+  vm_->stack_top_ = saved;
+  if (!ok) return exception_result();
+  if (main->ret == ts.int32) exit_code = base[0].i4;
+  return {};
+}
+
+CallResult Domain::invoke_static(std::string_view type_full_name, std::string_view method, const std::vector<Value>& args) {
+  for (const auto& m : modules_) {
+    TypeInfo* t = m->find_type(type_full_name);
+    if (t == nullptr || !t->generic_args.empty()) continue;
+    for (MethodInfo* mi : t->methods) {
+      if (mi->is_static && mi->name == method && mi->params.size() == args.size() && mi->generic_arity == 0) {
+        return call(mi, args);
+      }
+    }
+    return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  }
+  return {CallResult::Status::NotFound, {}, {}, {}, {}};
+}
+
+std::string Domain::stack_text() const { return vm_->stack_text(); }
+
+void Domain::set_output(std::function<void(std::string_view)> sink) { vm_->write_out = std::move(sink); }
+
+size_t Domain::collect() { return vm_->collect(); }
+
+size_t Domain::live_objects() const { return vm_->heap().object_count(); }
+
+}  // namespace ilvm

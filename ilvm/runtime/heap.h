@@ -1,0 +1,61 @@
+// The garbage-collected heap: allocation and a mark-and-sweep collector.
+//
+//   Heap::allocate        zeroed object of a type and size (never collects)
+//   Heap::should_collect  true when enough was allocated since the last cycle
+//   Heap::collect         marks from the given roots, frees the rest (cycles too)
+//   RootSource            what the collector scans: exact refs and conservative ranges
+//
+// Collection only happens at the interpreter's safe points, so bound members
+// may hold references in C++ variables while they allocate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "ilvm/runtime/object.h"
+
+namespace ilvm {
+
+// Handed to the root enumerator: report exact references and slot ranges
+// that may hold references (the interpreter's frames).
+class RootVisitor {
+ public:
+  virtual ~RootVisitor() = default;
+  virtual void exact(Object* object) = 0;                  // a known reference or null
+  virtual void conservative(const Slot* begin, const Slot* end) = 0;  // slots that may point into objects
+  virtual void block(const uint8_t* base, const std::vector<uint32_t>& ref_offsets) = 0;  // references at offsets
+};
+
+class Heap {
+ public:
+  Heap() = default;
+  ~Heap();
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  // ---- Allocation -----------------------------------------------------------
+  // A zeroed object of `size` bytes (header included), typed `type`.
+  Object* allocate(TypeInfo* type, uint32_t size);
+
+  // ---- Collection -----------------------------------------------------------
+  [[nodiscard]] bool should_collect() const { return allocated_since_ >= threshold_; }
+  // Marks everything reachable from `roots` and frees the rest. Returns the
+  // number of objects freed.
+  size_t collect(const std::function<void(RootVisitor&)>& roots);
+
+  // ---- Figures --------------------------------------------------------------
+  [[nodiscard]] size_t object_count() const { return objects_.size(); }
+  [[nodiscard]] size_t live_bytes() const { return live_bytes_; }
+  [[nodiscard]] size_t collections() const { return collections_; }
+
+ private:
+  std::vector<Object*> objects_;   // every live allocation
+  size_t live_bytes_ = 0;
+  size_t allocated_since_ = 0;
+  size_t threshold_ = size_t{8} << 20;
+  size_t collections_ = 0;
+};
+
+}  // namespace ilvm

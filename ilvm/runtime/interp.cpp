@@ -1,0 +1,597 @@
+// The interpreter loop: runs one translated method. Built as computed goto
+// where the compiler supports it, as a switch otherwise (ILVM_SWITCH_DISPATCH).
+#if defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH)
+// Labels as values (computed goto) are a GNU extension, used on purpose here.
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "ilvm/runtime/code.h"
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/vm.h"
+
+namespace ilvm {
+namespace {
+
+constexpr int kMaxDepth = 20000;
+
+template <class T>
+T load(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void store(void* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The float-to-integer conversions of ECMA-335 III.3.27 leave out-of-range
+// values unspecified; these saturate to avoid undefined behaviour and give
+// NaN zero.
+template <class I, class F>
+I float_to_int(F f) {
+  if (std::isnan(f)) return 0;
+  if (f <= static_cast<F>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+  if (f >= static_cast<F>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+  return static_cast<I>(f);
+}
+
+MethodInfo* resolve_site(Vm& vm, CallSite& site, TypeInfo* receiver) {
+  if (site.cached_type == receiver) return site.cached_target;
+  MethodInfo* target = vm.types().resolve_interface(receiver, site.method);
+  if (target != nullptr) {
+    site.cached_type = receiver;
+    site.cached_target = target;
+  }
+  return target;
+}
+
+}  // namespace
+
+bool Vm::invoke(MethodInfo* method, Slot* base) {
+  if (method->native != nullptr) return method->native(*this, *method, base);
+  if (!method->code && !ensure_code(*this, method)) return false;
+  return run_code(*this, method, base);
+}
+
+bool run_code(Vm& vm, MethodInfo* method, Slot* base) {
+  Code& code = *method->code;
+  const Instr* const begin = code.instrs.data();
+  const Instr* ip = begin;
+  Frame frame{method, begin, vm.frame_};
+  Slot* const saved_top = vm.stack_top_;
+  Slot* const top = base + code.frame_slots;
+  if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth) {
+    return vm.raise(RuntimeError::StackOverflow);
+  }
+  vm.frame_ = &frame;
+  vm.stack_top_ = top;
+  ++vm.depth_;
+  std::memset(static_cast<void*>(base + code.locals_begin), 0, (code.locals_end - code.locals_begin) * sizeof(Slot));
+  bool ok = true;
+  Object* exc = nullptr;
+  uint32_t pc = 0;
+  size_t clause = 0;
+
+#define S(o) base[ip->o]
+#define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
+#define RAISE(kind)            \
+  do {                         \
+    frame.ip = ip;             \
+    vm.raise(RuntimeError::kind); \
+    goto exception;            \
+  } while (0)
+#define CHECK_NULL(o) \
+  if (base[ip->o].ptr == nullptr) RAISE(NullReference)
+#define JUMP(target)        \
+  do {                      \
+    ip = begin + (target);  \
+    DISPATCH();             \
+  } while (0)
+
+#if defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH)
+  static const void* const kLabels[] = {
+#define ILVM_OP_LABEL(name, meaning) &&L_##name,
+      ILVM_OPS(ILVM_OP_LABEL)
+#undef ILVM_OP_LABEL
+  };
+#define DISPATCH() goto* kLabels[static_cast<size_t>(ip->op)]
+#define CASE(name) L_##name:
+#define NEXT    \
+  ++ip;         \
+  DISPATCH()
+  DISPATCH();
+#else
+#define DISPATCH() goto dispatch
+#define CASE(name) case Op::name:
+#define NEXT \
+  ++ip;      \
+  goto dispatch
+dispatch:
+  switch (ip->op) {
+#endif
+
+  CASE(nop) { NEXT; }
+  CASE(ldc_i4) { S(a).i4 = static_cast<int32_t>(ip->x.i8); NEXT; }
+  CASE(ldc_i8) { S(a).i8 = ip->x.i8; NEXT; }
+  CASE(ldc_r4) { S(a).r4 = ip->x.r4; NEXT; }
+  CASE(ldc_r8) { S(a).r8 = ip->x.r8; NEXT; }
+  CASE(mov) { S(a) = S(b); NEXT; }
+  CASE(movn) { std::memmove(static_cast<void*>(&S(a)), &S(b), ip->n * sizeof(Slot)); NEXT; }
+  CASE(lda) { S(a).ptr = &S(b); NEXT; }
+  CASE(ldstr) { S(a).ptr = ip->x.p; NEXT; }
+  CASE(add_i4_imm) { S(a).i4 = static_cast<int32_t>(S(b).u4 + static_cast<uint32_t>(ip->x.i8)); NEXT; }
+
+  // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
+#define INT_OPS(T, F, U, UF)                                                          \
+  CASE(add_##T) { S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF); NEXT; } \
+  CASE(sub_##T) { S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF); NEXT; } \
+  CASE(mul_##T) { S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF); NEXT; } \
+  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                      \
+  CASE(div_##T) {                                                                     \
+    if (S(c).F == 0) RAISE(DivideByZero);                                             \
+    if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow); \
+    S(a).F = S(b).F / S(c).F;                                                         \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(div_un_##T) {                                                                  \
+    if (S(c).UF == 0) RAISE(DivideByZero);                                            \
+    S(a).UF = S(b).UF / S(c).UF;                                                      \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(rem_##T) {                                                                     \
+    if (S(c).F == 0) RAISE(DivideByZero);                                             \
+    if (S(c).F == -1) {                                                               \
+      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow);    \
+      S(a).F = 0;                                                                     \
+    } else {                                                                          \
+      S(a).F = S(b).F % S(c).F;                                                       \
+    }                                                                                 \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(rem_un_##T) {                                                                  \
+    if (S(c).UF == 0) RAISE(DivideByZero);                                            \
+    S(a).UF = S(b).UF % S(c).UF;                                                      \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(and_##T) { S(a).F = S(b).F & S(c).F; NEXT; }                                   \
+  CASE(or_##T) { S(a).F = S(b).F | S(c).F; NEXT; }                                    \
+  CASE(xor_##T) { S(a).F = S(b).F ^ S(c).F; NEXT; }                                   \
+  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */     \
+  CASE(shl_##T) { S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1)); NEXT; }       \
+  CASE(shr_##T) { S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1)); NEXT; }         \
+  CASE(shr_un_##T) { S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1)); NEXT; }    \
+  CASE(neg_##T) { S(a).UF = U{0} - S(b).UF; NEXT; }                                   \
+  CASE(not_##T) { S(a).UF = ~S(b).UF; NEXT; }                                         \
+  CASE(add_ovf_##T) {                                                                 \
+    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);             \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(add_ovf_un_##T) {                                                              \
+    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);          \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(sub_ovf_##T) {                                                                 \
+    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);             \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(sub_ovf_un_##T) {                                                              \
+    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);          \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(mul_ovf_##T) {                                                                 \
+    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);             \
+    NEXT;                                                                             \
+  }                                                                                   \
+  CASE(mul_ovf_un_##T) {                                                              \
+    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);          \
+    NEXT;                                                                             \
+  }
+  INT_OPS(i4, i4, uint32_t, u4)
+  INT_OPS(i8, i8, uint64_t, u8)
+#undef INT_OPS
+
+#define FLOAT_OPS(T)                                   \
+  CASE(add_##T) { S(a).T = S(b).T + S(c).T; NEXT; }    \
+  CASE(sub_##T) { S(a).T = S(b).T - S(c).T; NEXT; }    \
+  CASE(mul_##T) { S(a).T = S(b).T * S(c).T; NEXT; }    \
+  CASE(div_##T) { S(a).T = S(b).T / S(c).T; NEXT; }    \
+  CASE(rem_##T) { S(a).T = std::fmod(S(b).T, S(c).T); NEXT; } \
+  CASE(neg_##T) { S(a).T = -S(b).T; NEXT; }
+  FLOAT_OPS(r4)
+  FLOAT_OPS(r8)
+#undef FLOAT_OPS
+
+  // ECMA-335 III.3.21 ceq, III.3.22 cgt, III.3.23 cgt.un, III.3.24 clt, III.3.25 clt.un
+#define CMP_OPS(T, F, UF)                                      \
+  CASE(ceq_##T) { S(a).i4 = S(b).F == S(c).F; NEXT; }          \
+  CASE(cgt_##T) { S(a).i4 = S(b).F > S(c).F; NEXT; }           \
+  CASE(cgt_un_##T) { S(a).i4 = UF(S(b), S(c), >); NEXT; }      \
+  CASE(clt_##T) { S(a).i4 = S(b).F < S(c).F; NEXT; }           \
+  CASE(clt_un_##T) { S(a).i4 = UF(S(b), S(c), <); NEXT; }
+#define UN_U4(x, y, op) ((x).u4 op (y).u4)
+#define UN_U8(x, y, op) ((x).u8 op (y).u8)
+#define UN_R4(x, y, op) (!((x).r4 op##= (y).r4) || ((x).r4 != (x).r4) || ((y).r4 != (y).r4) || ((x).r4 op (y).r4))
+#define UN_R8(x, y, op) (!((x).r8 op##= (y).r8) || ((x).r8 != (x).r8) || ((y).r8 != (y).r8) || ((x).r8 op (y).r8))
+  CMP_OPS(i4, i4, UN_U4)
+  CMP_OPS(i8, i8, UN_U8)
+  CMP_OPS(r4, r4, UN_R4)
+  CMP_OPS(r8, r8, UN_R8)
+#undef CMP_OPS
+
+  CASE(conv_i1_i4) { S(a).i4 = static_cast<int8_t>(S(b).i4); NEXT; }
+  CASE(conv_u1_i4) { S(a).i4 = static_cast<uint8_t>(S(b).i4); NEXT; }
+  CASE(conv_i2_i4) { S(a).i4 = static_cast<int16_t>(S(b).i4); NEXT; }
+  CASE(conv_u2_i4) { S(a).i4 = static_cast<uint16_t>(S(b).i4); NEXT; }
+  CASE(conv_i8_i4) { S(a).i8 = S(b).i4; NEXT; }
+  CASE(conv_u8_i4) { S(a).u8 = S(b).u4; NEXT; }
+  CASE(conv_r4_i4) { S(a).r4 = static_cast<float>(S(b).i4); NEXT; }
+  CASE(conv_r8_i4) { S(a).r8 = S(b).i4; NEXT; }
+  CASE(conv_r_un_i4) { S(a).r8 = S(b).u4; NEXT; }
+  CASE(conv_i4_i8) { S(a).i4 = static_cast<int32_t>(S(b).i8); NEXT; }
+  CASE(conv_r4_i8) { S(a).r4 = static_cast<float>(S(b).i8); NEXT; }
+  CASE(conv_r8_i8) { S(a).r8 = static_cast<double>(S(b).i8); NEXT; }
+  CASE(conv_r_un_i8) { S(a).r8 = static_cast<double>(S(b).u8); NEXT; }
+  CASE(conv_i4_r4) { S(a).i4 = float_to_int<int32_t>(S(b).r4); NEXT; }
+  CASE(conv_u4_r4) { S(a).u4 = float_to_int<uint32_t>(S(b).r4); NEXT; }
+  CASE(conv_i8_r4) { S(a).i8 = float_to_int<int64_t>(S(b).r4); NEXT; }
+  CASE(conv_u8_r4) { S(a).u8 = float_to_int<uint64_t>(S(b).r4); NEXT; }
+  CASE(conv_r8_r4) { S(a).r8 = S(b).r4; NEXT; }
+  CASE(conv_i4_r8) { S(a).i4 = float_to_int<int32_t>(S(b).r8); NEXT; }
+  CASE(conv_u4_r8) { S(a).u4 = float_to_int<uint32_t>(S(b).r8); NEXT; }
+  CASE(conv_i8_r8) { S(a).i8 = float_to_int<int64_t>(S(b).r8); NEXT; }
+  CASE(conv_u8_r8) { S(a).u8 = float_to_int<uint64_t>(S(b).r8); NEXT; }
+  CASE(conv_r4_r8) { S(a).r4 = static_cast<float>(S(b).r8); NEXT; }
+  CASE(conv_r8_r8) { S(a).r8 = S(b).r8; NEXT; }
+  CASE(conv_ovf_i4_i8) {
+    if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max()) RAISE(Overflow);
+    S(a).i4 = static_cast<int32_t>(S(b).i8);
+    NEXT;
+  }
+  // x packs the accepted range: low 32 bits the minimum, high the maximum.
+  CASE(conv_ovf_range_i4) {
+    const auto lo = static_cast<int32_t>(ip->x.i8 & 0xffffffff);
+    const auto hi = static_cast<int32_t>(ip->x.i8 >> 32);
+    if (S(b).i4 < lo || S(b).i4 > hi) RAISE(Overflow);
+    S(a).i4 = S(b).i4;
+    NEXT;
+  }
+
+  CASE(br) { JUMP(ip->c); }
+  CASE(brtrue_i4) { if (S(a).i4 != 0) JUMP(ip->c); NEXT; }
+  CASE(brfalse_i4) { if (S(a).i4 == 0) JUMP(ip->c); NEXT; }
+  CASE(brtrue_i8) { if (S(a).i8 != 0) JUMP(ip->c); NEXT; }
+  CASE(brfalse_i8) { if (S(a).i8 == 0) JUMP(ip->c); NEXT; }
+
+#define BR_OPS(T, F, UF)                                                  \
+  CASE(beq_##T) { if (S(a).F == S(b).F) JUMP(ip->c); NEXT; }              \
+  CASE(bne_un_##T) { if (!(S(a).F == S(b).F)) JUMP(ip->c); NEXT; }        \
+  CASE(blt_##T) { if (S(a).F < S(b).F) JUMP(ip->c); NEXT; }               \
+  CASE(ble_##T) { if (S(a).F <= S(b).F) JUMP(ip->c); NEXT; }              \
+  CASE(bgt_##T) { if (S(a).F > S(b).F) JUMP(ip->c); NEXT; }               \
+  CASE(bge_##T) { if (S(a).F >= S(b).F) JUMP(ip->c); NEXT; }              \
+  CASE(blt_un_##T) { if (UF(S(a), S(b), <)) JUMP(ip->c); NEXT; }          \
+  CASE(ble_un_##T) { if (UF(S(a), S(b), <=)) JUMP(ip->c); NEXT; }         \
+  CASE(bgt_un_##T) { if (UF(S(a), S(b), >)) JUMP(ip->c); NEXT; }          \
+  CASE(bge_un_##T) { if (UF(S(a), S(b), >=)) JUMP(ip->c); NEXT; }
+#define BUN_R4(x, y, op) (!((x).r4 == (x).r4 && (y).r4 == (y).r4) || ((x).r4 op (y).r4))
+#define BUN_R8(x, y, op) (!((x).r8 == (x).r8 && (y).r8 == (y).r8) || ((x).r8 op (y).r8))
+  BR_OPS(i4, i4, UN_U4)
+  BR_OPS(i8, i8, UN_U8)
+  BR_OPS(r4, r4, BUN_R4)
+  BR_OPS(r8, r8, BUN_R8)
+#undef BR_OPS
+
+  // ECMA-335 III.3.66 switch: out-of-range values fall through.
+  CASE(switch_i4) {
+    if (S(a).u4 < static_cast<uint32_t>(ip->b)) JUMP(code.switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
+    NEXT;
+  }
+
+  CASE(check_null) {
+    CHECK_NULL(a);
+    NEXT;
+  }
+  CASE(call) {
+    MethodInfo* callee = ip->x.m;
+    frame.ip = ip;
+    if (!callee->code && !ensure_code(vm, callee)) goto exception;
+    if (!run_code(vm, callee, &S(a))) goto exception;
+    NEXT;
+  }
+  CASE(call_native) {
+    frame.ip = ip;
+    vm.safe_point();
+    if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
+    NEXT;
+  }
+  // ECMA-335 III.4.2 callvirt: null receivers raise before the call.
+  CASE(callvirt) {
+    CHECK_NULL(a);
+    frame.ip = ip;
+    MethodInfo* target = S(a).ref->type->vtable[static_cast<size_t>(ip->x.m->vtable_slot)];
+    if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
+    if (!vm.invoke(target, &S(a))) goto exception;
+    NEXT;
+  }
+  CASE(callintf) {
+    CHECK_NULL(a);
+    frame.ip = ip;
+    MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
+    if (target == nullptr) RAISE(MissingMethod);
+    if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
+    if (!vm.invoke(target, &S(a))) goto exception;
+    NEXT;
+  }
+  CASE(callgvm) {
+    CHECK_NULL(a);
+    frame.ip = ip;
+    MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
+    if (target == nullptr) RAISE(MissingMethod);
+    if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
+    if (!vm.invoke(target, &S(a))) goto exception;
+    NEXT;
+  }
+  CASE(newobj) {
+    MethodInfo* ctor = ip->x.m;
+    frame.ip = ip;
+    vm.safe_point();
+    std::memmove(static_cast<void*>(&S(a) + 1), &S(a), static_cast<size_t>(ip->b) * sizeof(Slot));
+    Object* obj = vm.new_object(ctor->owner);
+    S(a).ref = obj;
+    if (!vm.invoke(ctor, &S(a))) goto exception;
+    S(a).ref = obj;
+    NEXT;
+  }
+  CASE(newobj_vt) {
+    MethodInfo* ctor = ip->x.m;
+    frame.ip = ip;
+    Slot* value = &S(a);
+    const uint16_t n = ip->n;
+    std::memmove(static_cast<void*>(value + n + 1), value, static_cast<size_t>(ip->b) * sizeof(Slot));
+    std::memset(static_cast<void*>(value), 0, n * sizeof(Slot));
+    value[n].ptr = value;
+    if (!vm.invoke(ctor, value + n)) goto exception;
+    NEXT;
+  }
+  CASE(newdelegate) {
+    frame.ip = ip;
+    vm.safe_point();
+    if (!vm.types().make_delegate(ip->x.t, &S(a))) goto exception;
+    NEXT;
+  }
+  CASE(init_type) {
+    frame.ip = ip;
+    if (!vm.ensure_init(ip->x.t)) goto exception;
+    // Initialised for good: later passes skip the check.
+    const_cast<Instr*>(ip)->op = Op::nop;
+    NEXT;
+  }
+  CASE(ret) {
+    std::memmove(static_cast<void*>(base), &S(a), ip->n * sizeof(Slot));
+    goto done;
+  }
+  CASE(ret_void) { goto done; }
+
+#define LOADS(P, ADDR, CHECK)                                                        \
+  CASE(P##_i1) { CHECK; S(a).i4 = load<int8_t>(ADDR); NEXT; }                        \
+  CASE(P##_u1) { CHECK; S(a).i4 = load<uint8_t>(ADDR); NEXT; }                       \
+  CASE(P##_i2) { CHECK; S(a).i4 = load<int16_t>(ADDR); NEXT; }                       \
+  CASE(P##_u2) { CHECK; S(a).i4 = load<uint16_t>(ADDR); NEXT; }                      \
+  CASE(P##_i4) { CHECK; S(a).i4 = load<int32_t>(ADDR); NEXT; }                       \
+  CASE(P##_i8) { CHECK; S(a).i8 = load<int64_t>(ADDR); NEXT; }                       \
+  CASE(P##_r4) { CHECK; S(a).r4 = load<float>(ADDR); NEXT; }                         \
+  CASE(P##_r8) { CHECK; S(a).r8 = load<double>(ADDR); NEXT; }                        \
+  CASE(P##_vt) { CHECK; std::memmove(&S(a), ADDR, ip->n); NEXT; }
+#define STORES(P, ADDR, CHECK, V)                                                    \
+  CASE(P##_i1) { CHECK; store<int8_t>(ADDR, static_cast<int8_t>(S(V).i4)); NEXT; }   \
+  CASE(P##_i2) { CHECK; store<int16_t>(ADDR, static_cast<int16_t>(S(V).i4)); NEXT; } \
+  CASE(P##_i4) { CHECK; store<int32_t>(ADDR, S(V).i4); NEXT; }                       \
+  CASE(P##_i8) { CHECK; store<int64_t>(ADDR, S(V).i8); NEXT; }                       \
+  CASE(P##_r4) { CHECK; store<float>(ADDR, S(V).r4); NEXT; }                         \
+  CASE(P##_r8) { CHECK; store<double>(ADDR, S(V).r8); NEXT; }                        \
+  CASE(P##_vt) { CHECK; std::memmove(ADDR, &S(V), ip->n); NEXT; }
+
+  // ECMA-335 III.4.10 ldfld, III.4.28 stfld: object references and pointers alike.
+  LOADS(ldfld, PTR(b) + ip->c, CHECK_NULL(b))
+  LOADS(ldvf, reinterpret_cast<uint8_t*>(&S(b)) + ip->c, (void)0)
+  STORES(stfld, PTR(a) + ip->c, CHECK_NULL(a), b)
+  CASE(ldflda) {
+    CHECK_NULL(b);
+    S(a).ptr = PTR(b) + ip->c;
+    NEXT;
+  }
+  LOADS(ldsfld, ip->x.p, (void)0)
+  STORES(stsfld, ip->x.p, (void)0, a)
+  CASE(ldsflda) { S(a).ptr = ip->x.p; NEXT; }
+  LOADS(ldind, PTR(b), CHECK_NULL(b))
+  STORES(stind, PTR(a), CHECK_NULL(a), b)
+  CASE(initobj) {
+    CHECK_NULL(a);
+    std::memset(PTR(a), 0, ip->n);
+    NEXT;
+  }
+  CASE(zero) {
+    std::memset(static_cast<void*>(&S(a)), 0, ip->n * sizeof(Slot));
+    NEXT;
+  }
+
+  // ECMA-335 III.4.20 newarr: a negative length raises overflow.
+  CASE(newarr) {
+    frame.ip = ip;
+    if (S(b).i4 < 0) RAISE(Overflow);
+    vm.safe_point();
+    S(a).ref = &vm.new_array(ip->x.t, S(b).i4)->header;
+    NEXT;
+  }
+  CASE(ldlen) {
+    CHECK_NULL(b);
+    S(a).i8 = reinterpret_cast<Array*>(S(b).ref)->length;
+    NEXT;
+  }
+#define ELEM(arr, idx, size)                                                   \
+  (reinterpret_cast<Array*>(S(arr).ref)->data() + static_cast<size_t>(S(idx).u4) * (size))
+#define CHECK_INDEX(arr, idx)                                                  \
+  CHECK_NULL(arr);                                                             \
+  if (S(idx).u4 >= static_cast<uint32_t>(reinterpret_cast<Array*>(S(arr).ref)->length)) RAISE(IndexOutOfRange)
+  // ECMA-335 III.4.7 ldelem, III.4.26 stelem: null arrays and bad indexes raise.
+  CASE(ldelem_i1) { CHECK_INDEX(b, c); S(a).i4 = load<int8_t>(ELEM(b, c, 1)); NEXT; }
+  CASE(ldelem_u1) { CHECK_INDEX(b, c); S(a).i4 = load<uint8_t>(ELEM(b, c, 1)); NEXT; }
+  CASE(ldelem_i2) { CHECK_INDEX(b, c); S(a).i4 = load<int16_t>(ELEM(b, c, 2)); NEXT; }
+  CASE(ldelem_u2) { CHECK_INDEX(b, c); S(a).i4 = load<uint16_t>(ELEM(b, c, 2)); NEXT; }
+  CASE(ldelem_i4) { CHECK_INDEX(b, c); S(a).i4 = load<int32_t>(ELEM(b, c, 4)); NEXT; }
+  CASE(ldelem_i8) { CHECK_INDEX(b, c); S(a).i8 = load<int64_t>(ELEM(b, c, 8)); NEXT; }
+  CASE(ldelem_r4) { CHECK_INDEX(b, c); S(a).r4 = load<float>(ELEM(b, c, 4)); NEXT; }
+  CASE(ldelem_r8) { CHECK_INDEX(b, c); S(a).r8 = load<double>(ELEM(b, c, 8)); NEXT; }
+  CASE(ldelem_vt) { CHECK_INDEX(b, c); std::memmove(&S(a), ELEM(b, c, ip->n), ip->n); NEXT; }
+  CASE(stelem_i1) { CHECK_INDEX(a, b); store<int8_t>(ELEM(a, b, 1), static_cast<int8_t>(S(c).i4)); NEXT; }
+  CASE(stelem_i2) { CHECK_INDEX(a, b); store<int16_t>(ELEM(a, b, 2), static_cast<int16_t>(S(c).i4)); NEXT; }
+  CASE(stelem_i4) { CHECK_INDEX(a, b); store<int32_t>(ELEM(a, b, 4), S(c).i4); NEXT; }
+  CASE(stelem_i8) { CHECK_INDEX(a, b); store<int64_t>(ELEM(a, b, 8), S(c).i8); NEXT; }
+  CASE(stelem_r4) { CHECK_INDEX(a, b); store<float>(ELEM(a, b, 4), S(c).r4); NEXT; }
+  CASE(stelem_r8) { CHECK_INDEX(a, b); store<double>(ELEM(a, b, 8), S(c).r8); NEXT; }
+  CASE(stelem_vt) { CHECK_INDEX(a, b); std::memmove(ELEM(a, b, ip->n), &S(c), ip->n); NEXT; }
+  // ECMA-335 III.4.26: storing into a covariant array checks the element type.
+  CASE(stelem_ref) {
+    CHECK_INDEX(a, b);
+    Object* value = S(c).ref;
+    if (value != nullptr && !vm.types().is_assignable(value->type, S(a).ref->type->element)) RAISE(ArrayTypeMismatch);
+    store<Object*>(ELEM(a, b, 8), value);
+    NEXT;
+  }
+  CASE(ldelema) {
+    CHECK_INDEX(b, c);
+    const TypeInfo* at = S(b).ref->type;
+    if (ip->x.t != nullptr && at->element != ip->x.t && !at->element->is_value_type()) RAISE(ArrayTypeMismatch);
+    S(a).ptr = ELEM(b, c, at->elem_size);
+    NEXT;
+  }
+#undef ELEM
+#undef CHECK_INDEX
+
+  // ECMA-335 III.4.1 box: reference types pass unchanged.
+  CASE(box) {
+    frame.ip = ip;
+    vm.safe_point();
+    TypeInfo* t = ip->x.t;
+    Object* obj = vm.new_object(t);
+    std::memcpy(reinterpret_cast<uint8_t*>(obj) + kObjectHeader, &S(b), t->size);
+    S(a).ref = obj;
+    NEXT;
+  }
+  // ECMA-335 III.4.32 unbox, III.4.33 unbox.any
+  CASE(unbox) {
+    CHECK_NULL(b);
+    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(InvalidCast);
+    S(a).ptr = reinterpret_cast<uint8_t*>(S(b).ref) + kObjectHeader;
+    NEXT;
+  }
+  CASE(unbox_any) {
+    CHECK_NULL(b);
+    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(InvalidCast);
+    std::memmove(&S(a), reinterpret_cast<uint8_t*>(S(b).ref) + kObjectHeader, ip->x.t->size);
+    NEXT;
+  }
+  // ECMA-335 III.4.3 castclass, III.4.6 isinst
+  CASE(castclass) {
+    Object* o = S(b).ref;
+    if (o != nullptr && !vm.types().is_assignable(o->type, ip->x.t)) RAISE(InvalidCast);
+    S(a).ref = o;
+    NEXT;
+  }
+  CASE(isinst) {
+    Object* o = S(b).ref;
+    S(a).ref = (o != nullptr && vm.types().is_assignable(o->type, ip->x.t)) ? o : nullptr;
+    NEXT;
+  }
+  CASE(ldftn) { S(a).ptr = ip->x.m; NEXT; }
+  CASE(ldvirtftn) {
+    CHECK_NULL(b);
+    MethodInfo* m = ip->x.m;
+    TypeInfo* t = S(b).ref->type;
+    if (m->owner->is_interface) {
+      m = vm.types().resolve_interface(t, m);
+      if (m == nullptr) RAISE(MissingMethod);
+    } else if (m->vtable_slot >= 0) {
+      m = t->vtable[static_cast<size_t>(m->vtable_slot)];
+    }
+    S(a).ptr = m;
+    NEXT;
+  }
+  CASE(ldtoken) { S(a).ptr = ip->x.p; NEXT; }
+
+  // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
+  CASE(throw_) {
+    frame.ip = ip;
+    if (S(a).ref == nullptr) RAISE(NullReference);
+    vm.raise(S(a).ref);
+    goto exception;
+  }
+  CASE(rethrow) {
+    frame.ip = ip;
+    vm.raise_again(S(a).ref);
+    goto exception;
+  }
+  // ECMA-335 III.3.46 leave: finally blocks run from the innermost out.
+  CASE(call_finally) {
+    S(a).i8 = (ip - begin) + 1;
+    JUMP(ip->c);
+  }
+  CASE(endfinally) {
+    if (S(a).i8 >= 0) JUMP(S(a).i8);
+    // Unwinding: go on with the clauses after this one.
+    clause = static_cast<size_t>(-S(a).i8);
+    exc = base[ip->a + 1].ref;
+    pc = code.clauses[clause - 1].try_begin;
+    vm.raise_again(exc);
+    goto search;
+  }
+
+#if !(defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH))
+  case Op::count_:
+    break;
+  }
+#endif
+
+exception:
+  // ECMA-335 I.12.4.2.5: the first clause, innermost first, whose protected
+  // range holds the faulting instruction and that accepts the exception.
+  exc = vm.pending();
+  pc = static_cast<uint32_t>(frame.ip - begin);
+  clause = 0;
+search:
+  for (; clause < code.clauses.size(); ++clause) {
+    const EhClause& c = code.clauses[clause];
+    if (pc < c.try_begin || pc >= c.try_end) continue;
+    if (c.kind == EhClause::Kind::Catch) {
+      if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
+      base[c.slot].ref = vm.take_pending();
+    } else {
+      base[c.slot].i8 = -static_cast<int64_t>(clause + 1);
+      base[c.slot + 1].ref = vm.take_pending();
+    }
+    ip = begin + c.handler_begin;
+    DISPATCH();
+  }
+  ok = false;
+
+done:
+  --vm.depth_;
+  vm.frame_ = frame.parent;
+  vm.stack_top_ = saved_top;
+  return ok;
+#undef S
+#undef PTR
+#undef RAISE
+#undef CHECK_NULL
+#undef JUMP
+#undef DISPATCH
+#undef CASE
+#undef NEXT
+}
+
+}  // namespace ilvm

@@ -1,0 +1,61 @@
+// A loaded module's types and members: TypeDef rows become TypeInfos, and
+// tokens from IL resolve to closed types, fields and methods in a generic
+// context. Library references bind to the runtime's types by full name and
+// signature; what is not bound resolves to a stand-in that raises when used.
+//
+//   Module::create     image -> module with every non-generic type laid out
+//   GenericContext     the type and method arguments a signature is read in
+//   resolve_*          tokens and signatures -> TypeInfo / FieldInfo / MethodInfo
+//   fill               builds a TypeDef's TypeInfo (also generic instances)
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ilvm/metadata/module_image.h"
+#include "ilvm/metadata/signature.h"
+#include "ilvm/runtime/types.h"
+
+namespace ilvm {
+
+class TypeSystem;
+
+struct GenericContext {
+  const std::vector<TypeInfo*>* type_args = nullptr;    // of the enclosing type
+  const std::vector<TypeInfo*>* method_args = nullptr;  // of the enclosing method
+};
+
+struct Module {
+  static LoadResult<std::unique_ptr<Module>> create(TypeSystem& types, std::unique_ptr<ModuleImage> image);
+
+  // ---- Resolution (null with `error` set when it fails) ---------------------
+  TypeInfo* resolve_type(Token token, const GenericContext& ctx);
+  TypeInfo* resolve_sig(const TypeSig& sig, const GenericContext& ctx);
+  MethodInfo* resolve_method(Token token, const GenericContext& ctx);
+  FieldInfo* resolve_field(Token token, const GenericContext& ctx);
+  // The module type of a full name ("Ns.Outer/Inner"), or null.
+  TypeInfo* find_type(std::string_view full_name) const;
+  // A closed instance of a generic method definition of this module.
+  MethodInfo* make_instance(MethodInfo* definition, const std::vector<TypeInfo*>& args);
+  // Fills a type shell: a TypeDef's own TypeInfo or a generic instance of it.
+  void fill(TypeInfo* type);
+
+  std::unique_ptr<ModuleImage> image;     // the metadata
+  TypeSystem* types = nullptr;            // the domain's types
+  std::vector<TypeInfo*> defs;            // by TypeDef rid (index 0 unused)
+  std::string error;                      // last resolution error
+  std::unordered_map<uint32_t, MethodInfo*> stubs;  // unbound members by MemberRef token
+
+ private:
+  MethodInfo* make_method(TypeInfo* owner, uint32_t method_rid, const std::vector<TypeInfo*>& method_args);
+  MethodInfo* resolve_member_ref(uint32_t rid, const GenericContext& ctx);
+  MethodInfo* unbound(uint32_t token, std::string name);
+  MethodInfo* method_of(TypeInfo* owner, uint32_t method_rid);
+  TypeInfo* fail(std::string message);
+  void read_enum_value(TypeInfo* type, uint32_t field_rid, std::string_view name);
+  std::unordered_map<std::string, TypeInfo*> by_name_;
+};
+
+}  // namespace ilvm

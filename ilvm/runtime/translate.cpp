@@ -1,0 +1,1336 @@
+// Translation of a method's IL into the internal instruction form, once, on
+// its first call. The evaluation stack is simulated: every stack position has
+// a home slot in the frame, fixed by its depth, so instructions name slots
+// directly. Loads of locals and arguments are deferred while nothing can
+// change them, so "ldloc a; ldloc b; add; stloc c" becomes one add_i4.
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ilvm/metadata/il_decoder.h"
+#include "ilvm/runtime/code.h"
+#include "ilvm/runtime/module.h"
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/vm.h"
+
+namespace ilvm {
+namespace {
+
+StackKind kind_of(const TypeInfo* t) {
+  switch (t->kind) {
+    case ElemKind::Void: return StackKind::None;
+    case ElemKind::Bool: case ElemKind::Char: case ElemKind::I1: case ElemKind::U1:
+    case ElemKind::I2: case ElemKind::U2: case ElemKind::I4: case ElemKind::U4: return StackKind::I4;
+    case ElemKind::I8: case ElemKind::U8: case ElemKind::I: case ElemKind::U: return StackKind::I8;
+    case ElemKind::R4: return StackKind::R4;
+    case ElemKind::R8: return StackKind::R8;
+    case ElemKind::Ref: return StackKind::Ref;
+    case ElemKind::ByRef: return StackKind::Ptr;
+    case ElemKind::ValueType: return StackKind::Value;
+  }
+  return StackKind::None;
+}
+
+// Width index of a stored type: i1 u1 i2 u2 i4 i8 r4 r8 vt.
+enum Width { kI1, kU1, kI2, kU2, kI4, kI8, kR4, kR8, kVt };
+
+Width width_of(const TypeInfo* t) {
+  switch (t->kind) {
+    case ElemKind::I1: return kI1;
+    case ElemKind::Bool: case ElemKind::U1: return kU1;
+    case ElemKind::I2: return kI2;
+    case ElemKind::Char: case ElemKind::U2: return kU2;
+    case ElemKind::I4: case ElemKind::U4: return kI4;
+    case ElemKind::R4: return kR4;
+    case ElemKind::R8: return kR8;
+    case ElemKind::ValueType: return kVt;
+    default: return kI8;
+  }
+}
+
+Op load_op(Op base_i1, Width w) { return static_cast<Op>(static_cast<uint16_t>(base_i1) + w); }
+// Stores have no unsigned variants: i1 i2 i4 i8 r4 r8 vt.
+Op store_op(Op base_i1, Width w) {
+  static constexpr int kIndex[] = {0, 0, 1, 1, 2, 3, 4, 5, 6};
+  return static_cast<Op>(static_cast<uint16_t>(base_i1) + kIndex[w]);
+}
+
+struct Entry {
+  StackKind kind = StackKind::None;
+  TypeInfo* type = nullptr;   // exact type when known (references, values)
+  int32_t home = 0;           // the slot of this stack position
+  int32_t slot = 0;           // where the value is now: home, or a local not yet copied
+  uint32_t slots = 1;
+};
+
+class Translator {
+ public:
+  Translator(Vm& vm, Module& module, MethodInfo* method)
+      : vm_(vm), ts_(vm.types()), mod_(module), method_(method),
+        ctx_{&method->owner->generic_args, &method->method_args} {}
+
+  bool run();
+  std::unique_ptr<Code> take() { return std::move(code_); }
+  std::string error;
+
+ private:
+  bool fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    return false;
+  }
+
+  // ---- Emission -------------------------------------------------------------
+  Instr& emit(Op op, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    Instr in;
+    in.op = op;
+    in.a = a;
+    in.b = b;
+    in.c = c;
+    code_->instrs.push_back(in);
+    code_->il_offsets.push_back(il_offset_);
+    last_def_ = -1;
+    return code_->instrs.back();
+  }
+  // An instruction whose only effect is writing slot a: a later stloc may retarget it.
+  Instr& emit_def(Op op, int32_t a, int32_t b = 0, int32_t c = 0) {
+    Instr& in = emit(op, a, b, c);
+    last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
+    return in;
+  }
+  void emit_branch(Op op, int32_t a, int32_t b, uint32_t il_target) {
+    emit(op, a, b, 0);
+    fixups_.emplace_back(code_->instrs.size() - 1, il_target);
+    save_state(il_target);
+  }
+
+  // ---- Stack ----------------------------------------------------------------
+  int32_t next_home() const { return stack_.empty() ? temps_begin_ : stack_.back().home + static_cast<int32_t>(stack_.back().slots); }
+  Entry& push(StackKind kind, TypeInfo* type) {
+    Entry e;
+    e.kind = kind;
+    e.type = type;
+    e.home = next_home();
+    e.slot = e.home;
+    e.slots = kind == StackKind::Value ? type->slots() : 1;
+    stack_.push_back(e);
+    note_slots(static_cast<uint32_t>(e.home) + e.slots);
+    return stack_.back();
+  }
+  Entry& push_type(TypeInfo* t) { return push(kind_of(t), t); }
+  bool pop(Entry& out) {
+    if (stack_.empty()) return fail("stack underflow");
+    out = stack_.back();
+    stack_.pop_back();
+    return true;
+  }
+  void note_slots(uint32_t n) {
+    if (n > max_slots_) max_slots_ = n;
+  }
+  // Copies deferred loads into their home slots.
+  void materialize(Entry& e) {
+    if (e.slot == e.home) return;
+    emit(Op::mov, e.home, e.slot);
+    e.slot = e.home;
+  }
+  void materialize_all() {
+    for (Entry& e : stack_) materialize(e);
+  }
+  void materialize_local(int32_t slot) {
+    for (Entry& e : stack_) {
+      if (e.slot == slot) materialize(e);
+    }
+  }
+  void save_state(uint32_t il_target) {
+    if (!states_.contains(il_target)) states_[il_target] = stack_;
+  }
+
+  // ---- Helpers --------------------------------------------------------------
+  void load_var(int32_t slot, TypeInfo* type, bool deferrable);
+  void store_var(int32_t slot, TypeInfo* type);
+  void convert_in_place(Entry& e, StackKind to);
+  bool binary(OpCode op);
+  bool compare(OpCode op);
+  bool branch_compare(OpCode op, uint32_t target);
+  bool conversion(OpCode op);
+  bool call(MethodInfo* m, bool virt, TypeInfo* constrained);
+  bool new_object(MethodInfo* ctor);
+  bool static_field(FieldInfo* f, OpCode op);
+  void init_before(TypeInfo* t) {
+    if (t->cctor != nullptr && t != method_->owner && t->init != InitState::Done) emit(Op::init_type).x.t = t;
+  }
+  void place_args(size_t count, int32_t& base, const MethodInfo* m);
+  bool instruction(const Instruction& in);
+
+  Vm& vm_;
+  TypeSystem& ts_;
+  Module& mod_;
+  MethodInfo* method_;
+  GenericContext ctx_;
+  MethodBody body_;
+  std::unique_ptr<Code> code_ = std::make_unique<Code>();
+  std::vector<TypeInfo*> arg_types_;
+  std::vector<int32_t> arg_slots_;
+  std::vector<TypeInfo*> local_types_;
+  std::vector<int32_t> local_slots_;
+  std::unordered_set<int32_t> address_taken_;
+  std::unordered_set<uint32_t> targets_;
+  std::unordered_map<uint32_t, std::vector<Entry>> states_;
+  std::vector<std::pair<size_t, uint32_t>> fixups_;
+  std::vector<std::pair<size_t, uint32_t>> switch_fixups_;
+  std::vector<Entry> stack_;
+  std::vector<int32_t> clause_slots_;
+  int32_t temps_begin_ = 0;
+  uint32_t max_slots_ = 0;
+  int32_t last_def_ = -1;
+  uint32_t il_offset_ = 0;
+  TypeInfo* constrained_ = nullptr;
+  bool unreachable_ = false;
+};
+
+void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
+  Entry& e = push_type(type);
+  if (e.kind == StackKind::Value) {
+    emit(Op::movn, e.home, slot).n = static_cast<uint16_t>(e.slots);
+  } else if (deferrable && !address_taken_.contains(slot)) {
+    e.slot = slot;
+  } else {
+    emit_def(Op::mov, e.home, slot);
+  }
+}
+
+void Translator::store_var(int32_t slot, TypeInfo* type) {
+  Entry e;
+  if (!pop(e)) return;
+  materialize_local(slot);
+  const StackKind want = kind_of(type);
+  if (want != StackKind::Value && e.kind != want && want != StackKind::Ref && want != StackKind::Ptr) convert_in_place(e, want);
+  if (e.kind == StackKind::Value) {
+    emit(Op::movn, slot, e.slot).n = static_cast<uint16_t>(type->slots());
+    return;
+  }
+  // Retarget the instruction that computed the value, when nothing lies between.
+  if (last_def_ >= 0 && static_cast<size_t>(last_def_) == code_->instrs.size() - 1 &&
+      code_->instrs[static_cast<size_t>(last_def_)].a == e.home && e.slot == e.home) {
+    code_->instrs[static_cast<size_t>(last_def_)].a = slot;
+    last_def_ = -1;
+    return;
+  }
+  emit(Op::mov, slot, e.slot);
+}
+
+// Widening between the stack classes where IL lets them meet (int32 and
+// native int, float32 and float64).
+void Translator::convert_in_place(Entry& e, StackKind to) {
+  if (e.kind == to) return;
+  Op op = Op::nop;
+  if (e.kind == StackKind::I4 && (to == StackKind::I8 || to == StackKind::Ptr)) op = Op::conv_i8_i4;
+  else if ((e.kind == StackKind::I8 || e.kind == StackKind::Ptr) && to == StackKind::I4) op = Op::conv_i4_i8;
+  else if (e.kind == StackKind::R4 && to == StackKind::R8) op = Op::conv_r8_r4;
+  else if (e.kind == StackKind::R8 && to == StackKind::R4) op = Op::conv_r4_r8;
+  else if (e.kind == StackKind::I4 && to == StackKind::R8) op = Op::conv_r8_i4;
+  if (op != Op::nop) {
+    emit(op, e.home, e.slot);
+    e.slot = e.home;
+  }
+  if (!(e.kind == StackKind::Ref || e.kind == StackKind::Ptr) || !(to == StackKind::I8)) e.kind = to;
+}
+
+bool Translator::run() {
+  const TypeInfo* owner = method_->owner;
+  ts_.prepare(method_);
+  auto body = mod_.image->method_body(method_->def_rid);
+  if (!body) return fail(body.error().message);
+  body_ = std::move(*body);
+  if (!method_->is_static) {
+    arg_types_.push_back(owner->is_value_type() ? ts_.byref_of(const_cast<TypeInfo*>(owner)) : const_cast<TypeInfo*>(owner));
+  }
+  for (TypeInfo* p : method_->params) arg_types_.push_back(p);
+  for (uint32_t off : method_->arg_offsets) arg_slots_.push_back(static_cast<int32_t>(off));
+  int32_t next = static_cast<int32_t>(method_->arg_slots);
+  if (!body_.local_signature.is_null()) {
+    auto row = mod_.image->row<StandAloneSigRow>(body_.local_signature.rid());
+    if (!row) return fail("bad local signature token");
+    auto sig = decode_locals_sig(row->signature);
+    if (!sig) return fail(sig.error().message);
+    for (const LocalVar& l : sig->locals) {
+      TypeInfo* t = mod_.resolve_sig(l.type, ctx_);
+      if (t == nullptr) return fail(mod_.error);
+      if (t->kind == ElemKind::ValueType) ts_.finish_layout(t);
+      local_types_.push_back(t);
+      local_slots_.push_back(next);
+      next += static_cast<int32_t>(t->slots());
+    }
+  }
+  code_->locals_begin = method_->arg_slots;
+  for (const ExceptionClause& c : body_.clauses) {
+    clause_slots_.push_back(next);
+    next += c.kind == ClauseKind::Catch ? 1 : 2;
+  }
+  code_->locals_end = static_cast<uint32_t>(next);
+  temps_begin_ = next;
+  max_slots_ = static_cast<uint32_t>(next);
+
+  // Pass 1: branch targets and taken addresses.
+  const Bytes il = body_.code;
+  for (uint32_t off = 0; off < il.size();) {
+    auto in = decode_instruction(il, off);
+    if (!in) return fail(in.error().message);
+    const OperandKind ok = opcode_info(in->opcode).operand;
+    if (ok == OperandKind::Branch || ok == OperandKind::ShortBranch) targets_.insert(in->target);
+    if (ok == OperandKind::Switch) {
+      for (uint32_t i = 0; i < in->switch_count; ++i) targets_.insert(switch_target(il, *in, i));
+    }
+    switch (in->opcode) {
+      case OpCode::ldloca_s: case OpCode::ldloca:
+        if (in->integer >= 0 && static_cast<size_t>(in->integer) < local_slots_.size())
+          address_taken_.insert(local_slots_[static_cast<size_t>(in->integer)]);
+        break;
+      case OpCode::ldarga_s: case OpCode::ldarga:
+        if (in->integer >= 0 && static_cast<size_t>(in->integer) < arg_slots_.size())
+          address_taken_.insert(arg_slots_[static_cast<size_t>(in->integer)]);
+        break;
+      default: break;
+    }
+    off += in->size;
+  }
+  for (const ExceptionClause& c : body_.clauses) {
+    targets_.insert(c.try_offset);
+    targets_.insert(c.handler_offset);
+    targets_.insert(c.try_offset + c.try_length);
+    targets_.insert(c.handler_offset + c.handler_length);
+    if (c.kind == ClauseKind::Filter) return fail("exception filters are not supported");
+  }
+
+  // Pass 2: translation.
+  std::vector<int32_t> il_to_instr(il.size() + 1, -1);
+  for (uint32_t off = 0; off < il.size();) {
+    auto in = decode_instruction(il, off);
+    if (!in) return fail(in.error().message);
+    il_offset_ = off;
+    if (targets_.contains(off)) {
+      materialize_all();
+      last_def_ = -1;
+      auto st = states_.find(off);
+      if (unreachable_) stack_ = st != states_.end() ? st->second : std::vector<Entry>{};
+      for (size_t i = 0; i < body_.clauses.size(); ++i) {
+        const ExceptionClause& c = body_.clauses[i];
+        if (c.handler_offset != off) continue;
+        stack_.clear();
+        if (c.kind == ClauseKind::Catch) {
+          TypeInfo* ct = mod_.resolve_type(c.class_token, ctx_);
+          if (ct == nullptr) return fail(mod_.error);
+          Entry& e = push(StackKind::Ref, ct);
+          il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
+          emit(Op::mov, e.home, clause_slots_[i]);
+        }
+      }
+      unreachable_ = false;
+    }
+    if (il_to_instr[off] < 0) il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
+    if (!instruction(*in)) {
+      return fail(error + " (" + opcode_info(in->opcode).name + " at IL_" + std::to_string(off) + ")");
+    }
+    off += in->size;
+  }
+  il_to_instr[il.size()] = static_cast<int32_t>(code_->instrs.size());
+  emit(Op::ret_void);  // never reached by valid IL; keeps a fall-off inside the code
+
+  auto map = [&](uint32_t il_off, int32_t& out) {
+    if (il_off > il.size() || il_to_instr[il_off] < 0) return fail("branch into the middle of an instruction");
+    out = il_to_instr[il_off];
+    return true;
+  };
+  for (auto& [index, target] : fixups_) {
+    if (!map(target, code_->instrs[index].c)) return false;
+  }
+  for (auto& [index, target] : switch_fixups_) {
+    if (!map(target, code_->switch_targets[index])) return false;
+  }
+  for (size_t i = 0; i < body_.clauses.size(); ++i) {
+    const ExceptionClause& c = body_.clauses[i];
+    EhClause e;
+    e.kind = c.kind == ClauseKind::Catch ? EhClause::Kind::Catch
+             : c.kind == ClauseKind::Finally ? EhClause::Kind::Finally : EhClause::Kind::Fault;
+    int32_t v = 0;
+    if (!map(c.try_offset, v)) return false;
+    e.try_begin = static_cast<uint32_t>(v);
+    if (!map(c.try_offset + c.try_length, v)) return false;
+    e.try_end = static_cast<uint32_t>(v);
+    if (!map(c.handler_offset, v)) return false;
+    e.handler_begin = static_cast<uint32_t>(v);
+    if (!map(c.handler_offset + c.handler_length, v)) return false;
+    e.handler_end = static_cast<uint32_t>(v);
+    if (c.kind == ClauseKind::Catch) {
+      e.catch_type = mod_.resolve_type(c.class_token, ctx_);
+      if (e.catch_type == nullptr) return fail(mod_.error);
+      ts_.finish_layout(e.catch_type);
+    }
+    e.slot = static_cast<uint32_t>(clause_slots_[i]);
+    code_->clauses.push_back(e);
+  }
+  code_->frame_slots = max_slots_ + 2;
+  return true;
+}
+
+bool Translator::binary(OpCode op) {
+  Entry b, a;
+  if (!pop(b) || !pop(a)) return false;
+  const bool shift = op == OpCode::shl || op == OpCode::shr || op == OpCode::shr_un;
+  StackKind k = a.kind;
+  if (shift) {
+    if (b.kind != StackKind::I4) convert_in_place(b, StackKind::I4);
+  } else if (a.kind != b.kind) {
+    const auto wide = [](StackKind s) { return s == StackKind::I8 || s == StackKind::Ptr || s == StackKind::Ref; };
+    if (wide(a.kind) || wide(b.kind)) {
+      if (a.kind == StackKind::I4) convert_in_place(a, StackKind::I8);
+      if (b.kind == StackKind::I4) convert_in_place(b, StackKind::I8);
+      k = wide(a.kind) ? a.kind : b.kind;
+    } else if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
+      convert_in_place(a, StackKind::R8);
+      convert_in_place(b, StackKind::R8);
+      k = StackKind::R8;
+    }
+  }
+  int family;  // 0 i4, 1 i8, 2 r4, 3 r8
+  switch (k) {
+    case StackKind::I4: family = 0; break;
+    case StackKind::I8: case StackKind::Ptr: case StackKind::Ref: family = 1; break;
+    case StackKind::R4: family = 2; break;
+    case StackKind::R8: family = 3; break;
+    default: return fail("arithmetic on a value type");
+  }
+  Op base;
+  int index;
+  static constexpr OpCode kInt[] = {OpCode::add, OpCode::sub, OpCode::mul, OpCode::div, OpCode::div_un,
+                                    OpCode::rem, OpCode::rem_un, OpCode::and_, OpCode::or_, OpCode::xor_,
+                                    OpCode::shl, OpCode::shr, OpCode::shr_un};
+  static constexpr OpCode kOvf[] = {OpCode::add_ovf, OpCode::add_ovf_un, OpCode::sub_ovf, OpCode::sub_ovf_un,
+                                    OpCode::mul_ovf, OpCode::mul_ovf_un};
+  index = -1;
+  for (int i = 0; i < 13; ++i) {
+    if (kInt[i] == op) index = i;
+  }
+  int ovf = -1;
+  for (int i = 0; i < 6; ++i) {
+    if (kOvf[i] == op) ovf = i;
+  }
+  if (family <= 1) {
+    base = family == 0 ? Op::add_i4 : Op::add_i8;
+    const int n = index >= 0 ? index : 15 + ovf;  // after neg/not
+    base = static_cast<Op>(static_cast<uint16_t>(base) + n);
+  } else {
+    static constexpr int kFloatIndex[] = {0, 1, 2, 3, -1, 4, -1};
+    int n = index >= 0 && index < 7 ? kFloatIndex[index] : -1;
+    if (ovf >= 0) n = ovf / 2;  // checked float arithmetic is plain arithmetic
+    if (n < 0) return fail("integer operation on floats");
+    base = static_cast<Op>(static_cast<uint16_t>(family == 2 ? Op::add_r4 : Op::add_r8) + n);
+  }
+  Entry& r = push(k == StackKind::Ref ? StackKind::I8 : k, nullptr);
+  emit_def(base, r.home, a.slot, b.slot);
+  return true;
+}
+
+bool Translator::compare(OpCode op) {
+  Entry b, a;
+  if (!pop(b) || !pop(a)) return false;
+  StackKind k = a.kind;
+  if (a.kind != b.kind) {
+    if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
+      convert_in_place(a, StackKind::R8);
+      convert_in_place(b, StackKind::R8);
+      k = StackKind::R8;
+    } else {
+      if (a.kind == StackKind::I4) convert_in_place(a, StackKind::I8);
+      if (b.kind == StackKind::I4) convert_in_place(b, StackKind::I8);
+      k = StackKind::I8;
+    }
+  }
+  Op base;
+  switch (k) {
+    case StackKind::I4: base = Op::ceq_i4; break;
+    case StackKind::R4: base = Op::ceq_r4; break;
+    case StackKind::R8: base = Op::ceq_r8; break;
+    case StackKind::Value: return fail("comparison of value types");
+    default: base = Op::ceq_i8; break;
+  }
+  const int n = op == OpCode::ceq ? 0 : op == OpCode::cgt ? 1 : op == OpCode::cgt_un ? 2 : op == OpCode::clt ? 3 : 4;
+  Entry& r = push(StackKind::I4, ts_.int32);
+  emit_def(static_cast<Op>(static_cast<uint16_t>(base) + n), r.home, a.slot, b.slot);
+  return true;
+}
+
+bool Translator::branch_compare(OpCode op, uint32_t target) {
+  Entry b, a;
+  if (!pop(b) || !pop(a)) return false;
+  StackKind k = a.kind;
+  if (a.kind != b.kind) {
+    if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
+      convert_in_place(a, StackKind::R8);
+      convert_in_place(b, StackKind::R8);
+      k = StackKind::R8;
+    } else {
+      if (a.kind == StackKind::I4) convert_in_place(a, StackKind::I8);
+      if (b.kind == StackKind::I4) convert_in_place(b, StackKind::I8);
+      k = StackKind::I8;
+    }
+  }
+  Op base;
+  switch (k) {
+    case StackKind::I4: base = Op::beq_i4; break;
+    case StackKind::R4: base = Op::beq_r4; break;
+    case StackKind::R8: base = Op::beq_r8; break;
+    case StackKind::Value: return fail("comparison of value types");
+    default: base = Op::beq_i8; break;
+  }
+  int n;
+  switch (op) {
+    case OpCode::beq: case OpCode::beq_s: n = 0; break;
+    case OpCode::bne_un: case OpCode::bne_un_s: n = 1; break;
+    case OpCode::blt: case OpCode::blt_s: n = 2; break;
+    case OpCode::ble: case OpCode::ble_s: n = 3; break;
+    case OpCode::bgt: case OpCode::bgt_s: n = 4; break;
+    case OpCode::bge: case OpCode::bge_s: n = 5; break;
+    case OpCode::blt_un: case OpCode::blt_un_s: n = 6; break;
+    case OpCode::ble_un: case OpCode::ble_un_s: n = 7; break;
+    case OpCode::bgt_un: case OpCode::bgt_un_s: n = 8; break;
+    default: n = 9; break;
+  }
+  materialize_all();
+  emit_branch(static_cast<Op>(static_cast<uint16_t>(base) + n), a.slot, b.slot, target);
+  return true;
+}
+
+bool Translator::conversion(OpCode op) {
+  Entry e;
+  if (!pop(e)) return false;
+  enum T { I1, U1, I2, U2, I4, U4, I8, U8, R4, R8, RUn };
+  T to;
+  bool ovf = false;
+  switch (op) {
+    case OpCode::conv_i1: to = I1; break;
+    case OpCode::conv_u1: to = U1; break;
+    case OpCode::conv_i2: to = I2; break;
+    case OpCode::conv_u2: to = U2; break;
+    case OpCode::conv_i4: to = I4; break;
+    case OpCode::conv_u4: to = U4; break;
+    case OpCode::conv_i8: case OpCode::conv_i: to = I8; break;
+    case OpCode::conv_u8: case OpCode::conv_u: to = U8; break;
+    case OpCode::conv_r4: to = R4; break;
+    case OpCode::conv_r8: to = R8; break;
+    case OpCode::conv_r_un: to = RUn; break;
+    case OpCode::conv_ovf_i1: case OpCode::conv_ovf_i1_un: to = I1; ovf = true; break;
+    case OpCode::conv_ovf_u1: case OpCode::conv_ovf_u1_un: to = U1; ovf = true; break;
+    case OpCode::conv_ovf_i2: case OpCode::conv_ovf_i2_un: to = I2; ovf = true; break;
+    case OpCode::conv_ovf_u2: case OpCode::conv_ovf_u2_un: to = U2; ovf = true; break;
+    case OpCode::conv_ovf_i4: case OpCode::conv_ovf_i4_un: to = I4; ovf = true; break;
+    case OpCode::conv_ovf_u4: case OpCode::conv_ovf_u4_un: to = U4; ovf = true; break;
+    case OpCode::conv_ovf_i8: case OpCode::conv_ovf_i8_un: case OpCode::conv_ovf_i: case OpCode::conv_ovf_i_un:
+      to = I8; ovf = true; break;
+    default: to = U8; ovf = true; break;
+  }
+  const int32_t dst = e.home;
+  const int32_t src = e.slot;
+  StackKind from = e.kind;
+  if (from == StackKind::Ptr || from == StackKind::Ref) from = StackKind::I8;
+  StackKind result = to <= U4 ? StackKind::I4 : to <= U8 ? StackKind::I8 : to == R4 ? StackKind::R4 : StackKind::R8;
+  // Narrow integer results go through int32 first.
+  Op first = Op::nop;
+  Op narrow = Op::nop;
+  switch (to) {
+    case I1: narrow = Op::conv_i1_i4; break;
+    case U1: narrow = Op::conv_u1_i4; break;
+    case I2: narrow = Op::conv_i2_i4; break;
+    case U2: narrow = Op::conv_u2_i4; break;
+    default: break;
+  }
+  switch (from) {
+    case StackKind::I4:
+      if (to == I8) first = Op::conv_i8_i4;
+      else if (to == U8) first = Op::conv_u8_i4;
+      else if (to == R4) first = Op::conv_r4_i4;
+      else if (to == R8) first = Op::conv_r8_i4;
+      else if (to == RUn) first = Op::conv_r_un_i4;
+      break;
+    case StackKind::I8:
+      if (to <= U4) first = Op::conv_i4_i8;
+      else if (to == R4) first = Op::conv_r4_i8;
+      else if (to == R8) first = Op::conv_r8_i8;
+      else if (to == RUn) first = Op::conv_r_un_i8;
+      if (ovf && to == I4) first = Op::conv_ovf_i4_i8;
+      break;
+    case StackKind::R4:
+      if (to <= I4) first = Op::conv_i4_r4;
+      else if (to == U4) first = Op::conv_u4_r4;
+      else if (to == I8) first = Op::conv_i8_r4;
+      else if (to == U8) first = Op::conv_u8_r4;
+      else if (to == R8 || to == RUn) first = Op::conv_r8_r4;
+      break;
+    case StackKind::R8:
+      if (to <= I4) first = Op::conv_i4_r8;
+      else if (to == U4) first = Op::conv_u4_r8;
+      else if (to == I8) first = Op::conv_i8_r8;
+      else if (to == U8) first = Op::conv_u8_r8;
+      else if (to == R4) first = Op::conv_r4_r8;
+      break;
+    default:
+      return fail("conversion of a value type");
+  }
+  Entry& r = push(result, nullptr);
+  int32_t cur = src;
+  if (first != Op::nop) {
+    emit_def(first, dst, cur);
+    cur = dst;
+  }
+  if (ovf && from == StackKind::I4 && narrow != Op::nop) {
+    static constexpr int64_t kRange[][2] = {{-128, 127}, {0, 255}, {-32768, 32767}, {0, 65535}};
+    const auto& rg = kRange[to];
+    emit_def(Op::conv_ovf_range_i4, dst, cur).x.i8 =
+        static_cast<int64_t>(static_cast<uint32_t>(rg[0])) | (rg[1] << 32);
+    cur = dst;
+  } else if (narrow != Op::nop) {
+    emit_def(narrow, dst, cur);
+    cur = dst;
+  }
+  if (cur != dst) r.slot = cur;  // no-op conversion: the value may stay where it is
+  return true;
+}
+
+void Translator::place_args(size_t count, int32_t& base, const MethodInfo* m) {
+  // Arguments must sit in their home slots, converted to the parameter's class.
+  const size_t first = stack_.size() - count;
+  const size_t offset = m->is_static ? 0 : 1;
+  for (size_t i = first; i < stack_.size(); ++i) {
+    Entry& e = stack_[i];
+    materialize(e);
+    const size_t pi = i - first;
+    if (pi >= offset && pi - offset < m->params.size()) {
+      const StackKind want = kind_of(m->params[pi - offset]);
+      if (want == StackKind::I8 || want == StackKind::R4 || want == StackKind::R8 ||
+          (want == StackKind::I4 && (e.kind == StackKind::I8))) {
+        convert_in_place(e, want);
+      }
+    }
+  }
+  base = count > 0 ? stack_[first].home : next_home();
+  stack_.resize(first);
+}
+
+bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
+  ts_.prepare(m);
+  const size_t count = m->params.size() + (m->is_static ? 0 : 1);
+  if (stack_.size() < count) return fail("stack underflow at call");
+  if (m->is_static) init_before(m->owner);
+  MethodInfo* target = m;
+  Op op = Op::call;
+  if (constrained != nullptr) {
+    Entry& self = stack_[stack_.size() - count];
+    materialize(self);
+    ts_.finish_layout(constrained);
+    if (!constrained->is_value_type()) {
+      emit(Op::ldind_i8, self.home, self.home);
+    } else {
+      MethodInfo* impl = m->owner->is_interface ? ts_.resolve_interface(constrained, m) : ts_.find_override(constrained, m);
+      if (impl != nullptr && impl->owner == constrained) {
+        target = impl;
+        virt = false;
+      } else {
+        // Box a copy, then dispatch as on any object.
+        const int32_t tmp = next_home();
+        note_slots(static_cast<uint32_t>(tmp) + constrained->slots());
+        emit(Op::ldind_vt, tmp, self.home).n = static_cast<uint16_t>(constrained->size);
+        emit(Op::box, self.home, tmp).x.t = constrained;
+      }
+    }
+  }
+  if (virt && target->is_virtual && !target->is_static) {
+    if (target->owner->is_interface || (!target->method_args.empty() && target->generic_def != nullptr)) {
+      auto site = std::make_unique<CallSite>();
+      site->method = target;
+      op = target->owner->is_interface ? Op::callintf : Op::callgvm;
+      int32_t base = 0;
+      place_args(count, base, target);
+      emit(op, base).x.site = site.get();
+      code_->sites.push_back(std::move(site));
+      if (m->ret_slots > 0) push_type(m->ret);
+      return true;
+    }
+    ts_.finish_layout(target->owner);
+    if (!target->owner->is_sealed && target->vtable_slot >= 0) op = Op::callvirt;
+  }
+  int32_t base = 0;
+  place_args(count, base, target);
+  if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
+  if (op == Op::call && target->native != nullptr) op = Op::call_native;
+  if (op == Op::call && target->is_abstract) return fail("call of abstract method " + TypeSystem::display_name(target));
+  emit(op, base).x.m = target;
+  note_slots(static_cast<uint32_t>(base) + target->arg_slots + 1);
+  if (m->ret_slots > 0) {
+    Entry& r = push_type(m->ret);
+    if (r.home != base) return fail("result slot mismatch");
+  }
+  return true;
+}
+
+bool Translator::new_object(MethodInfo* ctor) {
+  ts_.prepare(ctor);
+  TypeInfo* t = ctor->owner;
+  ts_.finish_layout(t);
+  init_before(t);
+  const size_t count = ctor->params.size();
+  if (stack_.size() < count) return fail("stack underflow at newobj");
+  if (t->is_delegate) {
+    int32_t base = 0;
+    place_args(count, base, ctor);
+    emit(Op::newdelegate, base).x.t = t;
+    push(StackKind::Ref, t);
+    return true;
+  }
+  // A bound constructor of an immutable type (String) makes its own object.
+  if (t == ts_.string) {
+    int32_t base = 0;
+    place_args(count, base, ctor);
+    emit(Op::call_native, base).x.m = ctor;
+    push(StackKind::Ref, t);
+    return true;
+  }
+  // The constructor's view of the arguments has `this` first.
+  int32_t base = 0;
+  const size_t first = stack_.size() - count;
+  for (size_t i = first; i < stack_.size(); ++i) materialize(stack_[i]);
+  for (size_t i = first; i < stack_.size(); ++i) {
+    const StackKind want = kind_of(ctor->params[i - first]);
+    if (want == StackKind::I8 || want == StackKind::R4 || want == StackKind::R8) convert_in_place(stack_[i], want);
+  }
+  base = count > 0 ? stack_[first].home : next_home();
+  stack_.resize(first);
+  const int32_t arg_slots = static_cast<int32_t>(ctor->arg_slots) - 1;
+  if (t->is_value_type()) {
+    Instr& in = emit(Op::newobj_vt, base, arg_slots);
+    in.x.m = ctor;
+    in.n = static_cast<uint16_t>(t->slots());
+    note_slots(static_cast<uint32_t>(base) + t->slots() + ctor->arg_slots + 1);
+  } else {
+    emit(Op::newobj, base, arg_slots).x.m = ctor;
+    note_slots(static_cast<uint32_t>(base) + ctor->arg_slots + 1);
+  }
+  Entry& r = push_type(t);
+  return r.home == base ? true : fail("result slot mismatch");
+}
+
+bool Translator::static_field(FieldInfo* f, OpCode op) {
+  TypeInfo* owner = f->owner;
+  ts_.finish_layout(owner);
+  if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
+  init_before(owner);
+  void* addr = owner->statics.get() + f->offset;
+  const Width w = width_of(f->type);
+  if (op == OpCode::ldsfld) {
+    Entry& e = push_type(f->type);
+    Instr& in = emit_def(load_op(Op::ldsfld_i1, w), e.home);
+    in.x.p = addr;
+    if (w == kVt) in.n = static_cast<uint16_t>(f->type->size);
+  } else if (op == OpCode::ldsflda) {
+    Entry& e = push(StackKind::Ptr, ts_.byref_of(f->type));
+    emit_def(Op::ldsflda, e.home).x.p = addr;
+  } else {
+    Entry v;
+    if (!pop(v)) return false;
+    convert_in_place(v, kind_of(f->type) == StackKind::Value ? v.kind : kind_of(f->type));
+    Instr& in = emit(store_op(Op::stsfld_i1, w), v.slot);
+    in.x.p = addr;
+    if (w == kVt) in.n = static_cast<uint16_t>(f->type->size);
+  }
+  return true;
+}
+
+
+bool Translator::instruction(const Instruction& in) {
+  const OpCode op = in.opcode;
+  const auto idx = static_cast<size_t>(in.integer);
+  TypeInfo* constrained = constrained_;
+  if (op != OpCode::constrained_ && op != OpCode::volatile_ && op != OpCode::unaligned_ && op != OpCode::readonly_ &&
+      op != OpCode::tail_) {
+    constrained_ = nullptr;
+  }
+  auto arg = [&](size_t i) -> bool {
+    if (i >= arg_slots_.size()) return fail("argument index out of range");
+    return true;
+  };
+  auto local = [&](size_t i) -> bool {
+    if (i >= local_slots_.size()) return fail("local index out of range");
+    return true;
+  };
+  auto type_operand = [&]() -> TypeInfo* {
+    TypeInfo* t = mod_.resolve_type(in.token, ctx_);
+    if (t == nullptr) {
+      fail(mod_.error);
+      return nullptr;
+    }
+    ts_.finish_layout(t);
+    return t;
+  };
+  auto end_block = [&]() {
+    stack_.clear();
+    unreachable_ = true;
+  };
+  switch (op) {
+    case OpCode::nop: case OpCode::break_: case OpCode::volatile_: case OpCode::unaligned_:
+    case OpCode::readonly_: case OpCode::tail_:
+      return true;
+    case OpCode::constrained_: {
+      constrained_ = type_operand();
+      return constrained_ != nullptr;
+    }
+    case OpCode::ldarg_0: case OpCode::ldarg_1: case OpCode::ldarg_2: case OpCode::ldarg_3: {
+      const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldarg_0);
+      if (!arg(i)) return false;
+      load_var(arg_slots_[i], arg_types_[i], true);
+      return true;
+    }
+    case OpCode::ldarg_s: case OpCode::ldarg:
+      if (!arg(idx)) return false;
+      load_var(arg_slots_[idx], arg_types_[idx], true);
+      return true;
+    case OpCode::ldarga_s: case OpCode::ldarga: {
+      if (!arg(idx)) return false;
+      Entry& e = push(StackKind::Ptr, ts_.byref_of(arg_types_[idx]));
+      emit_def(Op::lda, e.home, arg_slots_[idx]);
+      return true;
+    }
+    case OpCode::starg_s: case OpCode::starg:
+      if (!arg(idx)) return false;
+      store_var(arg_slots_[idx], arg_types_[idx]);
+      return true;
+    case OpCode::ldloc_0: case OpCode::ldloc_1: case OpCode::ldloc_2: case OpCode::ldloc_3: {
+      const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldloc_0);
+      if (!local(i)) return false;
+      load_var(local_slots_[i], local_types_[i], true);
+      return true;
+    }
+    case OpCode::ldloc_s: case OpCode::ldloc:
+      if (!local(idx)) return false;
+      load_var(local_slots_[idx], local_types_[idx], true);
+      return true;
+    case OpCode::ldloca_s: case OpCode::ldloca: {
+      if (!local(idx)) return false;
+      Entry& e = push(StackKind::Ptr, ts_.byref_of(local_types_[idx]));
+      emit_def(Op::lda, e.home, local_slots_[idx]);
+      return true;
+    }
+    case OpCode::stloc_0: case OpCode::stloc_1: case OpCode::stloc_2: case OpCode::stloc_3: {
+      const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::stloc_0);
+      if (!local(i)) return false;
+      store_var(local_slots_[i], local_types_[i]);
+      return true;
+    }
+    case OpCode::stloc_s: case OpCode::stloc:
+      if (!local(idx)) return false;
+      store_var(local_slots_[idx], local_types_[idx]);
+      return true;
+    case OpCode::ldnull: {
+      Entry& e = push(StackKind::Ref, ts_.object);
+      emit_def(Op::ldc_i8, e.home).x.i8 = 0;
+      return true;
+    }
+    case OpCode::ldc_i4_m1: case OpCode::ldc_i4_0: case OpCode::ldc_i4_1: case OpCode::ldc_i4_2:
+    case OpCode::ldc_i4_3: case OpCode::ldc_i4_4: case OpCode::ldc_i4_5: case OpCode::ldc_i4_6:
+    case OpCode::ldc_i4_7: case OpCode::ldc_i4_8: {
+      Entry& e = push(StackKind::I4, ts_.int32);
+      emit_def(Op::ldc_i4, e.home).x.i8 = static_cast<int>(op) - static_cast<int>(OpCode::ldc_i4_0);
+      return true;
+    }
+    case OpCode::ldc_i4_s: case OpCode::ldc_i4: {
+      Entry& e = push(StackKind::I4, ts_.int32);
+      emit_def(Op::ldc_i4, e.home).x.i8 = static_cast<int32_t>(in.integer);
+      return true;
+    }
+    case OpCode::ldc_i8: {
+      Entry& e = push(StackKind::I8, ts_.int64);
+      emit_def(Op::ldc_i8, e.home).x.i8 = in.integer;
+      return true;
+    }
+    case OpCode::ldc_r4: {
+      Entry& e = push(StackKind::R4, ts_.single);
+      emit_def(Op::ldc_r4, e.home).x.r4 = static_cast<float>(in.real);
+      return true;
+    }
+    case OpCode::ldc_r8: {
+      Entry& e = push(StackKind::R8, ts_.double_);
+      emit_def(Op::ldc_r8, e.home).x.r8 = in.real;
+      return true;
+    }
+    case OpCode::dup: {
+      if (stack_.empty()) return fail("stack underflow");
+      Entry top = stack_.back();
+      Entry& e = push(top.kind, top.type);
+      if (top.kind == StackKind::Value) {
+        emit(Op::movn, e.home, top.slot).n = static_cast<uint16_t>(top.slots);
+      } else if (top.slot != top.home) {
+        e.slot = top.slot;
+      } else {
+        emit_def(Op::mov, e.home, top.slot);
+      }
+      return true;
+    }
+    case OpCode::pop: {
+      Entry e;
+      return pop(e);
+    }
+    case OpCode::ldstr: {
+      auto text = mod_.image->user_strings().get(in.token.rid());
+      if (!text) return fail(text.error().message);
+      Entry& e = push(StackKind::Ref, ts_.string);
+      emit_def(Op::ldstr, e.home).x.p = vm_.intern(*text);
+      return true;
+    }
+    case OpCode::add: case OpCode::sub: case OpCode::mul: case OpCode::div: case OpCode::div_un:
+    case OpCode::rem: case OpCode::rem_un: case OpCode::and_: case OpCode::or_: case OpCode::xor_:
+    case OpCode::shl: case OpCode::shr: case OpCode::shr_un: case OpCode::add_ovf: case OpCode::add_ovf_un:
+    case OpCode::sub_ovf: case OpCode::sub_ovf_un: case OpCode::mul_ovf: case OpCode::mul_ovf_un:
+      return binary(op);
+    case OpCode::neg: case OpCode::not_: {
+      Entry a;
+      if (!pop(a)) return false;
+      Op o;
+      switch (a.kind) {
+        case StackKind::I4: o = op == OpCode::neg ? Op::neg_i4 : Op::not_i4; break;
+        case StackKind::I8: o = op == OpCode::neg ? Op::neg_i8 : Op::not_i8; break;
+        case StackKind::R4: o = Op::neg_r4; break;
+        case StackKind::R8: o = Op::neg_r8; break;
+        default: return fail("negation of a non-number");
+      }
+      Entry& r = push(a.kind, a.type);
+      emit_def(o, r.home, a.slot);
+      return true;
+    }
+    case OpCode::ceq: case OpCode::cgt: case OpCode::cgt_un: case OpCode::clt: case OpCode::clt_un:
+      return compare(op);
+    case OpCode::conv_i1: case OpCode::conv_u1: case OpCode::conv_i2: case OpCode::conv_u2:
+    case OpCode::conv_i4: case OpCode::conv_u4: case OpCode::conv_i8: case OpCode::conv_u8:
+    case OpCode::conv_i: case OpCode::conv_u: case OpCode::conv_r4: case OpCode::conv_r8: case OpCode::conv_r_un:
+    case OpCode::conv_ovf_i1: case OpCode::conv_ovf_u1: case OpCode::conv_ovf_i2: case OpCode::conv_ovf_u2:
+    case OpCode::conv_ovf_i4: case OpCode::conv_ovf_u4: case OpCode::conv_ovf_i8: case OpCode::conv_ovf_u8:
+    case OpCode::conv_ovf_i: case OpCode::conv_ovf_u: case OpCode::conv_ovf_i1_un: case OpCode::conv_ovf_u1_un:
+    case OpCode::conv_ovf_i2_un: case OpCode::conv_ovf_u2_un: case OpCode::conv_ovf_i4_un: case OpCode::conv_ovf_u4_un:
+    case OpCode::conv_ovf_i8_un: case OpCode::conv_ovf_u8_un: case OpCode::conv_ovf_i_un: case OpCode::conv_ovf_u_un:
+      return conversion(op);
+    case OpCode::ckfinite:
+      return true;
+    case OpCode::br: case OpCode::br_s:
+      materialize_all();
+      emit_branch(Op::br, 0, 0, in.target);
+      end_block();
+      return true;
+    case OpCode::brtrue: case OpCode::brtrue_s: case OpCode::brfalse: case OpCode::brfalse_s: {
+      Entry e;
+      if (!pop(e)) return false;
+      materialize_all();
+      const bool t = op == OpCode::brtrue || op == OpCode::brtrue_s;
+      const Op o = e.kind == StackKind::I4 ? (t ? Op::brtrue_i4 : Op::brfalse_i4) : (t ? Op::brtrue_i8 : Op::brfalse_i8);
+      emit_branch(o, e.slot, 0, in.target);
+      return true;
+    }
+    case OpCode::beq: case OpCode::beq_s: case OpCode::bne_un: case OpCode::bne_un_s: case OpCode::blt:
+    case OpCode::blt_s: case OpCode::ble: case OpCode::ble_s: case OpCode::bgt: case OpCode::bgt_s:
+    case OpCode::bge: case OpCode::bge_s: case OpCode::blt_un: case OpCode::blt_un_s: case OpCode::ble_un:
+    case OpCode::ble_un_s: case OpCode::bgt_un: case OpCode::bgt_un_s: case OpCode::bge_un: case OpCode::bge_un_s:
+      return branch_compare(op, in.target);
+    case OpCode::switch_: {
+      Entry e;
+      if (!pop(e)) return false;
+      materialize_all();
+      Instr& s = emit(Op::switch_i4, e.slot, static_cast<int32_t>(in.switch_count));
+      s.x.i8 = static_cast<int64_t>(code_->switch_targets.size());
+      for (uint32_t i = 0; i < in.switch_count; ++i) {
+        const uint32_t target = switch_target(body_.code, in, i);
+        switch_fixups_.emplace_back(code_->switch_targets.size(), target);
+        code_->switch_targets.push_back(0);
+        save_state(target);
+      }
+      return true;
+    }
+    case OpCode::leave: case OpCode::leave_s: {
+      stack_.clear();
+      for (size_t i = 0; i < body_.clauses.size(); ++i) {
+        const ExceptionClause& c = body_.clauses[i];
+        if (c.kind != ClauseKind::Finally) continue;
+        const bool in_try = in.offset >= c.try_offset && in.offset < c.try_offset + c.try_length;
+        const bool target_in = in.target >= c.try_offset && in.target < c.try_offset + c.try_length;
+        if (in_try && !target_in) {
+          emit(Op::call_finally, clause_slots_[i]);
+          fixups_.emplace_back(code_->instrs.size() - 1, c.handler_offset);
+        }
+      }
+      emit_branch(Op::br, 0, 0, in.target);
+      end_block();
+      return true;
+    }
+    case OpCode::endfinally: {
+      for (size_t i = 0; i < body_.clauses.size(); ++i) {
+        const ExceptionClause& c = body_.clauses[i];
+        if (c.kind == ClauseKind::Catch) continue;
+        if (in.offset >= c.handler_offset && in.offset < c.handler_offset + c.handler_length) {
+          emit(Op::endfinally, clause_slots_[i]);
+          end_block();
+          return true;
+        }
+      }
+      return fail("endfinally outside a finally block");
+    }
+    case OpCode::throw_: {
+      Entry e;
+      if (!pop(e)) return false;
+      emit(Op::throw_, e.slot);
+      end_block();
+      return true;
+    }
+    case OpCode::rethrow: {
+      for (size_t i = 0; i < body_.clauses.size(); ++i) {
+        const ExceptionClause& c = body_.clauses[i];
+        if (c.kind == ClauseKind::Catch && in.offset >= c.handler_offset &&
+            in.offset < c.handler_offset + c.handler_length) {
+          emit(Op::rethrow, clause_slots_[i]);
+          end_block();
+          return true;
+        }
+      }
+      return fail("rethrow outside a catch block");
+    }
+    case OpCode::ret: {
+      if (method_->ret_slots == 0) {
+        emit(Op::ret_void);
+      } else {
+        Entry e;
+        if (!pop(e)) return false;
+        const StackKind want = kind_of(method_->ret);
+        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr) {
+          materialize(e);
+          convert_in_place(e, want);
+        }
+        emit(Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
+      }
+      end_block();
+      return true;
+    }
+    case OpCode::call: case OpCode::callvirt: {
+      MethodInfo* m = mod_.resolve_method(in.token, ctx_);
+      if (m == nullptr) return fail(mod_.error);
+      return call(m, op == OpCode::callvirt, constrained);
+    }
+    case OpCode::newobj: {
+      MethodInfo* m = mod_.resolve_method(in.token, ctx_);
+      if (m == nullptr) return fail(mod_.error);
+      return new_object(m);
+    }
+    case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld: {
+      FieldInfo* f = mod_.resolve_field(in.token, ctx_);
+      if (f == nullptr) return fail(mod_.error);
+      if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
+      ts_.finish_layout(f->owner);
+      if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
+      const Width w = width_of(f->type);
+      const auto size = static_cast<uint16_t>(f->type->size);
+      if (op == OpCode::stfld) {
+        Entry v, obj;
+        if (!pop(v) || !pop(obj)) return false;
+        const StackKind want = kind_of(f->type);
+        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+          materialize(v);
+          convert_in_place(v, want);
+        }
+        const int32_t off = static_cast<int32_t>(f->offset) +
+                            (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+        emit(store_op(Op::stfld_i1, w), obj.slot, v.slot, off).n = size;
+        return true;
+      }
+      Entry obj;
+      if (!pop(obj)) return false;
+      const int32_t off = static_cast<int32_t>(f->offset) +
+                          (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+      if (op == OpCode::ldflda) {
+        Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
+        emit_def(Op::ldflda, r.home, obj.slot, off);
+        return true;
+      }
+      Entry& r = push_type(f->type);
+      if (obj.kind == StackKind::Value) {
+        emit(load_op(Op::ldvf_i1, w), r.home, obj.slot, off).n = size;
+      } else if (w == kVt) {
+        emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
+      } else {
+        emit_def(load_op(Op::ldfld_i1, w), r.home, obj.slot, off);
+      }
+      return true;
+    }
+    case OpCode::ldsfld: case OpCode::ldsflda: case OpCode::stsfld: {
+      FieldInfo* f = mod_.resolve_field(in.token, ctx_);
+      if (f == nullptr) return fail(mod_.error);
+      return static_field(f, op);
+    }
+    case OpCode::ldind_i1: case OpCode::ldind_u1: case OpCode::ldind_i2: case OpCode::ldind_u2:
+    case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldind_i8: case OpCode::ldind_i:
+    case OpCode::ldind_r4: case OpCode::ldind_r8: case OpCode::ldind_ref: case OpCode::ldobj: {
+      TypeInfo* t = nullptr;
+      switch (op) {
+        case OpCode::ldind_i1: t = ts_.sbyte; break;
+        case OpCode::ldind_u1: t = ts_.byte; break;
+        case OpCode::ldind_i2: t = ts_.int16; break;
+        case OpCode::ldind_u2: t = ts_.uint16; break;
+        case OpCode::ldind_i4: case OpCode::ldind_u4: t = ts_.int32; break;
+        case OpCode::ldind_i8: t = ts_.int64; break;
+        case OpCode::ldind_i: t = ts_.intptr; break;
+        case OpCode::ldind_r4: t = ts_.single; break;
+        case OpCode::ldind_r8: t = ts_.double_; break;
+        case OpCode::ldind_ref: t = ts_.object; break;
+        default: t = type_operand(); break;
+      }
+      if (t == nullptr) return false;
+      Entry p;
+      if (!pop(p)) return false;
+      if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
+      Entry& r = push_type(t);
+      const Width w = width_of(t);
+      if (w == kVt) {
+        emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
+      } else {
+        emit_def(load_op(Op::ldind_i1, w), r.home, p.slot);
+      }
+      return true;
+    }
+    case OpCode::stind_i1: case OpCode::stind_i2: case OpCode::stind_i4: case OpCode::stind_i8:
+    case OpCode::stind_i: case OpCode::stind_r4: case OpCode::stind_r8: case OpCode::stind_ref: case OpCode::stobj: {
+      TypeInfo* t = nullptr;
+      switch (op) {
+        case OpCode::stind_i1: t = ts_.sbyte; break;
+        case OpCode::stind_i2: t = ts_.int16; break;
+        case OpCode::stind_i4: t = ts_.int32; break;
+        case OpCode::stind_i8: t = ts_.int64; break;
+        case OpCode::stind_i: t = ts_.intptr; break;
+        case OpCode::stind_r4: t = ts_.single; break;
+        case OpCode::stind_r8: t = ts_.double_; break;
+        case OpCode::stind_ref: t = ts_.object; break;
+        default: t = type_operand(); break;
+      }
+      if (t == nullptr) return false;
+      Entry v, p;
+      if (!pop(v) || !pop(p)) return false;
+      const StackKind want = kind_of(t);
+      if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+        materialize(v);
+        convert_in_place(v, want);
+      }
+      emit(store_op(Op::stind_i1, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
+      return true;
+    }
+    case OpCode::initobj: {
+      TypeInfo* t = type_operand();
+      if (t == nullptr) return false;
+      Entry p;
+      if (!pop(p)) return false;
+      emit(Op::initobj, p.slot).n = static_cast<uint16_t>(t->kind == ElemKind::Ref ? 8 : t->size);
+      return true;
+    }
+    case OpCode::newarr: {
+      TypeInfo* t = type_operand();
+      if (t == nullptr) return false;
+      Entry n;
+      if (!pop(n)) return false;
+      if (n.kind != StackKind::I4) {
+        materialize(n);
+        convert_in_place(n, StackKind::I4);
+      }
+      TypeInfo* at = ts_.array_of(t);
+      Entry& r = push(StackKind::Ref, at);
+      emit(Op::newarr, r.home, n.slot).x.t = at;
+      return true;
+    }
+    case OpCode::ldlen: {
+      Entry a;
+      if (!pop(a)) return false;
+      Entry& r = push(StackKind::I8, ts_.intptr);
+      emit_def(Op::ldlen, r.home, a.slot);
+      return true;
+    }
+    case OpCode::ldelem_i1: case OpCode::ldelem_u1: case OpCode::ldelem_i2: case OpCode::ldelem_u2:
+    case OpCode::ldelem_i4: case OpCode::ldelem_u4: case OpCode::ldelem_i8: case OpCode::ldelem_i:
+    case OpCode::ldelem_r4: case OpCode::ldelem_r8: case OpCode::ldelem_ref: case OpCode::ldelem:
+    case OpCode::ldelema: {
+      TypeInfo* t = nullptr;
+      switch (op) {
+        case OpCode::ldelem_i1: t = ts_.sbyte; break;
+        case OpCode::ldelem_u1: t = ts_.byte; break;
+        case OpCode::ldelem_i2: t = ts_.int16; break;
+        case OpCode::ldelem_u2: t = ts_.uint16; break;
+        case OpCode::ldelem_i4: case OpCode::ldelem_u4: t = ts_.int32; break;
+        case OpCode::ldelem_i8: t = ts_.int64; break;
+        case OpCode::ldelem_i: t = ts_.intptr; break;
+        case OpCode::ldelem_r4: t = ts_.single; break;
+        case OpCode::ldelem_r8: t = ts_.double_; break;
+        case OpCode::ldelem_ref: t = ts_.object; break;
+        default: t = type_operand(); break;
+      }
+      if (t == nullptr) return false;
+      Entry i, a;
+      if (!pop(i) || !pop(a)) return false;
+      if (i.kind != StackKind::I4) {
+        materialize(i);
+        convert_in_place(i, StackKind::I4);
+      }
+      if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
+      if (op == OpCode::ldelema) {
+        Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
+        emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::Ref ? t : nullptr;
+        return true;
+      }
+      Entry& r = push_type(t);
+      const Width w = width_of(t);
+      if (w == kVt) {
+        emit(Op::ldelem_vt, r.home, a.slot, i.slot).n = static_cast<uint16_t>(t->size);
+      } else {
+        emit_def(load_op(Op::ldelem_i1, w), r.home, a.slot, i.slot);
+      }
+      return true;
+    }
+    case OpCode::stelem_i1: case OpCode::stelem_i2: case OpCode::stelem_i4: case OpCode::stelem_i8:
+    case OpCode::stelem_i: case OpCode::stelem_r4: case OpCode::stelem_r8: case OpCode::stelem_ref:
+    case OpCode::stelem: {
+      TypeInfo* t = nullptr;
+      switch (op) {
+        case OpCode::stelem_i1: t = ts_.sbyte; break;
+        case OpCode::stelem_i2: t = ts_.int16; break;
+        case OpCode::stelem_i4: t = ts_.int32; break;
+        case OpCode::stelem_i8: t = ts_.int64; break;
+        case OpCode::stelem_i: t = ts_.intptr; break;
+        case OpCode::stelem_r4: t = ts_.single; break;
+        case OpCode::stelem_r8: t = ts_.double_; break;
+        case OpCode::stelem_ref: t = ts_.object; break;
+        default: t = type_operand(); break;
+      }
+      if (t == nullptr) return false;
+      Entry v, i, a;
+      if (!pop(v) || !pop(i) || !pop(a)) return false;
+      if (i.kind != StackKind::I4) {
+        materialize(i);
+        convert_in_place(i, StackKind::I4);
+      }
+      const StackKind want = kind_of(t);
+      if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+        materialize(v);
+        convert_in_place(v, want);
+      }
+      if (t->kind == ElemKind::Ref) {
+        emit(Op::stelem_ref, a.slot, i.slot, v.slot);
+      } else {
+        emit(store_op(Op::stelem_i1, width_of(t)), a.slot, i.slot, v.slot).n = static_cast<uint16_t>(t->size);
+      }
+      return true;
+    }
+    case OpCode::box: {
+      TypeInfo* t = type_operand();
+      if (t == nullptr) return false;
+      Entry v;
+      if (!pop(v)) return false;
+      Entry& r = push(StackKind::Ref, t->is_value_type() ? t : v.type);
+      if (t->is_value_type()) {
+        emit(Op::box, r.home, v.slot).x.t = t;
+      } else if (v.slot != r.home) {
+        r.slot = v.slot;
+      }
+      return true;
+    }
+    case OpCode::unbox: case OpCode::unbox_any: {
+      TypeInfo* t = type_operand();
+      if (t == nullptr) return false;
+      Entry v;
+      if (!pop(v)) return false;
+      if (op == OpCode::unbox) {
+        Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
+        emit(Op::unbox, r.home, v.slot).x.t = t;
+      } else if (!t->is_value_type()) {
+        Entry& r = push(StackKind::Ref, t);
+        emit(Op::castclass, r.home, v.slot).x.t = t;
+      } else {
+        Entry& r = push_type(t);
+        emit(Op::unbox_any, r.home, v.slot).x.t = t;
+      }
+      return true;
+    }
+    case OpCode::castclass: case OpCode::isinst: {
+      TypeInfo* t = type_operand();
+      if (t == nullptr) return false;
+      Entry v;
+      if (!pop(v)) return false;
+      Entry& r = push(StackKind::Ref, t);
+      emit(op == OpCode::castclass ? Op::castclass : Op::isinst, r.home, v.slot).x.t = t;
+      return true;
+    }
+    case OpCode::ldftn: case OpCode::ldvirtftn: {
+      MethodInfo* m = mod_.resolve_method(in.token, ctx_);
+      if (m == nullptr) return fail(mod_.error);
+      ts_.prepare(m);
+      ts_.finish_layout(m->owner);
+      if (op == OpCode::ldvirtftn) {
+        Entry o;
+        if (!pop(o)) return false;
+        Entry& r = push(StackKind::I8, ts_.intptr);
+        emit(Op::ldvirtftn, r.home, o.slot).x.m = m;
+      } else {
+        Entry& r = push(StackKind::I8, ts_.intptr);
+        emit_def(Op::ldftn, r.home).x.m = m;
+      }
+      return true;
+    }
+    case OpCode::ldtoken: {
+      void* handle = nullptr;
+      TypeInfo* ht = ts_.intptr;
+      if (in.token.table() == TableId::Field || in.token.table() == TableId::MemberRef) {
+        if (in.token.table() == TableId::MemberRef) {
+          auto row = mod_.image->row<MemberRefRow>(in.token.rid());
+          if (row && !is_field_sig(row->signature)) {
+            handle = mod_.resolve_method(in.token, ctx_);
+          } else {
+            handle = mod_.resolve_field(in.token, ctx_);
+          }
+        } else {
+          handle = mod_.resolve_field(in.token, ctx_);
+        }
+      } else if (in.token.table() == TableId::MethodDef || in.token.table() == TableId::MethodSpec) {
+        handle = mod_.resolve_method(in.token, ctx_);
+      } else {
+        handle = mod_.resolve_type(in.token, ctx_);
+      }
+      if (handle == nullptr) return fail(mod_.error);
+      if (TypeInfo* h = ts_.find_bound("System.RuntimeFieldHandle")) ht = h;
+      Entry& r = push(StackKind::I8, ht);
+      emit_def(Op::ldtoken, r.home).x.p = handle;
+      return true;
+    }
+    case OpCode::sizeof_: {
+      TypeInfo* t = type_operand();
+      if (t == nullptr) return false;
+      Entry& r = push(StackKind::I4, ts_.int32);
+      emit_def(Op::ldc_i4, r.home).x.i8 = t->kind == ElemKind::Ref ? 8 : t->size;
+      return true;
+    }
+    default:
+      return fail(std::string("unsupported instruction ") + opcode_info(op).name);
+  }
+}
+
+}  // namespace
+
+bool ensure_code(Vm& vm, MethodInfo* method) {
+  if (method->code) return true;
+  Module* module = method->owner->module;
+  if (module == nullptr || method->is_abstract || method->is_runtime) {
+    return vm.raise(RuntimeError::MissingMethod, "Method has no body: " + TypeSystem::display_name(method));
+  }
+  Translator t(vm, *module, method);
+  if (!t.run()) {
+    return vm.raise(RuntimeError::InvalidProgram, t.error + " in " + TypeSystem::display_name(method));
+  }
+  method->code = t.take();
+  return true;
+}
+
+}  // namespace ilvm
