@@ -8,6 +8,10 @@ foreach(var RUNTIME PROGRAM EXPECTED ACTUAL)
   endif()
 endforeach()
 
+if(IS_ABSOLUTE "${RUNTIME}" AND NOT EXISTS "${RUNTIME}")
+  message(FATAL_ERROR "runtime ${RUNTIME} does not exist: build it first")
+endif()
+
 # The invariant culture for mono; ilrun ignores it.
 set(ENV{LC_ALL} C)
 set(ENV{LANG} C)
@@ -17,6 +21,9 @@ execute_process(
   ERROR_VARIABLE errors
   RESULT_VARIABLE exit_code
   TIMEOUT 60)
+if(NOT exit_code MATCHES "^-?[0-9]+$")
+  message(FATAL_ERROR "could not run ${RUNTIME} ${PROGRAM}: ${exit_code}")
+endif()
 file(WRITE ${ACTUAL} "${actual}")
 file(READ ${EXPECTED} expected)
 
