@@ -1,8 +1,6 @@
 #include "engine/render/render_assets.h"
 
-#include "engine/render/font.h"
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -27,6 +25,13 @@ LoadResult<std::shared_ptr<Asset>> decode_font(std::span<const std::uint8_t> byt
   return std::shared_ptr<Asset>(std::move(font.value()));
 }
 
+template <class T>
+std::shared_ptr<T> or_placeholder(LoadResult<std::shared_ptr<T>> loaded) {
+  if (loaded) return std::move(loaded.value());
+  log_error(loaded.error().message + "; drawing a placeholder");
+  return T::placeholder();
+}
+
 }  // namespace
 
 void register_render_asset_kinds(AssetLoaders& loaders) {
@@ -35,5 +40,15 @@ void register_render_asset_kinds(AssetLoaders& loaders) {
   loaders.register_kind(std::string(Texture2D::kKind), decode_texture, images);
   loaders.register_kind(std::string(Font::kKind), decode_font, {".ttf", ".ttc", ".otf"});
 }
+
+std::shared_ptr<Sprite> load_sprite_or_placeholder(const std::string& path) {
+  return or_placeholder(Sprite::load_file(path));
+}
+
+std::shared_ptr<Texture2D> load_texture_or_placeholder(const std::string& path) {
+  return or_placeholder(Texture2D::load_file(path));
+}
+
+std::shared_ptr<Font> load_font_or_placeholder(const std::string& path) { return or_placeholder(Font::load_file(path)); }
 
 }  // namespace engine

@@ -93,19 +93,18 @@ void register_ui_types(TypeRegistry& types) {
   types.add_component<CanvasRenderer>("CanvasRenderer");
   types.add_component<EventSystem>("EventSystem");
 
-  types.add_component<Image>("Image")
-      .field("color", &Graphic::color_)
-      .field("raycast_target", &Graphic::raycast_target_)
+  // Every graphic starts with the base's two fields.
+  auto graphic = [](auto builder) {
+    builder.field("color", &Graphic::color_).field("raycast_target", &Graphic::raycast_target_);
+    return builder;
+  };
+  graphic(types.add_component<Image>("Image"))
       .field("sprite", &Image::sprite_)
       .field("preserve_aspect", &Image::preserve_aspect);
-  types.add_component<RawImage>("RawImage")
-      .field("color", &Graphic::color_)
-      .field("raycast_target", &Graphic::raycast_target_)
+  graphic(types.add_component<RawImage>("RawImage"))
       .field("texture", &RawImage::texture_)
       .field("uv_rect", &RawImage::uv_rect);
-  types.add_component<Text>("Text")
-      .field("color", &Graphic::color_)
-      .field("raycast_target", &Graphic::raycast_target_)
+  graphic(types.add_component<Text>("Text"))
       .field("text", &Text::text_)
       .field("font", &Text::font_)
       .field("font_size", &Text::font_size)

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/log.h"
+#include "engine/io/asset_loaders.h"
+#include "engine/render/render_assets.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -104,6 +107,25 @@ TEST(ImageFiles, MissingFilesGiveClearErrorsAndPlaceholdersDraw) {
   EXPECT_EQ(placeholder->texture()->pixels().at(0, 0), (Rgba8{255, 0, 255, 255}));
   // A sprite over no texture falls back to the placeholder's pixels.
   EXPECT_GT(Sprite::from_texture(nullptr)->rect().width, 0);
+}
+
+TEST(ImageFiles, FallbackLoadersLogAndReturnPlaceholders) {
+  auto capture = std::make_shared<CaptureSink>();
+  ScopedLogSink scoped(capture);
+  EXPECT_EQ(load_sprite_or_placeholder("/nonexistent/a.png"), Sprite::placeholder());
+  EXPECT_EQ(load_texture_or_placeholder("/nonexistent/b.jpg"), Texture2D::placeholder());
+  EXPECT_TRUE(load_font_or_placeholder("/nonexistent/c.ttf")->is_placeholder());
+  for (const char* name : {"/nonexistent/a.png", "/nonexistent/b.jpg", "/nonexistent/c.ttf"}) {
+    EXPECT_TRUE(capture->contains(LogLevel::error, name)) << name;
+  }
+}
+
+TEST(ImageFiles, RegisteredKindsCoverImagesAndFonts) {
+  AssetLoaders loaders;
+  register_render_asset_kinds(loaders);
+  EXPECT_EQ(loaders.kind_for_extension(".png"), "sprite");
+  EXPECT_EQ(loaders.kind_for_extension(".ttc"), "font");
+  EXPECT_TRUE(loaders.has_kind("texture"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/render/gui.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/painter.h"
+#include "engine/render/quality_settings.h"
 
 namespace engine {
 namespace {
@@ -119,6 +120,20 @@ TEST_F(RenderTargets, GuiLabelsDrawInTheirStyleColourInsideTheBorder) {
   }
   EXPECT_GT(yellow, 40);
   EXPECT_EQ(left_of_border, 0);
+}
+
+TEST(QualitySettingsState, KeepsEachSettingAsSetAndClampsTheLevel) {
+  QualitySettings::reset();
+  EXPECT_EQ(QualitySettings::current_level_name(), "Medium");
+  QualitySettings::set_quality_level(99);
+  EXPECT_EQ(QualitySettings::quality_level(), static_cast<int>(QualitySettings::names().size()) - 1);
+  QualitySettings::set_anti_aliasing(1);
+  QualitySettings::set_master_texture_limit(4);
+  QualitySettings::set_pixel_light_count(3);
+  EXPECT_EQ(QualitySettings::anti_aliasing(), 1) << "odd values are kept for the tools that step them";
+  EXPECT_EQ(QualitySettings::master_texture_limit(), 4);
+  EXPECT_EQ(QualitySettings::pixel_light_count(), 3) << "changing the level leaves the other settings";
+  QualitySettings::reset();
 }
 
 }  // namespace
