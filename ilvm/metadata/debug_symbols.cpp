@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint64_t kMdbMagic = 0x45E82623FD7FA614ull;
 constexpr uint32_t kMdbMajorVersion = 50;
+constexpr uint32_t kMetadataSignature = 0x424A5342;  // "BSJB", the start of a portable PDB
 constexpr uint32_t kHiddenLine = 0xFEEFEE;  // line of compiler-generated code
 constexpr uint32_t kMethodHasColumns = 0x2;
 
@@ -33,6 +34,8 @@ class MdbReader {
     uint64_t magic = 0;
     uint32_t major = 0, minor = 0;
     Bytes guid;
+    if (bytes_.size() >= 4 && read_u32_le(bytes_.data()) == kMetadataSignature)
+      return load_error("a portable PDB: only the symbol files that mcs writes (.mdb) are read", 0);
     if (!r.read_u64(magic) || magic != kMdbMagic) return load_error("not a symbol file of the compiler (bad magic)", 0);
     if (!r.read_u32(major) || !r.read_u32(minor) || !r.read_bytes(16, guid)) return load_error("truncated symbol file header", 8);
     if (major != kMdbMajorVersion)

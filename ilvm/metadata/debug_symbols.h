@@ -3,7 +3,8 @@
 // next to the module ("<module>.mdb", version 50.0): a header of table
 // offsets, a source file table, and per method a line-number program in the
 // style of DWARF's (special opcodes with a line base, line range and opcode
-// base given in the header) followed by one column per row.
+// base given in the header) followed by one column per row. Portable PDB
+// files are recognised and refused with a message saying so.
 //
 //   SequencePoint   IL offset -> document, line, column
 //   DebugSymbols    load(bytes) -> points per method; find(method, il offset)

@@ -66,7 +66,7 @@ class ModuleImage {
   // ---- Member runs (list columns) -------------------------------------------
   [[nodiscard]] RowRange fields_of(uint32_t type_rid) const;     // Field rows of a TypeDef
   [[nodiscard]] RowRange methods_of(uint32_t type_rid) const;    // MethodDef rows of a TypeDef
-  [[nodiscard]] RowRange params_of(uint32_t method_rid) const;   // Param rows of a MethodDef
+  [[nodiscard]] RowRange params_of(uint32_t method_rid) const;   // Param rows of a MethodDef (match by sequence: 0 is the return value, parameters without attributes may have no row)
   [[nodiscard]] RowRange events_of(uint32_t type_rid) const;     // Event rows, through EventMap
   [[nodiscard]] RowRange properties_of(uint32_t type_rid) const; // Property rows, through PropertyMap
 

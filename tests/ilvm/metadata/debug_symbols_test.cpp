@@ -90,6 +90,10 @@ TEST_F(DebugSymbolsTest, StaleAndDamagedFiles) {
   EXPECT_NE(stale.error().message.find("another build"), std::string::npos);
 
   EXPECT_FALSE(DebugSymbols::load(test::fixture_bytes("hello.exe")));  // a module, not a symbol file
+  const std::vector<uint8_t> portable = {'B', 'S', 'J', 'B', 1, 0, 1, 0};
+  auto refused = DebugSymbols::load(portable);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("portable PDB"), std::string::npos);
   std::vector<uint8_t> version = symbol_bytes_;
   version[8] = 49;
   EXPECT_FALSE(DebugSymbols::load(version));
