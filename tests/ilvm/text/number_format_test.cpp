@@ -89,6 +89,12 @@ TEST(NumberFormat, UnsignedUsesFullRange) {
   EXPECT_EQ(format_unsigned(200, u"x4").value(), u"00c8");
 }
 
+TEST(NumberFormat, CustomLiteralsKeepEveryUtf16Unit) {
+  EXPECT_EQ(format_double(1.5, u"\u20AC 0.0 \u00E9").value(), u"\u20AC 1.5 \u00E9");
+  EXPECT_EQ(format_signed(7, IntegerWidth::k32, u"\U0001F600 0").value(), u"\U0001F600 7");
+  EXPECT_EQ(format_signed(5, IntegerWidth::k32, u"'\U0001F600'0").value(), u"\U0001F6005");
+}
+
 TEST(NumberFormat, BooleanText) {
   EXPECT_EQ(boolean_text(true), u"True");
   EXPECT_EQ(boolean_text(false), u"False");
