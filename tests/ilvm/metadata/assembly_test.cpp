@@ -92,6 +92,10 @@ TEST_P(FeaturesTest, TypesMembersAndOwners) {
   ASSERT_TRUE(row);
   ASSERT_EQ(row->extends.table(), TableId::TypeRef);
   EXPECT_EQ(m().type_ref_full_name(row->extends.rid()), "System.Object");
+  bool saw_nested_ref = false;  // foreach over List<T> uses its nested enumerator
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::TypeRef); ++rid)
+    saw_nested_ref |= m().type_ref_full_name(rid) == "System.Collections.Generic.List`1/Enumerator";
+  EXPECT_TRUE(saw_nested_ref);
 
   // Every member run maps back to its owner.
   for (uint32_t type = 1; type <= m().row_count(TableId::TypeDef); ++type) {

@@ -34,7 +34,7 @@ class DebugSymbolsTest : public ::testing::Test {
 TEST_F(DebugSymbolsTest, LinesAndColumnsOfAProgram) {
   auto symbols = DebugSymbols::load(symbol_bytes_, &mvid_);
   ASSERT_TRUE(symbols) << symbols.error().to_string();
-  ASSERT_EQ(symbols->documents().size(), 1u);
+  ASSERT_EQ(symbols->documents().size(), 2u);
   EXPECT_TRUE(symbols->documents()[0].ends_with("fixtures/hello.cs")) << symbols->documents()[0];
 
   // static int Twice(int x) { return x * 2; } on lines 7 to 9, braces in column 5.
@@ -59,6 +59,18 @@ TEST_F(DebugSymbolsTest, LinesAndColumnsOfAProgram) {
     EXPECT_EQ(p->line, c.line) << "IL_" << c.il_offset;
     EXPECT_EQ(p->document, 0u);
   }
+  // A #line region: another document, then back with the line stepping down.
+  const Token generated = method("Generated");
+  const SequencePoint* inside = symbols->find(generated, 3);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->line, 200u);
+  ASSERT_LT(inside->document, symbols->documents().size());
+  EXPECT_TRUE(symbols->documents()[inside->document].ends_with("generated.cs"));
+  const SequencePoint* after = symbols->find(generated, 6);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->line, 25u);
+  EXPECT_TRUE(symbols->documents()[after->document].ends_with("hello.cs"));
+
   // The compiler's default constructor has no source lines.
   EXPECT_EQ(symbols->find(method(".ctor"), 0), nullptr);
   EXPECT_EQ(symbols->find(Token(TableId::MethodDef, 999), 0), nullptr);
