@@ -19,6 +19,9 @@ LoadResult<nlohmann::json> parse_json_document(std::string_view text, std::strin
     for (std::size_t i = 0; i + 1 < error.byte && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
     return load_error(LoadErrorCode::kBadFormat,
                       std::string(what) + " is not valid JSON (line " + std::to_string(line) + ")");
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond the range of double, for example.
+    return load_error(LoadErrorCode::kBadFormat, std::string(what) + " is not valid JSON (a value out of range)");
   }
 }
 

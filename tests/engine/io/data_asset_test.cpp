@@ -89,6 +89,7 @@ TEST_F(DataAssetTest, BadDocumentsFailNamingTheProblem) {
       {R"({"type": "Unknown"})", "no data-asset type \"Unknown\""},
       {R"({"fields": {}})", "needs a \"type\""},
       {"{\"type\": \"Settings\",\n \"fields\": {,}}", "not valid JSON (line 2)"},
+      {R"({"type": "Settings", "fields": {"volume": 1e999}})", "not valid JSON"},
   };
   for (const Case& c : cases) {
     auto asset = parse_data_asset(c.document, types_, &resources_);
