@@ -124,6 +124,8 @@ const Glyph& Font::glyph(char32_t code, int pixel_size, FontStyle style) const {
   const std::uint64_t key = glyph_key(code, pixel_size, style);
   auto found = cache_.find(key);
   if (found != cache_.end()) return found->second;
+  // Scale tweens ask for many sizes; start over rather than grow without bound.
+  if (cache_.size() >= kMaxCachedGlyphs) cache_.clear();
   return cache_.emplace(key, rasterise(code, pixel_size, style)).first->second;
 }
 

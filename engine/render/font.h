@@ -62,7 +62,10 @@ class Font final : public Asset {
   bool has_glyph(char32_t code) const;
 
   FontMetrics metrics(int pixel_size) const;
+  static constexpr std::size_t kMaxCachedGlyphs = 8192;  // the cache is cleared when full
+
   // Cached by code, size and style; a code the font lacks gives its missing-glyph box.
+  // The reference is valid until the next call that misses the cache.
   const Glyph& glyph(char32_t code, int pixel_size, FontStyle style) const;
 
  private:

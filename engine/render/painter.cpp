@@ -53,6 +53,11 @@ inline Rgba8 mix_pixels(Rgba8 a, Rgba8 b, unsigned weight) {
                static_cast<std::uint8_t>(lerp(a.b, b.b, weight)), static_cast<std::uint8_t>(lerp(a.a, b.a, weight))};
 }
 
+inline Rgba8 tinted(Rgba8 pixel, Rgba8 tint) {
+  return Rgba8{static_cast<std::uint8_t>(mul255(pixel.r, tint.r)), static_cast<std::uint8_t>(mul255(pixel.g, tint.g)),
+               static_cast<std::uint8_t>(mul255(pixel.b, tint.b)), static_cast<std::uint8_t>(mul255(pixel.a, tint.a))};
+}
+
 }  // namespace
 
 namespace detail {
@@ -99,18 +104,62 @@ void draw_image(PixelImage& target, DrawRect rect, const PixelImage& source, Dra
     const Rgba8* row0 = source.row(row_tap.first);
     const Rgba8* row1 = source.row(row_tap.second);
     for (int x = low; x <= high; ++x) {
-      Rgba8 pixel = mix_pixels(row0[x], row1[x], row_tap.weight);
-      if (!plain) {
-        pixel = Rgba8{static_cast<std::uint8_t>(mul255(pixel.r, tint.r)), static_cast<std::uint8_t>(mul255(pixel.g, tint.g)),
-                      static_cast<std::uint8_t>(mul255(pixel.b, tint.b)), static_cast<std::uint8_t>(mul255(pixel.a, tint.a))};
-      }
-      blended[static_cast<std::size_t>(x)] = pixel;
+      const Rgba8 pixel = mix_pixels(row0[x], row1[x], row_tap.weight);
+      blended[static_cast<std::size_t>(x)] = plain ? pixel : tinted(pixel, tint);
     }
     Rgba8* out = target.row(y);
     const Tap* column = columns.data();
     for (int x = xs.begin; x < xs.end; ++x, ++column) {
       blend_over(out[x], mix_pixels(blended[static_cast<std::size_t>(column->first)],
                                     blended[static_cast<std::size_t>(column->second)], column->weight));
+    }
+  }
+}
+
+void draw_image_quad(PixelImage& target, const DrawQuad& quad, const PixelImage& source, DrawRect source_rect,
+                     Rgba8 tint) {
+  // Pixel centre q = bottom_left + a * across + b * up, with (a, b) in [0, 1]^2.
+  const float ax = quad.bottom_right_x - quad.bottom_left_x, ay = quad.bottom_right_y - quad.bottom_left_y;
+  const float ux = quad.top_left_x - quad.bottom_left_x, uy = quad.top_left_y - quad.bottom_left_y;
+  const float determinant = ax * uy - ay * ux;
+  if (std::fabs(determinant) < 1e-6f || tint.a == 0) return;
+  const float right_x = quad.bottom_right_x + ux, right_y = quad.bottom_right_y + uy;  // the fourth corner
+  const float xs[] = {quad.bottom_left_x, quad.top_left_x, quad.bottom_right_x, right_x};
+  const float ys[] = {quad.bottom_left_y, quad.top_left_y, quad.bottom_right_y, right_y};
+  const int x0 = std::max(0, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
+  const int x1 = std::min(target.width(), static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
+  const int y0 = std::max(0, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
+  const int y1 = std::min(target.height(), static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+  const bool solid = source.empty();
+  const int low_x = solid ? 0 : std::clamp(static_cast<int>(std::floor(source_rect.x)), 0, source.width() - 1);
+  const int low_y = solid ? 0 : std::clamp(static_cast<int>(std::floor(source_rect.y)), 0, source.height() - 1);
+  const int high_x = solid ? 0 : std::clamp(static_cast<int>(std::ceil(source_rect.x + source_rect.width)) - 1, low_x,
+                                            source.width() - 1);
+  const int high_y = solid ? 0 : std::clamp(static_cast<int>(std::ceil(source_rect.y + source_rect.height)) - 1, low_y,
+                                            source.height() - 1);
+  for (int y = y0; y < y1; ++y) {
+    Rgba8* out = target.row(y);
+    for (int x = x0; x < x1; ++x) {
+      const float qx = static_cast<float>(x) + 0.5f - quad.bottom_left_x;
+      const float qy = static_cast<float>(y) + 0.5f - quad.bottom_left_y;
+      const float a = (qx * uy - qy * ux) / determinant;
+      const float b = (ax * qy - ay * qx) / determinant;
+      if (a < 0 || a >= 1 || b < 0 || b >= 1) continue;
+      if (solid) {
+        blend_over(out[x], tint);
+        continue;
+      }
+      // Source rows count downwards, so b = 1 is the top of the source rectangle.
+      const float sx = source_rect.x + a * source_rect.width - 0.5f;
+      const float sy = source_rect.y + (1 - b) * source_rect.height - 0.5f;
+      const float fx = std::floor(sx), fy = std::floor(sy);
+      const int cx = static_cast<int>(fx), cy = static_cast<int>(fy);
+      const auto wx = static_cast<unsigned>((sx - fx) * 256.0f), wy = static_cast<unsigned>((sy - fy) * 256.0f);
+      const Rgba8* row0 = source.row(std::clamp(cy, low_y, high_y));
+      const Rgba8* row1 = source.row(std::clamp(cy + 1, low_y, high_y));
+      const int left = std::clamp(cx, low_x, high_x), right = std::clamp(cx + 1, low_x, high_x);
+      Rgba8 pixel = mix_pixels(mix_pixels(row0[left], row0[right], wx), mix_pixels(row1[left], row1[right], wx), wy);
+      blend_over(out[x], tinted(pixel, tint));
     }
   }
 }

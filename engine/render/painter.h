@@ -4,6 +4,7 @@
 //   blend_over      one source pixel over one destination pixel (straight alpha)
 //   fill_rect       a tinted solid rectangle, alpha-blended
 //   draw_image      part of an image scaled into a rectangle, tinted, alpha-blended
+//   draw_image_quad part of an image mapped onto a rotated or sheared parallelogram
 //   copy_image      an image scaled over a whole target, replacing its pixels (blits)
 //   blend_coverage  an 8-bit coverage mask in one colour (glyphs)
 //
@@ -56,6 +57,16 @@ void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour);
 // `source_rect` is in the source's pixels (y downwards); `tint` multiplies each channel.
 // Sampling is bilinear, so sprites scaled up stay smooth.
 void draw_image(PixelImage& target, DrawRect rect, const PixelImage& source, DrawRect source_rect, Rgba8 tint);
+
+// A parallelogram by three corners in target pixels: where the picture's bottom-left,
+// top-left and bottom-right corners land. An empty `source` fills it with `tint`.
+struct DrawQuad {
+  float bottom_left_x = 0, bottom_left_y = 0;
+  float top_left_x = 0, top_left_y = 0;
+  float bottom_right_x = 0, bottom_right_y = 0;
+};
+void draw_image_quad(PixelImage& target, const DrawQuad& quad, const PixelImage& source, DrawRect source_rect,
+                     Rgba8 tint);
 
 void copy_image(PixelImage& target, const PixelImage& source);
 

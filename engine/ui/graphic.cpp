@@ -1,6 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -45,6 +46,20 @@ DrawRect DrawContext::frame_rect(const RectTransform& rect) const {
     max_y = std::max(max_y, corner.y);
   }
   return DrawRect{min_x, static_cast<float>(frame.height()) - max_y, max_x - min_x, max_y - min_y};
+}
+
+DrawQuad DrawContext::frame_quad(const RectTransform& rect) const {
+  const auto corners = rect.world_corners();
+  const auto height = static_cast<float>(frame.height());
+  return DrawQuad{corners[0].x, height - corners[0].y, corners[1].x, height - corners[1].y,
+                  corners[3].x, height - corners[3].y};
+}
+
+bool DrawContext::axis_aligned(const RectTransform& rect) const {
+  constexpr float kTolerance = 0.01f;
+  const auto c = rect.world_corners();  // bottom-left, top-left, top-right, bottom-right
+  return std::fabs(c[0].x - c[1].x) < kTolerance && std::fabs(c[0].y - c[3].y) < kTolerance && c[3].x >= c[0].x &&
+         c[1].y >= c[0].y;
 }
 
 // ---- Graphic ----------------------------------------------------------------

@@ -51,6 +51,10 @@ struct DrawContext {
 
   // A rectangle's screen-space bounds as a frame rectangle (y downwards).
   DrawRect frame_rect(const RectTransform& rect) const;
+  // Its corners in frame pixels, for rectangles that are rotated or mirrored.
+  DrawQuad frame_quad(const RectTransform& rect) const;
+  // Not rotated, sheared or mirrored: frame_rect covers exactly the rectangle.
+  bool axis_aligned(const RectTransform& rect) const;
 };
 
 // ---- Graphic ----------------------------------------------------------------

@@ -16,6 +16,12 @@ DrawRect letterbox(DrawRect rect, float aspect) {
   return DrawRect{rect.x, rect.y + (rect.height - height) / 2, rect.width, height};
 }
 
+// What a widget without a picture draws from: nothing, so its colour fills it.
+const PixelImage& no_pixels() {
+  static const PixelImage empty;
+  return empty;
+}
+
 }  // namespace
 
 void Image::set_native_size() {
@@ -27,32 +33,43 @@ void Image::set_native_size() {
 
 void Image::draw(DrawContext& context) const {
   const Rgba8 tint = to_rgba8(final_color());
-  DrawRect target = context.frame_rect(rect_transform());
   const auto& picture = active_sprite();
+  const PixelRect r = picture != nullptr ? picture->rect() : PixelRect{};
+  const DrawRect source{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                        static_cast<float>(r.height)};
+  if (!context.axis_aligned(rect_transform())) {
+    // Spinning or mirrored: mapped onto the turned rectangle (without letterboxing).
+    const PixelImage& pixels = picture != nullptr ? picture->texture()->pixels() : no_pixels();
+    draw_image_quad(context.frame, context.frame_quad(rect_transform()), pixels, source, tint);
+    return;
+  }
+  DrawRect target = context.frame_rect(rect_transform());
   if (picture == nullptr) {
     fill_rect(context.frame, target, tint);
     return;
   }
-  const PixelRect r = picture->rect();
   if (preserve_aspect && r.height > 0) {
     target = letterbox(target, static_cast<float>(r.width) / static_cast<float>(r.height));
   }
-  draw_image(context.frame, target, picture->texture()->pixels(),
-             DrawRect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
-                      static_cast<float>(r.height)},
-             tint);
+  draw_image(context.frame, target, picture->texture()->pixels(), source, tint);
 }
 
 void RawImage::draw(DrawContext& context) const {
   const Rgba8 tint = to_rgba8(final_color());
+  const float width = texture_ != nullptr ? static_cast<float>(texture_->width()) : 0;
+  const float height = texture_ != nullptr ? static_cast<float>(texture_->height()) : 0;
+  const DrawRect source{uv_rect.x * width, uv_rect.y * height, uv_rect.width * width, uv_rect.height * height};
+  if (!context.axis_aligned(rect_transform())) {
+    const PixelImage& pixels = texture_ != nullptr ? texture_->pixels() : no_pixels();
+    draw_image_quad(context.frame, context.frame_quad(rect_transform()), pixels, source, tint);
+    return;
+  }
   const DrawRect target = context.frame_rect(rect_transform());
   if (texture_ == nullptr) {
     fill_rect(context.frame, target, tint);
     return;
   }
-  const auto width = static_cast<float>(texture_->width()), height = static_cast<float>(texture_->height());
-  draw_image(context.frame, target, texture_->pixels(),
-             DrawRect{uv_rect.x * width, uv_rect.y * height, uv_rect.width * width, uv_rect.height * height}, tint);
+  draw_image(context.frame, target, texture_->pixels(), source, tint);
 }
 
 }  // namespace engine

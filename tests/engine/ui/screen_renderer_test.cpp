@@ -50,6 +50,28 @@ TEST_F(Rendering, FrameHasTheExpectedColoursAtProbePixels) {
   expect_pixel(pixel(320, 270), Rgba8{255, 128, 128, 255}, 2, "inactive objects are not drawn");
 }
 
+TEST_F(Rendering, RotatedImagesDrawTurned) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  Image* bar = image("Spinner", Rect(150, 140, 100, 20), Color::white());  // centre (200, 150)
+  bar->rect_transform().set_pivot({0.5f, 0.5f});
+  bar->rect_transform().set_anchored_position({200, 150});
+  bar->transform().set_local_euler_angles({0, 0, 90});
+  frame();
+  expect_pixel(pixel(200, 195), Rgba8{255, 255, 255, 255}, 0, "turned upright: above the centre");
+  expect_pixel(pixel(240, 150), Rgba8{0, 0, 0, 255}, 0, "no longer to the right");
+
+  // A sprite turned half way round shows its left column on the right.
+  auto texture = std::make_shared<Texture2D>(2, 1);
+  texture->set_pixel(0, 0, Rgba8{255, 0, 0, 255});
+  texture->set_pixel(1, 0, Rgba8{0, 0, 255, 255});
+  texture->apply();
+  bar->set_sprite(Sprite::from_texture(texture));
+  bar->transform().set_local_euler_angles({0, 0, 180});
+  frame();
+  expect_pixel(pixel(245, 150), Rgba8{255, 0, 0, 255}, 2, "left column now on the right");
+  expect_pixel(pixel(155, 150), Rgba8{0, 0, 255, 255}, 2, "right column now on the left");
+}
+
 TEST_F(Rendering, TextAndGuiLabelsAreDrawnOnTop) {
   image("Background", Rect(0, 0, 400, 300), Color::black());
   SceneObject& line = widget("Status", Rect(0, 200, 400, 100));
