@@ -21,11 +21,7 @@ std::string digest_of(const fs::path& path) { return sha1_file_hex(path).value()
 class PublishTest : public ::testing::Test {
  protected:
   PublishTest() {
-    write_file(content() / "ui_main.ab", std::string(200000, 'm'));
-    write_file(content() / "hotfix.dll", "MZ\x90\x00 module");
-    write_file(content() / "hotfix.pdb", "BSJB debug");
-    write_file(content() / "launcher" / "VersionUpdater.prefab", R"({"root": {"name": "VersionUpdater"}})");
-    write_file(content() / "launcher" / "lantexts.txt", "20000\tno network\n");
+    write_sample_content(content());
     settings_ = PublishSettings{"falcon0704", "release", "def", 12};
   }
 

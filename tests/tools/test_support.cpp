@@ -1,6 +1,10 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +12,8 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+
+extern char** environ;
 
 namespace tools::test {
 
@@ -35,6 +41,56 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 std::filesystem::path cert_dir() { return TOOLS_TEST_CERT_DIR; }
+
+void write_sample_content(const std::filesystem::path& content) {
+  write_file(content / "ui_main.ab", std::string(200000, 'm'));
+  write_file(content / "hotfix.dll", "MZ\x90 module");
+  write_file(content / "hotfix.pdb", "BSJB debug");
+  write_file(content / "launcher" / "VersionUpdater.prefab", R"({"root": {"name": "VersionUpdater"}})");
+  write_file(content / "launcher" / "lantexts.txt", "20000\tno network\n");
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  output_ = fdopen(pipe_fds[0], "r");
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (output_ != nullptr) std::fclose(output_);
+}
+
+std::string ChildProcess::wait_for(const std::string& text) {
+  char line[4096];
+  while (output_ != nullptr && std::fgets(line, sizeof line, output_) != nullptr) {
+    if (std::string(line).find(text) != std::string::npos) return line;
+  }
+  return {};
+}
+
+int ChildProcess::wait_exit() {
+  int status = 0;
+  if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+  reaped_ = true;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 RunningServer::RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled)
     : settings_path_(root.parent_path() / (root.filename().string() + "-settings.conf")) {

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,30 @@ class TempDir {
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 std::string read_file(const std::filesystem::path& path);
 std::filesystem::path cert_dir();  // made at build time by make-certs.sh
+// A content folder for shell-publish: a bundle, hotfix.dll and .pdb, a launcher.
+void write_sample_content(const std::filesystem::path& content);
+
+// ---- Child processes --------------------------------------------------------
+
+// A program run with its standard output and error read line by line; killed
+// if the test ends before it exits.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::vector<std::string>& args);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int pid() const { return pid_; }
+  // The next output line that contains `text`, or empty at the end of output.
+  std::string wait_for(const std::string& text);
+  int wait_exit();  // the exit status, -1 when killed by a signal
+
+ private:
+  int pid_ = -1;
+  bool reaped_ = false;
+  std::FILE* output_ = nullptr;
+};
 
 // ---- A server in this process -----------------------------------------------
 
