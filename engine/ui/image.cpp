@@ -44,14 +44,28 @@ void Image::draw(DrawContext& context) const {
     return;
   }
   DrawRect target = context.frame_rect(rect_transform());
+  if (preserve_aspect && r.height > 0) {
+    target = letterbox(target, static_cast<float>(r.width) / static_cast<float>(r.height));
+  }
+  DrawRect shown = source;
+  if (type == Type::filled) {
+    const float amount = std::clamp(fill_amount, 0.0f, 1.0f);
+    if (fill_method == FillMethod::horizontal) {
+      target.width *= amount;
+      shown.width *= amount;
+    } else {
+      // From the bottom: keep the lower part of both rectangles (rows count downwards).
+      target.y += target.height * (1 - amount);
+      target.height *= amount;
+      shown.y += shown.height * (1 - amount);
+      shown.height *= amount;
+    }
+  }
   if (picture == nullptr) {
     fill_rect(context.frame, target, tint);
     return;
   }
-  if (preserve_aspect && r.height > 0) {
-    target = letterbox(target, static_cast<float>(r.width) / static_cast<float>(r.height));
-  }
-  draw_image(context.frame, target, picture->texture()->pixels(), source, tint);
+  draw_image(context.frame, target, picture->texture()->pixels(), shown, tint);
 }
 
 void RawImage::draw(DrawContext& context) const {

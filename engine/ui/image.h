@@ -2,7 +2,8 @@
 //
 //   Image     a sprite scaled into the rectangle and tinted; a plain colour without one.
 //             An override sprite (set by sprite-swap transitions) shows instead of the
-//             sprite while it is set. preserve_aspect fits the picture inside.
+//             sprite while it is set. preserve_aspect fits the picture inside. The filled
+//             type shows only fill_amount of it, from the left or from the bottom.
 //   RawImage  a whole texture (or its uv rectangle) scaled into the rectangle
 #pragma once
 
@@ -27,7 +28,13 @@ class Image : public Graphic {
   // The override sprite when set, else the sprite (may be empty).
   const std::shared_ptr<Sprite>& active_sprite() const { return override_sprite_ ? override_sprite_ : sprite_; }
 
-  bool preserve_aspect = false;  // letterbox the sprite instead of stretching it
+  enum class Type { simple, filled };
+  enum class FillMethod { horizontal, vertical };
+
+  bool preserve_aspect = false;                   // letterbox the sprite instead of stretching it
+  Type type = Type::simple;
+  FillMethod fill_method = FillMethod::horizontal;  // filled: grows from the left or the bottom
+  float fill_amount = 1.0f;                       // filled: share shown, 0 to 1
 
   // Sizes the rectangle to the sprite's pixel size (nothing without a sprite).
   void set_native_size();

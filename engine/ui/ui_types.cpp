@@ -51,6 +51,9 @@ void register_ui_types(TypeRegistry& types) {
                                             {"LowerRight", TextAnchor::kLowerRight}});
   types.add_enum<Text::HorizontalWrapMode>("HorizontalWrapMode", {{"Wrap", Text::HorizontalWrapMode::wrap},
                                                                   {"Overflow", Text::HorizontalWrapMode::overflow}});
+  types.add_enum<Image::Type>("ImageType", {{"Simple", Image::Type::simple}, {"Filled", Image::Type::filled}});
+  types.add_enum<Image::FillMethod>("FillMethod", {{"Horizontal", Image::FillMethod::horizontal},
+                                                   {"Vertical", Image::FillMethod::vertical}});
   types.add_enum<Selectable::Transition>("Transition", {{"None", Selectable::Transition::none},
                                                         {"ColorTint", Selectable::Transition::color_tint},
                                                         {"SpriteSwap", Selectable::Transition::sprite_swap}});
@@ -100,7 +103,10 @@ void register_ui_types(TypeRegistry& types) {
   };
   graphic(types.add_component<Image>("Image"))
       .field("sprite", &Image::sprite_)
-      .field("preserve_aspect", &Image::preserve_aspect);
+      .field("preserve_aspect", &Image::preserve_aspect)
+      .field("type", &Image::type)
+      .field("fill_method", &Image::fill_method)
+      .field("fill_amount", &Image::fill_amount);
   graphic(types.add_component<RawImage>("RawImage"))
       .field("texture", &RawImage::texture_)
       .field("uv_rect", &RawImage::uv_rect);

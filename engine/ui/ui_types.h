@@ -9,7 +9,8 @@
 //                  match_width_or_height
 //   CanvasGroup    alpha, interactable, blocks_raycasts, ignore_parent_groups
 //   CanvasRenderer, EventSystem   no fields
-//   Image          color, raycast_target, sprite, preserve_aspect
+//   Image          color, raycast_target, sprite, preserve_aspect, type, fill_method,
+//                  fill_amount
 //   RawImage       color, raycast_target, texture, uv_rect
 //   Text           color, raycast_target, text, font, font_size, font_style, alignment,
 //                  horizontal_overflow, line_spacing

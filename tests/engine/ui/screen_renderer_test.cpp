@@ -50,6 +50,22 @@ TEST_F(Rendering, FrameHasTheExpectedColoursAtProbePixels) {
   expect_pixel(pixel(320, 270), Rgba8{255, 128, 128, 255}, 2, "inactive objects are not drawn");
 }
 
+TEST_F(Rendering, FilledImagesShowTheirShare) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  Image* across = image("Across", Rect(0, 0, 200, 20), Color::white());
+  across->type = Image::Type::filled;
+  across->fill_amount = 0.25f;
+  Image* up = image("Up", Rect(300, 0, 20, 200), Color::white());
+  up->type = Image::Type::filled;
+  up->fill_method = Image::FillMethod::vertical;
+  up->fill_amount = 0.5f;
+  frame();
+  EXPECT_EQ(pixel(45, 10).r, 255);
+  EXPECT_EQ(pixel(55, 10).r, 0);
+  EXPECT_EQ(pixel(310, 95).r, 255) << "vertical fills grow from the bottom";
+  EXPECT_EQ(pixel(310, 105).r, 0);
+}
+
 TEST_F(Rendering, RotatedImagesDrawTurned) {
   image("Background", Rect(0, 0, 400, 300), Color::black());
   Image* bar = image("Spinner", Rect(150, 140, 100, 20), Color::white());  // centre (200, 150)
