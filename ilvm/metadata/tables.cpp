@@ -116,22 +116,20 @@ const TableLayout& MetadataTables::layout(TableId table) const {
   return n < kTableCount ? tables_[n] : kEmpty;
 }
 
-uint32_t MetadataTables::cell(TableId table, uint32_t rid, int column) const {
-  const TableLayout& l = tables_[static_cast<size_t>(table)];
-  const uint8_t* p = l.rows + static_cast<size_t>(rid - 1) * l.row_size + l.offset[static_cast<size_t>(column)];
-  return l.width[static_cast<size_t>(column)] == 4 ? read_u32_le(p) : read_u16_le(p);
-}
-
 LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& guids, const BlobHeap& blobs) const {
   for (int n = 0; n < kTableCount; ++n) {
     const auto table = static_cast<TableId>(n);
     const TableLayout& l = tables_[static_cast<size_t>(n)];
     const auto columns = table_columns(table);
-    for (uint32_t rid = 1; rid <= l.row_count; ++rid) {
-      for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        const ColumnDef& def = columns[static_cast<size_t>(c)];
-        const uint32_t v = cell(table, rid, c);
-        const uint64_t at = l.file_offset + static_cast<uint64_t>(rid - 1) * l.row_size + l.offset[static_cast<size_t>(c)];
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+      const ColumnDef& def = columns[static_cast<size_t>(c)];
+      if (def.kind == ColumnKind::U16 || def.kind == ColumnKind::U32) continue;
+      const bool wide = l.width[static_cast<size_t>(c)] == 4;
+      const uint8_t* p = l.rows + l.offset[static_cast<size_t>(c)];
+      uint32_t previous = 0;
+      for (uint32_t rid = 1; rid <= l.row_count; ++rid, p += l.row_size) {
+        const uint32_t v = wide ? read_u32_le(p) : read_u16_le(p);
+        const uint64_t at = l.file_offset + static_cast<uint64_t>(p - l.rows);
         switch (def.kind) {
           case ColumnKind::U16:
           case ColumnKind::U32: break;
@@ -151,26 +149,25 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
             if (is_list_column(table, c)) {
               if (v == 0 || v > count + 1)
                 return load_error(cell_name(table, rid, c) + ": list start " + std::to_string(v) + " lies outside " + table_name(static_cast<TableId>(def.target)), at);
-              if (rid > 1 && v < cell(table, rid - 1, c))
-                return load_error(cell_name(table, rid, c) + ": list start goes backwards", at);
+              if (v < previous) return load_error(cell_name(table, rid, c) + ": list start goes backwards", at);
             } else if (v > count) {
               return load_error(cell_name(table, rid, c) + ": row " + std::to_string(v) + " lies outside " + table_name(static_cast<TableId>(def.target)), at);
             }
             break;
           }
           case ColumnKind::Coded: {
+            if (v == 0) break;
             const CodedIndexDef& coded = coded_index_def(static_cast<CodedIndex>(def.target));
             const uint32_t tag = v & ((1u << coded.tag_bits) - 1);
-            const uint32_t target_rid = v >> coded.tag_bits;
-            if (v == 0) break;
             if (tag >= coded.table_count || coded.tables[tag] >= kTableCount)
               return load_error(cell_name(table, rid, c) + ": undefined coded index tag in " + to_hex(v), at);
             const auto target = static_cast<TableId>(coded.tables[tag]);
-            if (target_rid > row_count(target))
-              return load_error(cell_name(table, rid, c) + ": row " + std::to_string(target_rid) + " lies outside " + table_name(target), at);
+            if ((v >> coded.tag_bits) > row_count(target))
+              return load_error(cell_name(table, rid, c) + ": row " + std::to_string(v >> coded.tag_bits) + " lies outside " + table_name(target), at);
             break;
           }
         }
+        previous = v;
       }
     }
   }

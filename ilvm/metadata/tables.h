@@ -70,7 +70,11 @@ class MetadataTables {
 
   // The raw value of a cell; index and coded cells are returned undecoded.
   // Preconditions: 1 <= rid <= row_count(table), column < the table's columns.
-  [[nodiscard]] uint32_t cell(TableId table, uint32_t rid, int column) const;
+  [[nodiscard]] uint32_t cell(TableId table, uint32_t rid, int column) const {
+    const TableLayout& l = tables_[static_cast<size_t>(table)];
+    const uint8_t* p = l.rows + static_cast<size_t>(rid - 1) * l.row_size + l.offset[static_cast<size_t>(column)];
+    return l.width[static_cast<size_t>(column)] == 4 ? read_u32_le(p) : read_u16_le(p);
+  }
 
   // Checks every cell: heap indexes inside their heaps, row ids inside their
   // tables (list columns may point one past the end), coded tags defined, and
