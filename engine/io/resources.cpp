@@ -32,22 +32,22 @@ LoadResult<std::shared_ptr<Asset>> Resources::load_asset(std::string_view name, 
   if (!is_valid_resource_name(name)) {
     return load_error(LoadErrorCode::kBadName, "invalid resource name \"" + std::string(name) + "\"");
   }
-  const std::string key = std::string(name) + '\n' + std::string(kind);
-  if (auto cached = cache_.find(key); cached != cache_.end()) return cached->second;
   for (const std::string& extension : loaders_.extensions(kind)) {
     std::filesystem::path path = root_ / std::filesystem::path(std::string(name));
     path += extension;
+    const std::string key = path.string();
+    if (auto cached = cache_.find(key); cached != cache_.end()) return cached->second;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) continue;
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes.error();
-    const std::string found_kind = loaders_.kind_for_extension(extension);
     if (!decoding_.insert(key).second) {
       return load_error(LoadErrorCode::kBadFormat, "resource \"" + std::string(name) + "\" refers to itself");
     }
+    const std::string found_kind = loaders_.kind_for_extension(extension);
     auto asset = loaders_.decode(bytes.value(), AssetLoadContext{name, found_kind, *this, types_});
     decoding_.erase(key);
-    if (!asset) return load_error(asset.error().code, asset.error().message + " (" + path.string() + ")");
+    if (!asset) return load_error(asset.error().code, asset.error().message + " (" + key + ")");
     cache_.emplace(key, asset.value());
     return asset;
   }

@@ -48,8 +48,8 @@ class Resources final : public AssetSource {
   std::filesystem::path root_;
   const AssetLoaders& loaders_;
   const TypeRegistry& types_;
-  std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;  // by name and kind
-  std::set<std::string, std::less<>> decoding_;  // names being decoded, to stop cycles
+  std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;  // by file path
+  std::set<std::string, std::less<>> decoding_;  // paths being decoded, to stop cycles
 };
 
 Resources& shared_resources();

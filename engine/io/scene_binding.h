@@ -33,7 +33,6 @@ struct ComponentBinding {
   std::unique_ptr<Component> (*create)() = nullptr;  // a new, unattached instance
   bool is_transform = false;                         // replaces the object's transform
   void* (*owner)(Component&) = nullptr;              // the field owner inside a component
-  bool (*is_instance)(const Component&) = nullptr;   // whether a component is of this type
 };
 
 template <class T>
@@ -43,7 +42,6 @@ ComponentBinding make_component_binding() {
       [] { return std::unique_ptr<Component>(new T()); },
       std::is_base_of_v<Transform, T>,
       [](Component& component) -> void* { return static_cast<T*>(&component); },
-      [](const Component& component) { return dynamic_cast<const T*>(&component) != nullptr; },
   };
 }
 

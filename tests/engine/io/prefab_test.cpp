@@ -98,8 +98,14 @@ TEST_F(PrefabTest, ObjectValuesAndStatesAreCopied) {
   EXPECT_NEAR(panel.transform().local_euler_angles().y, 90.0f, 1e-3f);
   SceneObject& child = panel.transform().child(0)->object();
   EXPECT_FALSE(child.active_self());
-  EXPECT_FALSE(child.get_component<Mover>()->enabled());
-  EXPECT_FLOAT_EQ(child.get_component<Mover>()->speed, 2.5f);
+  auto* mover = child.get_component<Mover>();
+  EXPECT_FALSE(mover->enabled());
+  EXPECT_FLOAT_EQ(mover->speed, 2.5f);
+  EXPECT_EQ(mover->enables, 0);
+  EXPECT_EQ(mover->disables, 0);
+  child.set_active(true);
+  mover->set_enabled(true);
+  EXPECT_EQ(mover->enables, 1);
   EXPECT_TRUE(panel.active_self());
 }
 

@@ -34,7 +34,7 @@ TEST_F(ResourcesTest, DataAndTextAssetsLoadByName) {
 TEST_F(ResourcesTest, SameNameGivesTheSameObjectUntilTheRootChanges) {
   folder_.write("configs/a.txt", "one");
   auto first = resources_.load_asset("configs/a");
-  auto second = resources_.load_asset("configs/a");
+  auto second = resources_.load_asset("configs/a", "text");
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first.value(), second.value());
   folder_.write("other/configs/a.txt", "two");

@@ -76,6 +76,13 @@ struct Health : Component {
 struct Mover : Component {
   float speed = 1;
   Handle<Health> health;
+
+  int enables = 0;
+  int disables = 0;
+
+ protected:
+  void on_enable() override { ++enables; }
+  void on_disable() override { ++disables; }
 };
 
 // A component without registration, for the copy that must refuse it.
