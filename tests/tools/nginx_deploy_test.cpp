@@ -13,7 +13,6 @@
 #include "test_support.h"
 #include "tools/publish/content.h"
 #include "tools/publish/publish.h"
-#include "tools/release/digest.h"
 
 namespace tools::test {
 namespace {
@@ -67,10 +66,6 @@ std::string render_config(const fs::path& prefix, const fs::path& root, int port
   replace_all(text, "@UPSTREAM_CA@", (cert_dir() / "ca.pem").string());
   replace_all(text, "@UPSTREAM_NAME@", "localhost");
   return text;
-}
-
-std::string digest(const std::string& body) {
-  return sha1_hex({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
 }
 
 TEST(NginxDeploy, ServesAFullSetOfExchangesThroughNginx) {
@@ -127,22 +122,7 @@ TEST(NginxDeploy, ServesAFullSetOfExchangesThroughNginx) {
     EXPECT_EQ(parse_item(fields[2]).value, "12.3");
   }
 
-  auto form = launcher_form(kKey);
-  form.erase("userver");
-  const auto list = client->Post("/falcon0704/php/getablist.php", form);
-  ASSERT_TRUE(list) << httplib::to_string(list.error());
-  ASSERT_EQ(list->status, 200);
-  std::size_t fetched = 0;
-  for (const auto& piece : split_dropping_empty(list->body, '@')) {
-    const auto item = parse_item(remove_crlf(piece));
-    if (item.name.empty()) continue;
-    const auto file = client->Get("/falcon0704/release/def/android/ver12/" + item.name + "." + item.ext);
-    ASSERT_TRUE(file) << httplib::to_string(file.error());
-    ASSERT_EQ(file->status, 200) << item.name;
-    EXPECT_EQ(digest(file->body), item.value) << item.name;
-    ++fetched;
-  }
-  EXPECT_EQ(fetched, 3u);
+  EXPECT_EQ(fetch_release(*client, kKey).size(), 3u);
 
   const std::pair<std::string, int> refused_posts[] = {{"psw", 403}, {"branch", 404}, {"platform", 400}};
   for (const auto& [field, status] : refused_posts) {

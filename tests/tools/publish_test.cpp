@@ -178,26 +178,13 @@ TEST_F(PublishTest, PublishedReleaseRoundTripsThroughTheServer) {
   ASSERT_TRUE(check) << httplib::to_string(check.error());
   ASSERT_EQ(split_dropping_empty(check->body, '@').size(), 4u) << check->body;
 
-  auto form = launcher_form(kKey);
-  form.erase("userver");
-  const auto list = client->Post("/falcon0704/php/getablist.php", form);
-  ASSERT_TRUE(list) << httplib::to_string(list.error());
-  ASSERT_EQ(list->status, 200);
-  std::size_t fetched = 0;
-  for (const auto& piece : split_dropping_empty(list->body, '@')) {
-    const auto item = parse_item(remove_crlf(piece));
-    if (item.name.empty()) continue;
-    const auto file = client->Get("/falcon0704/release/def/android/ver12/" + item.name + "." + item.ext);
-    ASSERT_TRUE(file) << httplib::to_string(file.error());
-    ASSERT_EQ(file->status, 200) << item.name;
-    EXPECT_EQ(sha1_hex({reinterpret_cast<const std::uint8_t*>(file->body.data()), file->body.size()}), item.value);
-    // What extraction installed already matches, so nothing would be fetched.
-    auto installed = item.name + "." + item.ext;
-    if (item.ext == "dll") installed = item.name + ".ab";
+  const auto items = fetch_release(*client, kKey);
+  EXPECT_EQ(items.size(), 3u);
+  // What extraction installed already matches, so nothing would be fetched.
+  for (const auto& item : items) {
+    const auto installed = item.name + "." + (item.ext == "dll" ? std::string("ab") : item.ext);
     EXPECT_EQ(digest_of(package() / installed), item.value) << installed;
-    ++fetched;
   }
-  EXPECT_EQ(fetched, 3u);
 }
 
 }  // namespace

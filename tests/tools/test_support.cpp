@@ -13,6 +13,8 @@
 #include <random>
 #include <sstream>
 
+#include "tools/release/digest.h"
+
 extern char** environ;
 
 namespace tools::test {
@@ -149,6 +151,32 @@ std::unique_ptr<httplib::SSLClient> trusting_client(int port) {
 httplib::Params launcher_form(const std::string& key, int app_version) {
   return {{"psw", key},           {"branch", "release"}, {"sdk", "def"}, {"platform", "android"},
           {"majorver", std::to_string(app_version)}, {"userver", std::to_string(app_version)}};
+}
+
+std::vector<ParsedItem> fetch_release(httplib::SSLClient& client, const std::string& key) {
+  auto form = launcher_form(key);
+  form.erase("userver");
+  const auto list = client.Post("/falcon0704/php/getablist.php", form);
+  if (!list || list->status != 200) {
+    ADD_FAILURE() << "manifest request failed: " << (list ? std::to_string(list->status) : httplib::to_string(list.error()));
+    return {};
+  }
+  std::vector<ParsedItem> items;
+  for (const auto& piece : split_dropping_empty(list->body, '@')) {
+    const auto item = parse_item(remove_crlf(piece));
+    if (item.name.empty()) continue;
+    const auto file = client.Get("/falcon0704/release/def/android/ver12/" + item.name + "." + item.ext);
+    if (!file || file->status != 200 || body_digest(file->body) != item.value) {
+      ADD_FAILURE() << item.name << "." << item.ext << " did not arrive with its digest";
+      continue;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+std::string body_digest(const std::string& body) {
+  return sha1_hex({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
 }
 
 std::vector<std::string> split_dropping_empty(const std::string& text, char separator) {

@@ -101,4 +101,10 @@ ParsedItem parse_item(const std::string& text);  // exactly four "|" fields
 bool parses_as_bool(const std::string& text);    // "True"/"False", any case, spaces
 bool parses_as_double(const std::string& text);
 
+// Posts the manifest request and fetches every listed file of the app version
+// 12 release of falcon0704/release/def, the way the launcher does; records a
+// failure for each file that does not arrive with its digest.
+std::vector<ParsedItem> fetch_release(httplib::SSLClient& client, const std::string& key);
+std::string body_digest(const std::string& body);
+
 }  // namespace tools::test
