@@ -64,7 +64,6 @@ class Texture2D final : public Texture {
   // The texture's own copy, before apply().
   Rgba8 get_pixel(int x, int y) const { return staged_.at(x, y); }
   void set_pixel(int x, int y, Rgba8 pixel) { staged_.set(x, y, pixel); }
-  const PixelImage& staged_pixels() const { return staged_; }
   // Fails (and changes nothing) when `pixels` does not hold width x height values.
   bool set_pixels(std::span<const Rgba8> pixels);
 

@@ -84,6 +84,43 @@ TEST_F(RectTransforms, LocalPositionAndReparentingKeepAnchoredPositionInStep) {
   EXPECT_NEAR(item->position().x, 100, 0.01f);
 }
 
+TEST_F(RectTransforms, ScreenPointsAgainstRectangles) {
+  SceneObject& panel = widget("Panel", Rect(100, 50, 200, 100));
+  frame();
+  const auto& rect = static_cast<const RectTransform&>(panel.transform());
+  struct Case {
+    Vector2 point;
+    bool inside;
+  };
+  for (const Case& c : {Case{{100, 50}, true}, Case{{300, 150}, true}, Case{{200, 100}, true},
+                        Case{{99, 100}, false}, Case{{200, 151}, false}}) {
+    EXPECT_EQ(RectTransformUtility::rectangle_contains_screen_point(rect, c.point), c.inside)
+        << c.point.x << "," << c.point.y;
+  }
+  const Vector3 world_point = RectTransformUtility::screen_point_to_world_point_in_rectangle(rect, {120, 60});
+  EXPECT_FLOAT_EQ(world_point.x, 120);
+  EXPECT_FLOAT_EQ(world_point.y, 60);
+}
+
+TEST_F(RectTransforms, CanvasGroupsCombineDownTheTreeUnlessIgnoringParents) {
+  SceneObject& outer = widget("Outer", Rect(0, 0, 100, 100));
+  SceneObject& inner = widget("Inner", Rect(0, 0, 50, 50), &outer.transform());
+  SceneObject& leaf = widget("Leaf", Rect(0, 0, 10, 10), &inner.transform());
+  auto* outer_group = outer.add_component<CanvasGroup>();
+  outer_group->alpha = 0.5f;
+  outer_group->interactable = false;
+  auto* inner_group = inner.add_component<CanvasGroup>();
+  inner_group->alpha = 0.5f;
+  EXPECT_FLOAT_EQ(CanvasGroup::alpha_at(leaf.transform()), 0.25f);
+  EXPECT_FALSE(CanvasGroup::interactable_at(leaf.transform()));
+  inner_group->ignore_parent_groups = true;
+  EXPECT_FLOAT_EQ(CanvasGroup::alpha_at(leaf.transform()), 0.5f);
+  EXPECT_TRUE(CanvasGroup::interactable_at(leaf.transform()));
+  inner_group->set_enabled(false);
+  EXPECT_FLOAT_EQ(CanvasGroup::alpha_at(leaf.transform()), 0.5f) << "a disabled group does not count";
+  EXPECT_FALSE(CanvasGroup::interactable_at(leaf.transform()));
+}
+
 TEST_F(RectTransforms, ScalerMatchesTheReferenceWidth) {
   auto* scaler = canvas->object().add_component<CanvasScaler>();
   scaler->ui_scale_mode = CanvasScaler::ScaleMode::scale_with_screen_size;
