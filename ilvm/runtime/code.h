@@ -16,14 +16,16 @@ namespace ilvm {
 
 // One exception clause (ECMA-335 II.25.4.6), innermost first.
 struct EhClause {
-  enum class Kind : uint8_t { Catch, Finally, Fault };
+  enum class Kind : uint8_t { Catch, Filter, Finally, Fault };
   Kind kind = Kind::Catch;
   uint32_t try_begin = 0;       // first protected instruction
   uint32_t try_end = 0;         // one past the last
   uint32_t handler_begin = 0;   // first handler instruction
   uint32_t handler_end = 0;     // one past the last
+  uint32_t filter_begin = 0;    // Filter: first instruction of the filter block
   TypeInfo* catch_type = nullptr;  // Catch: the type caught
   uint32_t slot = 0;            // Catch: where the exception goes (and stays for rethrow);
+                                // Filter: the exception, then the clause index;
                                 // Finally/Fault: return point, then the exception in flight
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,10 @@ void set_field(Object* o, uint32_t offset, T v) {
 // String.Format's arguments from a bound member's slots: base[0] the format,
 // then objects, or one object array.
 bool format_arguments(Vm& vm, const MethodInfo& method, Slot* base, String*& out);
+
+// Calls `visit` with each element of an enumerable (arrays, the bound
+// collections, module types implementing IEnumerable<T>); `element` is T.
+bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<bool(const uint8_t* value)>& visit);
 
 // Raises the exception a text-layer failure stands for.
 bool raise_text_failure(Vm& vm, RuntimeError kind, const std::string& message);

@@ -210,6 +210,71 @@ bool list_reverse(Vm&, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+bool list_add_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  // Copy first: the source may be the list itself.
+  std::vector<uint8_t> values;
+  if (!for_each(vm, b[1].ref, t, [&](const uint8_t* v) {
+        values.insert(values.end(), v, v + es);
+        return true;
+      })) {
+    return false;
+  }
+  const auto n = static_cast<int32_t>(values.size() / es);
+  list_grow(vm, list, count(list) + n);
+  if (n > 0) std::memcpy(elem_at(list, count(list), es), values.data(), values.size());
+  set_field<int32_t>(list, kSize, count(list) + n);
+  bump(list);
+  return true;
+}
+
+// Calls a one-argument delegate on an element; the result in `result`.
+bool call_delegate(Vm& vm, Object* d, TypeInfo* t, const uint8_t* value, Slot& result) {
+  if (d == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: match");
+  MethodInfo* invoke = nullptr;
+  for (MethodInfo* mm : d->type->methods) {
+    if (mm->name == "Invoke") invoke = mm;
+  }
+  std::vector<Slot> args(1 + t->slots());
+  args[0].ref = d;
+  std::memcpy(static_cast<void*>(&args[1]), value, size_of(t));
+  return call_back(vm, invoke, args.data(), static_cast<uint32_t>(args.size()), &result);
+}
+bool list_for_each(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  for (int32_t i = 0; i < count(list); ++i) {
+    Slot r;
+    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, size_of(t)), r)) return false;
+  }
+  return true;
+}
+// Exists, FindIndex and RemoveAll: a predicate over the elements.
+bool list_predicate(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  int32_t removed = 0;
+  for (int32_t i = 0; i < count(list);) {
+    Slot r;
+    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, es), r)) return false;
+    if (r.i4 != 0 && m.name != "RemoveAll") {
+      b[0].i4 = m.name == "Exists" ? 1 : i;
+      return true;
+    }
+    if (r.i4 != 0) {
+      list_remove_at_unchecked(list, i, es);
+      ++removed;
+    } else {
+      ++i;
+    }
+  }
+  b[0].i4 = m.name == "RemoveAll" ? removed : m.name == "Exists" ? 0 : -1;
+  return true;
+}
+
 // Comparison of two elements: a Comparison<T> delegate, or the default order
 // (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
 bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, const uint8_t* c, int32_t& out) {
@@ -332,6 +397,30 @@ bool enum_current(Vm&, const MethodInfo& m, Slot* b) {
   return true;
 }
 bool enum_dispose(Vm&, const MethodInfo&, Slot*) { return true; }
+
+// IEnumerable<T>.GetEnumerator of the bound collections: the struct
+// enumerator of `method->native_data`'s GetEnumerator, boxed.
+bool boxed_get_enumerator(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* unboxed = static_cast<MethodInfo*>(m.native_data);
+  if (!unboxed->native(vm, *unboxed, b)) return false;
+  TypeInfo* e = unboxed->ret;
+  Object* box = vm.new_object(e);
+  std::memcpy(reinterpret_cast<uint8_t*>(box) + kObjectHeader, &b[0], e->size);
+  b[0].ref = box;
+  return true;
+}
+
+// Makes `owner` implement IEnumerable<T> through its struct enumerator.
+void implement_enumerable(TypeSystem& ts, TypeInfo* owner, TypeInfo* element, MethodInfo* get_enumerator) {
+  TypeInfo* ie = ts.instantiate(ts.find_bound("System.Collections.Generic.IEnumerable`1"), {element});
+  MethodInfo* decl = ie->methods[0];
+  MethodInfo* impl = ts.bind_method(owner, "System.Collections.Generic.IEnumerable.GetEnumerator", {}, decl->ret,
+                                    boxed_get_enumerator, false, true);
+  impl->is_newslot = true;
+  impl->native_data = get_enumerator;
+  owner->interfaces.push_back(ie);
+  owner->interface_impls[decl] = impl;
+}
 
 // ---- Dictionary<K,V>: _buckets, _entries, _count, _freeList, _freeCount, _version --
 
@@ -723,7 +812,14 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Sort", {}, v, list_sort, false);
   ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, false);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
-  ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, false);
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, false));
+  TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
+  ts.bind_method(t, "AddRange", {source}, v, list_add_range, false);
+  ts.bind_method(t, ".ctor", {source}, v, list_add_range, false);
+  ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each, false);
+  ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate, false);
+  ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
+  ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
 }
 
 void instantiate_kvp(TypeSystem& ts, TypeInfo* t) {
@@ -746,7 +842,7 @@ void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
   TypeInfo* current = part == Part::Key ? dict->generic_args[0] : dict->generic_args[1];
   TypeInfo* e = make_enumerator(ts, find(ts, def), dict, current, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(part));
-  ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, false);
+  implement_enumerable(ts, t, current, ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, false));
   ts.bind_method(t, "get_Count", {}, ts.int32, part_count, false);
 }
 void instantiate_keys(TypeSystem&, TypeInfo*) {}
@@ -787,7 +883,7 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* kvp = ts.instantiate(find(ts, "System.Collections.Generic.KeyValuePair`2"), t->generic_args);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.Dictionary`2/Enumerator"), t, kvp, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Pair));
-  ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, false);
+  implement_enumerable(ts, t, kvp, ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, false));
   for (Part part : {Part::Key, Part::Value}) {
     TypeInfo* def = find(ts, part == Part::Key ? "System.Collections.Generic.Dictionary`2/KeyCollection"
                                                : "System.Collections.Generic.Dictionary`2/ValueCollection");
@@ -802,6 +898,52 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
 }
 
 }  // namespace
+
+bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<bool(const uint8_t* value)>& visit) {
+  if (source == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: source");
+  TypeSystem& ts = vm.types();
+  if (source->type->is_array) {
+    auto* a = reinterpret_cast<Array*>(source);
+    for (int32_t i = 0; i < a->length; ++i) {
+      if (!visit(a->data() + static_cast<size_t>(i) * source->type->elem_size)) return false;
+    }
+    return true;
+  }
+  TypeInfo* ie = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {element});
+  MethodInfo* get = ts.resolve_interface(source->type, ie->methods[0]);
+  if (get == nullptr) return vm.raise(RuntimeError::InvalidCast);
+  Slot arg;
+  arg.ref = source;
+  if (get->has_this_vt) arg.ptr = reinterpret_cast<uint8_t*>(source) + kObjectHeader;
+  Slot r;
+  if (!call_back(vm, get, &arg, 1, &r)) return false;
+  Object* e = r.ref;
+  if (e == nullptr) return vm.raise(RuntimeError::NullReference);
+  const uint32_t hold = vm.hold(e);
+  TypeInfo* ienum = find(ts, "System.Collections.IEnumerator");
+  TypeInfo* ienum_t = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), {element});
+  MethodInfo* move = ts.resolve_interface(e->type, ienum->methods[0]);
+  MethodInfo* current = ts.resolve_interface(e->type, ienum_t->methods[0]);
+  MethodInfo* dispose = ts.resolve_interface(e->type, find(ts, "System.IDisposable")->methods[0]);
+  bool ok = move != nullptr && current != nullptr;
+  if (!ok) vm.raise(RuntimeError::InvalidCast);
+  Slot self;
+  self.ref = e;
+  if (ok && move->has_this_vt) self.ptr = reinterpret_cast<uint8_t*>(e) + kObjectHeader;
+  std::vector<Slot> value(std::max<uint32_t>(1, element->slots()));
+  while (ok) {
+    Slot more;
+    if (!call_back(vm, move, &self, 1, &more)) {
+      ok = false;
+      break;
+    }
+    if (more.i4 == 0) break;
+    if (!call_back(vm, current, &self, 1, value.data()) || !visit(reinterpret_cast<uint8_t*>(value.data()))) ok = false;
+  }
+  if (ok && dispose != nullptr) ok = call_back(vm, dispose, &self, 1, nullptr);
+  vm.release(hold);
+  return ok;
+}
 
 void bind_collections(TypeSystem& ts) {
   TypeInfo* o = ts.object;

@@ -492,6 +492,28 @@ void bind_core(TypeSystem& ts) {
     ts.bind_method(t, "TryParse", {str, ts.byref_of(t)}, ts.boolean, prim_try_parse, true);
   }
 
+  // Double and Single tests.
+  for (TypeInfo* t : {ts.double_, ts.single}) {
+    ts.bind_method(t, "IsNaN", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
+      b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isnan(b[0].r4) : std::isnan(b[0].r8);
+      return true;
+    }, true);
+    ts.bind_method(t, "IsInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
+      b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isinf(b[0].r4) : std::isinf(b[0].r8);
+      return true;
+    }, true);
+    ts.bind_method(t, "IsPositiveInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
+      const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
+      b[0].i4 = std::isinf(v) && v > 0;
+      return true;
+    }, true);
+    ts.bind_method(t, "IsNegativeInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
+      const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
+      b[0].i4 = std::isinf(v) && v < 0;
+      return true;
+    }, true);
+  }
+
   // Math: the common overloads.
   TypeInfo* math = ts.bind_type("System", "Math", ElemKind::Ref, o);
   TypeInfo* d = ts.double_;
@@ -574,21 +596,42 @@ void bind_core(TypeSystem& ts) {
   }
 }
 
+// The body of every member a module references that the library does not bind.
+bool unbound_member(Vm& vm, const MethodInfo& m, Slot*) {
+  return vm.raise(RuntimeError::MissingMethod, "Member not bound by the runtime: " + *static_cast<const std::string*>(m.native_data));
+}
+
 void bind_corlib(TypeSystem& ts) {
+  ts.unbound_member = unbound_member;
   bind_core(ts);
   bind_exceptions(ts);
   bind_delegates(ts);
-  bind_strings(ts);
   bind_collections(ts);
+  bind_strings(ts);
   bind_runtime_support(ts);
+  // The generic interfaces the primitives and String implement.
+  TypeInfo* comparable = ts.find_bound("System.IComparable`1");
+  TypeInfo* equatable = ts.find_bound("System.IEquatable`1");
+  for (TypeInfo* t : {ts.boolean, ts.char_, ts.sbyte, ts.byte, ts.int16, ts.uint16, ts.int32, ts.uint32, ts.int64,
+                      ts.uint64, ts.single, ts.double_, ts.string}) {
+    t->interfaces.push_back(ts.instantiate(comparable, {t}));
+    t->interfaces.push_back(ts.instantiate(equatable, {t}));
+  }
   std::vector<TypeInfo*> all;
   for (const auto& t : ts.all_types()) all.push_back(t.get());
   for (TypeInfo* t : all) ts.finish_layout(t);
-  // String.Empty, the one static of the bound library.
+  // The statics of the bound library: String.Empty and EventArgs.Empty.
   for (FieldInfo* f : ts.string->fields) {
     if (f->is_static && f->name == "Empty") {
       String* empty = ts.vm().intern(u"");
       std::memcpy(ts.string->statics.get() + f->offset, &empty, sizeof empty);
+    }
+  }
+  TypeInfo* event_args = ts.find_bound("System.EventArgs");
+  for (FieldInfo* f : event_args->fields) {
+    if (f->is_static) {
+      Object* empty = ts.vm().new_object(event_args);
+      std::memcpy(event_args->statics.get() + f->offset, &empty, sizeof empty);
     }
   }
 }

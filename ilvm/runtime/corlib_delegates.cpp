@@ -199,6 +199,7 @@ void bind_delegates(TypeSystem& ts) {
   ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, false, true);
   TypeInfo* args = ts.bind_type("System", "EventArgs", ElemKind::Ref, o);
   ts.bind_method(args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
+  ts.bind_field(args, "Empty", args)->is_static = true;
   TypeInfo* handler = ts.bind_type("System", "EventHandler", ElemKind::Ref, md);
   handler->is_delegate = true;
   ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, false);

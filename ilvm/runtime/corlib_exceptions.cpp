@@ -57,6 +57,48 @@ bool exception_to_string(Vm& vm, const MethodInfo&, Slot* b) {
   return true;
 }
 
+// ArgumentException and its kin also carry the parameter's name.
+constexpr uint32_t kParamName = kObjectHeader + 24;
+
+// (message, paramName) for ArgumentException; (paramName) and (paramName,
+// message) for ArgumentNullException and ArgumentOutOfRangeException.
+bool argument_ctor(Vm&, const MethodInfo& m, Slot* b) {
+  Object* e = b[0].ref;
+  const bool name_first = m.owner->name != "ArgumentException";
+  const bool second_is_string = m.params.size() > 1 && m.params[1]->kind == ElemKind::Ref && m.params[1]->name == "String";
+  if (m.params.size() == 1) {
+    set_field<Object*>(e, name_first ? kParamName : kMessage, b[1].ref);
+  } else if (m.params.size() == 2 && second_is_string) {
+    set_field<Object*>(e, name_first ? kParamName : kMessage, b[1].ref);
+    set_field<Object*>(e, name_first ? kMessage : kParamName, b[2].ref);
+  } else if (m.params.size() == 2) {
+    set_field<Object*>(e, kMessage, b[1].ref);
+    set_field<Object*>(e, kInner, b[2].ref);
+  }
+  return true;
+}
+bool argument_message(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* e = b[0].ref;
+  auto* m = field<String*>(e, kMessage);
+  std::u16string text;
+  if (m != nullptr) {
+    text = view(m);
+  } else {
+    const std::string& n = e->type->name;
+    text = n == "ArgumentNullException" ? u"Value cannot be null."
+           : n == "ArgumentOutOfRangeException" ? u"Specified argument was out of the range of valid values."
+                                                 : u"Value does not fall within the expected range.";
+  }
+  auto* p = field<String*>(e, kParamName);
+  if (p != nullptr && p->length > 0) text += u"\nParameter name: " + std::u16string(view(p));
+  set_string(b[0], vm.new_string(text));
+  return true;
+}
+bool get_param_name(Vm&, const MethodInfo&, Slot* b) {
+  b[0].ref = field<Object*>(b[0].ref, kParamName);
+  return true;
+}
+
 }  // namespace
 
 void bind_exceptions(TypeSystem& ts) {
@@ -82,7 +124,18 @@ void bind_exceptions(TypeSystem& ts) {
   ts.bind_method(e, ".ctor", {s, e}, ts.void_, ctor, false);
   TypeInfo* sys = derive("System", "SystemException", e);
   TypeInfo* arith = derive("System", "ArithmeticException", sys);
-  TypeInfo* arg = derive("System", "ArgumentException", sys);
+  auto derive_argument = [&](const char* name, TypeInfo* base) {
+    TypeInfo* t = ts.bind_type("System", name, ElemKind::Ref, base);
+    if (base == sys) ts.bind_field(t, "_paramName", s);
+    ts.bind_method(t, ".ctor", {}, ts.void_, argument_ctor, false);
+    ts.bind_method(t, ".ctor", {s}, ts.void_, argument_ctor, false);
+    ts.bind_method(t, ".ctor", {s, s}, ts.void_, argument_ctor, false);
+    ts.bind_method(t, ".ctor", {s, e}, ts.void_, argument_ctor, false);
+    return t;
+  };
+  TypeInfo* arg = derive_argument("ArgumentException", sys);
+  ts.bind_method(arg, "get_Message", {}, s, argument_message, false, true);
+  ts.bind_method(arg, "get_ParamName", {}, s, get_param_name, false, true);
   ts.runtime_errors.assign(static_cast<size_t>(RuntimeError::Count_), nullptr);
   auto set = [&](RuntimeError k, TypeInfo* t) { ts.runtime_errors[static_cast<size_t>(k)] = t; };
   set(RuntimeError::NullReference, derive("System", "NullReferenceException", sys));
@@ -92,8 +145,8 @@ void bind_exceptions(TypeSystem& ts) {
   set(RuntimeError::InvalidCast, derive("System", "InvalidCastException", sys));
   set(RuntimeError::ArrayTypeMismatch, derive("System", "ArrayTypeMismatchException", sys));
   set(RuntimeError::Argument, arg);
-  set(RuntimeError::ArgumentNull, derive("System", "ArgumentNullException", arg));
-  set(RuntimeError::ArgumentOutOfRange, derive("System", "ArgumentOutOfRangeException", arg));
+  set(RuntimeError::ArgumentNull, derive_argument("ArgumentNullException", arg));
+  set(RuntimeError::ArgumentOutOfRange, derive_argument("ArgumentOutOfRangeException", arg));
   TypeInfo* invalid_op = derive("System", "InvalidOperationException", sys);
   set(RuntimeError::InvalidOperation, invalid_op);
   derive("System", "ObjectDisposedException", invalid_op);

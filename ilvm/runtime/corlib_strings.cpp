@@ -175,7 +175,10 @@ bool trim(Vm& vm, const MethodInfo& m, Slot* b) {
   View s = arg_view(b[0]);
   U16 set;
   bool white = true;
-  if (!m.params.empty() && b[1].ref != nullptr) {
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::Char) {
+    set.assign(1, static_cast<char16_t>(b[1].i4));
+    white = false;
+  } else if (!m.params.empty() && b[1].ref != nullptr) {
     auto* a = reinterpret_cast<Array*>(b[1].ref);
     if (a->length > 0) {
       set.assign(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
@@ -254,6 +257,30 @@ bool join(Vm& vm, const MethodInfo&, Slot* b) {
     if (!to_string(vm, items[i], s)) return false;
     out += view(s);
   }
+  return ret(vm, b, out);
+}
+// Join(string, IEnumerable<string>) and Join<T>(string, IEnumerable<T>).
+bool join_enumerable(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.method_args.empty() ? vm.types().string : m.method_args[0];
+  U16 sep(arg_view(b[0]));
+  U16 out;
+  bool first = true;
+  const bool ok = for_each(vm, b[1].ref, t, [&](const uint8_t* value) {
+    Object* o = nullptr;
+    if (t->kind == ElemKind::Ref) {
+      std::memcpy(&o, value, sizeof o);
+    } else {
+      o = vm.new_object(t);
+      std::memcpy(reinterpret_cast<uint8_t*>(o) + kObjectHeader, value, t->size);
+    }
+    String* s = nullptr;
+    if (!to_string(vm, o, s)) return false;
+    if (!first) out += sep;
+    first = false;
+    out += view(s);
+    return true;
+  });
+  if (!ok) return false;
   return ret(vm, b, out);
 }
 bool pad(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -357,6 +384,11 @@ bool sb_append_value(Vm& vm, const MethodInfo& m, Slot* b) {
   }
   if (m.name == "AppendLine") sb_append(vm, sb, u"\n");
   b[0].ref = sb;
+  return true;
+}
+bool sb_append_repeat(Vm& vm, const MethodInfo&, Slot* b) {
+  if (b[2].i4 < 0) return out_of_range(vm, "repeatCount");
+  sb_append(vm, b[0].ref, U16(static_cast<size_t>(b[2].i4), static_cast<char16_t>(b[1].i4)));
   return true;
 }
 bool sb_append_format(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -478,6 +510,7 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(s, "ToLowerInvariant", {}, s, to_lower, false);
   for (const char* name : {"Trim", "TrimStart", "TrimEnd"}) {
     ts.bind_method(s, name, {chars}, s, trim, false);
+    ts.bind_method(s, name, {c}, s, trim, false);
   }
   ts.bind_method(s, "Trim", {}, s, trim, false);
   ts.bind_method(s, "Replace", {s, s}, s, replace, false);
@@ -491,6 +524,12 @@ void bind_strings(TypeSystem& ts) {
   }
   ts.bind_method(s, "Join", {s, strings}, s, join, true);
   ts.bind_method(s, "Join", {s, objects}, s, join, true);
+  TypeInfo* enumerable_def = ts.find_bound("System.Collections.Generic.IEnumerable`1");
+  ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {s})}, s, join_enumerable, true);
+  MethodInfo* join_t = ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
+                                      join_enumerable, true);
+  join_t->generic_arity = 1;
+  join_t->method_args = {ts.generic_param(0, true)};
   ts.bind_method(s, "PadLeft", {i4}, s, pad, false);
   ts.bind_method(s, "PadRight", {i4}, s, pad, false);
   ts.bind_method(s, "PadLeft", {i4, c}, s, pad, false);
@@ -515,6 +554,7 @@ void bind_strings(TypeSystem& ts) {
   for (TypeInfo* t : {s, o, c, bl, i4, ts.int64, ts.uint32, ts.uint64, ts.single, ts.double_}) {
     ts.bind_method(sb, "Append", {t}, sb, sb_append_value, false);
   }
+  ts.bind_method(sb, "Append", {c, i4}, sb, sb_append_repeat, false);
   ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, false);
   ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, false);
   ts.bind_method(sb, "AppendFormat", {s, o}, sb, sb_append_format, false);

@@ -108,6 +108,68 @@ bool gc_total_memory(Vm& vm, const MethodInfo&, Slot* b) {
   return true;
 }
 
+bool array_clone(Vm& vm, const MethodInfo&, Slot* b) {
+  Array* a = as_array(b[0]);
+  Array* copy = vm.new_array(a->header.type, a->length);
+  std::memcpy(copy->data(), a->data(), static_cast<size_t>(a->length) * a->header.type->elem_size);
+  b[0].ref = &copy->header;
+  return true;
+}
+
+// Nullable<T>: hasValue then value.
+uint8_t* self(Slot* b) { return static_cast<uint8_t*>(b[0].ptr); }
+bool nullable_ctor(Vm&, const MethodInfo& m, Slot* b) {
+  self(b)[m.owner->fields[0]->offset] = 1;
+  std::memcpy(self(b) + m.owner->fields[1]->offset, &b[1], m.owner->generic_args[0]->size);
+  return true;
+}
+bool nullable_has_value(Vm&, const MethodInfo& m, Slot* b) {
+  b[0].i4 = self(b)[m.owner->fields[0]->offset];
+  return true;
+}
+bool nullable_value(Vm& vm, const MethodInfo& m, Slot* b) {
+  const TypeInfo* t = m.owner;
+  const bool has = self(b)[t->fields[0]->offset] != 0;
+  if (!has && m.name == "get_Value") return vm.raise(RuntimeError::InvalidOperation, "Nullable object must have a value.");
+  const uint32_t size = t->generic_args[0]->size;
+  uint8_t value[64] = {};
+  if (has) {
+    std::memcpy(value, self(b) + t->fields[1]->offset, size);
+  } else if (!m.params.empty()) {
+    std::memcpy(value, &b[1], size);
+  }
+  std::memcpy(&b[0], value, size);
+  return true;
+}
+bool nullable_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
+  const TypeInfo* t = m.owner;
+  if (self(b)[t->fields[0]->offset] == 0) {
+    set_string(b[0], vm.intern(u""));
+    return true;
+  }
+  TypeInfo* inner = t->generic_args[0];
+  Object* box = vm.new_object(inner);
+  std::memcpy(reinterpret_cast<uint8_t*>(box) + kObjectHeader, self(b) + t->fields[1]->offset, inner->size);
+  String* s = nullptr;
+  if (!to_string(vm, box, s)) return false;
+  set_string(b[0], s);
+  return true;
+}
+void instantiate_nullable(TypeSystem& ts, TypeInfo* t) {
+  TypeInfo* a = t->generic_args[0];
+  t->kind = ElemKind::ValueType;
+  t->base = ts.value_type;
+  t->is_nullable = true;
+  ts.bind_field(t, "hasValue", ts.boolean);
+  ts.bind_field(t, "value", a);
+  ts.bind_method(t, ".ctor", {a}, ts.void_, nullable_ctor, false);
+  ts.bind_method(t, "get_HasValue", {}, ts.boolean, nullable_has_value, false);
+  ts.bind_method(t, "get_Value", {}, a, nullable_value, false);
+  ts.bind_method(t, "GetValueOrDefault", {}, a, nullable_value, false);
+  ts.bind_method(t, "GetValueOrDefault", {a}, a, nullable_value, false);
+  ts.bind_method(t, "ToString", {}, ts.string, nullable_to_string, false, true);
+}
+
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
                            NativeFn fn) {
   MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
@@ -128,6 +190,8 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_method(a, "Copy", {a, a, i4}, ts.void_, array_copy, true);
   ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, true);
   ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, true);
+  ts.bind_method(a, "Clone", {}, ts.object, array_clone, false);
+  ts.bind_generic(ts.bind_type("System", "Nullable`1", ElemKind::ValueType, ts.value_type), 1, instantiate_nullable);
 
   TypeInfo* field_handle = ts.bind_type("System", "RuntimeFieldHandle", ElemKind::ValueType, ts.value_type, 8);
   ts.bind_field(field_handle, "m_ptr", ts.intptr);

@@ -322,7 +322,12 @@ dispatch:
     CHECK_NULL(a);
     frame.ip = ip;
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
-    if (target == nullptr) RAISE(MissingMethod);
+    if (target == nullptr) {
+      frame.ip = ip;
+      vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
+                                                TypeSystem::display_name(S(a).ref->type));
+      goto exception;
+    }
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
     if (!vm.invoke(target, &S(a))) goto exception;
     NEXT;
@@ -331,7 +336,12 @@ dispatch:
     CHECK_NULL(a);
     frame.ip = ip;
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
-    if (target == nullptr) RAISE(MissingMethod);
+    if (target == nullptr) {
+      frame.ip = ip;
+      vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
+                                                TypeSystem::display_name(S(a).ref->type));
+      goto exception;
+    }
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
     if (!vm.invoke(target, &S(a))) goto exception;
     NEXT;
@@ -483,6 +493,34 @@ dispatch:
     S(a).ref = obj;
     NEXT;
   }
+  // ECMA-335 III.4.1: a Nullable boxes as its value, or as null without one.
+  CASE(box_nullable) {
+    frame.ip = ip;
+    const TypeInfo* t = ip->x.t;
+    const auto* data = reinterpret_cast<const uint8_t*>(&S(b));
+    if (data[t->fields[0]->offset] == 0) {
+      S(a).ref = nullptr;
+      NEXT;
+    }
+    vm.safe_point();
+    TypeInfo* inner = t->generic_args[0];
+    Object* obj = vm.new_object(inner);
+    std::memcpy(reinterpret_cast<uint8_t*>(obj) + kObjectHeader, data + t->fields[1]->offset, inner->size);
+    S(a).ref = obj;
+    NEXT;
+  }
+  CASE(unbox_nullable) {
+    const TypeInfo* t = ip->x.t;
+    Object* o = S(b).ref;
+    if (o != nullptr && !vm.types().is_boxed_as(o->type, t->generic_args[0])) RAISE(InvalidCast);
+    uint8_t value[64] = {};
+    if (o != nullptr) {
+      value[t->fields[0]->offset] = 1;
+      std::memcpy(value + t->fields[1]->offset, reinterpret_cast<uint8_t*>(o) + kObjectHeader, t->generic_args[0]->size);
+    }
+    std::memcpy(&S(a), value, t->size);
+    NEXT;
+  }
   // ECMA-335 III.4.32 unbox, III.4.33 unbox.any
   CASE(unbox) {
     CHECK_NULL(b);
@@ -551,6 +589,18 @@ dispatch:
     goto search;
   }
 
+  // ECMA-335 III.3.34 endfilter. Filters run as the search reaches them, so a
+  // filter sees the state before inner finally blocks ran.
+  CASE(endfilter) {
+    const auto k = static_cast<size_t>(base[ip->b + 1].i8);
+    if (S(a).i4 != 0) JUMP(code.clauses[k].handler_begin);
+    exc = base[ip->b].ref;
+    clause = k + 1;
+    pc = code.clauses[k].try_begin;
+    vm.raise_again(exc);
+    goto search;
+  }
+
 #if !(defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH))
   case Op::count_:
     break;
@@ -570,6 +620,11 @@ search:
     if (c.kind == EhClause::Kind::Catch) {
       if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
       base[c.slot].ref = vm.take_pending();
+    } else if (c.kind == EhClause::Kind::Filter) {
+      base[c.slot].ref = vm.take_pending();
+      base[c.slot + 1].i8 = static_cast<int64_t>(clause);
+      ip = begin + c.filter_begin;
+      DISPATCH();
     } else {
       base[c.slot].i8 = -static_cast<int64_t>(clause + 1);
       base[c.slot + 1].ref = vm.take_pending();

@@ -177,6 +177,8 @@ struct FieldInfo;
   X(box, "a := boxed copy of the value of type x in b")                      \
   X(unbox, "a := address of the value in box b of type x")                   \
   X(unbox_any, "a := copy of the value of type x boxed in b")                \
+  X(box_nullable, "a := boxed value of Nullable x in b, or null without one") \
+  X(unbox_nullable, "a := Nullable x holding the value boxed in b (null: none)") \
   X(castclass, "a := b, raises unless b is null or of type x")               \
   X(isinst, "a := b if b is of type x, else null")                           \
   X(ldftn, "a := method x")                                                  \
@@ -185,7 +187,8 @@ struct FieldInfo;
   X(throw_, "raise the exception object in a")                               \
   X(rethrow, "raise again the exception kept in slot a by its handler")      \
   X(call_finally, "run the finally block at c, remembering the return in slot a") \
-  X(endfinally, "return from a finally block to the point in slot a")
+  X(endfinally, "return from a finally block to the point in slot a")        \
+  X(endfilter, "enter the handler of filter clause in slot b if a, else search on")
 
 enum class Op : uint16_t {
 #define ILVM_OP_ENUM(name, meaning) name,

@@ -262,9 +262,9 @@ bool Translator::run() {
     }
   }
   code_->locals_begin = method_->arg_slots;
-  for (const ExceptionClause& c : body_.clauses) {
+  for (size_t i = 0; i < body_.clauses.size(); ++i) {
     clause_slots_.push_back(next);
-    next += c.kind == ClauseKind::Catch ? 1 : 2;
+    next += 2;
   }
   code_->locals_end = static_cast<uint32_t>(next);
   temps_begin_ = next;
@@ -298,7 +298,7 @@ bool Translator::run() {
     targets_.insert(c.handler_offset);
     targets_.insert(c.try_offset + c.try_length);
     targets_.insert(c.handler_offset + c.handler_length);
-    if (c.kind == ClauseKind::Filter) return fail("exception filters are not supported");
+    if (c.kind == ClauseKind::Filter) targets_.insert(c.filter_offset);
   }
 
   // Pass 2: translation.
@@ -314,10 +314,11 @@ bool Translator::run() {
       if (unreachable_) stack_ = st != states_.end() ? st->second : std::vector<Entry>{};
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        if (c.handler_offset != off) continue;
+        const bool filter_start = c.kind == ClauseKind::Filter && c.filter_offset == off;
+        if (c.handler_offset != off && !filter_start) continue;
         stack_.clear();
-        if (c.kind == ClauseKind::Catch) {
-          TypeInfo* ct = mod_.resolve_type(c.class_token, ctx_);
+        if (c.kind == ClauseKind::Catch || c.kind == ClauseKind::Filter) {
+          TypeInfo* ct = c.kind == ClauseKind::Catch ? mod_.resolve_type(c.class_token, ctx_) : ts_.exception;
           if (ct == nullptr) return fail(mod_.error);
           Entry& e = push(StackKind::Ref, ct);
           il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
@@ -349,9 +350,14 @@ bool Translator::run() {
   for (size_t i = 0; i < body_.clauses.size(); ++i) {
     const ExceptionClause& c = body_.clauses[i];
     EhClause e;
-    e.kind = c.kind == ClauseKind::Catch ? EhClause::Kind::Catch
-             : c.kind == ClauseKind::Finally ? EhClause::Kind::Finally : EhClause::Kind::Fault;
     int32_t v = 0;
+    e.kind = c.kind == ClauseKind::Catch ? EhClause::Kind::Catch
+             : c.kind == ClauseKind::Filter ? EhClause::Kind::Filter
+             : c.kind == ClauseKind::Finally ? EhClause::Kind::Finally : EhClause::Kind::Fault;
+    if (c.kind == ClauseKind::Filter) {
+      if (!map(c.filter_offset, v)) return false;
+      e.filter_begin = static_cast<uint32_t>(v);
+    }
     if (!map(c.try_offset, v)) return false;
     e.try_begin = static_cast<uint32_t>(v);
     if (!map(c.try_offset + c.try_length, v)) return false;
@@ -630,6 +636,12 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
       emit(Op::ldind_i8, self.home, self.home);
     } else {
       MethodInfo* impl = m->owner->is_interface ? ts_.resolve_interface(constrained, m) : ts_.find_override(constrained, m);
+      if (impl == nullptr || impl->owner != constrained) {
+        // Bound value types implement interface methods without declaring the interface.
+        for (MethodInfo* own : constrained->methods) {
+          if (own->name == m->name && own->params == m->params && !own->is_static) impl = own;
+        }
+      }
       if (impl != nullptr && impl->owner == constrained) {
         target = impl;
         virt = false;
@@ -977,6 +989,19 @@ bool Translator::instruction(const Instruction& in) {
       }
       return fail("endfinally outside a finally block");
     }
+    case OpCode::endfilter: {
+      Entry e;
+      if (!pop(e)) return false;
+      for (size_t i = 0; i < body_.clauses.size(); ++i) {
+        const ExceptionClause& c = body_.clauses[i];
+        if (c.kind == ClauseKind::Filter && in.offset >= c.filter_offset && in.offset < c.handler_offset) {
+          emit(Op::endfilter, e.slot, clause_slots_[i]);
+          end_block();
+          return true;
+        }
+      }
+      return fail("endfilter outside a filter block");
+    }
     case OpCode::throw_: {
       Entry e;
       if (!pop(e)) return false;
@@ -987,7 +1012,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::rethrow: {
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        if (c.kind == ClauseKind::Catch && in.offset >= c.handler_offset &&
+        if ((c.kind == ClauseKind::Catch || c.kind == ClauseKind::Filter) && in.offset >= c.handler_offset &&
             in.offset < c.handler_offset + c.handler_length) {
           emit(Op::rethrow, clause_slots_[i]);
           end_block();
@@ -1231,7 +1256,9 @@ bool Translator::instruction(const Instruction& in) {
       Entry v;
       if (!pop(v)) return false;
       Entry& r = push(StackKind::Ref, t->is_value_type() ? t : v.type);
-      if (t->is_value_type()) {
+      if (t->is_nullable) {
+        emit(Op::box_nullable, r.home, v.slot).x.t = t;
+      } else if (t->is_value_type()) {
         emit(Op::box, r.home, v.slot).x.t = t;
       } else if (v.slot != r.home) {
         r.slot = v.slot;
@@ -1249,6 +1276,10 @@ bool Translator::instruction(const Instruction& in) {
       } else if (!t->is_value_type()) {
         Entry& r = push(StackKind::Ref, t);
         emit(Op::castclass, r.home, v.slot).x.t = t;
+      } else if (t->is_nullable) {
+        if (t->size > 64) return fail("Nullable of a large struct");
+        Entry& r = push_type(t);
+        emit(Op::unbox_nullable, r.home, v.slot).x.t = t;
       } else {
         Entry& r = push_type(t);
         emit(Op::unbox_any, r.home, v.slot).x.t = t;
@@ -1260,8 +1291,10 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v)) return false;
-      Entry& r = push(StackKind::Ref, t);
-      emit(op == OpCode::castclass ? Op::castclass : Op::isinst, r.home, v.slot).x.t = t;
+      // A Nullable<T> test looks for a boxed T.
+      TypeInfo* test = t->is_nullable ? t->generic_args[0] : t;
+      Entry& r = push(StackKind::Ref, test);
+      emit(op == OpCode::castclass ? Op::castclass : Op::isinst, r.home, v.slot).x.t = test;
       return true;
     }
     case OpCode::ldftn: case OpCode::ldvirtftn: {

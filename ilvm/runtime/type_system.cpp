@@ -385,7 +385,8 @@ void TypeSystem::build_interface_map(TypeInfo* type) {
       MethodInfo* found = nullptr;
       for (const TypeInfo* t = type; t != nullptr && found == nullptr; t = t->base) {
         for (MethodInfo* m : t->methods) {
-          if (!m->is_virtual || m->is_static) continue;
+          // Bound types implement interface methods with plain members.
+          if (m->is_static || (!m->is_virtual && t->module != nullptr)) continue;
           if (m->name == im->name && same_signature(m, im)) {
             found = m->vtable_slot >= 0 ? type->vtable[static_cast<size_t>(m->vtable_slot)] : m;
             break;
