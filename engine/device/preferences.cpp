@@ -5,10 +5,20 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/device/durable_file.h"
 #include "engine/device/preferences_format.h"
 
 namespace engine {
+namespace {
+
+PreferencesLoad report_damage(std::string message) {
+  message += "; starting with empty preferences";
+  log_error(message);
+  return {PreferencesFile::kCorrupt, std::move(message)};
+}
+
+}  // namespace
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -19,17 +29,15 @@ PreferencesLoad Preferences::load() {
 
   std::ifstream in(file_, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    return {PreferencesFile::kCorrupt, "stored preferences " + file_.string() + " cannot be read; starting empty"};
-  }
+  if (!in.good() && !in.eof()) return report_damage("stored preferences " + file_.string() + " cannot be read");
   preferences_format::Decoded decoded = preferences_format::decode(bytes);
   if (!decoded.error.empty()) {
     // Keep the damaged bytes for inspection instead of letting the next save overwrite them.
     std::filesystem::path aside = file_;
     aside += ".damaged";
     std::filesystem::rename(file_, aside, ec);
-    return {PreferencesFile::kCorrupt, "stored preferences " + file_.string() + " are damaged (" + decoded.error +
-                                           "); starting empty" + (ec ? std::string() : ", kept as " + aside.string())};
+    return report_damage("stored preferences " + file_.string() + " are damaged (" + decoded.error + ")" +
+                         (ec ? std::string() : ", kept as " + aside.string()));
   }
   values_ = std::move(decoded.values);
   return {PreferencesFile::kLoaded, {}};

@@ -20,6 +20,9 @@
 
 namespace engine {
 
+// The store's file name inside the persistent data folder.
+inline constexpr std::string_view kPreferencesFileName = "preferences.dat";
+
 // ---- Loading ------------------------------------------------------------------------------
 
 enum class PreferencesFile {
@@ -30,7 +33,7 @@ enum class PreferencesFile {
 
 struct PreferencesLoad {
   PreferencesFile file = PreferencesFile::kMissing;  // what was found
-  std::string message;                               // for kCorrupt: one log line naming the fault
+  std::string message;                               // for kCorrupt: the logged line naming the fault
 };
 
 // ---- The store ----------------------------------------------------------------------------
@@ -43,7 +46,7 @@ class Preferences {
   explicit Preferences(std::filesystem::path file);
 
   // Replaces the contents of the store with the file's. A damaged file leaves the store empty
-  // and is reported once, in the returned message; it is never thrown.
+  // and is reported once: an error line in the engine's log, the same text in the result.
   PreferencesLoad load();
 
   // Writes every key to the file. Returns an error text when the disk refuses; the file of the

@@ -172,15 +172,6 @@ void WebClient::pump() {
   for (const auto& state : reading) {
     if (state->source != nullptr) read_file_part(*state);
   }
-
-  // Callbacks may send, abort or drop requests: run them on a list of their own.
-  std::vector<std::shared_ptr<WebRequestState>> finished;
-  finished.swap(finished_);
-  for (const auto& state : finished) {
-    std::vector<std::function<void()>> callbacks;
-    callbacks.swap(state->on_done);
-    for (auto& callback : callbacks) callback();
-  }
 }
 
 void WebClient::read_file_part(WebRequestState& state) {
@@ -236,7 +227,6 @@ void WebClient::complete(const std::shared_ptr<WebRequestState>& state, WebResul
   state->error = std::move(error);
   state->done = true;
   active_.erase(std::remove(active_.begin(), active_.end(), state), active_.end());
-  finished_.push_back(state);
 }
 
 void WebClient::release(WebRequestState& state) {
@@ -261,11 +251,9 @@ void WebClient::abort(WebRequestState& state) {
 }
 
 void WebClient::cancel(WebRequestState& state) {
-  const std::shared_ptr<WebRequestState> shared = find(state);
   release(state);
   (void)state.sink.finish(false);
-  state.on_done.clear();
-  active_.erase(std::remove(active_.begin(), active_.end(), shared), active_.end());
+  std::erase_if(active_, [&state](const auto& candidate) { return candidate.get() == &state; });
 }
 
 std::shared_ptr<WebRequestState> WebClient::find(const WebRequestState& state) const {

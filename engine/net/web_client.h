@@ -39,8 +39,7 @@ class WebClient {
   // transfer itself shows in the request's outcome.
   [[nodiscard]] std::optional<std::string> send(WebRequest& request);
 
-  // Advances every request without blocking and reports those that ended (their on_done
-  // callbacks run here, after every outcome of this pump is set).
+  // Advances every request without blocking; a request that ended has its outcome set.
   void pump();
 
   // Pumps until the request is done or `limit` has passed; true when done.
@@ -57,14 +56,13 @@ class WebClient {
   void complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error);
   void complete_transfer(WebRequestState& state, CURLcode code);
   void release(WebRequestState& state);
-  void abort(WebRequestState& state);   // ends as "Request aborted", callbacks run
+  void abort(WebRequestState& state);   // ends as "Request aborted"
   void cancel(WebRequestState& state);  // the handle is gone: drop silently
   std::shared_ptr<WebRequestState> find(const WebRequestState& state) const;
 
   WebClientSettings settings_;
   CURLM* multi_ = nullptr;
   std::vector<std::shared_ptr<WebRequestState>> active_;
-  std::vector<std::shared_ptr<WebRequestState>> finished_;  // ended, callbacks not yet run
 };
 
 struct WebClientCreated {

@@ -35,10 +35,7 @@ WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
 }
 
 WebRequest::~WebRequest() {
-  if (!state_) return;
-  if (state_->client != nullptr) state_->client->cancel(*state_);
-  // Whoever waited on this request is gone with its handle.
-  state_->on_done.clear();
+  if (state_ && state_->client != nullptr) state_->client->cancel(*state_);
 }
 
 void WebRequest::set_timeout(int seconds) { state_->timeout_seconds = std::max(seconds, 0); }
@@ -69,14 +66,6 @@ float WebRequest::download_progress() const {
 
 void WebRequest::abort() {
   if (state_->client != nullptr && !state_->done) state_->client->abort(*state_);
-}
-
-void WebRequest::on_done(std::function<void()> callback) {
-  if (state_->done) {
-    callback();
-  } else {
-    state_->on_done.push_back(std::move(callback));
-  }
 }
 
 }  // namespace engine

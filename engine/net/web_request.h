@@ -6,7 +6,8 @@
 //
 // Addresses: "https://", "http://", "file://" and plain file paths. Files are read through
 // the same request and results: a missing file is a connection error with an error text.
-// The handle owns the request: destroying it while in flight aborts the transfer.
+// The handle owns the request: destroying it while in flight aborts the transfer. A routine
+// waits with `co_await request;` (any object with is_done() can be awaited).
 #pragma once
 
 #include <cstdint>
@@ -56,9 +57,6 @@ class WebRequest {
 
   // Ends a request in flight as a connection error "Request aborted"; nothing when done.
   void abort();
-
-  // Called once when the request ends (after the outcome is set), for waiting routines.
-  void on_done(std::function<void()> callback);
 
  private:
   friend class WebClient;

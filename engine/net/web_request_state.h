@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/net/body_sink.h"
 #include "engine/net/web_result.h"
@@ -39,7 +37,6 @@ struct WebRequestState {
   std::string error;
   BodySink sink;
   std::int64_t expected_bytes = -1;             // from the answer's length or the file's size
-  std::vector<std::function<void()>> on_done;
 
   // While in flight.
   WebClient* client = nullptr;

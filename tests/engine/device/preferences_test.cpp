@@ -9,9 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "engine/core/log.h"
 
 namespace engine {
 namespace {
@@ -124,6 +127,8 @@ TEST_F(PreferencesTest, DamagedFileIsReportedOnceMovedAsideAndReplaced) {
     }
     Preferences damaged(file());
     damaged.set_int("stale", 1);
+    const auto log = std::make_shared<CaptureSink>();
+    const ScopedLogSink capture(log);
     const PreferencesLoad load = damaged.load();
     EXPECT_EQ(load.file, PreferencesFile::kCorrupt);
     EXPECT_NE(load.message.find("prefs.bin"), std::string::npos) << load.message;
@@ -131,6 +136,8 @@ TEST_F(PreferencesTest, DamagedFileIsReportedOnceMovedAsideAndReplaced) {
     EXPECT_TRUE(std::filesystem::exists(folder_ / "prefs.bin.damaged"));
     // A second load finds no file any more: the fault is reported once.
     EXPECT_EQ(damaged.load().file, PreferencesFile::kMissing);
+    EXPECT_EQ(log->count(LogLevel::error), 1U);
+    EXPECT_TRUE(log->contains(LogLevel::error, load.message));
     damaged.set_int("fresh", 2);
     ASSERT_EQ(damaged.save(), std::nullopt);
     EXPECT_EQ(reloaded().get_int("fresh"), 2);

@@ -72,6 +72,11 @@ void TestServer::start() {
   port_ = s.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return;
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // Stopping before the accept loop runs would leave it running for ever.
+  for (int tries = 0; tries < 5000 && !server_->is_running(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!server_->is_running()) port_ = -1;
 }
 
 TestServer::FormSeen TestServer::form_seen() const {

@@ -255,37 +255,33 @@ TEST_F(WebRequestTest, FilesAreReadThroughTheSameRequest) {
   }
 }
 
-TEST_F(WebRequestTest, CompletionCallbacksAbortAndDroppedHandles) {
-  int calls = 0;
+TEST_F(WebRequestTest, AbortAndDroppedHandlesEndTheTransfer) {
   WebRequest request = WebRequest::get(server().url("/hello"));
-  request.on_done([&calls] { ++calls; });
   ASSERT_EQ(client_->send(request), std::nullopt);
   EXPECT_TRUE(client_->send(request).has_value());  // twice is misuse
   ASSERT_TRUE(client_->wait(request, 10s));
-  EXPECT_EQ(calls, 1);
-  client_->pump();
-  EXPECT_EQ(calls, 1);
+  request.abort();  // too late: the outcome stays
+  EXPECT_EQ(request.result(), WebResult::kSuccess);
 
   WebRequest slow = WebRequest::get(server().url("/slow"));
-  slow.on_done([&calls] { ++calls; });
   ASSERT_EQ(client_->send(slow), std::nullopt);
   client_->pump();
   slow.abort();
+  EXPECT_TRUE(slow.is_done());
   EXPECT_EQ(slow.result(), WebResult::kConnectionError);
   EXPECT_EQ(slow.error(), "Request aborted");
-  client_->pump();
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(client_->in_flight(), 0U);
 
   {
     WebRequest dropped = WebRequest::get(server().url("/slow"));
-    dropped.on_done([&calls] { ++calls; });
+    dropped.set_body_file(folder() / "dropped.bin");
     ASSERT_EQ(client_->send(dropped), std::nullopt);
     client_->pump();
     EXPECT_EQ(client_->in_flight(), 1U);
   }
   EXPECT_EQ(client_->in_flight(), 0U);
+  EXPECT_FALSE(std::filesystem::exists(folder() / "dropped.bin.part"));
   client_->pump();
-  EXPECT_EQ(calls, 2);
 }
 
 TEST(WebFormTest, EscapesLikeAFormBody) {

@@ -1,0 +1,20 @@
+#include "engine/net/web_service.h"
+
+#include <utility>
+
+namespace engine {
+
+WebServiceCreated WebService::create(World& world, WebClientSettings settings) {
+  WebClientCreated created = WebClient::create(std::move(settings));
+  if (!created.client) return {nullptr, std::move(created.error)};
+  return {std::unique_ptr<WebService>(new WebService(world, std::move(created.client))), {}};
+}
+
+WebService::WebService(World& world, std::unique_ptr<WebClient> client)
+    : world_(world), client_(std::move(client)) {
+  pump_ = world_.add_frame_service(FramePhase::frame_start, [this] { client_->pump(); });
+}
+
+WebService::~WebService() { world_.remove_frame_service(pump_); }
+
+}  // namespace engine

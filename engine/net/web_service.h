@@ -1,0 +1,44 @@
+// web_service.h — the world's web client, pumped once at the start of every frame.
+//
+//   WebService::create   a client for the world, or an error text (e.g. a missing CA file)
+//   send                 start a request; a routine then waits with `co_await request;`
+//
+// Requests advance before any component hook of a frame, so a routine awaiting one resumes
+// in the frame whose pump ended it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/net/web_client.h"
+
+namespace engine {
+
+struct WebServiceCreated;
+
+class WebService {
+ public:
+  static WebServiceCreated create(World& world, WebClientSettings settings);
+  ~WebService();  // stops pumping; requests still in flight end as aborted
+  WebService(const WebService&) = delete;
+  WebService& operator=(const WebService&) = delete;
+
+  [[nodiscard]] std::optional<std::string> send(WebRequest& request) { return client_->send(request); }
+  WebClient& client() { return *client_; }
+
+ private:
+  WebService(World& world, std::unique_ptr<WebClient> client);
+
+  World& world_;
+  std::unique_ptr<WebClient> client_;
+  ServiceId pump_ = 0;
+};
+
+struct WebServiceCreated {
+  std::unique_ptr<WebService> service;  // set on success
+  std::string error;                    // why there is none
+};
+
+}  // namespace engine
