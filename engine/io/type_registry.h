@@ -60,7 +60,7 @@ enum class TypeCategory {
 
 struct TypeInfo {
   std::string name;            // registered name, used in editor data
-  TypeCategory category;       // component or data asset
+  TypeCategory category;       // component, data asset or struct
   std::type_index type;        // the C++ type
   std::vector<FieldInfo> fields;  // base fields first, in registration order
 
