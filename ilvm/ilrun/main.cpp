@@ -1,10 +1,15 @@
 // ilrun: runs a .NET program's entry point in the interpreter, like
 // "mono program.exe [args]".
+#include <langinfo.h>
+#include <strings.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ilvm/runtime/domain.h"
@@ -21,6 +26,30 @@ constexpr const char* kUsage =
     "an uncaught exception; 2 when the assembly cannot be read or loaded.\n"
     "\n"
     "  --help   show this text\n";
+
+// Console output follows the locale's character set, as the reference
+// runtime does: a UTF-8 locale gets UTF-8, any other ASCII with '?' for the rest.
+bool utf8_locale() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+void write_ascii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if ((c & 0xC0) != 0x80) {
+      out += '?';  // the lead byte of a multi-byte character
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
 
 bool read_file(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -48,6 +77,7 @@ int main(int argc, char** argv) {
     if (!read_file(stem + ".pdb", symbols)) symbols.clear();
   }
   auto domain = ilvm::Domain::create();
+  if (!utf8_locale()) domain->set_output(write_ascii);
   const ilvm::LoadOutcome loaded = domain->load(std::move(bytes), std::move(symbols));
   if (!loaded.ok) {
     std::fprintf(stderr, "ilrun: cannot load %s: %s\n", path.c_str(), loaded.error.c_str());

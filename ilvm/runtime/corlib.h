@@ -75,6 +75,12 @@ bool format_arguments(Vm& vm, const MethodInfo& method, Slot* base, String*& out
 // collections, module types implementing IEnumerable<T>); `element` is T.
 bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<bool(const uint8_t* value)>& visit);
 
+// Sorts `count` elements of type `element` at `data` (stable), with a
+// Comparison<T> delegate or, when null, the default order.
+bool sort_elements(Vm& vm, TypeInfo* element, Object* comparison, uint8_t* data, int32_t count);
+// Calls a one-argument delegate on an element stored at `value`.
+bool call_delegate(Vm& vm, Object* d, TypeInfo* element, const uint8_t* value, Slot& result);
+
 // Raises the exception a text-layer failure stands for.
 bool raise_text_failure(Vm& vm, RuntimeError kind, const std::string& message);
 

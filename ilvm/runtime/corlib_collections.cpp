@@ -230,6 +230,8 @@ bool list_add_range(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+}  // namespace
+
 // Calls a one-argument delegate on an element; the result in `result`.
 bool call_delegate(Vm& vm, Object* d, TypeInfo* t, const uint8_t* value, Slot& result) {
   if (d == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: match");
@@ -242,6 +244,9 @@ bool call_delegate(Vm& vm, Object* d, TypeInfo* t, const uint8_t* value, Slot& r
   std::memcpy(static_cast<void*>(&args[1]), value, size_of(t));
   return call_back(vm, invoke, args.data(), static_cast<uint32_t>(args.size()), &result);
 }
+
+namespace {
+
 bool list_for_each(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   TypeInfo* t = arg0(m);
@@ -323,16 +328,14 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
   return true;
 }
 
-// Sort: a stable merge of element indexes keeps the comparer's calls simple.
-bool list_sort(Vm& vm, const MethodInfo& m, Slot* b) {
-  Object* list = b[0].ref;
-  TypeInfo* t = arg0(m);
-  Object* comparison = m.params.empty() ? nullptr : b[1].ref;
+}  // namespace
+
+// Sort: a stable sort of element indexes keeps the comparer's calls simple.
+bool sort_elements(Vm& vm, TypeInfo* t, Object* comparison, uint8_t* base, int32_t n) {
   const uint32_t es = size_of(t);
-  const int32_t n = count(list);
   if (n < 2) return true;
   std::vector<uint8_t> data(static_cast<size_t>(n) * es);
-  std::memcpy(data.data(), items(list)->data(), data.size());
+  std::memcpy(data.data(), base, data.size());
   std::vector<int32_t> order(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
   bool failed = false;
@@ -347,9 +350,45 @@ bool list_sort(Vm& vm, const MethodInfo& m, Slot* b) {
   });
   if (failed) return false;
   for (int32_t i = 0; i < n; ++i) {
-    std::memcpy(elem_at(list, i, es), data.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * es, es);
+    std::memcpy(base + static_cast<size_t>(i) * es, data.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * es, es);
   }
+  return true;
+}
+
+namespace {
+
+bool list_sort(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (count(list) < 2) return true;
+  if (!sort_elements(vm, arg0(m), m.params.empty() ? nullptr : b[1].ref, items(list)->data(), count(list))) return false;
   bump(list);
+  return true;
+}
+bool list_find(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  const bool all = m.name == "FindAll";
+  Object* found = nullptr;
+  if (all) found = vm.new_object(list->type);
+  Slot result[8] = {};
+  for (int32_t i = 0; i < count(list); ++i) {
+    Slot r;
+    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, es), r)) return false;
+    if (r.i4 == 0) continue;
+    if (!all) {
+      std::memcpy(result, elem_at(list, i, es), es);
+      break;
+    }
+    list_grow(vm, found, count(found) + 1);
+    std::memcpy(elem_at(found, count(found), es), elem_at(list, i, es), es);
+    set_field<int32_t>(found, kSize, count(found) + 1);
+  }
+  if (all) {
+    b[0].ref = found;
+  } else {
+    std::memcpy(static_cast<void*>(b), result, es);
+  }
   return true;
 }
 
@@ -819,6 +858,8 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each, false);
   ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate, false);
   ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
+  ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, false);
+  ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, false);
   ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
 }
 

@@ -226,7 +226,7 @@ bool split(Vm& vm, const MethodInfo& m, Slot* b) {
     auto* a = reinterpret_cast<Array*>(b[1].ref);
     seps.assign(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
   }
-  const bool remove_empty = m.params.size() > 1 && b[2].i4 == 1;
+  const bool remove_empty = m.params.size() > 1 && (b[2].i4 & 1) != 0;
   std::vector<U16> parts;
   size_t start = 0;
   for (size_t i = 0; i <= s.size(); ++i) {
@@ -424,6 +424,48 @@ bool sb_get_chars(Vm& vm, const MethodInfo&, Slot* b) {
   b[0].i4 = s[b[1].u4];
   return true;
 }
+bool sb_set_chars(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* sb = b[0].ref;
+  if (b[1].u4 >= static_cast<uint32_t>(field<int32_t>(sb, kSbLength))) return out_of_range(vm, "index");
+  reinterpret_cast<char16_t*>(field<Array*>(sb, kSbBuffer)->data())[b[1].u4] = static_cast<char16_t>(b[2].i4);
+  return true;
+}
+bool sb_replace(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* sb = b[0].ref;
+  U16 s(sb_view(sb));
+  if (m.params[0]->kind == ElemKind::Char) {
+    std::replace(s.begin(), s.end(), static_cast<char16_t>(b[1].i4), static_cast<char16_t>(b[2].i4));
+  } else {
+    if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
+    View from = arg_view(b[1]);
+    if (from.empty()) return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
+    View to = arg_view(b[2]);
+    U16 out;
+    size_t pos = 0;
+    for (size_t hit; (hit = s.find(from, pos)) != U16::npos; pos = hit + from.size()) {
+      out.append(s, pos, hit - pos);
+      out += to;
+    }
+    out.append(s, pos, U16::npos);
+    s = std::move(out);
+  }
+  set_field<int32_t>(sb, kSbLength, 0);
+  sb_append(vm, sb, s);
+  b[0].ref = sb;
+  return true;
+}
+bool sb_remove(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* sb = b[0].ref;
+  U16 s(sb_view(sb));
+  if (b[1].i4 < 0 || b[2].i4 < 0 || static_cast<size_t>(b[1].i4) + static_cast<size_t>(b[2].i4) > s.size()) {
+    return out_of_range(vm, "length");
+  }
+  s.erase(static_cast<size_t>(b[1].i4), static_cast<size_t>(b[2].i4));
+  set_field<int32_t>(sb, kSbLength, 0);
+  sb_append(vm, sb, s);
+  b[0].ref = sb;
+  return true;
+}
 bool sb_insert(Vm& vm, const MethodInfo&, Slot* b) {
   Object* sb = b[0].ref;
   U16 s(sb_view(sb));
@@ -521,6 +563,7 @@ void bind_strings(TypeSystem& ts) {
     options->is_enum = true;
     options->enum_values = {{0, "None"}, {1, "RemoveEmptyEntries"}};
     ts.bind_method(s, "Split", {chars, options}, strings, split, false);
+    ts.bind_method(s, "Split", {c, options}, strings, split, false);
   }
   ts.bind_method(s, "Join", {s, strings}, s, join, true);
   ts.bind_method(s, "Join", {s, objects}, s, join, true);
@@ -566,7 +609,11 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(sb, "set_Length", {i4}, ts.void_, sb_set_length, false);
   ts.bind_method(sb, "Clear", {}, sb, sb_clear, false);
   ts.bind_method(sb, "get_Chars", {i4}, c, sb_get_chars, false);
+  ts.bind_method(sb, "set_Chars", {i4, c}, ts.void_, sb_set_chars, false);
   ts.bind_method(sb, "Insert", {i4, s}, sb, sb_insert, false);
+  ts.bind_method(sb, "Replace", {s, s}, sb, sb_replace, false);
+  ts.bind_method(sb, "Replace", {c, c}, sb, sb_replace, false);
+  ts.bind_method(sb, "Remove", {i4, i4}, sb, sb_remove, false);
 }
 
 }  // namespace ilvm

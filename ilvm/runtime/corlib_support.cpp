@@ -170,6 +170,74 @@ void instantiate_nullable(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "ToString", {}, ts.string, nullable_to_string, false, true);
 }
 
+bool array_sort(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  return sort_elements(vm, m.method_args[0], m.params.size() > 1 ? b[1].ref : nullptr, a->data(), a->length);
+}
+bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  TypeInfo* t = m.method_args[0];
+  const uint32_t es = a->header.type->elem_size;
+  for (int32_t i = 0; i < a->length; ++i) {
+    const uint8_t* e = a->data() + static_cast<size_t>(i) * es;
+    bool same;
+    if (t->kind == ElemKind::Ref) {
+      Object* x;
+      std::memcpy(&x, e, 8);
+      if (!equals(vm, x, b[1].ref, same)) return false;
+    } else {
+      same = std::memcmp(e, &b[1], es) == 0;
+    }
+    if (same) {
+      b[0].i4 = i;
+      return true;
+    }
+  }
+  b[0].i4 = -1;
+  return true;
+}
+bool array_reverse(Vm& vm, const MethodInfo&, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  const uint32_t es = a->header.type->elem_size;
+  std::vector<uint8_t> tmp(es);
+  for (int32_t i = 0, j = a->length - 1; i < j; ++i, --j) {
+    uint8_t* x = a->data() + static_cast<size_t>(i) * es;
+    uint8_t* y = a->data() + static_cast<size_t>(j) * es;
+    std::memcpy(tmp.data(), x, es);
+    std::memcpy(x, y, es);
+    std::memcpy(y, tmp.data(), es);
+  }
+  return true;
+}
+
+// Activator.CreateInstance<T>(): new T() of a type parameter.
+bool create_instance(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.method_args[0];
+  vm.types().finish_layout(t);
+  if (t->is_value_type()) {
+    std::memset(static_cast<void*>(b), 0, t->slots() * sizeof(Slot));
+    return true;
+  }
+  MethodInfo* ctor = nullptr;
+  for (MethodInfo* c : t->methods) {
+    if (c->name == ".ctor" && c->params.empty() && !c->is_static) ctor = c;
+  }
+  if (ctor == nullptr || t->is_abstract) {
+    return vm.raise(RuntimeError::MissingMethod, "No parameterless constructor defined for " + TypeSystem::display_name(t));
+  }
+  if (!vm.ensure_init(t)) return false;
+  Object* o = vm.new_object(t);
+  b[0].ref = o;
+  Slot arg;
+  arg.ref = o;
+  if (!call_back(vm, ctor, &arg, 1, nullptr)) return false;
+  b[0].ref = o;
+  return true;
+}
+
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
                            NativeFn fn) {
   MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
@@ -191,6 +259,12 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, true);
   ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, true);
   ts.bind_method(a, "Clone", {}, ts.object, array_clone, false);
+  generic_method(ts, a, "Sort", {ts.array_of(t0)}, ts.void_, array_sort);
+  generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_, array_sort);
+  generic_method(ts, a, "IndexOf", {ts.array_of(t0), t0}, i4, array_index_of);
+  ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, true);
+  TypeInfo* activator = ts.bind_type("System", "Activator", ElemKind::Ref, ts.object);
+  generic_method(ts, activator, "CreateInstance", {}, t0, create_instance);
   ts.bind_generic(ts.bind_type("System", "Nullable`1", ElemKind::ValueType, ts.value_type), 1, instantiate_nullable);
 
   TypeInfo* field_handle = ts.bind_type("System", "RuntimeFieldHandle", ElemKind::ValueType, ts.value_type, 8);
