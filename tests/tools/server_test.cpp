@@ -186,9 +186,6 @@ TEST_F(ServerTest, EachFaultModeMisbehavesOnlyForItsFile) {
   const std::string file = std::string(kFiles) + "/ui_main.ab";
   const std::string other = std::string(kFiles) + "/hotfix.dll";
   const std::string good_digest = digest_of("ui_main.ab");
-  auto digest = [](const std::string& body) {
-    return sha1_hex({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
-  };
   {
     RunningServer server(root(), settings("fault_fail = ui_main.ab:2\n"), true);
     auto client = server.client();
@@ -206,7 +203,7 @@ TEST_F(ServerTest, EachFaultModeMisbehavesOnlyForItsFile) {
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->status, 200);
     EXPECT_EQ(wrong->body.size(), 3000u);
-    EXPECT_NE(digest(wrong->body), good_digest);
+    EXPECT_NE(body_digest(wrong->body), good_digest);
     EXPECT_EQ(client->Get(other)->status, 500);
     EXPECT_EQ(client->Get(other)->status, 500);
   }

@@ -80,6 +80,7 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   const int threads = o.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   http.set_payload_max_length(64 * 1024);
+  http.set_tcp_nodelay(true);  // headers and a short reply go out as separate TLS records
   http.set_read_timeout(10);
   http.set_write_timeout(10);
   UpdateServer* self = server.get();
