@@ -1,6 +1,7 @@
 #include "engine/render/painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -45,12 +46,15 @@ std::vector<Tap> taps(Span span, float start, float length, float source_start, 
   return out;
 }
 
-inline unsigned lerp(unsigned a, unsigned b, unsigned weight) { return (a * (256 - weight) + b * weight) >> 8; }
-
-// `weight` (0-256) of the way from `a` to `b`.
+// `weight` (0-256) of the way from `a` to `b`, two channels per multiply: each 16-bit
+// lane holds at most 255 * 256, so lanes never carry into each other.
 inline Rgba8 mix_pixels(Rgba8 a, Rgba8 b, unsigned weight) {
-  return Rgba8{static_cast<std::uint8_t>(lerp(a.r, b.r, weight)), static_cast<std::uint8_t>(lerp(a.g, b.g, weight)),
-               static_cast<std::uint8_t>(lerp(a.b, b.b, weight)), static_cast<std::uint8_t>(lerp(a.a, b.a, weight))};
+  const auto pa = std::bit_cast<std::uint32_t>(a);
+  const auto pb = std::bit_cast<std::uint32_t>(b);
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t even = (((pa & 0x00FF00FFu) * keep + (pb & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+  const std::uint32_t odd = (((pa >> 8) & 0x00FF00FFu) * keep + ((pb >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+  return std::bit_cast<Rgba8>(even | odd);
 }
 
 inline Rgba8 tinted(Rgba8 pixel, Rgba8 tint) {
