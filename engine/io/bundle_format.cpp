@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "engine/io/file_util.h"
 
@@ -114,10 +113,8 @@ LoadResult<BundleEntry> parse_entry(ByteReader& table, std::uint64_t data_size, 
 }  // namespace
 
 const BundleEntry* BundleIndex::find(std::string_view name) const {
-  for (const BundleEntry& entry : entries) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
+  auto found = by_name.find(name);
+  return found == by_name.end() ? nullptr : &entries[found->second];
 }
 
 LoadResult<std::uint64_t> bundle_total_size(std::span<const std::uint8_t> header) {
@@ -140,7 +137,6 @@ LoadResult<BundleIndex> parse_bundle(std::span<const std::uint8_t> container) {
   index.total_size = index.data_start + header->data_size;
   index.entries.reserve(header->count);
   ByteReader table(container.subspan(kBundleHeaderSize, header->table_size));
-  std::unordered_set<std::string_view> names;
   for (std::uint64_t i = 0; i < header->count; ++i) {
     auto entry = parse_entry(table, header->data_size, i);
     if (!entry) return entry.error();
@@ -150,9 +146,10 @@ LoadResult<BundleIndex> parse_bundle(std::span<const std::uint8_t> container) {
     return load_error(LoadErrorCode::kBadFormat, "asset bundle table has " + std::to_string(table.remaining()) +
                                                      " bytes after its last entry");
   }
-  for (const BundleEntry& entry : index.entries) {
-    if (!names.insert(entry.name).second) {
-      return load_error(LoadErrorCode::kBadFormat, "asset bundle names \"" + entry.name + "\" twice");
+  for (std::size_t i = 0; i < index.entries.size(); ++i) {
+    const std::string& name = index.entries[i].name;
+    if (!index.by_name.emplace(name, i).second) {
+      return load_error(LoadErrorCode::kBadFormat, "asset bundle names \"" + name + "\" twice");
     }
   }
   return index;
@@ -167,9 +164,7 @@ LoadResult<void> BundleWriter::add(std::string name, std::string kind, std::vect
     return load_error(LoadErrorCode::kBadName, "asset kind must be 1 to " + std::to_string(kBundleMaxKindLength) +
                                                    " letters, digits, '_', '-' or '.': \"" + kind + "\"");
   }
-  for (const Pending& pending : entries_) {
-    if (pending.name == name) return load_error(LoadErrorCode::kBadName, "asset \"" + name + "\" added twice");
-  }
+  if (!names_.insert(name).second) return load_error(LoadErrorCode::kBadName, "asset \"" + name + "\" added twice");
   entries_.push_back(Pending{std::move(name), std::move(kind), std::move(bytes)});
   return {};
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,7 @@ struct BundleIndex {
   std::vector<BundleEntry> entries;  // in container order
   std::uint64_t data_start = 0;      // offset of the data area from the container start
   std::uint64_t total_size = 0;      // header + table + data
+  std::map<std::string, std::size_t, std::less<>> by_name;  // name → index in entries
 
   const BundleEntry* find(std::string_view name) const;  // nullptr when absent
 };
@@ -79,6 +82,7 @@ class BundleWriter {
     std::vector<std::uint8_t> bytes;
   };
   std::vector<Pending> entries_;
+  std::set<std::string, std::less<>> names_;  // of entries_, to refuse a second use
 };
 
 }  // namespace engine
