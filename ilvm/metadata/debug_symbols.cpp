@@ -96,15 +96,24 @@ class MdbReader {
     return Ok{};
   }
 
+  // Programs are read in file order and must not overlap: each method has
+  // one of its own, and shared programs would let a small file demand work
+  // that grows with its square.
   LoadStatus read_methods(uint32_t offset, uint32_t count, uint32_t size) {
     ILVM_META_TRY(Ok ok, check_table(offset, count, size, 12, "method"));
     (void)ok;
-    for (uint32_t i = 0; i < count; ++i) {
+    std::vector<uint32_t> order(count);
+    for (uint32_t i = 0; i < count; ++i) order[i] = i;
+    const auto program_of = [&](uint32_t i) { return read_u32_le(bytes_.data() + offset + 12 * i + 8); };
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return program_of(a) < program_of(b); });
+    size_t previous_end = 0;
+    for (uint32_t i : order) {
       const uint8_t* entry = bytes_.data() + offset + 12 * i;
+      if (program_of(i) < previous_end) return load_error("symbol file line tables overlap", offset + 12 * i);
       const Token method(read_u32_le(entry));
       std::vector<SequencePoint> points;
-      ILVM_META_TRY(const size_t program_end, read_lines(read_u32_le(entry + 8), points));
-      read_columns(read_u32_le(entry + 4), program_end, points);
+      ILVM_META_TRY(previous_end, read_lines(program_of(i), points));
+      read_columns(read_u32_le(entry + 4), previous_end, points);
       std::stable_sort(points.begin(), points.end(),
                        [](const SequencePoint& a, const SequencePoint& b) { return a.il_offset < b.il_offset; });
       out_.methods_[method.value] = std::move(points);

@@ -113,6 +113,16 @@ TEST_F(DebugSymbolsTest, StaleAndDamagedFiles) {
   range[0x64] = range[0x65] = range[0x66] = range[0x67] = 0;  // line range 0 would divide by zero
   EXPECT_FALSE(DebugSymbols::load(range));
 
+  // Two methods sharing one line program: refused, as repeated work.
+  std::vector<uint8_t> shared = symbol_bytes_;
+  const uint32_t method_table = read_u32_le(&shared[0x48]);
+  for (int i = 0; i < 4; ++i) shared[method_table + 12 + 8 + i] = shared[method_table + 8 + i];
+  for (int i = 0; i < 4; ++i) shared[method_table + 24 + 8 + i] = shared[method_table + 8 + i];
+  for (int i = 0; i < 4; ++i) shared[method_table + 36 + 8 + i] = shared[method_table + 8 + i];
+  auto overlapping = DebugSymbols::load(shared);
+  ASSERT_FALSE(overlapping);
+  EXPECT_NE(overlapping.error().message.find("overlap"), std::string::npos) << overlapping.error().to_string();
+
   // Every truncation of the file fails cleanly (tables lie past the end).
   for (size_t size = 0; size < symbol_bytes_.size(); ++size) {
     const std::vector<uint8_t> prefix(symbol_bytes_.begin(), symbol_bytes_.begin() + static_cast<std::ptrdiff_t>(size));
