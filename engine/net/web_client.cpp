@@ -78,6 +78,7 @@ WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)
 WebClient::~WebClient() {
   for (const auto& state : active_) {
     release(*state);
+    (void)state->sink.finish(false);
     state->done = true;
     state->result = WebResult::kConnectionError;
     state->error = "Request aborted";

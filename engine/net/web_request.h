@@ -6,7 +6,8 @@
 //
 // Addresses: "https://", "http://", "file://" and plain file paths. Files are read through
 // the same request and results: a missing file is a connection error with an error text.
-// The handle owns the request: destroying it while in flight aborts the transfer. A routine
+// The handle owns the request: destroying it while in flight aborts the transfer; a handle
+// moved from may only be assigned to or destroyed. A routine
 // waits with `co_await request;` (any object with is_done() can be awaited).
 #pragma once
 

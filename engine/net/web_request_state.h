@@ -22,31 +22,31 @@ enum class WebMethod { kGet, kPost };
 struct WebRequestState {
   // What to do.
   WebMethod method = WebMethod::kGet;
-  std::string url;
+  std::string url;                              // as given, file addresses included
   std::string post_body;                        // the encoded form for kPost
   int timeout_seconds = 0;                      // 0: none
   int stall_seconds = 0;                        // 0: none
-  std::optional<std::filesystem::path> body_file;
-  WebChunkHandler chunk_handler;
+  std::optional<std::filesystem::path> body_file;  // stream the body here instead of memory
+  WebChunkHandler chunk_handler;                  // sees each chunk of a good answer
 
   // How it went.
-  bool sent = false;
-  bool done = false;
+  bool sent = false;                            // handed to a client once
+  bool done = false;                            // outcome final
   WebResult result = WebResult::kInProgress;
-  long response_code = 0;
-  std::string error;
-  BodySink sink;
+  long response_code = 0;                       // last HTTP status seen
+  std::string error;                            // empty on success
+  BodySink sink;                                // memory, file and handler
   std::int64_t expected_bytes = -1;             // from the answer's length or the file's size
 
   // While in flight.
-  WebClient* client = nullptr;
+  WebClient* client = nullptr;                  // the client running it; null once done
   CURL* easy = nullptr;                         // HTTP(S) transfers
   curl_slist* headers = nullptr;
   std::FILE* source = nullptr;                  // file reads
-  std::chrono::steady_clock::time_point last_byte_at;
+  std::chrono::steady_clock::time_point last_byte_at;  // for the stall time-out
   std::uint64_t bytes_at_last_check = 0;
-  bool stalled = false;
-  char curl_error[CURL_ERROR_SIZE] = {};
+  bool stalled = false;                         // ended by the stall time-out
+  char curl_error[CURL_ERROR_SIZE] = {};        // curl's detailed message
 };
 
 }  // namespace engine
