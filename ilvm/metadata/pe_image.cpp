@@ -90,6 +90,7 @@ LoadResult<PeImage> PeImage::parse(Bytes file) {
   ByteReader c(cli_bytes);
   uint32_t cb = 0, entry = 0;
   CliHeader& h = image.cli_;
+  // The slice holds all 72 bytes, so these fixed reads cannot fail.
   (void)c.read_u32(cb);
   (void)c.read_u16(h.major_runtime_version);
   (void)c.read_u16(h.minor_runtime_version);
