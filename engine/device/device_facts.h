@@ -62,9 +62,6 @@ std::optional<NetworkReachability> parse_reachability(std::string_view text);
 std::optional<SystemLanguage> parse_language(std::string_view text);
 std::optional<Platform> parse_platform(std::string_view text);
 
-// Names of settings the engine itself reads.
-inline constexpr std::string_view kTrustedCaFileSetting = "trusted_ca_file";  // PEM file of CAs for TLS peers
-
 // ---- The facts -----------------------------------------------------------------------------
 
 struct DeviceFacts {
