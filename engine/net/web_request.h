@@ -5,10 +5,10 @@
 //   Outcome                  done flag, result kind, response code, error text, body, progress
 //
 // Addresses: "https://", "http://", "file://" and plain file paths. Files are read through
-// the same request and results: a missing file is a connection error with an error text.
+// the same request and results (up to 4 MiB per pump): a missing file is a connection error
+// with an error text. Redirects are followed to http and https addresses only.
 // The handle owns the request: destroying it while in flight aborts the transfer; a handle
-// moved from may only be assigned to or destroyed. A routine
-// waits with `co_await request;` (any object with is_done() can be awaited).
+// moved from may only be assigned to or destroyed. A routine waits with `co_await request;`.
 #pragma once
 
 #include <cstdint>
