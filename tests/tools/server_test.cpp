@@ -162,6 +162,7 @@ TEST_F(ServerTest, TheKeyNeverReachesTheLog) {
 
 TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   std::filesystem::create_symlink(dir_.path() / "secret.txt", folder_ / "link.ab");
+  write_file(folder_.parent_path() / "ver12.partial" / "ui_main.ab", "staged");
   RunningServer server(root(), settings());
   auto client = server.client();
   const auto file = client->Get(std::string(kFiles) + "/ui_main.ab");
@@ -169,11 +170,12 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   EXPECT_EQ(file->status, 200);
   EXPECT_EQ(file->body, std::string(3000, 'u'));
   const std::string files = kFiles;
-  const std::vector<std::string> outside = {"/../secret.txt", "/falcon0704/../../secret.txt", "/%2e%2e/secret.txt",
-                                 "/falcon0704/%2e%2e%2f%2e%2e%2fsecret.txt", "/..%5csecret.txt",
-                                 files + "/link.ab", files + "/manifest.txt",
-                                 files + "//ui_main.ab", files + "/./ui_main.ab",
-                                 files, "/", files + "/missing.ab"};
+  const std::vector<std::string> outside = {
+      "/../secret.txt",        "/falcon0704/../../secret.txt", "/%2e%2e/secret.txt",
+      "/falcon0704/%2e%2e%2f%2e%2e%2fsecret.txt", "/..%5csecret.txt",
+      files + "/link.ab",      files + "/manifest.txt",        files + "//ui_main.ab",
+      files + "/./ui_main.ab", files,                          "/",
+      files + "/missing.ab",   "/falcon0704/release/def/android/ver12.partial/ui_main.ab"};
   for (const auto& path : outside) {
     const auto result = client->Get(path);
     ASSERT_TRUE(result) << path << ": " << httplib::to_string(result.error());
