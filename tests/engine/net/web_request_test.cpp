@@ -235,6 +235,7 @@ TEST_F(WebRequestTest, FilesAreReadThroughTheSameRequest) {
   const Case cases[] = {
       {"file://" + file.string(), WebResult::kSuccess, "a|b|c|d\n"},
       {"file://" + (folder() / "ab%20list.txt").string(), WebResult::kSuccess, "a|b|c|d\n"},
+      {"FILE://localhost" + file.string(), WebResult::kSuccess, "a|b|c|d\n"},
       {file.string(), WebResult::kSuccess, "a|b|c|d\n"},
       {(folder() / "missing.ab").string(), WebResult::kConnectionError, "missing.ab"},
       {"file://" + folder().string(), WebResult::kConnectionError, "folder"},
