@@ -1,5 +1,6 @@
 #include "engine/io/prefab.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/scene_object.h"
@@ -51,6 +52,9 @@ class DocumentReader {
         !result) {
       return result;
     }
+    const auto transforms = std::count_if(out.components.begin(), out.components.end(),
+                                          [](const ComponentTemplate& c) { return c.type->component.is_transform; });
+    if (transforms > 1) return load_error(LoadErrorCode::kBadFormat, path + ": more than one transform component");
     return read_list(json, "children", path, out.children,
                      [&](const nlohmann::json& item, auto& into) { return read_object(item, path, into); });
   }
@@ -248,9 +252,9 @@ class PrefabBuilder {
     World::CreationBatch batch(world);
     SceneObject& root = make_object(prefab_.root_, world, parent);
     FieldContext context{*prefab_.types_, &kept_, &references_};
-    for (const auto& [component, type_and_fields] : pending_) {
-      const auto& [type, fields] = type_and_fields;
-      auto result = type->read_fields(type->component.owner(*component), *fields, context, type->name);
+    for (const Pending& each : pending_) {
+      const TypeInfo& type = *each.source->type;
+      auto result = type.read_fields(type.component.owner(*each.made), each.source->fields, context, type.name);
       if (!result) {
         world.destroy(root);
         return result.error();
@@ -270,7 +274,7 @@ class PrefabBuilder {
       Component* added = made.add_component(factory_of(*component.type), [enabled](Component& c) {
         if (!enabled) c.set_enabled(false);
       });
-      pending_.emplace_back(added, std::make_pair(component.type, &component.fields));
+      pending_.push_back(Pending{&component, added});
       if (component.id) references_.add_component_id(*component.id, *added);
     }
     made.transform().set_local_position(object.position);
@@ -289,8 +293,12 @@ class PrefabBuilder {
   const PrefabAsset& prefab_;
   KeptAssets kept_;
   ReferenceTable references_;
-  std::vector<std::pair<Component*, std::pair<const TypeInfo*, const nlohmann::json*>>> pending_;
-  std::vector<SceneObject*> inactive_;
+  struct Pending {
+    const ComponentTemplate* source;  // type and field values
+    Component* made;                  // the new component
+  };
+  std::vector<Pending> pending_;      // in add order
+  std::vector<SceneObject*> inactive_;  // objects to deactivate once built
 };
 
 LoadResult<std::shared_ptr<PrefabAsset>> parse_prefab(std::string_view json_text, const TypeRegistry& types,

@@ -109,7 +109,30 @@ TEST_F(PrefabTest, ObjectValuesAndStatesAreCopied) {
   EXPECT_TRUE(panel.active_self());
 }
 
+TEST_F(PrefabTest, TransformKindReplacesThePlainTransformAndKeepsItsValues) {
+  struct Frame : Transform {
+    int depth = 0;
+  };
+  types_.add_component<Frame>("Frame").field("depth", &Frame::depth);
+  auto prefab = load(R"({"root": {"id": 1, "transform": {"position": [5, 0, 0]},
+      "components": [{"type": "Frame", "fields": {"depth": 3}},
+                     {"type": "Health", "fields": {"anchor": {"ref": 1}}}],
+      "children": [{"name": "Leaf"}]}})");
+  ASSERT_TRUE(prefab);
+  auto root = instantiate(*prefab, world_);
+  ASSERT_TRUE(root);
+  auto* frame = dynamic_cast<Frame*>(&root.value()->transform());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->depth, 3);
+  EXPECT_EQ(frame->local_position(), Vector3(5, 0, 0));
+  EXPECT_EQ(root.value()->get_component<Health>()->anchor.get(), frame);
+  ASSERT_EQ(frame->child_count(), 1);
+  EXPECT_EQ(frame->child(0)->parent(), frame);
+}
+
 TEST_F(PrefabTest, BadPrefabsFailOnLoadNamingTheProblem) {
+  struct Frame : Transform {};
+  types_.add_component<Frame>("Frame");
   struct Case {
     const char* document;
     const char* message_part;
@@ -130,6 +153,7 @@ TEST_F(PrefabTest, BadPrefabsFailOnLoadNamingTheProblem) {
       {R"({"root": {"transform": {"size": [1, 1]}}})", "unknown key \"size\""},
       {R"({"root": {"name": "A", "colour": 1}})", "A: unknown key \"colour\""},
       {R"({"root": {"name": "A", "children": [{"name": "B", "active": 1}]}})", "A/B.active"},
+      {R"({"root": {"components": [{"type": "Frame"}, {"type": "Frame"}]}})", "more than one transform"},
       {R"({"objects": []})", "needs a \"root\""},
       {R"({"root": )", "not valid JSON"},
   };
