@@ -1,5 +1,6 @@
 // The interpreter loop: runs one translated method. Built as computed goto
-// where the compiler supports it, as a switch otherwise (ILVM_SWITCH_DISPATCH).
+// where the compiler supports it, and as a switch (interp_switch.cpp defines
+// ILVM_SWITCH_DISPATCH and includes this file) so both forms stay tested.
 #if defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH)
 // Labels as values (computed goto) are a GNU extension, used on purpose here.
 #pragma GCC diagnostic ignored "-Wpedantic"
@@ -52,13 +53,11 @@ MethodInfo* resolve_site(Vm& vm, CallSite& site, TypeInfo* receiver) {
 
 }  // namespace
 
-bool Vm::invoke(MethodInfo* method, Slot* base) {
-  if (method->native != nullptr) return method->native(*this, *method, base);
-  if (!method->code && !ensure_code(*this, method)) return false;
-  return run_code(*this, method, base);
-}
+#ifndef ILVM_RUN_CODE_NAME
+#define ILVM_RUN_CODE_NAME run_code
+#endif
 
-bool run_code(Vm& vm, MethodInfo* method, Slot* base) {
+bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   Code& code = *method->code;
   const Instr* const begin = code.instrs.data();
   const Instr* ip = begin;
@@ -300,7 +299,7 @@ dispatch:
     MethodInfo* callee = ip->x.m;
     frame.ip = ip;
     if (!callee->code && !ensure_code(vm, callee)) goto exception;
-    if (!run_code(vm, callee, &S(a))) goto exception;
+    if (!ILVM_RUN_CODE_NAME(vm, callee, &S(a))) goto exception;
     NEXT;
   }
   CASE(call_native) {

@@ -358,7 +358,7 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
       if (m->generic_arity != sig->generic_param_count && m->method_args.size() != sig->generic_param_count) continue;
       return m;
     }
-    if (t->module == nullptr && t != owner) break;
+    if (row->name == ".ctor" || row->name == ".cctor") break;  // constructors are not inherited
   }
   std::string name = TypeSystem::display_name(owner) + "::" + std::string(row->name) + "(";
   for (size_t i = 0; i < params.size(); ++i) name += (i ? "," : "") + TypeSystem::display_name(params[i]);

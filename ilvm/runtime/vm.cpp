@@ -89,6 +89,12 @@ String* Vm::intern(std::u16string_view text) {
   return s;
 }
 
+bool Vm::invoke(MethodInfo* method, Slot* base) {
+  if (method->native != nullptr) return method->native(*this, *method, base);
+  if (!method->code && !ensure_code(*this, method)) return false;
+  return use_switch_dispatch ? run_code_switch(*this, method, base) : run_code(*this, method, base);
+}
+
 bool Vm::raise(Object* exception) {
   if (types_->is_subclass(exception->type, types_->exception)) {
     String* trace = new_string_utf8(stack_text());

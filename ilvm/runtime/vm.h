@@ -99,6 +99,9 @@ class Vm {
   // ---- Output ---------------------------------------------------------------
   std::function<void(std::string_view)> write_out;   // Console output, UTF-8
 
+  // The loop's dispatch form (the same instructions either way).
+  bool use_switch_dispatch = false;
+
   // Interpreter internals shared with the loop.
   Frame* frame_ = nullptr;
   Slot* stack_top_ = nullptr;
@@ -106,6 +109,7 @@ class Vm {
 
  private:
   friend bool run_code(Vm& vm, MethodInfo* method, Slot* base);
+  friend bool run_code_switch(Vm& vm, MethodInfo* method, Slot* base);
 
   Heap heap_;
   std::unique_ptr<TypeSystem> types_;
@@ -117,8 +121,10 @@ class Vm {
   std::vector<uint32_t> free_handles_;
 };
 
-// Runs a translated method (the interpreter loop, interp.cpp).
+// Runs a translated method (the interpreter loop, interp.cpp), with computed
+// goto or with switch dispatch.
 bool run_code(Vm& vm, MethodInfo* method, Slot* base);
+bool run_code_switch(Vm& vm, MethodInfo* method, Slot* base);
 // Translates a method's IL on first call (translate.cpp).
 bool ensure_code(Vm& vm, MethodInfo* method);
 

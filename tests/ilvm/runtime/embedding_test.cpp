@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "ilvm/runtime/domain.h"
+#include "ilvm/runtime/vm.h"
+#include "tests/ilvm/runtime/fixture.h"
+
+namespace ilvm {
+namespace {
+
+class Embedding : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    domain_ = Domain::create();
+    domain_->vm().use_switch_dispatch = GetParam();
+    LoadOutcome r = domain_->load(fixture_bytes("embedding.dll"), fixture_bytes("embedding.dll.mdb"));
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+  std::unique_ptr<Domain> domain_;
+};
+
+TEST_P(Embedding, InvokeChoosesByNameAndArgumentCount) {
+  CallResult r = domain_->invoke_static("Fixture.Calls", "Add", {Value::of(2), Value::of(40)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.integer, 42);
+  r = domain_->invoke_static("Fixture.Calls", "Greet", {Value::of(std::string("a")), Value::of(std::string("b"))});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.text, "a+b");
+  r = domain_->invoke_static("Fixture.Calls", "Greet", {Value::of(std::string("you"))});
+  EXPECT_EQ(r.result.text, "hi you");
+  r = domain_->invoke_static("Fixture.Calls", "Half", {Value::of(3.0)});
+  EXPECT_DOUBLE_EQ(r.result.real, 1.5);
+  // Scalars passed as object arrive boxed and print as the program would.
+  r = domain_->invoke_static("Fixture.Calls", "Describe", {Value::of(7)});
+  EXPECT_EQ(r.result.text, "7");
+  r = domain_->invoke_static("Fixture.Calls", "Describe", {Value::null()});
+  EXPECT_EQ(r.result.text, "null");
+}
+
+TEST_P(Embedding, MissingTypeOrMethodCallsNothing) {
+  const struct {
+    const char* type;
+    const char* method;
+    size_t args;
+  } cases[] = {
+      {"Fixture.Nowhere", "Add", 2},   // no such type
+      {"Fixture.Calls", "Subtract", 2},  // no such method
+      {"Fixture.Calls", "Add", 3},     // no overload with three arguments
+  };
+  for (const auto& c : cases) {
+    std::vector<Value> args(c.args, Value::of(1));
+    CallResult r = domain_->invoke_static(c.type, c.method, args);
+    EXPECT_EQ(r.status, CallResult::Status::NotFound) << c.type << "::" << c.method;
+  }
+}
+
+TEST_P(Embedding, ArgumentThatDoesNotFitIsAnArgumentError) {
+  CallResult r = domain_->invoke_static("Fixture.Calls", "Add", {Value::of(std::string("x")), Value::of(1)});
+  EXPECT_EQ(r.status, CallResult::Status::ArgumentError);
+  EXPECT_NE(r.message.find("System.Int32"), std::string::npos) << r.message;
+  r = domain_->invoke_static("Fixture.Calls", "Add", {Value::null(), Value::of(1)});
+  EXPECT_EQ(r.status, CallResult::Status::ArgumentError);
+}
+
+TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
+  CallResult r = domain_->invoke_static("Fixture.Calls", "Fail", {});
+  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  EXPECT_EQ(r.exception_type, "System.InvalidOperationException");
+  EXPECT_EQ(r.message, "bad state");
+  // Innermost first, with the module's method names and source lines.
+  const size_t inner = r.stack_text.find("Fixture.Calls.Inner");
+  const size_t outer = r.stack_text.find("Fixture.Calls.Fail");
+  ASSERT_NE(inner, std::string::npos) << r.stack_text;
+  ASSERT_NE(outer, std::string::npos) << r.stack_text;
+  EXPECT_LT(inner, outer);
+  EXPECT_NE(r.stack_text.find("embedding.cs:"), std::string::npos) << r.stack_text;
+  // The domain stays usable, and a caught exception stays inside the program.
+  r = domain_->invoke_static("Fixture.Calls", "Caught", {});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.integer, 9);
+}
+
+TEST_P(Embedding, UnboundMemberRaisesNamingIt) {
+  CallResult r = domain_->invoke_static("Fixture.Calls", "Unbound", {});
+  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  EXPECT_EQ(r.exception_type, "System.MissingMethodException");
+  EXPECT_NE(r.message.find("System.Random::.ctor()"), std::string::npos) << r.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, Embedding, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Switch" : "ComputedGoto"; });
+
+}  // namespace
+}  // namespace ilvm
