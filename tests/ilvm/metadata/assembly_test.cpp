@@ -8,6 +8,7 @@
 #include "ilvm/metadata/il_decoder.h"
 #include "ilvm/metadata/module_image.h"
 #include "ilvm/metadata/signature.h"
+#include "ilvm/metadata/signature_text.h"
 #include "tests/ilvm/metadata/fixture.h"
 
 namespace ilvm {
@@ -303,6 +304,27 @@ TEST_P(FeaturesTest, SignatureShapes) {
   ASSERT_EQ(table->type.args.size(), 2u);
   EXPECT_EQ(table->type.args[0].kind, E::String);
   EXPECT_EQ(table->type.args[1].kind, E::SzArray);
+}
+
+TEST_P(FeaturesTest, SignatureText) {
+  const uint32_t circle = find_type(m(), "Fixtures.Circle");
+  const uint32_t box = find_type(m(), "Fixtures.Box`1");
+  const auto method_text = [&](uint32_t type, std::string_view name) {
+    auto sig = decode_method_sig(m().row<MethodDefRow>(find_method(m(), type, name))->signature);
+    EXPECT_TRUE(sig);
+    return sig ? type_text(m(), sig->return_type) + " " + params_text(m(), *sig) : std::string();
+  };
+  const auto field_text = [&](uint32_t type, std::string_view name) {
+    auto sig = decode_field_sig(m().row<FieldRow>(find_field(m(), type, name))->signature);
+    EXPECT_TRUE(sig);
+    return sig ? type_text(m(), sig->type) : std::string();
+  };
+  EXPECT_EQ(method_text(circle, "Grow"), "System.Void (System.Double&, System.Int32&, System.Object[])");
+  EXPECT_EQ(method_text(box, "Convert"), "!!0 (System.Func`2<!0, !!0>)");
+  EXPECT_EQ(method_text(find_type(m(), "Fixtures.Code"), "Sum"), "System.Int32 (System.Int32*, System.Int32)");
+  EXPECT_EQ(field_text(box, "Table"), "System.Collections.Generic.Dictionary`2<System.String, !0[]>");
+  EXPECT_EQ(field_text(box, "Grid"), "!0[,]");
+  EXPECT_EQ(field_text(find_type(m(), "Fixtures.Circle/Inner/Deeper"), "Value"), "System.Int32");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, FeaturesTest, ::testing::Values("features.dll", "features64.dll"));

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ilvm/metadata/module_image.h"
+#include "ilvm/metadata/signature.h"
+#include "ilvm/metadata/signature_text.h"
 #include "tests/ilvm/metadata/fixture.h"
 #include "tests/ilvm/metadata/image_walk.h"
 
@@ -142,6 +144,23 @@ TEST_F(BadInputTest, LookupsInRowsOutOfOrder) {
   ASSERT_TRUE(swapped) << swapped.error().to_string();
   for (uint32_t type = 1; type <= (*intact)->row_count(TableId::TypeDef); ++type)
     EXPECT_EQ((*swapped)->enclosing_type(type), (*intact)->enclosing_type(type)) << type;
+}
+
+// A type spec that names itself: its text stops instead of recursing.
+TEST_F(BadInputTest, SelfReferringTypeSpecText) {
+  auto intact = ModuleImage::load(good_);
+  ASSERT_TRUE(intact);
+  const Bytes blob = (*intact)->row<TypeSpecRow>(1)->signature;
+  ASSERT_GE(blob.size(), 2u);
+  Bytes8 bytes = good_;
+  const auto at = static_cast<size_t>(blob.data() - (*intact)->bytes().data());
+  bytes[at] = 0x12;      // class
+  bytes[at + 1] = 0x06;  // TypeSpec row 1: itself
+  auto image = ModuleImage::load(bytes);
+  ASSERT_TRUE(image) << image.error().to_string();
+  auto spec = decode_type_spec((*image)->row<TypeSpecRow>(1)->signature);
+  ASSERT_TRUE(spec) << spec.error().to_string();
+  EXPECT_EQ(type_text(**image, *spec), "<bad type 0x1b000001>");
 }
 
 TEST_F(BadInputTest, EveryTruncationFails) {

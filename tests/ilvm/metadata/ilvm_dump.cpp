@@ -10,6 +10,7 @@
 #include "ilvm/metadata/debug_symbols.h"
 #include "ilvm/metadata/il_decoder.h"
 #include "ilvm/metadata/module_image.h"
+#include "ilvm/metadata/signature_text.h"
 
 namespace {
 
@@ -147,10 +148,18 @@ int main(int argc, char** argv) {
   }
   for (uint32_t type = 1; type <= m.row_count(TableId::TypeDef); ++type) {
     std::printf("type %s\n", m.type_def_full_name(type).c_str());
-    for (uint32_t field : m.fields_of(type)) std::printf("    field %.*s\n", static_cast<int>(m.row<FieldRow>(field)->name.size()), m.row<FieldRow>(field)->name.data());
+    for (uint32_t field : m.fields_of(type)) {
+      const auto row = m.row<FieldRow>(field);
+      auto sig = decode_field_sig(row->signature);
+      std::printf("    field %s %.*s\n", sig ? type_text(m, sig->type).c_str() : "?", static_cast<int>(row->name.size()),
+                  row->name.data());
+    }
     for (uint32_t method : m.methods_of(type)) {
       const auto row = m.row<MethodDefRow>(method);
-      std::printf("    method %.*s (0x%08x)\n", static_cast<int>(row->name.size()), row->name.data(), Token(TableId::MethodDef, method).value);
+      auto sig = decode_method_sig(row->signature);
+      const std::string shape = sig ? type_text(m, sig->return_type) + " " + std::string(row->name) + params_text(m, *sig)
+                                    : std::string(row->name) + " (" + sig.error().message + ")";
+      std::printf("    method %s (0x%08x)\n", shape.c_str(), Token(TableId::MethodDef, method).value);
       if (code && row->rva != 0) print_code(m, method, symbols ? &*symbols : nullptr);
     }
   }

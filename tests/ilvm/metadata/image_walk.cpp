@@ -2,6 +2,7 @@
 
 #include "ilvm/metadata/il_decoder.h"
 #include "ilvm/metadata/signature.h"
+#include "ilvm/metadata/signature_text.h"
 
 namespace ilvm::test {
 
@@ -17,7 +18,8 @@ size_t walk_image(const ModuleImage& m) {
     for (uint32_t p : m.properties_of(type)) (void)decode_property_sig(m.row<PropertyRow>(p)->signature);
     for (uint32_t e : m.events_of(type)) (void)m.row<EventRow>(e);
     for (uint32_t method : m.methods_of(type)) {
-      (void)decode_method_sig(m.row<MethodDefRow>(method)->signature);
+      auto sig = decode_method_sig(m.row<MethodDefRow>(method)->signature);
+      if (sig) (void)params_text(m, *sig);
       (void)m.declaring_type_of_method(method);
       for (uint32_t p : m.params_of(method)) (void)m.row<ParamRow>(p);
       auto body = m.method_body(method);
@@ -45,8 +47,10 @@ size_t walk_image(const ModuleImage& m) {
       (void)decode_method_sig(sig);
     }
   }
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeSpec); ++rid)
-    (void)decode_type_spec(m.row<TypeSpecRow>(rid)->signature);
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeSpec); ++rid) {
+    auto spec = decode_type_spec(m.row<TypeSpecRow>(rid)->signature);
+    if (spec) (void)type_text(m, *spec);
+  }
   for (uint32_t rid = 1; rid <= m.row_count(TableId::MethodSpec); ++rid)
     (void)decode_method_spec(m.row<MethodSpecRow>(rid)->instantiation);
   for (uint32_t rid = 1; rid <= m.row_count(TableId::Constant); ++rid) {
