@@ -10,10 +10,11 @@ namespace engine {
 std::shared_ptr<Font> Text::font() const {
   if (font_ != nullptr) return font_;
   std::shared_ptr<Font> fallback = default_font();
-  static bool reported = false;
-  if (fallback->is_placeholder() && !reported) {
-    reported = true;
-    log_error("Text: interface font missing, drawing boxes: " + default_font_error());
+  // Once per failure, not once per frame.
+  static std::string reported;
+  if (fallback->is_placeholder() && reported != default_font_error()) {
+    reported = default_font_error();
+    log_error("Text: interface font missing, drawing boxes: " + reported);
   }
   return fallback;
 }

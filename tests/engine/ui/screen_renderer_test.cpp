@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/component.h"
+#include "engine/core/log.h"
 #include "engine/render/gui.h"
 #include "engine/render/image_codec.h"
 #include "engine/ui/sample_screen.h"
@@ -146,6 +147,26 @@ TEST_F(Rendering, MissingSpriteDrawsThePlaceholder) {
   picture->set_sprite(Sprite::placeholder());
   frame();
   expect_pixel(pixel(5, 75), Rgba8{255, 0, 255, 255}, 2, "magenta checker");
+}
+
+TEST_F(Rendering, MissingInterfaceFontIsLoggedOnceAndDrawsBoxes) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  auto* text = widget("Status", Rect(0, 0, 400, 100)).add_component<Text>();
+  text->font_size = 40;
+  text->set_text("更新");
+  auto capture = std::make_shared<CaptureSink>();
+  ScopedLogSink scoped(capture);
+  set_default_font_path("/nonexistent/interface.ttc");
+  frame();
+  frame();
+  set_default_font_path(std::string(kDefaultFontPath));
+  EXPECT_EQ(capture->count(LogLevel::error), 1u);
+  EXPECT_TRUE(capture->contains(LogLevel::error, "/nonexistent/interface.ttc"));
+  int ink = 0;
+  for (int x = 0; x < 400; ++x) {
+    for (int y = 0; y < 100; ++y) ink += pixel(x, y).r > 200 ? 1 : 0;
+  }
+  EXPECT_GT(ink, 50) << "placeholder boxes are drawn";
 }
 
 TEST_F(Rendering, SavePngWritesAReadableFile) {
