@@ -142,6 +142,11 @@ TEST_F(ServerTest, RefusedFormsGetAnErrorStatusAndNoBody) {
     EXPECT_EQ(result->status, c.status) << c.what;
     EXPECT_TRUE(result->body.empty()) << c.what << ": " << result->body;
   }
+  auto in_address = launcher_form(kKey);
+  in_address.erase("psw");
+  const auto query = client->Post(std::string(kCheck) + "?psw=" + kKey, in_address);
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->status, 400);
   auto twice = launcher_form(kKey);
   twice.emplace("psw", "other");
   const auto result = client->Post(kCheck, twice);
@@ -163,12 +168,16 @@ TEST_F(ServerTest, TheKeyNeverReachesTheLog) {
 TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   std::filesystem::create_symlink(dir_.path() / "secret.txt", folder_ / "link.ab");
   write_file(folder_.parent_path() / "ver12.partial" / "ui_main.ab", "staged");
+  write_file(root() / "falcon0704" / "packages" / "game_13.apk", "PK-package");
   RunningServer server(root(), settings());
   auto client = server.client();
   const auto file = client->Get(std::string(kFiles) + "/ui_main.ab");
   ASSERT_TRUE(file) << httplib::to_string(file.error());
   EXPECT_EQ(file->status, 200);
   EXPECT_EQ(file->body, std::string(3000, 'u'));
+  const auto package = client->Get("/falcon0704/packages/game_13.apk");
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->body, "PK-package");
   const std::string files = kFiles;
   const std::vector<std::string> outside = {
       "/../secret.txt",        "/falcon0704/../../secret.txt", "/%2e%2e/secret.txt",

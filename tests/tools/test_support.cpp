@@ -145,6 +145,7 @@ std::unique_ptr<httplib::SSLClient> trusting_client(int port) {
   client->enable_server_certificate_verification(true);
   client->set_connection_timeout(5);
   client->set_read_timeout(10);
+  client->set_tcp_nodelay(true);
   return client;
 }
 

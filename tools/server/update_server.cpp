@@ -135,6 +135,13 @@ void UpdateServer::handle_script(const httplib::Request& request, httplib::Respo
   const auto server_version = request.path.substr(1, request.path.find('/', 1) - 1);
   const auto plan = faults_.plan(script);
   if (answer_fault(plan, response)) return;
+  // Form fields, the key among them, travel in the body only, never in a URL
+  // that proxies and logs keep.
+  if (request.target.find('?') != std::string::npos) {
+    response.status = 400;
+    log("refused " + request.path + ": form fields in the address");
+    return;
+  }
   const auto current = settings();
   const bool check = script == "checkserver.php";
   const auto form_check = check_form(request.params, current->access_key, check);
