@@ -137,6 +137,10 @@ TEST_F(PublishTest, RefusesBadContentAndKeepsThePreviousRelease) {
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("no hotfix.dll"), std::string::npos) << result.error();
   write_file(content() / "hotfix.dll", "MZ");
+  write_file(content() / "launcher" / "VersionUpdater.prefab", R"({"root": {"name": )");
+  result = run();
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find("not valid JSON"), std::string::npos) << result.error();
   fs::remove(content() / "launcher" / "VersionUpdater.prefab");
   result = run();
   ASSERT_FALSE(result);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/io/bundle_format.h"
 #include "shell/boot/bundle_offset.h"
 #include "tools/release/digest.h"
@@ -78,6 +80,11 @@ Result<Done> write_launcher_bundle(const Content& content, const fs::path& path)
   for (const auto& asset : content.launcher) {
     auto bytes = read_bytes(asset.path);
     if (!bytes) return Error{bytes.error()};
+    // A launcher that cannot be parsed stops every start before any screen shows.
+    if ((asset.kind == "prefab" || asset.kind == "data") &&
+        nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false).is_discarded()) {
+      return Error{"launcher/" + asset.path.filename().string() + " is not valid JSON"};
+    }
     auto added = writer.add(asset.name, asset.kind, std::move(bytes.value()));
     if (!added) return Error{"launcher/" + asset.path.filename().string() + ": " + added.error().message};
   }
