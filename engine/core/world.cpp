@@ -311,29 +311,29 @@ void World::step(double dt_seconds) {
   process_destruction();
   process_scene_changes();
   lifecycle_.forget_destroyed();
-  std::erase_if(services_, [](const Service& s) { return s.id == 0; });
+  std::erase_if(services_, [](const auto& s) { return s->id == 0; });
   in_frame_ = false;
 }
 
 ServiceId World::add_frame_service(FramePhase phase, std::function<void()> service) {
   const ServiceId id = next_service_id_++;
-  services_.push_back({id, phase, std::move(service)});
+  services_.push_back(std::make_unique<Service>(Service{id, phase, std::move(service)}));
   return id;
 }
 
 void World::remove_frame_service(ServiceId id) {
-  for (Service& service : services_)
-    if (service.id == id) service.id = 0;
-  if (!in_frame_) std::erase_if(services_, [](const Service& s) { return s.id == 0; });
+  for (auto& service : services_)
+    if (service->id == id) service->id = 0;
+  if (!in_frame_) std::erase_if(services_, [](const auto& s) { return s->id == 0; });
 }
 
 void World::run_services(FramePhase phase) {
-  // By index, and copying the callable: a service may add or remove services.
+  // By index: a service may add services (they run from the next phase on) or remove
+  // them (freed at the end of the frame, so the running one stays valid).
   const std::size_t count = services_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (services_[i].id == 0 || services_[i].phase != phase) continue;
-    const std::function<void()> run = services_[i].run;
-    run();
+    Service& service = *services_[i];
+    if (service.id != 0 && service.phase == phase) service.run();
   }
 }
 

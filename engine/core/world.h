@@ -181,7 +181,7 @@ class World {
   std::vector<Scene> scenes_;  // [0] survives loads
   std::vector<std::pair<std::string, SceneBuilder>> builders_;
   SceneId active_scene_ = 1;
-  std::vector<Service> services_;
+  std::vector<std::unique_ptr<Service>> services_;  // stable while one runs and adds others
   ServiceId next_service_id_ = 1;
   std::vector<DelayedCall> delayed_calls_;
   std::vector<SceneObject*> destroyed_objects_;

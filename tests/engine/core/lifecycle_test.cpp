@@ -215,3 +215,22 @@ TEST(Lifecycle, MisuseIsReportedAndChangesNothing) {
   EXPECT_EQ(a.add_component<Counter>(), nullptr);
   EXPECT_EQ(capture->count(engine::LogLevel::error), 3u);
 }
+
+TEST(Lifecycle, ComponentThatDestroysItselfWhenCreatedNeverRunsAFrame) {
+  struct SelfRemoving : Recorder {
+    void on_create() override {
+      Recorder::on_create();
+      world().destroy(*this);
+    }
+  };
+  Journal journal;
+  engine::World world;
+  engine::SceneObject& object = world.create_object("a");
+  auto* c = object.add_component<SelfRemoving>();
+  c->journal = &journal;
+  c->label = "s";
+  EXPECT_TRUE(c->is_destroying());
+  world.step(0.02);
+  EXPECT_EQ(journal, (Journal{"s.destroy"})) << "never enabled, so no disable; no frame hooks";
+  EXPECT_EQ(object.component_count(), 1u);
+}

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/frame_loop.h"
+#include "engine/core/world.h"
+
+namespace {
+
+// Records what Time says inside the physics and frame hooks.
+struct Probe : engine::Component {
+  std::vector<float> physics_deltas;
+  float frame_delta = -1;
+  int quits = 0;
+
+  void on_physics_step() override { physics_deltas.push_back(world().time().delta_time()); }
+  void on_frame() override { frame_delta = world().time().delta_time(); }
+  void on_app_quit() override { ++quits; }
+};
+
+}  // namespace
+
+TEST(FrameTime, ReadingsFollowStepsScaleAndPhysics) {
+  engine::World world;
+  auto* probe = world.create_object("probe").add_component<Probe>();
+  engine::Time& time = world.time();
+  EXPECT_EQ(time.frame_count(), 0u);
+
+  world.step(0.05);
+  EXPECT_EQ(time.frame_count(), 1u);
+  EXPECT_FLOAT_EQ(probe->frame_delta, 0.05f);
+  EXPECT_EQ(probe->physics_deltas, (std::vector<float>{0.02f, 0.02f})) << "the physics delta inside a step";
+  EXPECT_FLOAT_EQ(time.fixed_time(), 0.04f);
+
+  time.set_time_scale(0);
+  probe->physics_deltas.clear();
+  world.step(1.0);
+  EXPECT_TRUE(probe->physics_deltas.empty()) << "paused game time runs no physics";
+  EXPECT_FLOAT_EQ(time.time(), 0.05f);
+  EXPECT_FLOAT_EQ(time.unscaled_time(), 1.05f);
+  EXPECT_FLOAT_EQ(time.unscaled_delta_time(), 1.0f);
+  EXPECT_FLOAT_EQ(probe->frame_delta, 0.0f);
+
+  time.set_time_scale(2);
+  time.set_fixed_delta_time(0.1f);
+  world.step(0.1);  // 0.2 s of game time, plus 0.01 s carried from before
+  EXPECT_EQ(probe->physics_deltas.size(), 2u);
+  EXPECT_FLOAT_EQ(time.delta_time(), 0.2f);
+
+  time.set_time_scale(-1);
+  EXPECT_EQ(time.time_scale(), 0.0f) << "negative scales clamp to a pause";
+  world.step(-3);
+  EXPECT_FLOAT_EQ(time.unscaled_time(), 1.15f) << "a negative step counts as zero";
+}
+
+TEST(FrameTime, RealClockLoopStopsOnQuitAndSendsTheQuitHookOnce) {
+  engine::World world;
+  auto* probe = world.create_object("probe").add_component<Probe>();
+  world.time().set_target_frame_rate(500);
+  world.time().set_sleep_timeout(engine::kSleepNever);
+  world.add_frame_service(engine::FramePhase::gui_end, [&] {
+    if (world.time().frame_count() == 3) world.request_quit();
+  });
+  EXPECT_EQ(engine::FrameLoop::run(world, {}), 3u);
+  EXPECT_EQ(probe->quits, 1);
+  EXPECT_GT(world.time().unscaled_time(), 0.0f);
+  EXPECT_EQ(world.time().sleep_timeout(), engine::kSleepNever);
+}
