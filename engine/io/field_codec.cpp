@@ -27,7 +27,10 @@ int hex_digit(char c) {
 }  // namespace
 
 LoadError field_error(const std::string& path, std::string_view expected, const nlohmann::json& value) {
-  std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Only scalars are shown: a large or deep value would swamp the line.
+  std::string shown = value.is_structured()
+                          ? std::string(value.is_array() ? "[...]" : "{...}")
+                          : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
   return load_error(LoadErrorCode::kBadFormat, "field " + path + ": expected " + std::string(expected) + ", got " +
                                                    std::string(json_kind(value)) + " " + shown);

@@ -25,12 +25,20 @@ ComponentFactory factory_of(const TypeInfo& type) {
 
 // ---- Reading the document ----
 
+// Deeper trees are refused, so that walking them can never exhaust the stack.
+constexpr int kMaxDepth = 256;
+
 class DocumentReader {
  public:
   explicit DocumentReader(const TypeRegistry& types) : types_(types) {}
 
-  LoadResult<void> read_object(const nlohmann::json& json, const std::string& parent_path, ObjectTemplate& out) {
+  LoadResult<void> read_object(const nlohmann::json& json, const std::string& parent_path, ObjectTemplate& out,
+                               int depth = 0) {
     if (!json.is_object()) return field_error(parent_path, "an object", json);
+    if (depth > kMaxDepth) {
+      return load_error(LoadErrorCode::kTooLarge,
+                        parent_path + ": objects nested more than " + std::to_string(kMaxDepth) + " deep");
+    }
     static const std::set<std::string, std::less<>> kKeys = {"id",     "name",      "tag",        "layer",
                                                               "active", "transform", "components", "children"};
     FieldContext context{types_, nullptr, nullptr};
@@ -56,7 +64,7 @@ class DocumentReader {
                                           [](const ComponentTemplate& c) { return c.type->component.is_transform; });
     if (transforms > 1) return load_error(LoadErrorCode::kBadFormat, path + ": more than one transform component");
     return read_list(json, "children", path, out.children,
-                     [&](const nlohmann::json& item, auto& into) { return read_object(item, path, into); });
+                     [&](const nlohmann::json& item, auto& into) { return read_object(item, path, into, depth + 1); });
   }
 
  private:

@@ -23,7 +23,8 @@
 //       "children": [ { "id": 3, "name": "Child" } ] } }
 //
 // A component whose type is a kind of transform (a rectangle transform) replaces
-// the object's plain transform, keeping the "transform" values.
+// the object's plain transform, keeping the "transform" values; an object holds at
+// most one. Objects nest at most 256 deep.
 //
 // Loading checks everything an instance needs — types, field names and values,
 // ids and the types they name, assets — and loads the referenced assets, so an

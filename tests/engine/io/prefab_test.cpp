@@ -165,6 +165,19 @@ TEST_F(PrefabTest, BadPrefabsFailOnLoadNamingTheProblem) {
   }
 }
 
+TEST_F(PrefabTest, TreesDeeperThanTheLimitAreRefused) {
+  std::string open = R"({"root": )";
+  std::string close = "}";
+  for (int i = 0; i < 300; ++i) {
+    open += R"({"name": "n", "children": [)";
+    close.insert(0, "]}");
+  }
+  open += R"({"name": "leaf"})";
+  auto prefab = parse_prefab(open + close, types_, nullptr);
+  ASSERT_FALSE(prefab);
+  EXPECT_EQ(prefab.error().code, LoadErrorCode::kTooLarge) << prefab.error().message;
+}
+
 TEST_F(PrefabTest, LiveCopyRemapsInnerReferencesAndKeepsOuterOnes) {
   SceneObject& outside = world_.create_object("Outside");
   auto prefab = load(kPanel);
