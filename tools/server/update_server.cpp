@@ -72,10 +72,12 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   auto loaded = server->reload();
   if (!loaded) return Error{loaded.error()};
   const auto& o = server->options_;
-  server->http_ = std::make_unique<httplib::SSLServer>(o.certificate.c_str(), o.private_key.c_str());
-  if (!server->http_->is_valid()) {
+  auto tls = std::make_unique<httplib::SSLServer>(o.certificate.c_str(), o.private_key.c_str());
+  if (!tls->is_valid()) {
     return Error{"cannot load certificate " + o.certificate.string() + " with key " + o.private_key.string()};
   }
+  SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION);
+  server->http_ = std::move(tls);
   auto& http = *server->http_;
   const int threads = o.threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
