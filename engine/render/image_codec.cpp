@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 namespace engine {

@@ -8,6 +8,8 @@
 namespace engine {
 namespace {
 
+constexpr std::size_t kMaxPooledTargets = 8;
+
 struct DisplayState {
   PixelImage frame{1080, 1920};
   std::shared_ptr<RenderTexture> active;
@@ -52,7 +54,10 @@ void RenderTexture::release_temporary(const std::shared_ptr<RenderTexture>& targ
   if (target == nullptr) return;
   DisplayState& state = display();
   if (state.active == target) state.active.reset();
-  if (std::find(state.pool.begin(), state.pool.end(), target) == state.pool.end()) state.pool.push_back(target);
+  if (std::find(state.pool.begin(), state.pool.end(), target) != state.pool.end()) return;
+  // Keep only the most recently released few, as sizes asked for once are rarely asked again.
+  if (state.pool.size() >= kMaxPooledTargets) state.pool.erase(state.pool.begin());
+  state.pool.push_back(target);
 }
 
 std::size_t RenderTexture::pooled_count() { return display().pool.size(); }

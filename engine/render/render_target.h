@@ -44,7 +44,8 @@ class RenderTexture final : public Texture {
 
   // A target from the pool (or a new one), cleared to transparent black.
   static std::shared_ptr<RenderTexture> get_temporary(int width, int height, int depth_bits = 0);
-  // Returns a target to the pool; also stops it from being the active target.
+  // Returns a target to the pool (which keeps the last eight); also stops it from
+  // being the active target.
   static void release_temporary(const std::shared_ptr<RenderTexture>& target);
   static std::size_t pooled_count();  // released targets waiting for reuse
 

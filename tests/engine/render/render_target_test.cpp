@@ -70,6 +70,9 @@ TEST_F(RenderTargets, TemporaryTargetsArePooledBySizeAndDepth) {
   EXPECT_EQ(again.get(), address);
   EXPECT_EQ(again->pixels().at(0, 0), Rgba8{}) << "a reused target starts cleared";
   EXPECT_EQ(RenderTexture::pooled_count(), pooled - 1);
+
+  for (int side = 1; side <= 12; ++side) RenderTexture::release_temporary(RenderTexture::get_temporary(side, side));
+  EXPECT_LE(RenderTexture::pooled_count(), 8u) << "the pool keeps only a few released targets";
 }
 
 TEST_F(RenderTargets, BlitScalesATextureIntoATarget) {
