@@ -1,44 +1,70 @@
 #!/usr/bin/env bash
-# Bounded fuzz run of the IL loader: builds the libFuzzer target with clang into
-# build-fuzz and runs it for FUZZ_SECONDS (default 60), seeded with the
-# assemblies and debug files that mcs compiles from the loader's fixtures.
-# A crash leaves its input in build-fuzz/crashes and fails the script; copy
-# the input into tests/ilvm/fuzz/regressions/ once it is fixed.
+# Bounded fuzz runs: builds the libFuzzer targets with clang into build-fuzz and
+# runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader
+# (two thirds, seeded with the assemblies and symbol files that mcs compiles
+# from its fixtures) and the asset-bundle reader (one third).
+# A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
+# script; once fixed, copy the input into the target's regressions folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
   echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 60)"
   exit 0
 fi
 
-seconds=${FUZZ_SECONDS:-60}
+total=${FUZZ_SECONDS:-60}
 dir=build-fuzz
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found (Debian package clang)" >&2; exit 1; }
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
-mkdir -p "$dir"
-echo "fuzz: building the loader's fuzz target with clang in $dir"
-cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
-  -DILVM_FUZZ=ON -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
-  { cat "$dir/configure.log" >&2; exit 1; }
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$dir" --target ilvm_load_fuzzer -j "$jobs"
-
-corpus=$dir/corpus
-mkdir -p "$corpus" "$dir/crashes"
-cp "$dir"/tests/ilvm/metadata/fixtures/{features,hello}* "$corpus"/ 2>/dev/null || echo "fuzz: no compiled fixtures (mcs missing?), seeding from regressions only"
-if [ -d tests/ilvm/fuzz/regressions ]; then
-  find tests/ilvm/fuzz/regressions -type f -exec cp {} "$corpus"/ \;
+# name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
+targets=("ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures tests/ilvm/fuzz/regressions|2")
+if [ -f tests/engine/io/bundle_fuzzer.cpp ]; then
+  targets+=("engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/fuzz_regressions|1")
 fi
 
-echo "fuzz: running for ${seconds}s"
-ASAN_OPTIONS=detect_leaks=1 "$dir/tests/ilvm/fuzz/ilvm_load_fuzzer" "$corpus" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-  -artifact_prefix="$dir/crashes/" -print_final_stats=1 2>"$dir/fuzz.log" ||
-  { tail -60 "$dir/fuzz.log" >&2; echo "fuzz: FAILED, input in $dir/crashes" >&2; exit 1; }
-grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$dir/fuzz.log" || true
-echo "fuzz: no failures in ${seconds}s"
+options=()
+names=()
+for t in "${targets[@]}"; do
+  IFS='|' read -r name option _ _ _ <<<"$t"
+  options+=("-D$option=ON")
+  names+=("$name")
+done
+
+mkdir -p "$dir"
+echo "fuzz: building ${names[*]} with clang in $dir"
+cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
+  "${options[@]}" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
+  { cat "$dir/configure.log" >&2; exit 1; }
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+cmake --build "$dir" --target "${names[@]}" -j "$jobs"
+
+shares=0
+for t in "${targets[@]}"; do
+  IFS='|' read -r _ _ _ _ share <<<"$t"
+  shares=$((shares + share))
+done
+
+for t in "${targets[@]}"; do
+  IFS='|' read -r name _ executable seeds share <<<"$t"
+  seconds=$((total * share / shares))
+  [ "$seconds" -lt 1 ] && seconds=1
+  corpus=$dir/corpus/$name
+  crashes=$dir/crashes/$name
+  mkdir -p "$corpus" "$crashes"
+  for seed in $seeds; do
+    # The loader's generated thousand-class module is too large to be a useful seed.
+    [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name 'many.*' -exec cp {} "$corpus"/ \;
+  done
+  echo "fuzz: $name for ${seconds}s"
+  ASAN_OPTIONS=detect_leaks=1 "$dir/$executable" "$corpus" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$crashes/" -print_final_stats=1 2>"$dir/$name.log" ||
+    { tail -60 "$dir/$name.log" >&2; echo "fuzz: $name FAILED, input in $crashes" >&2; exit 1; }
+  grep -E "^stat::number_of_executed_units" "$dir/$name.log" || true
+done
+echo "fuzz: no failures in ${total}s"
