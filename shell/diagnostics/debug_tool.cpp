@@ -1,0 +1,34 @@
+#include "shell/diagnostics/debug_tool.h"
+
+#include "engine/app/app.h"
+#include "engine/render/quality_settings.h"
+#include "shell/boot/app_config.h"
+// Only the controller's inline static server version is read: no link to the updater, which
+// itself calls UpdateSetting.
+#include "shell/updater/version_updater.h"
+
+namespace Coldfix {
+namespace {
+
+std::string TextureQualityName(int limit) {
+    static const char* const kNames[] = {"FullRes", "HalfRes", "QuarterRes", "EighthRes"};
+    if (limit >= 0 && limit < 4) return kNames[limit];
+    return std::to_string(limit);
+}
+
+}  // namespace
+
+void DebugTool::UpdateSetting() {
+    DebugTool* overlay = inst.get();
+    if (overlay == nullptr) return;
+    using engine::QualitySettings;
+    const std::string branch = engine::App::current().preferences().get_string("_PrefBranch_", "release");
+    const std::string sdk = AppConfig::inst ? AppConfig::inst->target_SDK_Name() : "";
+    overlay->qualitySetting = branch + "\n" + sdk + "\n" + VersionUpdater::serverVersion + "\nQualityLevel：" +
+                              QualitySettings::current_level_name() + "\nPixelLightCount：" +
+                              std::to_string(QualitySettings::pixel_light_count()) + "\nAntiAliasing：x" +
+                              std::to_string(QualitySettings::anti_aliasing()) + "\nTextureQuality：" +
+                              TextureQualityName(QualitySettings::master_texture_limit());
+}
+
+}  // namespace Coldfix

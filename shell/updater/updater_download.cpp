@@ -1,0 +1,112 @@
+// Downloads of the queued files, each checked against its digest on the way, and the
+// hand-off to the game.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/web_request.h"
+#include "shell/boot/sha1_digest.h"
+#include "shell/hotfix_host/enterpoint_selecter.h"
+#include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/version_updater.h"
+
+namespace Coldfix {
+namespace {
+
+constexpr std::string_view kMainGameObject = "MainGameObject";
+// Beside the target, so the final rename stays in one folder.
+constexpr std::string_view kTempSuffix = ".download";
+
+}  // namespace
+
+engine::Routine VersionUpdater::GoHotfix(std::vector<UpdateFileItem> ufItems) {
+    downLoadHotfixHotfixId = 0;
+    while (true) {
+        if (!IsDownLoadHotfix) {
+            if (static_cast<size_t>(downLoadHotfixHotfixId) >= ufItems.size()) {
+                GoEnterpoint();
+                co_return;
+            }
+            start_routine(GoDownloadHotfixFile(ufItems[static_cast<size_t>(downLoadHotfixHotfixId)]));
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
+engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
+    IsDownLoadHotfix = true;
+    if (NoNetwork()) {
+        SetDescText(GetLanString(text_id::kNoNetwork), false);
+        co_await engine::Seconds{1};
+        IsDownLoadHotfix = false;
+        co_return;
+    }
+    const std::string local = ufitem.ToLocalFullFileName(PersistentFolder());
+    const std::string temp = local + std::string(kTempSuffix);
+    auto digest = std::make_shared<Sha1Digest>();
+    auto request = engine::WebRequest::get(HttpResUrl + "/" + ufitem.ToFileName());
+    request.set_stall_timeout(stallTimeoutSeconds);
+    request.set_body_file(temp);
+    request.set_chunk_handler([digest](std::span<const std::uint8_t> chunk) {
+        digest->update(std::as_bytes(chunk));
+        return true;
+    });
+    std::string refused;
+    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    while (refused.empty() && !request.is_done()) {
+        UpdateProgressBoxMuch(request.download_progress() * ufitem.sizeMb);
+        co_await engine::NextFrame{};
+    }
+    std::error_code io;
+    if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
+        std::filesystem::remove(temp, io);
+        DownloadFailed(request.response_code(), refused.empty() ? request.error() : refused, ufitem.ToFileName());
+        co_await engine::Seconds{1};
+        IsDownLoadHotfix = false;
+        co_return;
+    }
+    const std::string got = digest->finish_upper_hex();
+    if (got != ufitem.value) {
+        std::filesystem::remove(temp, io);
+        DownloadFailed(request.response_code(), "digest " + got + " differs from the manifest's " + ufitem.value,
+                       ufitem.ToFileName());
+        co_await engine::Seconds{1};
+        IsDownLoadHotfix = false;
+        co_return;
+    }
+    std::filesystem::rename(temp, local, io);
+    if (io) {
+        std::filesystem::remove(temp, io);
+        DownloadFailed(request.response_code(), "cannot store the file: " + io.message(), ufitem.ToFileName());
+        co_await engine::Seconds{1};
+        IsDownLoadHotfix = false;
+        co_return;
+    }
+    engine::log_info("下载更新文件:" + local);
+    currSizeMb += ufitem.sizeMb;
+    downLoadHotfixHotfixId += 1;
+    IsDownLoadHotfix = false;
+}
+
+void VersionUpdater::DownloadFailed(long responseCode, const std::string& error, const std::string& file) {
+    SetDescText(GetLanString(text_id::kDownloadFailed), false);
+    engine::log_error("download failed！responseCode=" + std::to_string(static_cast<int64_t>(responseCode)) +
+                      " error=" + error + " file=" + file);
+}
+
+void VersionUpdater::GoEnterpoint() {
+    for (engine::SceneObject* object : world().find_active_objects())
+        if (object->name() == kMainGameObject) object->add_component<EnterpointSelecter>();
+}
+
+void VersionUpdater::ForceGoEnterpoint() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    serverTimeSpanSeconds = std::chrono::duration<double>(since_epoch).count();
+    GoEnterpoint();
+}
+
+}  // namespace Coldfix

@@ -1,0 +1,93 @@
+// Extraction of the install package's files into the persistent folder, then the hot
+// update start.
+#include <filesystem>
+#include <system_error>
+
+#include "engine/app/app.h"
+#include "engine/core/log.h"
+#include "engine/io/file_util.h"
+#include "engine/net/web_request.h"
+#include "shell/boot/app_config.h"
+#include "shell/boot/banner.h"
+#include "shell/boot/package_copy.h"
+#include "shell/boot/utils.h"
+#include "shell/updater/update_manifest.h"
+#include "shell/updater/version_updater.h"
+
+namespace Coldfix {
+namespace {
+
+// The install package keeps the hot-fix module's code under a ".ab" name.
+std::string PackageNameOf(std::string filename) {
+    if (filename.find("hotfix") == std::string::npos) return filename;
+    for (auto at = filename.find(".dll"); at != std::string::npos; at = filename.find(".dll", at + 3))
+        filename.replace(at, 4, ".ab");
+    return filename;
+}
+
+}  // namespace
+
+engine::Routine VersionUpdater::StartExtractFiles() {
+    for (int32_t id = startTipId; id < endTipId; ++id) srcTipStrings.push_back(GetLanString(id));
+    start_routine(TipRotation());
+    auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(abListName));
+    std::string refused;
+    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    if (refused.empty()) co_await request;
+    if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
+        engine::log_error("读取解压文件失败: error=" + (refused.empty() ? request.error() : refused));
+        co_return;
+    }
+    PackageFileList list = ParsePackageFileList(request.text());
+    for (const auto& error : list.errors) engine::log_error(error);
+    verlistFilenames = std::move(list.fileNames);
+    start_routine(CheckCopy());
+}
+
+engine::Routine VersionUpdater::CheckCopy() {
+    SetDescText("", false);
+    ShowProgressBox(true);
+    auto& prefs = engine::App::current().preferences();
+    const int32_t prefVer = prefs.get_int(PrefVersion, 0);
+    const int32_t currVersion = AppVersionNumber();
+    const bool force = prefVer < currVersion;
+    engine::log_info(Banner("开始解压 PrefVer=" + std::to_string(prefVer) + " CurrVer=" + std::to_string(currVersion) + " "));
+    const size_t count = verlistFilenames.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string filename = verlistFilenames[i];
+        const std::filesystem::path dest = std::filesystem::path(PersistentFolder()) / filename;
+        std::error_code ignored;
+        if (!force && std::filesystem::exists(dest, ignored)) continue;
+        UpdateProgressBox(static_cast<float>(i + 1) / static_cast<float>(count) * CopyPer);
+        auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(PackageNameOf(filename)));
+        request.set_timeout(1);
+        std::string error;
+        if (auto refused = engine::App::current().web().send(request)) error = *refused;
+        if (error.empty()) co_await request;
+        if (error.empty() && request.result() == engine::WebResult::kSuccess) {
+            if (auto written = engine::write_file_atomically(dest, request.data())) {
+                engine::log_info("【解压】文件成功：" + filename);
+                continue;
+            } else {
+                error = written.error().message;
+            }
+        }
+        if (error.empty()) error = request.error();
+        engine::log_error("【跳过解压】文件：" + filename + ", 文件不在安装包里 error=" + error);
+    }
+    prefs.set_int(PrefVersion, currVersion);
+    SavePreferences();
+    UpdateProgressBox(CopyPer);
+    StartHotUpdate();
+}
+
+void VersionUpdater::StartHotUpdate() {
+    engine::log_info(Banner("开始热新"));
+    if (AppConfig::inst->isNeedConnectServer) {
+        start_routine(GetUpdateFileList());
+    } else {
+        ForceGoEnterpoint();
+    }
+}
+
+}  // namespace Coldfix
