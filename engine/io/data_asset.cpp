@@ -21,8 +21,9 @@ LoadResult<std::shared_ptr<DataAsset>> parse_data_asset(std::string_view json_te
   }
   std::shared_ptr<DataAsset> asset = type->make_data();
   FieldContext context{types, assets, nullptr};
-  auto fields = type->read_fields(type->data_owner(*asset), root.contains("fields") ? root["fields"] : nlohmann::json(),
-                                  context, type_name);
+  static const nlohmann::json kNoFields;
+  const nlohmann::json& fields_json = root.contains("fields") ? root["fields"] : kNoFields;
+  auto fields = type->read_fields(type->data_owner(*asset), fields_json, context, type_name);
   if (!fields) return fields.error();
   return asset;
 }

@@ -32,7 +32,9 @@ class DocumentReader {
  public:
   explicit DocumentReader(const TypeRegistry& types) : types_(types) {}
 
-  LoadResult<void> read_object(const nlohmann::json& json, const std::string& parent_path, ObjectTemplate& out,
+  // Takes field values out of the document rather than copying them: copying a
+  // JSON value is recursive, and field values are outside input of any depth.
+  LoadResult<void> read_object(nlohmann::json& json, const std::string& parent_path, ObjectTemplate& out,
                                int depth = 0) {
     if (!json.is_object()) return field_error(parent_path, "an object", json);
     if (depth > kMaxDepth) {
@@ -54,7 +56,7 @@ class DocumentReader {
     if (auto result = read_optional(json, "layer", out.layer, context, path); !result) return result;
     if (auto result = read_optional(json, "active", out.active, context, path); !result) return result;
     if (auto result = read_transform(json, path, out); !result) return result;
-    if (auto result = read_list(json, "components", path, out.components, [&](const nlohmann::json& item, auto& into) {
+    if (auto result = read_list(json, "components", path, out.components, [&](nlohmann::json& item, auto& into) {
           return read_component(item, path, into);
         });
         !result) {
@@ -64,18 +66,18 @@ class DocumentReader {
                                           [](const ComponentTemplate& c) { return c.type->component.is_transform; });
     if (transforms > 1) return load_error(LoadErrorCode::kBadFormat, path + ": more than one transform component");
     return read_list(json, "children", path, out.children,
-                     [&](const nlohmann::json& item, auto& into) { return read_object(item, path, into, depth + 1); });
+                     [&](nlohmann::json& item, auto& into) { return read_object(item, path, into, depth + 1); });
   }
 
  private:
   // Reads json[key], a list, appending one item per entry.
   template <class Item, class ReadItem>
-  static LoadResult<void> read_list(const nlohmann::json& json, const char* key, const std::string& path,
+  static LoadResult<void> read_list(nlohmann::json& json, const char* key, const std::string& path,
                                     std::vector<Item>& out, ReadItem read_item) {
     if (!json.contains(key)) return {};
-    const nlohmann::json& list = json[key];
+    nlohmann::json& list = json[key];
     if (!list.is_array()) return field_error(path + "." + key, "a list", list);
-    for (const nlohmann::json& entry : list) {
+    for (nlohmann::json& entry : list) {
       Item item;
       if (auto result = read_item(entry, item); !result) return result;
       out.push_back(std::move(item));
@@ -131,7 +133,7 @@ class DocumentReader {
     return {};
   }
 
-  LoadResult<void> read_component(const nlohmann::json& json, const std::string& path, ComponentTemplate& out) {
+  LoadResult<void> read_component(nlohmann::json& json, const std::string& path, ComponentTemplate& out) {
     if (!json.is_object() || !json.contains("type") || !json["type"].is_string()) {
       return field_error(path + ".components", "{\"type\": name, ...}", json);
     }
@@ -150,7 +152,7 @@ class DocumentReader {
     FieldContext context{types_, nullptr, nullptr};
     if (auto result = read_optional(json, "enabled", out.enabled, context, where); !result) return result;
     if (json.contains("fields")) {
-      out.fields = json["fields"];
+      out.fields = std::move(json["fields"]);
       if (!out.fields.is_object()) return field_error(where + ".fields", "an object of field values", out.fields);
     }
     return {};
@@ -313,7 +315,7 @@ LoadResult<std::shared_ptr<PrefabAsset>> parse_prefab(std::string_view json_text
                                                       AssetSource* assets) {
   auto document = parse_json_document(json_text, "prefab");
   if (!document) return document.error();
-  const nlohmann::json& root = document.value();
+  nlohmann::json& root = document.value();
   if (!root.is_object() || !root.contains("root")) {
     return load_error(LoadErrorCode::kBadFormat, "prefab needs a \"root\" object");
   }

@@ -176,6 +176,14 @@ TEST_F(PrefabTest, TreesDeeperThanTheLimitAreRefused) {
   auto prefab = parse_prefab(open + close, types_, nullptr);
   ASSERT_FALSE(prefab);
   EXPECT_EQ(prefab.error().code, LoadErrorCode::kTooLarge) << prefab.error().message;
+
+  // A deep field value is refused as a value, without walking it.
+  const std::string deep_value = std::string(200000, '[') + std::string(200000, ']');
+  auto deep_field =
+      parse_prefab(R"({"root": {"components": [{"type": "Health", "fields": {"hp": )" + deep_value + "}}]}}",
+                   types_, nullptr);
+  ASSERT_FALSE(deep_field);
+  EXPECT_NE(deep_field.error().message.find("Health.hp"), std::string::npos) << deep_field.error().message;
 }
 
 TEST_F(PrefabTest, LiveCopyRemapsInnerReferencesAndKeepsOuterOnes) {
