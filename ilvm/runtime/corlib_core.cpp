@@ -532,7 +532,12 @@ void bind_core(TypeSystem& ts) {
                {"Log", [](double x) { return std::log(x); }},     {"Log10", [](double x) { return std::log10(x); }},
                {"Floor", [](double x) { return std::floor(x); }}, {"Ceiling", [](double x) { return std::ceil(x); }},
                {"Truncate", [](double x) { return std::trunc(x); }},
-               {"Round", [](double x) { return std::nearbyint(x); }}};
+               {"Round", [](double x) {
+                 // Halves go to the even neighbour (MidpointRounding.ToEven).
+                 double r = std::floor(x + 0.5);
+                 if (r - x == 0.5 && std::fmod(r, 2.0) != 0) r -= 1.0;
+                 return r;
+               }}};
   for (const auto& u : unary) {
     MethodInfo* m = ts.bind_method(math, u.name, {d}, d, [](Vm&, const MethodInfo& mm, Slot* b) {
       b[0].r8 = static_cast<const Unary*>(mm.native_data)->fn(b[0].r8);

@@ -110,9 +110,11 @@ bool gc_total_memory(Vm& vm, const MethodInfo&, Slot* b) {
 
 bool array_clone(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = as_array(b[0]);
-  Array* copy = vm.new_array(a->header.type, a->length);
-  std::memcpy(copy->data(), a->data(), static_cast<size_t>(a->length) * a->header.type->elem_size);
-  b[0].ref = &copy->header;
+  // Whole object: rectangular arrays keep their lengths after the elements.
+  Object* copy = vm.heap().allocate(a->header.type, a->header.size);
+  std::memcpy(reinterpret_cast<uint8_t*>(copy) + kObjectHeader, reinterpret_cast<uint8_t*>(a) + kObjectHeader,
+              a->header.size - kObjectHeader);
+  b[0].ref = copy;
   return true;
 }
 
@@ -238,6 +240,96 @@ bool create_instance(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+// Rectangular arrays: elements first (so the collector and InitializeArray see
+// a plain run), then the length of each dimension.
+int32_t* md_lengths(Array* a) {
+  return reinterpret_cast<int32_t*>(a->data() + static_cast<size_t>(a->length) * a->header.type->elem_size);
+}
+bool md_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.owner;
+  const uint32_t rank = t->rank;
+  const bool bounds = m.params.size() == 2 * rank;
+  int64_t total = 1;
+  std::vector<int32_t> lengths(rank);
+  for (uint32_t d = 0; d < rank; ++d) {
+    const int32_t n = bounds ? b[2 * d + 1].i4 : b[d].i4;
+    if (n < 0) return vm.raise(RuntimeError::Overflow);
+    lengths[d] = n;
+    total *= n;
+    if (total > (int64_t{1} << 31) / t->elem_size) return vm.raise(RuntimeError::Overflow);
+  }
+  // The lengths ride along as extra elements' worth of bytes at the end.
+  const int64_t extra = (rank * 4 + t->elem_size - 1) / t->elem_size;
+  Array* a = vm.new_array(t, static_cast<int32_t>(total + extra));
+  if (a == nullptr) return vm.raise(RuntimeError::Overflow);
+  a->length = static_cast<int32_t>(total);
+  std::memcpy(md_lengths(a), lengths.data(), rank * 4);
+  b[0].ref = &a->header;
+  return true;
+}
+// The element address for the indexes in b[1 .. rank], or null after raising.
+uint8_t* md_element(Vm& vm, const TypeInfo* t, Slot* b) {
+  auto* a = reinterpret_cast<Array*>(b[0].ref);
+  if (a == nullptr) {
+    vm.raise(RuntimeError::NullReference);
+    return nullptr;
+  }
+  const int32_t* lengths = md_lengths(a);
+  size_t index = 0;
+  for (uint32_t d = 0; d < t->rank; ++d) {
+    if (b[d + 1].u4 >= static_cast<uint32_t>(lengths[d])) {
+      vm.raise(RuntimeError::IndexOutOfRange);
+      return nullptr;
+    }
+    index = index * static_cast<size_t>(lengths[d]) + b[d + 1].u4;
+  }
+  return a->data() + index * t->elem_size;
+}
+bool md_get(Vm& vm, const MethodInfo& m, Slot* b) {
+  uint8_t* e = md_element(vm, m.owner, b);
+  if (e == nullptr) return false;
+  std::memmove(&b[0], e, m.owner->elem_size);
+  return true;
+}
+bool md_set(Vm& vm, const MethodInfo& m, Slot* b) {
+  uint8_t* e = md_element(vm, m.owner, b);
+  if (e == nullptr) return false;
+  std::memcpy(e, &b[1 + m.owner->rank], m.owner->elem_size);
+  return true;
+}
+bool md_address(Vm& vm, const MethodInfo& m, Slot* b) {
+  uint8_t* e = md_element(vm, m.owner, b);
+  if (e == nullptr) return false;
+  b[0].ptr = e;
+  return true;
+}
+void bind_md_array(TypeSystem& ts, TypeInfo* t) {
+  std::vector<TypeInfo*> indexes(t->rank, ts.int32);
+  ts.bind_method(t, ".ctor", indexes, ts.void_, md_ctor, false);
+  std::vector<TypeInfo*> with_bounds(2 * t->rank, ts.int32);
+  ts.bind_method(t, ".ctor", with_bounds, ts.void_, md_ctor, false);
+  ts.bind_method(t, "Get", indexes, t->element, md_get, false);
+  ts.bind_method(t, "Address", indexes, ts.byref_of(t->element), md_address, false);
+  std::vector<TypeInfo*> set = indexes;
+  set.push_back(t->element);
+  ts.bind_method(t, "Set", set, ts.void_, md_set, false);
+}
+// GetLength, GetUpperBound, GetLowerBound and Rank of any array.
+bool array_dimension(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (a == nullptr) return vm.raise(RuntimeError::NullReference);
+  const TypeInfo* t = a->header.type;
+  const uint32_t rank = t->rank == 0 ? 1 : t->rank;
+  if (m.name == "get_Rank") {
+    b[0].i4 = static_cast<int32_t>(rank);
+    return true;
+  }
+  if (b[1].u4 >= rank) return vm.raise(RuntimeError::IndexOutOfRange);
+  const int32_t length = t->rank == 0 ? a->length : md_lengths(a)[b[1].u4];
+  b[0].i4 = m.name == "GetLength" ? length : m.name == "GetUpperBound" ? length - 1 : 0;
+  return true;
+}
+
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
                            NativeFn fn) {
   MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
@@ -259,6 +351,11 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, true);
   ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, true);
   ts.bind_method(a, "Clone", {}, ts.object, array_clone, false);
+  ts.bind_md_array = bind_md_array;
+  ts.bind_method(a, "get_Rank", {}, i4, array_dimension, false);
+  for (const char* name : {"GetLength", "GetUpperBound", "GetLowerBound"}) {
+    ts.bind_method(a, name, {i4}, i4, array_dimension, false);
+  }
   generic_method(ts, a, "Sort", {ts.array_of(t0)}, ts.void_, array_sort);
   generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_, array_sort);
   generic_method(ts, a, "IndexOf", {ts.array_of(t0), t0}, i4, array_index_of);

@@ -59,7 +59,7 @@ class Marker final : public RootVisitor {
 
   void trace(Object* o) {
     const TypeInfo* t = o->type;
-    if (t->is_array) {
+    if (t->is_array || t->rank > 0) {
       auto* a = reinterpret_cast<Array*>(o);
       const TypeInfo* e = t->element;
       if (e->kind == ElemKind::Ref) {

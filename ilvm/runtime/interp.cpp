@@ -86,6 +86,17 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   } while (0)
 #define CHECK_NULL(o) \
   if (base[ip->o].ptr == nullptr) RAISE(NullReference)
+// Calls a resolved target: bound members directly, translated code through the loop.
+#define INVOKE(target, args)                                                   \
+  do {                                                                         \
+    MethodInfo* t_ = (target);                                                 \
+    if (t_->native != nullptr) {                                               \
+      if (!t_->native(vm, *t_, (args))) goto exception;                        \
+    } else {                                                                   \
+      if (!t_->code && !ensure_code(vm, t_)) goto exception;                   \
+      if (!ILVM_RUN_CODE_NAME(vm, t_, (args))) goto exception;                 \
+    }                                                                          \
+  } while (0)
 #define JUMP(target)        \
   do {                      \
     ip = begin + (target);  \
@@ -314,7 +325,7 @@ dispatch:
     frame.ip = ip;
     MethodInfo* target = S(a).ref->type->vtable[static_cast<size_t>(ip->x.m->vtable_slot)];
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
-    if (!vm.invoke(target, &S(a))) goto exception;
+    INVOKE(target, &S(a));
     NEXT;
   }
   CASE(callintf) {
@@ -328,7 +339,7 @@ dispatch:
       goto exception;
     }
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
-    if (!vm.invoke(target, &S(a))) goto exception;
+    INVOKE(target, &S(a));
     NEXT;
   }
   CASE(callgvm) {
@@ -342,7 +353,7 @@ dispatch:
       goto exception;
     }
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
-    if (!vm.invoke(target, &S(a))) goto exception;
+    INVOKE(target, &S(a));
     NEXT;
   }
   CASE(newobj) {
@@ -381,7 +392,11 @@ dispatch:
     NEXT;
   }
   CASE(ret) {
-    std::memmove(static_cast<void*>(base), &S(a), ip->n * sizeof(Slot));
+    if (ip->n == 1) {
+      base[0] = S(a);
+    } else {
+      std::memmove(static_cast<void*>(base), &S(a), ip->n * sizeof(Slot));
+    }
     goto done;
   }
   CASE(ret_void) { goto done; }
@@ -643,6 +658,7 @@ done:
 #undef RAISE
 #undef CHECK_NULL
 #undef JUMP
+#undef INVOKE
 #undef DISPATCH
 #undef CASE
 #undef NEXT

@@ -300,6 +300,12 @@ TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
       TypeInfo* e = resolve_sig(sig.element(), ctx);
       return e != nullptr ? ts.byref_of(e) : nullptr;
     }
+    case ElementType::Array: {
+      TypeInfo* e = resolve_sig(sig.element(), ctx);
+      if (e == nullptr) return nullptr;
+      if (sig.rank == 0 || sig.rank > 32) return fail("array rank out of range");
+      return ts.md_array_of(e, sig.rank);
+    }
     case ElementType::GenericInst: {
       TypeInfo* def = resolve_type(sig.type, ctx);
       if (def == nullptr) return nullptr;

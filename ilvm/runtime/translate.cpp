@@ -432,6 +432,20 @@ bool Translator::binary(OpCode op) {
     base = static_cast<Op>(static_cast<uint16_t>(family == 2 ? Op::add_r4 : Op::add_r8) + n);
   }
   Entry& r = push(k == StackKind::Ref ? StackKind::I8 : k, nullptr);
+  // "ldc.i4 n; add" and "ldc.i4 n; sub" fold into one add of an immediate.
+  if ((base == Op::add_i4 || base == Op::sub_i4) && last_def_ >= 0 &&
+      static_cast<size_t>(last_def_) == code_->instrs.size() - 1) {
+    Instr& prev = code_->instrs.back();
+    if (prev.op == Op::ldc_i4 && prev.a == b.slot && b.slot == b.home) {
+      const int64_t imm = prev.x.i8;
+      prev.op = Op::add_i4_imm;
+      prev.a = r.home;
+      prev.b = a.slot;
+      prev.x.i8 = base == Op::add_i4 ? imm : -imm;
+      last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
+      return true;
+    }
+  }
   emit_def(base, r.home, a.slot, b.slot);
   return true;
 }
@@ -698,7 +712,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     return true;
   }
   // A bound constructor of an immutable type (String) makes its own object.
-  if (t == ts_.string) {
+  if (t == ts_.string || t->rank > 0) {
     int32_t base = 0;
     place_args(count, base, ctor);
     emit(Op::call_native, base).x.m = ctor;

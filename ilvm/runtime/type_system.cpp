@@ -73,6 +73,26 @@ TypeInfo* TypeSystem::array_of(TypeInfo* element) {
   return t;
 }
 
+TypeInfo* TypeSystem::md_array_of(TypeInfo* element, uint32_t rank) {
+  auto key = std::make_pair(static_cast<const TypeInfo*>(element), rank);
+  if (auto it = md_arrays_.find(key); it != md_arrays_.end()) return it->second;
+  TypeInfo* t = new_type();
+  t->ns = element->ns;
+  t->name = element->name + "[" + std::string(rank - 1, ',') + "]";
+  t->full_name = element->full_name + "[" + std::string(rank - 1, ',') + "]";
+  t->kind = ElemKind::Ref;
+  t->is_sealed = true;
+  t->element = element;
+  t->rank = rank;
+  t->base = array;
+  if (element->kind == ElemKind::ValueType) finish_layout(element);
+  t->elem_size = std::max<uint32_t>(1, storage_size_of(element));
+  md_arrays_[key] = t;
+  if (bind_md_array != nullptr) bind_md_array(*this, t);
+  finish_layout(t);
+  return t;
+}
+
 TypeInfo* TypeSystem::byref_of(TypeInfo* target) {
   if (target->byref_of != nullptr) return target->byref_of;
   TypeInfo* t = new_type();
@@ -194,6 +214,7 @@ bool TypeSystem::is_assignable(const TypeInfo* from, const TypeInfo* to) const {
   if (to->is_interface) {
     return std::find(from->interfaces.begin(), from->interfaces.end(), to) != from->interfaces.end();
   }
+  if (from->rank != to->rank) return to == array && from->rank > 0;
   if (from->is_array && to->is_array) {
     if (from->element->kind == ElemKind::Ref && to->element->kind == ElemKind::Ref) {
       return is_assignable(from->element, to->element);

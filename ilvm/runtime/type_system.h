@@ -66,6 +66,10 @@ class TypeSystem {
   // ---- Constructed types ----------------------------------------------------
   TypeInfo* array_of(TypeInfo* element);
   TypeInfo* byref_of(TypeInfo* target);
+  // A rectangular array of `rank` dimensions, with its Get/Set/Address/.ctor.
+  TypeInfo* md_array_of(TypeInfo* element, uint32_t rank);
+  // Called by md_array_of to add the runtime-provided members (corlib_support.cpp).
+  void (*bind_md_array)(TypeSystem& types, TypeInfo* array) = nullptr;
   // A closed instance of a generic definition (bound or module), cached.
   TypeInfo* instantiate(TypeInfo* definition, const std::vector<TypeInfo*>& args);
   // A closed instance of a generic method, cached.
@@ -146,6 +150,7 @@ class TypeSystem {
   std::unordered_map<const TypeInfo*, GenericBinding> generic_bindings_;
   std::map<std::pair<const TypeInfo*, std::vector<TypeInfo*>>, TypeInfo*> type_instances_;
   std::map<std::pair<const MethodInfo*, std::vector<TypeInfo*>>, MethodInfo*> method_instances_;
+  std::map<std::pair<const TypeInfo*, uint32_t>, TypeInfo*> md_arrays_;
   std::vector<TypeInfo*> type_params_;
   std::vector<TypeInfo*> method_params_;
 };

@@ -66,6 +66,7 @@ struct TypeInfo {
   bool is_delegate = false;
   bool is_array = false;                // single-dimension zero-based array
   bool is_nullable = false;             // a Nullable<T>: fields hasValue, value
+  uint32_t rank = 0;                    // multi-dimensional arrays: dimensions (lengths follow the elements)
   bool is_generic_param_def = false;    // open generic definition (never instantiated)
   bool is_module_type = false;          // defined in a loaded module, not bound by the runtime
   bool layout_done = false;             // fields and virtual table built
