@@ -1,0 +1,33 @@
+// launcher_run.h — the shell's main job: boot scene, update flow, hand-off.
+//
+//   LauncherOptions   resources folder, device facts, stop rules, screenshots
+//   register_shell_types  every type the launcher bundle and the scenes use
+//   add_shell_scenes  the boot scene ("Starter" object) and the main scene ("MainGameObject")
+//   run_launcher      runs the flow on the real clock; the exit status of the program
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/device/device_facts.h"
+
+namespace app {
+
+struct LauncherOptions {
+  std::filesystem::path resources;    // built-in resources folder (holds cfg.asset)
+  engine::DeviceFacts facts;          // device facts and settings
+  bool stop_after_handoff = false;    // quit once "MainGameObject" has its selector
+  double seconds = 0;                 // quit after this much real time; 0: no limit
+  std::filesystem::path screenshots;  // a PNG per status change; empty: none
+  int width = 540;                    // screen size in pixels
+  int height = 960;
+};
+
+void register_shell_types();
+void add_shell_scenes(engine::World& world);
+// 0 on a hand-off, or on a run that was only limited in time; 1 when a stop after the
+// hand-off was asked for and none came; 2 when the app could not start.
+int run_launcher(const LauncherOptions& options);
+
+}  // namespace app
