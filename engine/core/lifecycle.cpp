@@ -55,7 +55,7 @@ void Lifecycle::refresh_enabled(Component& component) {
 
 void Lifecycle::refresh_enabled(SceneObject& object) {
   // By index: a hook may add components to this object.
-  for (std::size_t i = 1; i < object.component_count(); ++i) refresh_enabled(object.component(i));
+  for (std::size_t i = 0; i < object.component_count(); ++i) refresh_enabled(object.component(i));
 }
 
 // ---- The frame --------------------------------------------------------------------------------
@@ -130,12 +130,12 @@ void Lifecycle::forget_destroyed() {
 
 void Lifecycle::app_pause(const std::vector<Component*>& components, bool paused) {
   for (Component* component : components)
-    if (live(*component)) component->on_app_pause(paused);
+    if (component->created_ && live(*component)) component->on_app_pause(paused);
 }
 
 void Lifecycle::app_quit(const std::vector<Component*>& components) {
   for (Component* component : components)
-    if (live(*component)) component->on_app_quit();
+    if (component->created_ && live(*component)) component->on_app_quit();
 }
 
 void Lifecycle::visibility(Component& component, bool visible) {

@@ -20,7 +20,8 @@
 // ---- Outside the frame ----------------------------------------------------------------------
 //   on_create    inside add_component, before it returns (for every component, also on an
 //                inactive object); within a World::CreationBatch it is delayed to the end
-//                of the batch, in add order
+//                of the batch, in add order. A transform kind that replaces the plain
+//                transform gets every hook like any component; the plain one gets none.
 //   on_enable    right after on_create when enabled and active; later whenever the
 //                component or its object becomes enabled / active again
 //   on_disable   whenever it stops being enabled and active, and before on_destroy

@@ -1,5 +1,7 @@
 #include "engine/core/scene_object.h"
 
+#include <typeinfo>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -49,15 +51,21 @@ Component* SceneObject::attach(std::unique_ptr<Component> component, bool is_tra
   added->object_ = this;
   if (is_transform) {
     auto* transform = static_cast<Transform*>(added);
-    transform->created_ = true;
-    if (transform_ != nullptr) {
-      transform->take_place_of(*transform_);
-      components_[0] = std::move(component);
-    } else {
+    if (transform_ == nullptr) {  // the plain transform every object starts with; it has no hooks
       components_.insert(components_.begin(), std::move(component));
+      transform_ = transform;
+      return added;
     }
+    if (typeid(*transform_) != typeid(Transform)) {
+      if (typeid(*transform_) == typeid(*transform)) return transform_;
+      log_error("add_component on \"" + name_ + "\": it already has a transform of another kind; that one is kept");
+      return nullptr;
+    }
+    transform->take_place_of(*transform_);
+    components_[0] = std::move(component);
     transform_ = transform;
     if (setup) setup(*added);
+    world_->lifecycle_.created(*added);
     return added;
   }
   components_.push_back(std::move(component));

@@ -54,7 +54,8 @@ class SceneObject final : public Object {
   Transform& transform() const { return *transform_; }
 
   // Makes a T, attaches it and runs on_create (and on_enable when active) before
-  // returning. A Transform subtype replaces the current transform in place.
+  // returning. A Transform subtype replaces the plain transform in place; when the
+  // object already has a transform of that kind it is returned, of another kind: null.
   template <class T, class... Args>
   T* add_component(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);

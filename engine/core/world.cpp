@@ -132,7 +132,7 @@ void World::process_destruction() {
       std::vector<SceneObject*> tree;
       collect_tree(*top, tree);
       for (SceneObject* o : tree)
-        for (std::size_t i = 1; i < o->components_.size(); ++i) lifecycle_.destroy_hooks(*o->components_[i]);
+        for (std::size_t i = 0; i < o->components_.size(); ++i) lifecycle_.destroy_hooks(*o->components_[i]);
     }
 
     // Then everything that refers to them lets go.
@@ -357,7 +357,7 @@ RoutineHandle World::start_routine(Routine routine) { return routines_.start({},
 std::vector<Component*> World::all_components() const {
   std::vector<Component*> components;
   for (SceneObject* o : find_active_objects())
-    for (std::size_t i = 1; i < o->components_.size(); ++i) components.push_back(o->components_[i].get());
+    for (const auto& component : o->components_) components.push_back(component.get());
   return components;
 }
 

@@ -171,7 +171,7 @@ class World {
   void mark_destroying(SceneObject& object);
   void free_object(SceneObject& object);
   SceneId find_scene(std::string_view name) const;
-  std::vector<Component*> all_components() const;  // on active objects, transforms excluded
+  std::vector<Component*> all_components() const;  // on active objects
   std::vector<Transform*>& roots_of(SceneId scene) { return scenes_[scene].roots; }
 
   Time time_;

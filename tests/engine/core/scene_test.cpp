@@ -73,7 +73,11 @@ TEST(Scenes, FindSkipsInactiveObjectsAndGetComponentVariants) {
 }
 
 TEST(Scenes, ATransformKindReplacesThePlainTransformInPlace) {
-  struct Wide : engine::Transform {};
+  struct Wide : engine::Transform {
+    int created = 0;
+    void on_create() override { ++created; }
+  };
+  struct Other : engine::Transform {};
   engine::World world;
   engine::SceneObject& parent = world.create_object("parent");
   engine::SceneObject& object = world.create_object("object", &parent.transform());
@@ -88,4 +92,11 @@ TEST(Scenes, ATransformKindReplacesThePlainTransformInPlace) {
   EXPECT_EQ(kid.transform().parent(), wide);
   EXPECT_EQ(wide->local_position(), engine::Vector3(1, 2, 3));
   EXPECT_EQ(object.get_component<Wide>(), wide);
+  EXPECT_EQ(wide->created, 1) << "a transform kind gets its creation hook";
+  EXPECT_EQ(object.add_component<Wide>(), wide) << "the same kind again: the one it has";
+  auto capture = std::make_shared<engine::CaptureSink>();
+  engine::ScopedLogSink scope(capture);
+  EXPECT_EQ(object.add_component<Other>(), nullptr);
+  EXPECT_EQ(&object.transform(), wide);
+  EXPECT_EQ(capture->count(engine::LogLevel::error), 1u);
 }
