@@ -12,25 +12,18 @@ namespace {
 constexpr uint32_t kMarked = 1;
 
 // Marks from roots with an explicit work list (no recursion on deep graphs).
+// Conservative words are gathered first and matched against the objects in
+// one pass afterwards, so no sorting of the whole heap is needed.
 class Marker final : public RootVisitor {
  public:
-  explicit Marker(const std::vector<Object*>& sorted) : sorted_(sorted) {}
+  Marker(uintptr_t low, uintptr_t high) : low_(low), high_(high) {}
 
   void exact(Object* object) override { push(object); }
 
   void conservative(const Slot* begin, const Slot* end) override {
-    if (sorted_.empty()) return;
-    const auto low = reinterpret_cast<uintptr_t>(sorted_.front());
-    const auto high = reinterpret_cast<uintptr_t>(sorted_.back()) + sorted_.back()->size;
     for (const Slot* s = begin; s < end; ++s) {
       const auto p = static_cast<uintptr_t>(s->u8);
-      if (p < low || p >= high) continue;
-      // The last object starting at or below p, if p falls inside it.
-      auto it = std::upper_bound(sorted_.begin(), sorted_.end(), p,
-                                 [](uintptr_t v, const Object* o) { return v < reinterpret_cast<uintptr_t>(o); });
-      if (it == sorted_.begin()) continue;
-      Object* o = *(it - 1);
-      if (p < reinterpret_cast<uintptr_t>(o) + o->size) push(o);
+      if (p >= low_ && p < high_) candidates_.push_back(p);
     }
   }
 
@@ -39,6 +32,17 @@ class Marker final : public RootVisitor {
       Object* o;
       std::memcpy(&o, base + off, sizeof o);
       push(o);
+    }
+  }
+
+  // Marks every object that a gathered word points into.
+  void match(const std::vector<Object*>& objects) {
+    if (candidates_.empty()) return;
+    std::sort(candidates_.begin(), candidates_.end());
+    for (Object* o : objects) {
+      const auto start = reinterpret_cast<uintptr_t>(o);
+      auto it = std::lower_bound(candidates_.begin(), candidates_.end(), start);
+      if (it != candidates_.end() && *it < start + o->size) push(o);
     }
   }
 
@@ -80,7 +84,9 @@ class Marker final : public RootVisitor {
     }
   }
 
-  const std::vector<Object*>& sorted_;
+  uintptr_t low_;
+  uintptr_t high_;
+  std::vector<uintptr_t> candidates_;
   std::vector<Object*> work_;
 };
 
@@ -88,11 +94,24 @@ class Marker final : public RootVisitor {
 
 Heap::~Heap() {
   for (Object* o : objects_) std::free(o);
+  for (auto& blocks : free_blocks_) {
+    for (void* p : blocks) std::free(p);
+  }
 }
 
 Object* Heap::allocate(TypeInfo* type, uint32_t size) {
-  void* memory = std::calloc(1, size);
-  if (memory == nullptr) std::abort();  // out of memory is not recoverable here
+  size = (size + 15) & ~15u;
+  void* memory = nullptr;
+  if (size <= kSmallLimit && !free_blocks_[size / 16].empty()) {
+    memory = free_blocks_[size / 16].back();
+    free_blocks_[size / 16].pop_back();
+    std::memset(memory, 0, size);
+  } else {
+    memory = std::calloc(1, size);
+    if (memory == nullptr) std::abort();  // out of memory is not recoverable here
+    low_ = std::min(low_, reinterpret_cast<uintptr_t>(memory));
+    high_ = std::max(high_, reinterpret_cast<uintptr_t>(memory) + size);
+  }
   auto* o = static_cast<Object*>(memory);
   o->type = type;
   o->size = size;
@@ -103,9 +122,9 @@ Object* Heap::allocate(TypeInfo* type, uint32_t size) {
 }
 
 size_t Heap::collect(const std::function<void(RootVisitor&)>& roots) {
-  std::sort(objects_.begin(), objects_.end());
-  Marker marker(objects_);
+  Marker marker(low_, high_);
   roots(marker);
+  marker.match(objects_);
   marker.drain();
   size_t freed = 0;
   size_t kept = 0;
@@ -116,7 +135,11 @@ size_t Heap::collect(const std::function<void(RootVisitor&)>& roots) {
       live_bytes_ += o->size;
       objects_[kept++] = o;
     } else {
-      std::free(o);
+      if (o->size <= kSmallLimit) {
+        free_blocks_[o->size / 16].push_back(o);
+      } else {
+        std::free(o);
+      }
       ++freed;
     }
   }

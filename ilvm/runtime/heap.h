@@ -52,6 +52,11 @@ class Heap {
 
  private:
   std::vector<Object*> objects_;   // every live allocation
+  // Freed small blocks by size class (16-byte steps), reused before the C heap.
+  static constexpr uint32_t kSmallLimit = 512;
+  std::vector<void*> free_blocks_[kSmallLimit / 16 + 1];
+  uintptr_t low_ = UINTPTR_MAX;    // address range of all allocations, to filter stack words
+  uintptr_t high_ = 0;
   size_t live_bytes_ = 0;
   size_t allocated_since_ = 0;
   size_t threshold_ = size_t{8} << 20;
