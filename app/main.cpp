@@ -1,33 +1,64 @@
-// shell — the app's executable. For now it runs the engine's demo scene.
+// shell — the app's executable: the launcher and its update flow, or the engine's demo scene.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/demo_scene.h"
+#include "app/launcher_run.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
+#include "engine/device/device_config.h"
 #include "engine/ui/sample_screen.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: shell --demo [--seconds S] [--log-file PATH] [--screenshot PATH]\n"
+    "usage: shell --resources DIR [options] [device flags]\n"
+    "       shell --demo [--seconds S] [--log-file PATH] [--screenshot PATH]\n"
     "\n"
-    "  --demo            run the demo scene on the real clock and log its lifecycle\n"
-    "  --seconds S       how long the demo runs (default 3, at most 600)\n"
-    "  --log-file PATH   also append the log to PATH\n"
-    "  --screenshot PATH save a PNG of the sample interface screen (default out/demo/screen.png)\n"
-    "  --help            show this text\n";
+    "Runs the app: the boot scene's Starter loads the configuration \"cfg\" from the\n"
+    "resources folder, copies and loads the launcher bundle from the install package\n"
+    "(the streaming-assets folder) and runs the update flow until \"MainGameObject\"\n"
+    "gets its entry-point selector.\n"
+    "\n"
+    "  --resources DIR       built-in resources folder (cfg.asset)\n"
+    "  --stop-after-handoff  quit once the hand-off has happened (exit 1 if it never does)\n"
+    "  --seconds S           quit after S seconds of real time (at most 600)\n"
+    "  --screenshots DIR     save a PNG of the launcher screen at each status change\n"
+    "  --size WxH            screen size in pixels (default 540x960)\n"
+    "  --log-file PATH       also append the log to PATH\n"
+    "  --demo                run the engine's demo scene instead and log its lifecycle\n"
+    "                        (3 seconds unless --seconds says otherwise)\n"
+    "  --screenshot PATH     with --demo: save a PNG of the sample interface screen\n"
+    "                        (default out/demo/screen.png)\n"
+    "  --help                show this text\n"
+    "\n"
+    "Device flags (the trusted CA file and the update server key are settings:\n"
+    "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY):\n";
 
 struct Options {
   bool demo = false;
-  float seconds = 3;
+  float seconds = 0;  // 0: the mode's default
   std::string log_file;
   std::string screenshot = "out/demo/screen.png";
+  app::LauncherOptions launcher;
+  std::vector<std::string_view> device_args;  // handed to the device flags
 };
+
+bool parse_size(std::string_view text, app::LauncherOptions& launcher) {
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  const int width = std::atoi(std::string(text.substr(0, x)).c_str());
+  const int height = std::atoi(std::string(text.substr(x + 1)).c_str());
+  if (width < 16 || height < 16 || width > 4096 || height > 4096) return false;
+  launcher.width = width;
+  launcher.height = height;
+  return true;
+}
 
 // False (after printing why) when the command line is not usable.
 bool parse(int argc, char** argv, Options& options) {
@@ -48,6 +79,19 @@ bool parse(int argc, char** argv, Options& options) {
       options.log_file = argv[++i];
     } else if (arg == "--screenshot" && has_value) {
       options.screenshot = argv[++i];
+    } else if (arg == "--resources" && has_value) {
+      options.launcher.resources = argv[++i];
+    } else if (arg == "--stop-after-handoff") {
+      options.launcher.stop_after_handoff = true;
+    } else if (arg == "--screenshots" && has_value) {
+      options.launcher.screenshots = argv[++i];
+    } else if (arg == "--size" && has_value) {
+      if (!parse_size(argv[++i], options.launcher)) {
+        std::fprintf(stderr, "shell: --size wants WIDTHxHEIGHT between 16 and 4096, not \"%s\"\n", argv[i]);
+        return false;
+      }
+    } else if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
+      options.device_args.push_back(arg);
     } else {
       std::fprintf(stderr, "shell: unknown or incomplete option \"%s\" (see shell --help)\n", argv[i]);
       return false;
@@ -65,13 +109,33 @@ bool parse(int argc, char** argv, Options& options) {
   return true;
 }
 
+int run_demo(float seconds, const std::string& screenshot_path) {
+  engine::World world;
+  app::register_demo_scene(world, seconds);
+  world.load_scene("demo");
+  engine::log_info("demo: running for " + app::format_seconds(seconds) + " s");
+  // A margin over the demo's own length, should its quit request never come.
+  const std::uint64_t frames = engine::FrameLoop::run(world, {seconds + 5.0, 60});
+  engine::log_info("demo: " + std::to_string(frames) + " frames");
+
+  const std::filesystem::path screenshot = screenshot_path;
+  std::error_code ignored;
+  if (screenshot.has_parent_path()) std::filesystem::create_directories(screenshot.parent_path(), ignored);
+  if (auto saved = engine::save_sample_screen_png(screenshot); !saved) {
+    engine::log_error("demo: cannot save the screenshot: " + saved.error().message);
+    return 1;
+  }
+  engine::log_info("demo: sample screen saved as " + screenshot.string());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--help") {
       std::fputs(kUsage, stdout);
-      std::fputs(engine::device_flags_help().data(), stdout);
+      std::fputs(std::string(engine::device_flags_help()).c_str(), stdout);
       return 0;
     }
   Options options;
@@ -91,26 +155,7 @@ int main(int argc, char** argv) {
     engine::logger().add_sink(file);
   }
 
-  if (!options.demo) {
-    options.launcher.seconds = options.seconds;
-    return app::run_launcher(options.launcher);
-  }
-  if (options.seconds <= 0) options.seconds = 3;
-  engine::World world;
-  app::register_demo_scene(world, options.seconds);
-  world.load_scene("demo");
-  engine::log_info("demo: running for " + app::format_seconds(options.seconds) + " s");
-  // A margin over the demo's own length, should its quit request never come.
-  const std::uint64_t frames = engine::FrameLoop::run(world, {options.seconds + 5.0, 60});
-  engine::log_info("demo: " + std::to_string(frames) + " frames");
-
-  const std::filesystem::path screenshot = options.screenshot;
-  std::error_code ignored;
-  if (screenshot.has_parent_path()) std::filesystem::create_directories(screenshot.parent_path(), ignored);
-  if (auto saved = engine::save_sample_screen_png(screenshot); !saved) {
-    engine::log_error("demo: cannot save the screenshot: " + saved.error().message);
-    return 1;
-  }
-  engine::log_info("demo: sample screen saved as " + screenshot.string());
-  return 0;
+  if (options.demo) return run_demo(options.seconds > 0 ? options.seconds : 3, options.screenshot);
+  options.launcher.seconds = options.seconds;
+  return app::run_launcher(options.launcher);
 }
