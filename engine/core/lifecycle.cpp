@@ -3,16 +3,27 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
+#include "engine/core/guarded_call.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
+
+namespace {
+
+// Every hook goes through here: a throwing component is logged and the frame goes on.
+template <class Call>
+void hook(const Component& component, const char* name, Call&& call) {
+  guarded_call(call, [&] { return std::string(name) + " of \"" + component.name() + "\""; });
+}
+
+}  // namespace
 
 bool Lifecycle::live(const Component& component) {
   return component.enabled_ && !component.destroying_ && component.object_->active_in_hierarchy();
 }
 
-std::vector<Component*>& Lifecycle::list(FrameHook hook) {
-  switch (hook) {
+std::vector<Component*>& Lifecycle::list(FrameHook which) {
+  switch (which) {
     case FrameHook::frame: return frame_;
     case FrameHook::physics_step: return physics_;
     case FrameHook::late_frame: return late_;
@@ -30,7 +41,7 @@ void Lifecycle::created(Component& component) {
   }
   component.created_ = true;
   pending_first_frame_.push_back(&component);
-  component.on_create();
+  hook(component, "on_create", [&] { component.on_create(); });
   refresh_enabled(component);
 }
 
@@ -46,10 +57,10 @@ void Lifecycle::refresh_enabled(Component& component) {
   const bool want = component.created_ && live(component);
   if (want && !component.enabled_sent_) {
     component.enabled_sent_ = true;
-    component.on_enable();
+    hook(component, "on_enable", [&] { component.on_enable(); });
   } else if (!want && component.enabled_sent_) {
     component.enabled_sent_ = false;
-    component.on_disable();
+    hook(component, "on_disable", [&] { component.on_disable(); });
   }
 }
 
@@ -70,33 +81,34 @@ void Lifecycle::first_frames() {
       continue;
     }
     component->started_ = true;
-    component->on_first_frame();
+    hook(*component, "on_first_frame", [&] { component->on_first_frame(); });
     if (component->destroying_) continue;
-    for (FrameHook hook : {FrameHook::frame, FrameHook::physics_step, FrameHook::late_frame, FrameHook::gui})
-      if ((component->unused_phases_ & static_cast<std::uint8_t>(hook)) == 0) list(hook).push_back(component);
+    for (FrameHook each : {FrameHook::frame, FrameHook::physics_step, FrameHook::late_frame, FrameHook::gui})
+      if ((component->unused_phases_ & static_cast<std::uint8_t>(each)) == 0) list(each).push_back(component);
   }
 }
 
-void Lifecycle::run(FrameHook hook) {
+void Lifecycle::run(FrameHook which) {
   void (Component::*method)() = nullptr;
-  switch (hook) {
-    case FrameHook::frame: method = &Component::on_frame; break;
-    case FrameHook::physics_step: method = &Component::on_physics_step; break;
-    case FrameHook::late_frame: method = &Component::on_late_frame; break;
-    case FrameHook::gui: method = &Component::on_gui; break;
+  const char* name = "";
+  switch (which) {
+    case FrameHook::frame: method = &Component::on_frame, name = "on_frame"; break;
+    case FrameHook::physics_step: method = &Component::on_physics_step, name = "on_physics_step"; break;
+    case FrameHook::late_frame: method = &Component::on_late_frame, name = "on_late_frame"; break;
+    case FrameHook::gui: method = &Component::on_gui, name = "on_gui"; break;
   }
   // Members join only in first_frames and leave only in forget_destroyed, so the list
   // is stable while it is walked.
-  const std::vector<Component*>& members = list(hook);
+  const std::vector<Component*>& members = list(which);
   const std::size_t count = members.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* component = members[i];
-    if (live(*component)) (component->*method)();
+    if (live(*component)) hook(*component, name, [&] { (component->*method)(); });
   }
 }
 
-void Lifecycle::mark_unused(Component& component, FrameHook hook) {
-  component.unused_phases_ |= static_cast<std::uint8_t>(hook);
+void Lifecycle::mark_unused(Component& component, FrameHook which) {
+  component.unused_phases_ |= static_cast<std::uint8_t>(which);
   lists_dirty_ = true;
 }
 
@@ -105,11 +117,11 @@ void Lifecycle::mark_unused(Component& component, FrameHook hook) {
 void Lifecycle::destroy_hooks(Component& component) {
   if (component.enabled_sent_) {
     component.enabled_sent_ = false;
-    component.on_disable();
+    hook(component, "on_disable", [&] { component.on_disable(); });
   }
   if (component.created_) {
     component.created_ = false;
-    component.on_destroy();
+    hook(component, "on_destroy", [&] { component.on_destroy(); });
   }
   lists_dirty_ = true;
 }
@@ -120,9 +132,9 @@ void Lifecycle::forget_destroyed() {
   const auto destroyed = [](const Component* c) { return c->destroying_; };
   std::erase_if(pending_first_frame_, destroyed);
   std::erase_if(batched_, destroyed);
-  for (FrameHook hook : {FrameHook::frame, FrameHook::physics_step, FrameHook::late_frame, FrameHook::gui}) {
-    const auto bit = static_cast<std::uint8_t>(hook);
-    std::erase_if(list(hook), [bit](const Component* c) { return c->destroying_ || (c->unused_phases_ & bit) != 0; });
+  for (FrameHook each : {FrameHook::frame, FrameHook::physics_step, FrameHook::late_frame, FrameHook::gui}) {
+    const auto bit = static_cast<std::uint8_t>(each);
+    std::erase_if(list(each), [bit](const Component* c) { return c->destroying_ || (c->unused_phases_ & bit) != 0; });
   }
 }
 
@@ -130,20 +142,20 @@ void Lifecycle::forget_destroyed() {
 
 void Lifecycle::app_pause(const std::vector<Component*>& components, bool paused) {
   for (Component* component : components)
-    if (component->created_ && live(*component)) component->on_app_pause(paused);
+    if (component->created_ && live(*component)) hook(*component, "on_app_pause", [&] { component->on_app_pause(paused); });
 }
 
 void Lifecycle::app_quit(const std::vector<Component*>& components) {
   for (Component* component : components)
-    if (component->created_ && live(*component)) component->on_app_quit();
+    if (component->created_ && live(*component)) hook(*component, "on_app_quit", [&] { component->on_app_quit(); });
 }
 
 void Lifecycle::visibility(Component& component, bool visible) {
   if (component.destroying_) return;
   if (visible)
-    component.on_became_visible();
+    hook(component, "on_became_visible", [&] { component.on_became_visible(); });
   else
-    component.on_became_invisible();
+    hook(component, "on_became_invisible", [&] { component.on_became_invisible(); });
 }
 
 }  // namespace engine

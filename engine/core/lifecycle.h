@@ -37,6 +37,8 @@
 //   - Each per-frame list is walked over the members it had when the phase began.
 //   - Disabled components and those on inactive objects stay on the lists and are skipped.
 //   - Routines keep running while their component is disabled; they end with it.
+//   - A hook that throws is logged as an error naming the hook and the object; the
+//     frame goes on with the next component.
 #pragma once
 
 #include <cstdint>
@@ -59,9 +61,9 @@ class Lifecycle {
 
   // ---- The frame ----
   void first_frames();
-  void run(FrameHook hook);
+  void run(FrameHook which);
   // A base per-frame hook ran: that component leaves the hook's list.
-  void mark_unused(Component& component, FrameHook hook);
+  void mark_unused(Component& component, FrameHook which);
 
   // ---- Ending ----
   void destroy_hooks(Component& component);  // on_disable when enabled, then on_destroy
@@ -78,7 +80,7 @@ class Lifecycle {
   void end_batch();
 
  private:
-  std::vector<Component*>& list(FrameHook hook);
+  std::vector<Component*>& list(FrameHook which);
   static bool live(const Component& component);
 
   std::vector<Component*> pending_first_frame_;  // created, not yet started

@@ -127,6 +127,7 @@ void RoutineScheduler::wait_for_child(std::uint32_t parent, RoutineHandle child)
   wait.child_index = child.index_;
   wait.child_generation = child.generation_;
   slots_[child.index_].waiter = parent;
+  slots_[child.index_].waiter_generation = slots_[parent].generation;
 }
 
 void RoutineScheduler::resume(std::uint32_t index) {
@@ -141,8 +142,10 @@ void RoutineScheduler::resume(std::uint32_t index) {
   if (slot.finished && slot.waiter != kNoWaiter) {
     const std::uint32_t waiter = std::exchange(slot.waiter, kNoWaiter);
     const Slot& parent = slots_[waiter];
-    if (parent.handle && !parent.finished && !parent.stopped && !parent.running &&
-        parent.handle.promise().wait.kind == detail::WaitKind::child && !owner_gone(parent.owner))
+    const bool still_waiting = parent.generation == slot.waiter_generation && parent.handle && !parent.finished &&
+                               !parent.stopped && !parent.running &&
+                               parent.handle.promise().wait.kind == detail::WaitKind::child;
+    if (still_waiting && !owner_gone(parent.owner))
       resume(waiter);
   }
   if (running_depth_ == 0) reap();

@@ -208,6 +208,7 @@ class RoutineScheduler {
     ObjectId owner;                     // component that owns it, or none
     std::uint32_t generation = 1;       // bumped when the slot is freed
     std::uint32_t waiter = kNoWaiter;   // slot of a parent waiting for this one
+    std::uint32_t waiter_generation = 0;  // ... while it holds that parent
     bool finished = false;              // reached its end; frame freed after resuming waiter
     bool stopped = false;               // stop requested; frame freed when not running
     bool running = false;               // currently inside resume()

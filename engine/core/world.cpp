@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/guarded_call.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -333,7 +334,7 @@ void World::run_services(FramePhase phase) {
   const std::size_t count = services_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Service& service = *services_[i];
-    if (service.id != 0 && service.phase == phase) service.run();
+    if (service.id != 0 && service.phase == phase) guarded_call(service.run, [] { return "a frame service"; });
   }
 }
 
@@ -344,7 +345,10 @@ void World::run_delayed_calls() {
     Component* target = std::exchange(delayed_calls_[i].target, {}).get();
     if (target == nullptr || target->destroying_) continue;
     const std::string name = delayed_calls_[i].name;
-    if (target->call_method(name, {}) != CallStatus::called)
+    CallStatus status = CallStatus::called;
+    guarded_call([&] { status = target->call_method(name, {}); },
+                 [&] { return "delayed call \"" + name + "\" on \"" + target->name() + "\""; });
+    if (status != CallStatus::called)
       log_error("delayed call \"" + name + "\" on \"" + target->name() + "\": no such method without parameters");
   }
   std::erase_if(delayed_calls_, [](const DelayedCall& call) { return !call.target; });

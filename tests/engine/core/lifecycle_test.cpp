@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/core/log.h"
 #include "recorder.h"
 
@@ -233,4 +235,20 @@ TEST(Lifecycle, ComponentThatDestroysItselfWhenCreatedNeverRunsAFrame) {
   world.step(0.02);
   EXPECT_EQ(journal, (Journal{"s.destroy"})) << "never enabled, so no disable; no frame hooks";
   EXPECT_EQ(object.component_count(), 1u);
+}
+
+TEST(Lifecycle, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+  struct Throws : engine::Component {
+    void on_frame() override { throw std::runtime_error("broken"); }
+  };
+  engine::World world;
+  auto capture = std::make_shared<engine::CaptureSink>();
+  engine::ScopedLogSink scope(capture);
+  world.create_object("bad").add_component<Throws>();
+  auto* counter = world.create_object("good").add_component<Counter>();
+  world.add_frame_service(engine::FramePhase::render, [] { throw 3; });
+  world.step(0.01);
+  EXPECT_EQ(counter->frames, 1);
+  EXPECT_TRUE(capture->contains(engine::LogLevel::error, "exception in on_frame of \"bad\": broken"));
+  EXPECT_TRUE(capture->contains(engine::LogLevel::error, "exception in a frame service"));
 }
