@@ -21,10 +21,10 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
 # name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
-targets=("ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures tests/ilvm/fuzz/regressions|2")
-if [ -f tests/engine/io/bundle_fuzzer.cpp ]; then
-  targets+=("engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/fuzz_regressions|1")
-fi
+targets=(
+  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures tests/ilvm/fuzz/regressions|2"
+  "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
+)
 
 options=()
 names=()
