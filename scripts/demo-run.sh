@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The main job end to end: builds the shell and the release tools, publishes the demo
+# content, starts shell-server on 127.0.0.1 over TLS with a local certificate, runs the
+# shell from an empty persistent folder through the hand-off, and says where the
+# screenshots of the launcher are.
+set -euo pipefail
+
+usage() {
+  cat <<'TEXT'
+usage: scripts/demo-run.sh [--no-build] [--build-dir DIR] [--language NAME] [OUTDIR]
+
+  OUTDIR         where everything is written (default out/demo-run)
+  --no-build     use the binaries already built
+  --build-dir D  the CMake build folder (default build)
+  --language N   the device's system language (default ChineseSimplified)
+TEXT
+}
+
+build=1
+build_dir=build
+language=ChineseSimplified
+out=out/demo-run
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --no-build) build=0 ;;
+    --build-dir) shift; build_dir=${1:?--build-dir needs a folder} ;;
+    --language) shift; language=${1:?--language needs a name} ;;
+    -*) usage >&2; echo "demo-run: unknown option $1" >&2; exit 2 ;;
+    *) out=$1 ;;
+  esac
+  shift
+done
+
+cd "$(dirname "$0")/.."
+root=$PWD
+if [ "$build" -eq 1 ]; then
+  scripts/setup.sh
+  generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  echo "demo-run: building"
+  cmake -S . -B "$build_dir" "${generator[@]}" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target shell shell-publish shell-server demo_content
+fi
+bin=$(cd "$build_dir" && pwd)
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources"
+
+echo "demo-run: publishing the demo content"
+"$bin/tools/shell-publish" build --content "$bin/app/demo_content" --settings examples/publish.settings \
+  --package "$out/package" --release "$out/release" 2>&1 | tail -n 1
+[ -f "$out/certs/server.pem" ] || tools/make-certs.sh "$out/certs" 30 >/dev/null
+
+echo "demo-run: starting shell-server on 127.0.0.1"
+server_log=$out/server.log
+"$bin/tools/shell-server" --root "$out/release" --settings examples/server.settings \
+  --cert "$out/certs/server.pem" --key "$out/certs/server.key" --host 127.0.0.1 --port 0 --threads 4 \
+  2> "$server_log" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$server_log" | head -n 1)
+  [ -n "$port" ] && break
+  kill -0 "$server" 2>/dev/null || { cat "$server_log" >&2; echo "demo-run: shell-server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "demo-run: shell-server did not report its port" >&2; exit 1; }
+echo "demo-run: shell-server listens on port $port"
+
+mkdir -p "$out/resources"
+cat > "$out/resources/cfg.asset" <<JSON
+{ "type": "AppConfig",
+  "fields": { "ips": ["https://127.0.0.1:$port"], "selectedIP": 0, "target_SERVER_VERSION": "falcon0704",
+              "isNeedConnectServer": true, "sdks": ["def", "xxx"], "selectedSDK": 0 } }
+JSON
+
+echo "demo-run: running the shell through the hand-off"
+status=0
+"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 \
+  --screenshots "$out/screenshots" --log-file "$out/shell.log" \
+  --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
+  --app-version=12 --platform=android --language="$language" \
+  --setting=trusted_ca_file="$out/certs/ca.pem" > "$out/shell.out" 2>&1 || status=$?
+grep -F "=========================" "$out/shell.log" | sed 's/^/  /'
+if [ "$status" -ne 0 ]; then
+  tail -n 20 "$out/shell.log" >&2
+  echo "demo-run: the shell stopped before the hand-off (exit $status); log: $out/shell.log" >&2
+  exit 1
+fi
+echo "demo-run: hand-off reached; log: $out/shell.log"
+echo "demo-run: screenshots of the launcher in $out/screenshots:"
+ls "$out/screenshots" | sed 's/^/  /'
