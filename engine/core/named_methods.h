@@ -49,27 +49,38 @@ class MethodTable {
  public:
   using Invoker = std::function<CallStatus(Component&, const MessageValue&)>;
 
-  // A method without parameters; an argument given to it is ignored.
-  template <class T>
-  MethodTable& add(std::string name, void (T::*method)()) {
-    entries_.push_back({std::move(name), [method](Component& self, const MessageValue&) {
-                          (static_cast<T&>(self).*method)();
-                          return CallStatus::called;
-                        }});
-    return *this;
+  // A method without parameters; an argument given to it is ignored, and so is what
+  // the method returns.
+  template <class T, class Result>
+  MethodTable& add(std::string name, Result (T::*method)()) {
+    return add_invoker(std::move(name), [method](Component& self, const MessageValue&) {
+      (static_cast<T&>(self).*method)();
+      return CallStatus::called;
+    });
+  }
+  template <class T, class Result>
+  MethodTable& add(std::string name, Result (T::*method)() const) {
+    return add_invoker(std::move(name), [method](Component& self, const MessageValue&) {
+      (static_cast<const T&>(self).*method)();
+      return CallStatus::called;
+    });
   }
 
   // A method with one parameter; the argument must hold that type (numbers convert
   // to wider or floating types: int -> int64, float, double; float -> double).
-  template <class T, class Parameter>
-  MethodTable& add(std::string name, void (T::*method)(Parameter)) {
-    using Value = std::remove_cvref_t<Parameter>;
-    entries_.push_back({std::move(name), [method](Component& self, const MessageValue& argument) {
-                          std::optional<Value> value = argument_as<Value>(argument);
-                          if (!value) return CallStatus::wrong_argument;
-                          (static_cast<T&>(self).*method)(*value);
-                          return CallStatus::called;
-                        }});
+  template <class T, class Result, class Parameter>
+  MethodTable& add(std::string name, Result (T::*method)(Parameter)) {
+    return add_invoker(std::move(name), [method](Component& self, const MessageValue& argument) {
+      std::optional<std::remove_cvref_t<Parameter>> value = argument_as<std::remove_cvref_t<Parameter>>(argument);
+      if (!value) return CallStatus::wrong_argument;
+      (static_cast<T&>(self).*method)(*value);
+      return CallStatus::called;
+    });
+  }
+
+  // Any other invoker under a name (adaptors for code known only at run time).
+  MethodTable& add_invoker(std::string name, Invoker invoke) {
+    entries_.push_back({std::move(name), std::move(invoke)});
     return *this;
   }
 

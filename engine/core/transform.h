@@ -9,8 +9,9 @@
 // Every scene object has exactly one transform, its first component. Kinds of transform
 // derive from it: the interface layer's rectangle transform is a Transform subclass, and
 // adding it (SceneObject::add_component<RectTransform>()) replaces the plain one in
-// place, keeping parent, children, sibling index and local values. A subclass learns
-// of hierarchy changes through on_parent_changed / on_children_changed.
+// place, keeping parent, children, sibling index and local values (the plain one is
+// freed then: keep the object, not its transform, across that add). A subclass learns
+// of hierarchy changes through on_parent_changed / on_children_changed / on_local_changed.
 //
 // World values are computed from the chain of parents on every read.
 #pragma once

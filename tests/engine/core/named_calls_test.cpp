@@ -11,12 +11,14 @@ struct Receiver : engine::Component {
   void DelayUse() { calls.push_back("DelayUse at " + std::to_string(world().time().time())); }
   void ReceiveMessage(const std::string& text) { calls.push_back("ReceiveMessage " + text); }
   void Scale(float factor) { calls.push_back("Scale " + std::to_string(factor)); }
+  int Count() const { return static_cast<int>(calls.size()); }  // the result is dropped
 
   const engine::MethodTable* method_table() const override {
     static const engine::MethodTable table = engine::MethodTable{}
                                                  .add("DelayUse", &Receiver::DelayUse)
                                                  .add("ReceiveMessage", &Receiver::ReceiveMessage)
-                                                 .add("Scale", &Receiver::Scale);
+                                                 .add("Scale", &Receiver::Scale)
+                                                 .add("Count", &Receiver::Count);
     return &table;
   }
 };
@@ -70,6 +72,7 @@ TEST_F(NamedCalls, SendMessageReachesEveryComponentWithTheMethod) {
   EXPECT_EQ(second->calls, receiver->calls);
   EXPECT_EQ(object.send_message("DelayUse"), 2);
   EXPECT_EQ(object.send_message("Scale", 2), 2) << "an int argument widens to the float parameter";
+  EXPECT_EQ(object.send_message("Count"), 2);
   EXPECT_EQ(capture->count(engine::LogLevel::error), 0u);
 }
 
