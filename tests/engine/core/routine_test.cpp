@@ -219,3 +219,23 @@ TEST_F(Routines, AnEscapingExceptionEndsOnlyThatRoutine) {
   EXPECT_TRUE(handle.is_done());
   EXPECT_EQ(capture->count(engine::LogLevel::error), 1u);
 }
+
+TEST_F(Routines, AStoppedParentIsNeverResumedByItsChildEvenWhenItsSlotIsReused) {
+  bool old_parent_resumed = false, newcomer_resumed = false;
+  auto short_child = []() -> engine::Routine { co_await engine::NextFrame{}; };
+  auto long_child = []() -> engine::Routine { co_await engine::Seconds{10}; };
+  auto old_parent = [&]() -> engine::Routine {
+    co_await short_child();
+    old_parent_resumed = true;
+  };
+  auto newcomer = [&]() -> engine::Routine {
+    co_await long_child();
+    newcomer_resumed = true;
+  };
+  runner->stop_routine(runner->start_routine(old_parent()));  // freed at once; its child runs on
+  runner->start_routine(newcomer());                          // takes the freed place
+  world.step(0.01);                                           // the short child ends
+  EXPECT_FALSE(old_parent_resumed);
+  EXPECT_FALSE(newcomer_resumed) << "the newcomer waits for its own child, not the old one's";
+  EXPECT_EQ(world.routines().active_count(), 2u);
+}
