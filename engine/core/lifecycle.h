@@ -84,13 +84,13 @@ class Lifecycle {
   static bool live(const Component& component);
 
   std::vector<Component*> pending_first_frame_;  // created, not yet started
-  std::vector<Component*> frame_;
-  std::vector<Component*> physics_;
-  std::vector<Component*> late_;
-  std::vector<Component*> gui_;
+  std::vector<Component*> frame_;    // started components that override on_frame
+  std::vector<Component*> physics_;  // ... on_physics_step
+  std::vector<Component*> late_;     // ... on_late_frame
+  std::vector<Component*> gui_;      // ... on_gui
   std::vector<Component*> batched_;  // waiting for the end of a creation batch
-  int batch_depth_ = 0;
-  bool lists_dirty_ = false;
+  int batch_depth_ = 0;              // open creation batches
+  bool lists_dirty_ = false;         // some member is destroyed or found not overriding
 };
 
 }  // namespace engine

@@ -171,7 +171,7 @@ class [[nodiscard]] Routine {
   explicit Routine(Handle handle) : handle_(handle) {}
   Handle release() { return std::exchange(handle_, {}); }
 
-  Handle handle_;
+  Handle handle_;  // owned until started
 };
 
 // ---- Scheduler ------------------------------------------------------------------------------
@@ -224,13 +224,13 @@ class RoutineScheduler {
   bool owner_gone(ObjectId owner) const;
   bool wait_over(const detail::WaitState& wait, bool end_of_frame) const;
 
-  const Time& time_;
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  const Time& time_;                          // the world's clock
+  std::vector<Slot> slots_;                   // by routine index
+  std::vector<std::uint32_t> free_;           // free slots, reused last in first out
   std::vector<std::uint32_t> pending_reap_;  // stopped or finished slots to free
   std::vector<std::pair<std::uint32_t, std::uint32_t>> end_of_frame_batch_;  // slot, generation
-  std::size_t active_ = 0;
-  int running_depth_ = 0;
+  std::size_t active_ = 0;                    // started, not yet ended
+  int running_depth_ = 0;                     // nested resume() calls now on the stack
 };
 
 }  // namespace engine

@@ -125,14 +125,14 @@ class SceneObject final : public Object {
   template <class Visit>
   bool visit_tree(bool include_inactive, Visit&& visit) const;
 
-  World* world_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
-  SceneId scene_;
-  bool active_self_ = true;
-  bool active_in_hierarchy_ = true;
-  bool destroying_ = false;
+  World* world_;                   // owner
+  std::string name_;               // as given
+  std::string tag_ = "Untagged";   // one tag
+  int layer_ = 0;                  // rendering / query layer
+  SceneId scene_;                  // the scene its root belongs to
+  bool active_self_ = true;        // its own flag
+  bool active_in_hierarchy_ = true;  // and every parent's
+  bool destroying_ = false;        // destroy requested
   Transform* transform_ = nullptr;                      // == components_[0]
   std::vector<std::unique_ptr<Component>> components_;  // in add order
   std::size_t slot_ = 0;                                // index in the world's object list

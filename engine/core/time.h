@@ -46,18 +46,18 @@ class Time {
   friend class World;
   static float seconds(std::int64_t ns) { return static_cast<float>(static_cast<double>(ns) * 1e-9); }
 
-  std::int64_t time_ns_ = 0;
-  std::int64_t unscaled_time_ns_ = 0;
-  std::int64_t delta_ns_ = 0;
-  std::int64_t unscaled_delta_ns_ = 0;
-  std::int64_t fixed_delta_ns_ = 20'000'000;  // 0.02 s
-  std::int64_t fixed_time_ns_ = 0;
+  std::int64_t time_ns_ = 0;                  // scaled, since start
+  std::int64_t unscaled_time_ns_ = 0;         // unscaled, since start
+  std::int64_t delta_ns_ = 0;                 // this frame, scaled
+  std::int64_t unscaled_delta_ns_ = 0;        // this frame, unscaled
+  std::int64_t fixed_delta_ns_ = 20'000'000;  // physics step, 0.02 s
+  std::int64_t fixed_time_ns_ = 0;            // scaled time of the last physics step
   std::int64_t physics_debt_ns_ = 0;          // scaled time not yet covered by physics steps
-  std::uint64_t frame_count_ = 0;
-  float time_scale_ = 1;
-  int target_frame_rate_ = -1;
-  int sleep_timeout_ = kSleepSystemSetting;
-  bool in_physics_step_ = false;
+  std::uint64_t frame_count_ = 0;             // frames begun
+  float time_scale_ = 1;                      // 0 pauses game time
+  int target_frame_rate_ = -1;                // -1: the platform default
+  int sleep_timeout_ = kSleepSystemSetting;   // screen dimming
+  bool in_physics_step_ = false;              // inside on_physics_step calls
 };
 
 }  // namespace engine

@@ -118,12 +118,12 @@ class Transform : public Component {
   void mark_changed();
   std::vector<Transform*>& sibling_list() const;
 
-  Vector3 local_position_;
-  Quaternion local_rotation_;
-  Vector3 local_scale_{1, 1, 1};
+  Vector3 local_position_;            // relative to the parent
+  Quaternion local_rotation_;         // unit quaternion
+  Vector3 local_scale_{1, 1, 1};      // per axis
   Transform* parent_ = nullptr;       // null for a scene root
   std::vector<Transform*> children_;  // in sibling order
-  bool has_changed_ = true;
+  bool has_changed_ = true;           // see has_changed()
 };
 
 }  // namespace engine

@@ -147,19 +147,19 @@ class World {
     std::vector<Transform*> roots; // in sibling order
   };
   struct Service {
-    ServiceId id;                   // 0 once removed
-    FramePhase phase;
-    std::function<void()> run;
+    ServiceId id;                // 0 once removed
+    FramePhase phase;            // when it runs
+    std::function<void()> run;   // the service
   };
   struct DelayedCall {
-    Handle<Component> target;
-    std::string name;
-    std::int64_t due_ns;
+    Handle<Component> target;  // empty once run or cancelled
+    std::string name;          // method to call
+    std::int64_t due_ns;       // scaled time it is due
   };
   struct PendingLoad {
-    std::string name;
-    LoadSceneMode mode;
-    bool unload;
+    std::string name;    // scene
+    LoadSceneMode mode;  // for loads
+    bool unload;         // an unload instead of a load
   };
 
   void run_services(FramePhase phase);
@@ -174,23 +174,23 @@ class World {
   std::vector<Component*> all_components() const;  // on active objects
   std::vector<Transform*>& roots_of(SceneId scene) { return scenes_[scene].roots; }
 
-  Time time_;
-  Lifecycle lifecycle_;
-  RoutineScheduler routines_{time_};
-  std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<Scene> scenes_;  // [0] survives loads
-  std::vector<std::pair<std::string, SceneBuilder>> builders_;
-  SceneId active_scene_ = 1;
-  std::vector<std::unique_ptr<Service>> services_;  // stable while one runs and adds others
+  Time time_;                                          // the clock readings
+  Lifecycle lifecycle_;                                // hook calls and per-frame lists
+  RoutineScheduler routines_{time_};                   // every routine of this world
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, unordered
+  std::vector<Scene> scenes_;                          // [0] survives loads, [1] the first scene
+  std::vector<std::pair<std::string, SceneBuilder>> builders_;  // registered scenes
+  SceneId active_scene_ = 1;                           // where new objects go
+  std::vector<std::unique_ptr<Service>> services_;     // stable while one runs and adds others
   ServiceId next_service_id_ = 1;
-  std::vector<DelayedCall> delayed_calls_;
-  std::vector<SceneObject*> destroyed_objects_;
-  std::vector<Component*> destroyed_components_;
-  std::vector<PendingLoad> pending_loads_;
-  bool in_frame_ = false;
-  bool paused_ = false;
-  bool quit_requested_ = false;
-  bool quit_dispatched_ = false;
+  std::vector<DelayedCall> delayed_calls_;             // in the order made
+  std::vector<SceneObject*> destroyed_objects_;        // tops of trees destroyed this frame
+  std::vector<Component*> destroyed_components_;       // single components destroyed this frame
+  std::vector<PendingLoad> pending_loads_;             // applied at the end of the frame
+  bool in_frame_ = false;                              // inside step()
+  bool paused_ = false;                                // app paused
+  bool quit_requested_ = false;                        // the loop stops after this frame
+  bool quit_dispatched_ = false;                       // on_app_quit sent
 };
 
 }  // namespace engine
