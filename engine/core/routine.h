@@ -25,8 +25,10 @@
 // at least until the next frame. A routine ends when its body returns, when it is stopped,
 // or when its owning component is destroyed: its frame (with its locals) is freed at the
 // end of that frame and it never runs again. An awaited object must outlive the co_await
-// (temporaries in the co_await expression do). A routine must not throw: an escaping
-// exception is logged as an error and ends the routine.
+// (temporaries in the co_await expression do). Parameters are copied into the routine's
+// frame, but what a reference parameter or a lambda's capture refers to is not: a lambda
+// routine needs its lambda object alive while it runs. A routine must not throw: an
+// escaping exception is logged as an error and ends the routine.
 #pragma once
 
 #include <concepts>
