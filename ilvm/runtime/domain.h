@@ -7,6 +7,11 @@
 //   invoke_static         calls a static method by type name, method name and arguments
 //   stack_text            the interpreter's current call stack
 //   Value / CallResult    arguments and outcomes of calls from the host
+//   host bindings         register_host_type / _method / _struct: what module code calls
+//   redirections          register_redirection: replace a host method (the first wins)
+//   CallContext           inside a host method: arguments, result, generic arguments, types
+//   objects and adaptors  create_object, Adaptor (calls overrides by name and count)
+//   delegates             action/function shapes, converters (the last wins), invoke_delegate
 //
 // Nothing here throws: failures come back as results with a message.
 #pragma once
@@ -58,6 +63,68 @@ struct CallResult {
   [[nodiscard]] bool ok() const { return status == Status::Ok; }
 };
 
+class Domain;
+class CallContext;
+
+// A host method's body: reads its arguments from the context, sets a result.
+using HostMethod = std::function<void(CallContext&)>;
+// A host callable standing for a module delegate.
+using HostCallback = std::function<CallResult(const std::vector<Value>& args)>;
+// Makes a host callable for the module delegate held by `handle`.
+using DelegateConverter = std::function<HostCallback(Domain& domain, uint32_t handle)>;
+
+// Inside a host method or redirection.
+class CallContext {
+ public:
+  CallContext(Domain& domain, const MethodInfo& method, void* base) : domain_(domain), method_(method), base_(base) {}
+
+  // ---- Arguments (this first for instance methods) ----------------------------
+  [[nodiscard]] size_t arg_count() const;
+  [[nodiscard]] Value arg(size_t index) const;        // scalars and strings; Null for other objects
+  [[nodiscard]] uint32_t hold_arg(size_t index);      // a handle on an object argument (0 for null)
+  void release(uint32_t handle);                      // lets a held object go
+  // ---- Result ---------------------------------------------------------------------
+  void set_result(const Value& value);
+  void set_result_object(uint32_t handle);            // an object the host holds
+  // ---- The call ---------------------------------------------------------------------
+  [[nodiscard]] std::vector<std::string> generic_arguments() const;  // of the called method, full names
+  [[nodiscard]] bool is_module_object(size_t index) const;  // argument's type defined by a module
+  [[nodiscard]] std::string type_name(size_t index) const;  // argument's run-time type, full name
+  // A module object of `type_full_name` with fields zeroed and no constructor
+  // run (its host part is the host's to attach); 0 when there is no such type.
+  uint32_t create_module_object(std::string_view type_full_name);
+  // Raises an exception of a library type in the program ("System.InvalidOperationException").
+  void raise(std::string_view exception_type, std::string_view message);
+  [[nodiscard]] std::string stack_text() const;
+  [[nodiscard]] bool raised() const { return raised_; }
+  // Writes the result into the frame; called once the body has returned.
+  void finish();
+
+ private:
+  Domain& domain_;
+  const MethodInfo& method_;
+  void* base_;
+  bool raised_ = false;
+  bool has_result_ = false;
+  uint64_t result_ = 0;             // the result's slot bits
+  std::vector<uint32_t> holds_;     // objects kept alive until the result is written
+};
+
+// Calls methods of one object by name and parameter count, each looked up
+// once and remembered (also when there is none).
+class Adaptor {
+ public:
+  Adaptor(Domain& domain, uint32_t handle) : domain_(domain), handle_(handle) {}
+  // NotFound when the object has no such method.
+  CallResult call(std::string_view method, const std::vector<Value>& args);
+  [[nodiscard]] uint32_t handle() const { return handle_; }
+
+ private:
+  Domain& domain_;
+  uint32_t handle_;
+  std::vector<std::pair<std::pair<std::string, size_t>, MethodInfo*>> found_;
+};
+
 // What loading produced.
 struct LoadOutcome {
   bool ok = false;
@@ -95,12 +162,60 @@ class Domain {
   size_t collect();
   [[nodiscard]] size_t live_objects() const;
 
+  // ---- Host bindings (register before loading the modules that use them) --------
+  // A host class (or value type) by full name; a class gets a parameterless
+  // constructor. False when the name is taken or the base is unknown.
+  bool register_host_type(std::string_view full_name, std::string_view base_full_name = "System.Object");
+  // A host value type with its fields (name, type full name), laid out in order.
+  bool register_host_struct(std::string_view full_name, const std::vector<std::pair<std::string, std::string>>& fields);
+  // A host delegate type with its Invoke signature.
+  bool register_host_delegate(std::string_view full_name, const std::vector<std::string>& params, std::string_view result);
+  // A host method; parameter and result types by full name ("System.Int32",
+  // "System.String[]", "System.Void"). Virtual methods can be overridden by module classes.
+  bool register_host_method(std::string_view type_full_name, std::string_view name, const std::vector<std::string>& params,
+                            std::string_view result, bool is_static, HostMethod body, bool is_virtual = false);
+  // Replaces a host method's body. A method that already has a redirection
+  // keeps it, and an absent method is ignored: both return false.
+  bool register_redirection(std::string_view type_full_name, std::string_view name, const std::vector<std::string>& params,
+                            HostMethod body);
+
+  // ---- Objects ------------------------------------------------------------------
+  // Creates a module object with its parameterless constructor; the handle keeps it alive.
+  CallResult create_object(std::string_view type_full_name, uint32_t& handle);
+  void release(uint32_t handle);
+  // A module delegate returned by a static method, as a handle (0 when none).
+  uint32_t hold_result_delegate(std::string_view type_full_name, std::string_view method);
+
+  // ---- Delegates ------------------------------------------------------------------
+  // Shapes: the delegate signatures the host can call without a converter.
+  void register_action_shape(const std::vector<std::string>& params);
+  void register_function_shape(const std::vector<std::string>& params, std::string_view result);
+  // A converter for a delegate type; a later one for the same type replaces it.
+  void register_delegate_converter(std::string_view delegate_type_full_name, DelegateConverter converter);
+  // A host callable for the delegate held by `handle`: through its type's
+  // converter, else through a registered shape; empty when neither applies.
+  HostCallback convert_delegate(uint32_t handle);
+  // Calls the delegate held by `handle` with the arguments.
+  CallResult invoke_delegate(uint32_t handle, const std::vector<Value>& args);
+
   [[nodiscard]] Vm& vm() { return *vm_; }
 
+  // A registered host method body, reached from the bound member's data.
+  struct HostEntry {
+    Domain* domain = nullptr;
+    HostMethod body;          // what runs
+    bool redirected = false;  // a redirection replaced the body
+  };
+
  private:
+  friend class CallContext;
+  friend class Adaptor;
   Domain();
-  CallResult call(MethodInfo* method, const std::vector<Value>& args);
+  CallResult call(MethodInfo* method, const std::vector<Value>& args, Object* self = nullptr);
   CallResult exception_result();
+  std::vector<std::unique_ptr<HostEntry>> host_entries_;
+  std::vector<std::pair<std::string, DelegateConverter>> converters_;
+  std::vector<std::string> shapes_;
 
   std::unique_ptr<Vm> vm_;
   std::vector<std::unique_ptr<Module>> modules_;

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "ilvm/runtime/domain.h"
+#include "tests/ilvm/runtime/fixture.h"
+
+namespace ilvm {
+namespace {
+
+// A domain with the host surface bound the way a host does it, then the module loaded.
+class HostBindings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    domain_ = Domain::create();
+    Domain& d = *domain_;
+    ASSERT_TRUE(d.register_host_type("Host.Log"));
+    ASSERT_TRUE(d.register_host_method("Host.Log", "Write", {"System.String"}, "System.Void", true,
+                                       [this](CallContext& c) { log_.push_back(c.arg(0).text); }));
+    ASSERT_TRUE(d.register_host_method("Host.Log", "Twice", {"System.Int32"}, "System.Int32", true,
+                                       [](CallContext& c) { c.set_result(Value::of(static_cast<int32_t>(c.arg(0).integer * 2))); }));
+    ASSERT_TRUE(d.register_host_type("Host.Behaviour"));
+    ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Update", {}, "System.Void", false, [](CallContext&) {}, true));
+    ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Score", {"System.Int32"}, "System.Int32", false,
+                                       [](CallContext& c) { c.set_result(Value::of(-1)); }, true));
+    ASSERT_TRUE(d.register_host_delegate("Host.OnEvent", {"System.Int32"}, "System.Void"));
+    ASSERT_TRUE(d.register_host_struct("Host.Vec2", {{"x", "System.Single"}, {"y", "System.Single"}}));
+    LoadOutcome r = d.load(fixture_bytes("hosted.dll"), fixture_bytes("hosted.dll.mdb"));
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+  std::unique_ptr<Domain> domain_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(HostBindings, ModuleCallsHostMethodsAndHostStructs) {
+  CallResult r = domain_->invoke_static("Game.Entry", "UseTwice", {Value::of(21)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.integer, 42);
+  r = domain_->invoke_static("Game.Entry", "MakeVec", {});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_DOUBLE_EQ(r.result.real, 25.0);
+}
+
+TEST_F(HostBindings, FirstRedirectionWinsAndAbsentMethodsAreIgnored) {
+  auto times = [](int k) {
+    return [k](CallContext& c) { c.set_result(Value::of(static_cast<int32_t>(c.arg(0).integer * k))); };
+  };
+  EXPECT_TRUE(domain_->register_redirection("Host.Log", "Twice", {"System.Int32"}, times(3)));
+  EXPECT_FALSE(domain_->register_redirection("Host.Log", "Twice", {"System.Int32"}, times(4)));
+  EXPECT_FALSE(domain_->register_redirection("Host.Log", "Thrice", {"System.Int32"}, times(5)));
+  EXPECT_FALSE(domain_->register_redirection("Host.Nowhere", "Twice", {"System.Int32"}, times(5)));
+  CallResult r = domain_->invoke_static("Game.Entry", "UseTwice", {Value::of(5)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.integer, 15);
+}
+
+TEST_F(HostBindings, RedirectionSeesStackGenericArgumentsAndCanRaise) {
+  std::string stack;
+  ASSERT_TRUE(domain_->register_redirection("Host.Log", "Write", {"System.String"},
+                                            [&](CallContext& c) { stack = c.stack_text(); }));
+  ASSERT_TRUE(domain_->invoke_static("Game.Entry", "WhereAmI", {}).ok());
+  EXPECT_NE(stack.find("Game.Entry.WhereAmI"), std::string::npos) << stack;
+  EXPECT_NE(stack.find("hosted.cs:"), std::string::npos) << stack;
+
+  std::vector<std::string> generic;
+  uint32_t made = 0;
+  ASSERT_TRUE(domain_->register_host_method("Host.Log", "Make", {}, "!!0", true, [&](CallContext& c) {
+    generic = c.generic_arguments();
+    made = c.create_module_object("Game.Enemy");
+    c.raise("System.InvalidOperationException", "made " + std::to_string(made != 0));
+  }));
+  CallResult r = domain_->invoke_static("Game.Entry", "Generic", {});
+  ASSERT_EQ(r.status, CallResult::Status::Exception) << r.message;
+  EXPECT_EQ(r.exception_type, "System.InvalidOperationException");
+  EXPECT_EQ(r.message, "made 1");
+  EXPECT_EQ(generic, std::vector<std::string>{"System.String"});
+  // The module object has no constructor run: its counter is zero.
+  Adaptor a(*domain_, made);
+  r = a.call("Score", {Value::of(1)});
+  EXPECT_EQ(r.result.integer, 10);
+  domain_->release(made);
+}
+
+TEST_F(HostBindings, AdaptorCallsModuleOverridesByNameAndCount) {
+  uint32_t handle = 0;
+  ASSERT_TRUE(domain_->create_object("Game.Enemy", handle).ok());
+  Adaptor a(*domain_, handle);
+  EXPECT_TRUE(a.call("Update", {}).ok());
+  EXPECT_TRUE(a.call("Update", {}).ok());
+  CallResult r = a.call("Score", {Value::of(4)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.integer, 42);
+  EXPECT_EQ(a.call("Score", {}).status, CallResult::Status::NotFound);
+  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::NotFound);
+  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::NotFound);
+  EXPECT_EQ(log_, (std::vector<std::string>{"update 1", "update 2"}));
+  domain_->release(handle);
+}
+
+TEST_F(HostBindings, LaterDelegateConverterReplacesEarlierOne) {
+  const uint32_t handler = domain_->hold_result_delegate("Game.Entry", "Handler");
+  ASSERT_NE(handler, 0u);
+  // Without a converter or a shape the host cannot call it.
+  EXPECT_FALSE(domain_->convert_delegate(handler));
+  domain_->register_action_shape({"System.Int32"});
+  HostCallback through_shape = domain_->convert_delegate(handler);
+  ASSERT_TRUE(through_shape);
+  EXPECT_TRUE(through_shape({Value::of(7)}).ok());
+  EXPECT_EQ(log_.back(), "event 7");
+
+  std::string used;
+  auto converter = [&used](std::string name) {
+    return [&used, name](Domain& d, uint32_t h) -> HostCallback {
+      return [&used, name, &d, h](const std::vector<Value>& args) {
+        used = name;
+        return d.invoke_delegate(h, args);
+      };
+    };
+  };
+  domain_->register_delegate_converter("Host.OnEvent", converter("first"));
+  domain_->register_delegate_converter("Host.OnEvent", converter("second"));
+  HostCallback cb = domain_->convert_delegate(handler);
+  ASSERT_TRUE(cb);
+  EXPECT_TRUE(cb({Value::of(9)}).ok());
+  EXPECT_EQ(used, "second");
+  EXPECT_EQ(log_.back(), "event 9");
+  EXPECT_EQ(domain_->invoke_delegate(handler, {}).status, CallResult::Status::ArgumentError);
+  domain_->release(handler);
+}
+
+}  // namespace
+}  // namespace ilvm
