@@ -196,6 +196,21 @@ bool trim(Vm& vm, const MethodInfo& m, Slot* b) {
   }
   return ret(vm, b, s.substr(begin, end - begin));
 }
+// Every occurrence of b[1] in `s` replaced by b[2] (null: removed).
+bool replace_all(Vm& vm, View s, Slot* b, U16& out) {
+  if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
+  View from = arg_view(b[1]);
+  if (from.empty()) return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
+  View to = arg_view(b[2]);
+  size_t pos = 0;
+  for (size_t hit; (hit = s.find(from, pos)) != View::npos; pos = hit + from.size()) {
+    out.append(s.substr(pos, hit - pos));
+    out += to;
+  }
+  out.append(s.substr(pos));
+  return true;
+}
+
 bool replace(Vm& vm, const MethodInfo& m, Slot* b) {
   if (null_this(vm, b)) return false;
   U16 s(arg_view(b[0]));
@@ -203,17 +218,8 @@ bool replace(Vm& vm, const MethodInfo& m, Slot* b) {
     std::replace(s.begin(), s.end(), static_cast<char16_t>(b[1].i4), static_cast<char16_t>(b[2].i4));
     return ret(vm, b, s);
   }
-  if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
-  View from = arg_view(b[1]);
-  if (from.empty()) return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
-  View to = arg_view(b[2]);
   U16 out;
-  size_t pos = 0;
-  for (size_t hit; (hit = s.find(from, pos)) != U16::npos; pos = hit + from.size()) {
-    out.append(s, pos, hit - pos);
-    out += to;
-  }
-  out.append(s, pos, U16::npos);
+  if (!replace_all(vm, s, b, out)) return false;
   return ret(vm, b, out);
 }
 bool split(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -436,17 +442,8 @@ bool sb_replace(Vm& vm, const MethodInfo& m, Slot* b) {
   if (m.params[0]->kind == ElemKind::Char) {
     std::replace(s.begin(), s.end(), static_cast<char16_t>(b[1].i4), static_cast<char16_t>(b[2].i4));
   } else {
-    if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
-    View from = arg_view(b[1]);
-    if (from.empty()) return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
-    View to = arg_view(b[2]);
     U16 out;
-    size_t pos = 0;
-    for (size_t hit; (hit = s.find(from, pos)) != U16::npos; pos = hit + from.size()) {
-      out.append(s, pos, hit - pos);
-      out += to;
-    }
-    out.append(s, pos, U16::npos);
+    if (!replace_all(vm, s, b, out)) return false;
     s = std::move(out);
   }
   set_field<int32_t>(sb, kSbLength, 0);

@@ -328,21 +328,8 @@ dispatch:
     INVOKE(target, &S(a));
     NEXT;
   }
+  // Interface methods and generic virtual methods: resolved per receiver type.
   CASE(callintf) {
-    CHECK_NULL(a);
-    frame.ip = ip;
-    MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
-    if (target == nullptr) {
-      frame.ip = ip;
-      vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
-                                                TypeSystem::display_name(S(a).ref->type));
-      goto exception;
-    }
-    if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
-    INVOKE(target, &S(a));
-    NEXT;
-  }
-  CASE(callgvm) {
     CHECK_NULL(a);
     frame.ip = ip;
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);

@@ -149,8 +149,7 @@ struct FieldInfo;
   X(call, "call method x with its arguments at a")                           \
   X(call_native, "call bound member x with its arguments at a")              \
   X(callvirt, "call the override of x in the class of the object at a")      \
-  X(callintf, "call the implementation of interface method (site x) for the object at a") \
-  X(callgvm, "call the override of generic virtual method (site x)")         \
+  X(callintf, "call the implementation of interface or generic virtual method (site x) for the object at a") \
   X(newobj, "a := new object of x's class constructed with the b argument slots at a") \
   X(newobj_vt, "a .. a+n := new value constructed by x with the b argument slots at a") \
   X(newdelegate, "a := new delegate of type x for target a and method a+1")  \

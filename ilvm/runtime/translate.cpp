@@ -149,6 +149,7 @@ class Translator {
   void store_var(int32_t slot, TypeInfo* type);
   void convert_in_place(Entry& e, StackKind to);
   bool binary(OpCode op);
+  bool comparison_base(Entry& a, Entry& b, Op i4, Op i8, Op r4, Op r8, Op& base);
   bool compare(OpCode op);
   bool branch_compare(OpCode op, uint32_t target);
   bool conversion(OpCode op);
@@ -450,9 +451,9 @@ bool Translator::binary(OpCode op) {
   return true;
 }
 
-bool Translator::compare(OpCode op) {
-  Entry b, a;
-  if (!pop(b) || !pop(a)) return false;
+// Brings two operands to one stack class (ECMA-335 III.1.5, binary comparison
+// operations) and picks the family's first operation for it.
+bool Translator::comparison_base(Entry& a, Entry& b, Op i4, Op i8, Op r4, Op r8, Op& base) {
   StackKind k = a.kind;
   if (a.kind != b.kind) {
     if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
@@ -465,14 +466,20 @@ bool Translator::compare(OpCode op) {
       k = StackKind::I8;
     }
   }
-  Op base;
   switch (k) {
-    case StackKind::I4: base = Op::ceq_i4; break;
-    case StackKind::R4: base = Op::ceq_r4; break;
-    case StackKind::R8: base = Op::ceq_r8; break;
+    case StackKind::I4: base = i4; return true;
+    case StackKind::R4: base = r4; return true;
+    case StackKind::R8: base = r8; return true;
     case StackKind::Value: return fail("comparison of value types");
-    default: base = Op::ceq_i8; break;
+    default: base = i8; return true;
   }
+}
+
+bool Translator::compare(OpCode op) {
+  Entry b, a;
+  if (!pop(b) || !pop(a)) return false;
+  Op base = Op::nop;
+  if (!comparison_base(a, b, Op::ceq_i4, Op::ceq_i8, Op::ceq_r4, Op::ceq_r8, base)) return false;
   const int n = op == OpCode::ceq ? 0 : op == OpCode::cgt ? 1 : op == OpCode::cgt_un ? 2 : op == OpCode::clt ? 3 : 4;
   Entry& r = push(StackKind::I4, ts_.int32);
   emit_def(static_cast<Op>(static_cast<uint16_t>(base) + n), r.home, a.slot, b.slot);
@@ -482,26 +489,8 @@ bool Translator::compare(OpCode op) {
 bool Translator::branch_compare(OpCode op, uint32_t target) {
   Entry b, a;
   if (!pop(b) || !pop(a)) return false;
-  StackKind k = a.kind;
-  if (a.kind != b.kind) {
-    if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
-      convert_in_place(a, StackKind::R8);
-      convert_in_place(b, StackKind::R8);
-      k = StackKind::R8;
-    } else {
-      if (a.kind == StackKind::I4) convert_in_place(a, StackKind::I8);
-      if (b.kind == StackKind::I4) convert_in_place(b, StackKind::I8);
-      k = StackKind::I8;
-    }
-  }
-  Op base;
-  switch (k) {
-    case StackKind::I4: base = Op::beq_i4; break;
-    case StackKind::R4: base = Op::beq_r4; break;
-    case StackKind::R8: base = Op::beq_r8; break;
-    case StackKind::Value: return fail("comparison of value types");
-    default: base = Op::beq_i8; break;
-  }
+  Op base = Op::nop;
+  if (!comparison_base(a, b, Op::beq_i4, Op::beq_i8, Op::beq_r4, Op::beq_r8, base)) return false;
   int n;
   switch (op) {
     case OpCode::beq: case OpCode::beq_s: n = 0; break;
@@ -672,7 +661,7 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
     if (target->owner->is_interface || (!target->method_args.empty() && target->generic_def != nullptr)) {
       auto site = std::make_unique<CallSite>();
       site->method = target;
-      op = target->owner->is_interface ? Op::callintf : Op::callgvm;
+      op = Op::callintf;
       int32_t base = 0;
       place_args(count, base, target);
       emit(op, base).x.site = site.get();
