@@ -67,6 +67,24 @@ class Screenshots {
   int count_ = 0;
 };
 
+// Presses the message box's second button once a download offer has been shown for `after`
+// seconds of real time, as a player who keeps the installed version would.
+void decline_offer(engine::World& world, double after, double& seen_at) {
+  Coldfix::VersionUpdater* updater = Coldfix::VersionUpdater::Inst.get();
+  const bool offering = updater != nullptr && updater->msgBoxStateValue() == 1 && updater->MessageBox &&
+                        updater->MessageBox->active_in_hierarchy();
+  if (!offering) {
+    seen_at = -1;
+    return;
+  }
+  const double now = world.time().unscaled_time();
+  if (seen_at < 0) seen_at = now;
+  if (now - seen_at < after) return;
+  engine::log_info("shell: declining the new-package offer");
+  updater->OnMsgBoxCancel();
+  seen_at = -1;
+}
+
 }  // namespace
 
 void register_shell_types() {
@@ -114,8 +132,10 @@ int run_launcher(const LauncherOptions& options) {
     shots = std::make_unique<Screenshots>(options.screenshots);
   }
   bool reached = false;
+  double offer_seen_at = -1;
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
+    if (options.decline_offer_after >= 0) decline_offer(world, options.decline_offer_after, offer_seen_at);
     if (!reached && handed_off(world)) {
       reached = true;
       engine::log_info("shell: hand-off reached after " + std::to_string(world.time().unscaled_time()) + " s");

@@ -20,6 +20,8 @@ struct LauncherOptions {
   bool stop_after_handoff = false;    // quit once "MainGameObject" has its selector
   double seconds = 0;                 // quit after this much real time; 0: no limit
   std::filesystem::path screenshots;  // a PNG per status change; empty: none
+  double decline_offer_after = -1;    // answer a new-package offer with the second button
+                                      // after this many seconds; negative: never
   int width = 540;                    // screen size in pixels
   int height = 960;
 };

@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --seconds S           quit after S seconds of real time (at most 600)\n"
     "  --screenshots DIR     save a PNG of the launcher screen at each status change\n"
     "  --size WxH            screen size in pixels (default 540x960)\n"
+    "  --decline-offer-after S  answer a new-package offer with its second button\n"
+    "                        after S seconds (for unattended runs)\n"
     "  --log-file PATH       also append the log to PATH\n"
     "  --demo                run the engine's demo scene instead and log its lifecycle\n"
     "                        (3 seconds unless --seconds says otherwise)\n"
@@ -83,6 +85,14 @@ bool parse(int argc, char** argv, Options& options) {
       options.launcher.resources = argv[++i];
     } else if (arg == "--stop-after-handoff") {
       options.launcher.stop_after_handoff = true;
+    } else if (arg == "--decline-offer-after" && has_value) {
+      char* end = nullptr;
+      const double value = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != '\0' || !(value >= 0 && value <= 600)) {
+        std::fprintf(stderr, "shell: --decline-offer-after wants seconds from 0 to 600, not \"%s\"\n", argv[i]);
+        return false;
+      }
+      options.launcher.decline_offer_after = value;
     } else if (arg == "--screenshots" && has_value) {
       options.launcher.screenshots = argv[++i];
     } else if (arg == "--size" && has_value) {

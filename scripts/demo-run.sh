@@ -45,16 +45,25 @@ fi
 bin=$(cd "$build_dir" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources"
+rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources" "$out/shell.log"
 
-echo "demo-run: publishing the demo content"
+echo "demo-run: publishing the demo content (the release with the files of examples/update)"
 "$bin/tools/shell-publish" build --content "$bin/app/demo_content" --settings examples/publish.settings \
-  --package "$out/package" --release "$out/release" 2>&1 | tail -n 1
+  --package "$out/package" 2>&1 | tail -n 1
+rm -rf "$out/release-content"
+cp -r "$bin/app/demo_content" "$out/release-content"
+cp examples/update/*.ab "$out/release-content/"
+"$bin/tools/shell-publish" build --content "$out/release-content" --settings examples/publish.settings \
+  --release "$out/release" 2>&1 | tail -n 1
+# A newer app package that the server offers; the run declines it and updates in place.
+mkdir -p "$out/release/packages"
+head -c 300000 /dev/urandom > "$out/release/packages/game_1.apk"
+cp examples/server.settings "$out/server.settings"
 [ -f "$out/certs/server.pem" ] || tools/make-certs.sh "$out/certs" 30 >/dev/null
 
 echo "demo-run: starting shell-server on 127.0.0.1"
 server_log=$out/server.log
-"$bin/tools/shell-server" --root "$out/release" --settings examples/server.settings \
+"$bin/tools/shell-server" --root "$out/release" --settings "$out/server.settings" \
   --cert "$out/certs/server.pem" --key "$out/certs/server.key" --host 127.0.0.1 --port 0 --threads 4 \
   2> "$server_log" &
 server=$!
@@ -68,6 +77,12 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "demo-run: shell-server did not report its port" >&2; exit 1; }
 echo "demo-run: shell-server listens on port $port"
+cat >> "$out/server.settings" <<SETTINGS
+min_app_version = 13
+package_url = https://127.0.0.1:$port/packages/game_1.apk
+package_desc = 发现新版本（1.0），安装包约 0.3 MB。现在下载吗？选择“取消”将继续使用当前版本。
+SETTINGS
+kill -HUP "$server"
 
 mkdir -p "$out/resources"
 cat > "$out/resources/cfg.asset" <<JSON
@@ -78,7 +93,7 @@ JSON
 
 echo "demo-run: running the shell through the hand-off"
 status=0
-"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 \
+"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 --decline-offer-after 1.5 \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \
