@@ -81,6 +81,9 @@ bool sort_elements(Vm& vm, TypeInfo* element, Object* comparison, uint8_t* data,
 // Calls a one-argument delegate on an element stored at `value`.
 bool call_delegate(Vm& vm, Object* d, TypeInfo* element, const uint8_t* value, Slot& result);
 
+// The System.Type object of a type (one per type).
+Object* type_object(Vm& vm, TypeInfo* type);
+
 // Raises the exception a text-layer failure stands for.
 bool raise_text_failure(Vm& vm, RuntimeError kind, const std::string& message);
 

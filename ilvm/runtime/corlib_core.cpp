@@ -138,8 +138,9 @@ bool object_reference_equals(Vm&, const MethodInfo&, Slot* b) {
   b[0].i4 = b[0].ref == b[1].ref;
   return true;
 }
-bool object_get_type(Vm& vm, const MethodInfo&, Slot*) {
-  return vm.raise(RuntimeError::NotSupported, "System.Object::GetType() is not bound");
+bool object_get_type(Vm& vm, const MethodInfo&, Slot* b) {
+  b[0].ref = type_object(vm, b[0].ref->type);
+  return true;
 }
 
 // ---- ValueType and Enum (receive the boxed object) ---------------------------

@@ -247,6 +247,8 @@ int32_t* md_lengths(Array* a) {
 }
 bool md_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
   TypeInfo* t = m.owner;
+  vm.types().finish_layout(t->element);
+  t->elem_size = std::max<uint32_t>(1, TypeSystem::storage_size(t->element));
   const uint32_t rank = t->rank;
   const bool bounds = m.params.size() == 2 * rank;
   int64_t total = 1;
@@ -330,6 +332,39 @@ bool array_dimension(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+// System.Type: one object per type, holding the TypeInfo.
+TypeInfo* described(const Slot& s) { return field<TypeInfo*>(s.ref, kObjectHeader); }
+bool type_from_handle(Vm& vm, const MethodInfo&, Slot* b) {
+  auto* t = static_cast<TypeInfo*>(b[0].ptr);
+  b[0].ref = t == nullptr ? nullptr : type_object(vm, t);
+  return true;
+}
+std::string nested_name(std::string n) {
+  for (char& c : n) {
+    if (c == '/') c = '+';
+  }
+  return n;
+}
+bool type_name(Vm& vm, const MethodInfo&, Slot* b) {
+  const TypeInfo* t = described(b[0]);
+  std::string n = t->name;
+  if (t->generic_def != nullptr) n = t->generic_def->name;
+  set_string(b[0], vm.new_string_utf8(n));
+  return true;
+}
+bool type_full_name(Vm& vm, const MethodInfo&, Slot* b) {
+  set_string(b[0], vm.new_string_utf8(nested_name(described(b[0])->full_name)));
+  return true;
+}
+bool type_is_value_type(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = described(b[0])->is_value_type();
+  return true;
+}
+bool type_equals(Vm&, const MethodInfo& m, Slot* b) {
+  b[0].i4 = (b[0].ref == b[1].ref) == (m.name != "op_Inequality");
+  return true;
+}
+
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
                            NativeFn fn) {
   MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
@@ -339,6 +374,14 @@ MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, st
 }
 
 }  // namespace
+
+Object* type_object(Vm& vm, TypeInfo* t) {
+  if (t->type_object == nullptr) {
+    t->type_object = vm.new_object(vm.types().find_bound("System.Type"));
+    set_field(t->type_object, kObjectHeader, t);
+  }
+  return t->type_object;
+}
 
 void bind_runtime_support(TypeSystem& ts) {
   TypeInfo* a = ts.array;
@@ -376,6 +419,18 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_method(interlocked, "Increment", {ts.byref_of(i4)}, i4, add_i4, true);
   ts.bind_method(interlocked, "Decrement", {ts.byref_of(i4)}, i4, add_i4, true);
   ts.bind_method(interlocked, "Add", {ts.byref_of(i4), i4}, i4, add_i4, true);
+
+  TypeInfo* type_handle = ts.bind_type("System", "RuntimeTypeHandle", ElemKind::ValueType, ts.value_type, 8);
+  ts.bind_field(type_handle, "m_type", ts.intptr);
+  TypeInfo* type = ts.bind_type("System", "Type", ElemKind::Ref, ts.object);
+  ts.bind_field(type, "_type", ts.intptr);
+  ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, true);
+  ts.bind_method(type, "get_Name", {}, ts.string, type_name, false);
+  ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, false);
+  ts.bind_method(type, "ToString", {}, ts.string, type_full_name, false, true);
+  ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, false);
+  ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, true);
+  ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, true);
 
   TypeInfo* gc = ts.bind_type("System", "GC", ElemKind::Ref, ts.object);
   ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, true);

@@ -38,7 +38,7 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   }
   for (uint32_t rid = 1; rid <= count; ++rid) {
     TypeInfo* t = m->defs[rid];
-    if (!t->filled) m->fill(t);
+    if (!t->filled && !t->filling) m->fill(t);
     if (!m->error.empty()) return load_error(m->error, 0);
   }
   for (uint32_t rid = 1; rid <= count; ++rid) {
@@ -60,7 +60,13 @@ TypeInfo* Module::find_type(std::string_view full_name) const {
 }
 
 void Module::fill(TypeInfo* t) {
+  t->filling = true;
+  fill_members(t);
+  t->filling = false;
   t->filled = true;
+}
+
+void Module::fill_members(TypeInfo* t) {
   const uint32_t rid = t->def_rid;
   auto row = image->row<TypeDefRow>(rid);
   if (!row) return;
@@ -226,7 +232,7 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
     case TableId::TypeDef: {
       if (token.rid() == 0 || token.rid() >= defs.size()) return fail("bad TypeDef token");
       TypeInfo* t = defs[token.rid()];
-      if (!t->filled) fill(t);
+      if (!t->filled && !t->filling) fill(t);
       return t;
     }
     case TableId::TypeRef: {
@@ -246,7 +252,7 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
         return types->unbound_type("", full);
       }
       if (TypeInfo* t = find_type(full)) {
-        if (!t->filled) fill(t);
+        if (!t->filled && !t->filling) fill(t);
         return t;
       }
       return fail("type " + full + " not found");
@@ -391,7 +397,7 @@ MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
         return nullptr;
       }
       TypeInfo* owner = defs[owner_rid];
-      if (!owner->filled) fill(owner);
+      if (!owner->filled && !owner->filling) fill(owner);
       if (!owner->generic_args.empty() && owner->generic_def == nullptr) {
         if (ctx.type_args == nullptr) {
           fail("generic method owner without arguments");
@@ -442,7 +448,7 @@ FieldInfo* Module::resolve_field(Token token, const GenericContext& ctx) {
       return nullptr;
     }
     owner = defs[owner_rid];
-    if (!owner->filled) fill(owner);
+    if (!owner->filled && !owner->filling) fill(owner);
     if (!owner->generic_args.empty() && owner->generic_def == nullptr && ctx.type_args != nullptr) {
       owner = types->instantiate(owner, *ctx.type_args);
     }

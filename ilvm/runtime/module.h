@@ -54,6 +54,7 @@ struct Module {
   MethodInfo* unbound(uint32_t token, std::string name);
   MethodInfo* method_of(TypeInfo* owner, uint32_t method_rid);
   TypeInfo* fail(std::string message);
+  void fill_members(TypeInfo* type);
   void read_enum_value(TypeInfo* type, uint32_t field_rid, std::string_view name);
   std::unordered_map<std::string, TypeInfo*> by_name_;
 };

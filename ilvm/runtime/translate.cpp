@@ -1336,7 +1336,9 @@ bool Translator::instruction(const Instruction& in) {
         handle = mod_.resolve_type(in.token, ctx_);
       }
       if (handle == nullptr) return fail(mod_.error);
-      if (TypeInfo* h = ts_.find_bound("System.RuntimeFieldHandle")) ht = h;
+      const bool is_type = in.token.table() == TableId::TypeDef || in.token.table() == TableId::TypeRef ||
+                           in.token.table() == TableId::TypeSpec;
+      if (TypeInfo* h = ts_.find_bound(is_type ? "System.RuntimeTypeHandle" : "System.RuntimeFieldHandle")) ht = h;
       Entry& r = push(StackKind::I8, ht);
       emit_def(Op::ldtoken, r.home).x.p = handle;
       return true;

@@ -61,7 +61,9 @@ TypeInfo* TypeSystem::array_of(TypeInfo* element) {
   t->is_sealed = true;
   t->element = element;
   t->base = array;
-  if (element->layout_done || element->kind != ElemKind::ValueType) t->elem_size = std::max<uint32_t>(1, storage_size_of(element));
+  // Value-type elements get their size when the first array is made: the
+  // element may still be in the middle of its own layout here.
+  if (element->kind != ElemKind::ValueType) t->elem_size = std::max<uint32_t>(1, storage_size_of(element));
   if (array != nullptr) {
     if (!array->layout_done) finish_layout(array);
     t->vtable = array->vtable;
@@ -282,7 +284,11 @@ MethodInfo* TypeSystem::bind_method(TypeInfo* owner, std::string_view name, std:
   m->is_virtual = is_virtual;
   m->is_abstract = fn == nullptr;
   m->has_this_vt = !is_static && owner->is_value_type();
-  prepare(m);
+  // A struct still being read (an interface instantiated over it while its
+  // fields come in) is measured when the method is first used instead.
+  bool ready = ret->kind != ElemKind::ValueType || ret->layout_done;
+  for (TypeInfo* p : m->params) ready = ready && (p->kind != ElemKind::ValueType || p->layout_done);
+  if (ready) prepare(m);
   owner->methods.push_back(m);
   return m;
 }
@@ -308,7 +314,8 @@ TypeInfo* TypeSystem::unbound_type(std::string_view ns, std::string_view name) {
 }
 
 void TypeSystem::finish_layout(TypeInfo* type) {
-  if (type->layout_done) return;
+  // A module type is laid out once all its members are read.
+  if (type->layout_done || (type->module != nullptr && !type->filled)) return;
   type->layout_done = true;
   TypeInfo* base = type->base;
   if (base != nullptr && !base->layout_done) finish_layout(base);

@@ -70,7 +70,8 @@ struct TypeInfo {
   bool is_generic_param_def = false;    // open generic definition (never instantiated)
   bool is_module_type = false;          // defined in a loaded module, not bound by the runtime
   bool layout_done = false;             // fields and virtual table built
-  bool filled = false;                  // module types: members read from metadata
+  bool filling = false;                 // module types: members being read from metadata
+  bool filled = false;                  // module types: members read
   TypeInfo* base = nullptr;             // base class
   TypeInfo* element = nullptr;          // array element, byref target
   std::vector<TypeInfo*> interfaces;    // every interface implemented, inherited ones included
@@ -94,6 +95,7 @@ struct TypeInfo {
   Module* module = nullptr;             // defining module, null for bound types
   uint32_t def_rid = 0;                 // TypeDef row in the module
   void* native_info = nullptr;          // bound types: their implementation's data
+  Object* type_object = nullptr;        // its System.Type, made on first request (a root)
   std::vector<std::pair<int64_t, std::string>> enum_values;  // enums: value and name of each member
 
   [[nodiscard]] bool is_value_type() const { return kind != ElemKind::Ref && kind != ElemKind::ByRef && kind != ElemKind::Void; }

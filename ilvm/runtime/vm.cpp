@@ -54,7 +54,7 @@ Object* Vm::new_object(TypeInfo* type) {
 }
 
 Array* Vm::new_array(TypeInfo* array_type, int32_t length) {
-  if (array_type->elem_size == 0) {
+  if (array_type->elem_size == 0 || array_type->element->kind == ElemKind::ValueType) {
     types_->finish_layout(array_type->element);
     array_type->elem_size = std::max<uint32_t>(1, TypeSystem::storage_size(array_type->element));
   }
@@ -158,6 +158,7 @@ size_t Vm::collect() {
     v.conservative(stack_.get(), stack_top_);
     for (const auto& t : types_->all_types()) {
       if (t->statics) v.block(t->statics.get(), t->static_ref_offsets);
+      v.exact(t->type_object);
     }
     for (auto& [text, s] : interned_) v.exact(&s->header);
     for (Object* o : handles_) v.exact(o);
