@@ -61,27 +61,21 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         UpdateProgressBoxMuch(request.download_progress() * ufitem.sizeMb);
         co_await engine::NextFrame{};
     }
-    std::error_code io;
+    // Why the file is not stored; empty once it is in place.
+    std::string failure;
     if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
-        std::filesystem::remove(temp, io);
-        DownloadFailed(request.response_code(), refused.empty() ? request.error() : refused, ufitem.ToFileName());
-        co_await engine::Seconds{1};
-        IsDownLoadHotfix = false;
-        co_return;
+        failure = refused.empty() ? request.error() : refused;
+    } else if (const std::string got = digest->finish_upper_hex(); got != ufitem.value) {
+        failure = "digest " + got + " differs from the manifest's " + ufitem.value;
+    } else {
+        std::error_code io;
+        std::filesystem::rename(temp, local, io);
+        if (io) failure = "cannot store the file: " + io.message();
     }
-    const std::string got = digest->finish_upper_hex();
-    if (got != ufitem.value) {
-        std::filesystem::remove(temp, io);
-        DownloadFailed(request.response_code(), "digest " + got + " differs from the manifest's " + ufitem.value,
-                       ufitem.ToFileName());
-        co_await engine::Seconds{1};
-        IsDownLoadHotfix = false;
-        co_return;
-    }
-    std::filesystem::rename(temp, local, io);
-    if (io) {
-        std::filesystem::remove(temp, io);
-        DownloadFailed(request.response_code(), "cannot store the file: " + io.message(), ufitem.ToFileName());
+    if (!failure.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        DownloadFailed(request.response_code(), failure, ufitem.ToFileName());
         co_await engine::Seconds{1};
         IsDownLoadHotfix = false;
         co_return;

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <thread>
 
 #include "engine/device/java_bridge.h"
@@ -23,31 +20,13 @@
 
 namespace shell_test {
 
-ShellFolders::ShellFolders() {
-  std::random_device random;
-  root = std::filesystem::temp_directory_path() / ("shell-test-" + std::to_string(random()) + std::to_string(random()));
-  persistent = root / "persistent";
-  package = root / "package";
-  resources = root / "resources";
-  release = root / "release";
+ShellFolders::ShellFolders()
+    : root(temp.path()),
+      persistent(root / "persistent"),
+      package(root / "package"),
+      resources(root / "resources"),
+      release(root / "release") {
   std::filesystem::create_directories(resources);
-}
-
-ShellFolders::~ShellFolders() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 void write_content(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& bundles) {

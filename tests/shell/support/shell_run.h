@@ -14,6 +14,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "tests/tools/test_support.h"
 
 namespace shell_test {
 
@@ -21,19 +22,17 @@ namespace shell_test {
 
 struct ShellFolders {
   ShellFolders();
-  ~ShellFolders();
-  ShellFolders(const ShellFolders&) = delete;
-  ShellFolders& operator=(const ShellFolders&) = delete;
 
-  std::filesystem::path root;        // removed at the end
+  tools::test::TempDir temp;         // removed at the end
+  std::filesystem::path root;        // temp's folder
   std::filesystem::path persistent;  // the app's persistent data folder
   std::filesystem::path package;     // the install package (streaming assets)
   std::filesystem::path resources;   // built-in resources (cfg.asset)
   std::filesystem::path release;     // the release root the server serves
 };
 
-void write_file(const std::filesystem::path& path, const std::string& bytes);
-std::string read_file(const std::filesystem::path& path);
+using tools::test::read_file;
+using tools::test::write_file;
 
 // A content folder: the example launcher (prefab and texts), hotfix.dll and .pdb and
 // the given bundles ("name.ab" -> bytes).
