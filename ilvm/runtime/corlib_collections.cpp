@@ -805,8 +805,9 @@ void instantiate_simple_interface(TypeSystem& ts, TypeInfo* t) {
 }
 
 // An enumerator struct: _owner, _index, _version, _current of `current`.
-TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeInfo* current, NativeFn move_next) {
-  TypeInfo* e = ts.instantiate(def, owner->generic_args);
+TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeInfo* current, NativeFn move_next,
+                          const std::vector<TypeInfo*>* args = nullptr) {
+  TypeInfo* e = ts.instantiate(def, args != nullptr ? *args : owner->generic_args);
   if (!e->methods.empty()) return e;
   ts.bind_field(e, "_owner", owner);
   ts.bind_field(e, "_index", ts.int32);
@@ -887,6 +888,143 @@ void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
   ts.bind_method(t, "get_Count", {}, ts.int32, part_count, false);
 }
 void instantiate_keys(TypeSystem&, TypeInfo*) {}
+
+// ---- HashSet<T>: a Dictionary<T, bool> inside, so order and slot reuse match ----
+
+constexpr uint32_t kSetDict = kObjectHeader;
+
+// Runs a Dictionary member on the set's inner dictionary with the key in b[1..].
+bool on_inner(Vm& vm, Slot* b, NativeFn fn, const MethodInfo& m) {
+  b[0].ref = field<Object*>(b[0].ref, kSetDict);
+  return fn(vm, m, b);
+}
+bool set_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
+  set_field(b[0].ref, kSetDict, vm.new_object(static_cast<TypeInfo*>(m.owner->native_info)));
+  return true;
+}
+bool set_add(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* dict = field<Object*>(b[0].ref, kSetDict);
+  DictView d = dict_view(dict);
+  int32_t i, h;
+  if (!dict_find(vm, d, &b[1], i, h)) return false;
+  if (i >= 0) {
+    b[0].i4 = 0;
+    return true;
+  }
+  const uint8_t yes = 1;
+  (void)m;
+  if (!dict_insert(vm, dict, &b[1], &yes, false)) return false;
+  b[0].i4 = 1;
+  return true;
+}
+bool set_contains(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_contains_key, m); }
+bool set_remove(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_remove, m); }
+bool set_count(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_count, m); }
+bool set_clear(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_clear, m); }
+bool set_get_enumerator(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_get_enumerator, m); }
+
+void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
+  TypeInfo* a = t->generic_args[0];
+  TypeInfo* dict = ts.instantiate(find(ts, "System.Collections.Generic.Dictionary`2"), {a, ts.boolean});
+  t->native_info = dict;
+  ts.bind_field(t, "_dictionary", dict);
+  ts.bind_method(t, ".ctor", {}, ts.void_, set_ctor, false);
+  ts.bind_method(t, "Add", {a}, ts.boolean, set_add, false);
+  ts.bind_method(t, "Contains", {a}, ts.boolean, set_contains, false);
+  ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, false);
+  ts.bind_method(t, "get_Count", {}, ts.int32, set_count, false);
+  ts.bind_method(t, "Clear", {}, ts.void_, set_clear, false);
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.HashSet`1/Enumerator"), dict, a,
+                                dict_enum_move_next, &t->generic_args);
+  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Key));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, false));
+}
+
+// ---- Queue<T> (a ring) and Stack<T>: _array, _head, _size, _version ---------------
+
+constexpr uint32_t kRing = kObjectHeader;
+constexpr uint32_t kHead = kObjectHeader + 8;
+constexpr uint32_t kCountOf = kObjectHeader + 12;
+
+uint8_t* ring_at(Object* q, int32_t i) {
+  auto* a = field<Array*>(q, kRing);
+  const int32_t index = (field<int32_t>(q, kHead) + i) % a->length;
+  return a->data() + static_cast<size_t>(index) * a->header.type->elem_size;
+}
+void ring_grow(Vm& vm, Object* q, TypeInfo* t) {
+  auto* a = field<Array*>(q, kRing);
+  const int32_t n = field<int32_t>(q, kCountOf);
+  if (a != nullptr && n < a->length) return;
+  Array* fresh = vm.new_array(vm.types().array_of(t), a == nullptr ? 4 : a->length * 2);
+  const uint32_t es = fresh->header.type->elem_size;
+  for (int32_t i = 0; i < n; ++i) std::memcpy(fresh->data() + static_cast<size_t>(i) * es, ring_at(q, i), es);
+  set_field(q, kRing, fresh);
+  set_field<int32_t>(q, kHead, 0);
+}
+bool ring_push(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  ring_grow(vm, q, arg0(m));
+  const int32_t n = field<int32_t>(q, kCountOf);
+  std::memcpy(ring_at(q, n), &b[1], size_of(arg0(m)));
+  set_field<int32_t>(q, kCountOf, n + 1);
+  return true;
+}
+// Dequeue/Peek take the front of a queue; Pop/Peek the top of a stack.
+bool ring_take(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  const bool is_stack = m.owner->generic_def->name == "Stack`1";
+  const int32_t n = field<int32_t>(q, kCountOf);
+  if (n == 0) return vm.raise(RuntimeError::InvalidOperation, is_stack ? "Stack empty." : "Queue empty.");
+  const uint32_t es = size_of(arg0(m));
+  uint8_t* e = ring_at(q, is_stack ? n - 1 : 0);
+  std::memmove(&b[0], e, es);
+  if (m.name == "Peek") return true;
+  std::memset(e, 0, es);
+  if (!is_stack) {
+    auto* a = field<Array*>(q, kRing);
+    set_field<int32_t>(q, kHead, (field<int32_t>(q, kHead) + 1) % a->length);
+  }
+  set_field<int32_t>(q, kCountOf, n - 1);
+  return true;
+}
+bool ring_count(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = field<int32_t>(b[0].ref, kCountOf);
+  return true;
+}
+bool ring_clear(Vm&, const MethodInfo&, Slot* b) {
+  Object* q = b[0].ref;
+  if (auto* a = field<Array*>(q, kRing)) std::memset(a->data(), 0, static_cast<size_t>(a->length) * a->header.type->elem_size);
+  set_field<int32_t>(q, kCountOf, 0);
+  set_field<int32_t>(q, kHead, 0);
+  return true;
+}
+bool ring_contains(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  for (int32_t i = 0; i < field<int32_t>(q, kCountOf); ++i) {
+    bool same = false;
+    if (!elem_equals(vm, arg0(m), ring_at(q, i), &b[1], same)) return false;
+    if (same) {
+      b[0].i4 = 1;
+      return true;
+    }
+  }
+  b[0].i4 = 0;
+  return true;
+}
+void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
+  TypeInfo* a = t->generic_args[0];
+  const bool is_stack = t->generic_def->name == "Stack`1";
+  ts.bind_field(t, "_array", ts.array_of(a));
+  ts.bind_field(t, "_head", ts.int32);
+  ts.bind_field(t, "_size", ts.int32);
+  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
+  ts.bind_method(t, is_stack ? "Push" : "Enqueue", {a}, ts.void_, ring_push, false);
+  ts.bind_method(t, is_stack ? "Pop" : "Dequeue", {}, a, ring_take, false);
+  ts.bind_method(t, "Peek", {}, a, ring_take, false);
+  ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, false);
+  ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, false);
+  ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, false);
+}
 
 void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* k = t->generic_args[0];
@@ -1014,6 +1152,10 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "KeyValuePair`2", ElemKind::ValueType, ts.value_type), 2, instantiate_kvp);
   ts.bind_generic(ts.bind_type(generic_ns, "List`1", ElemKind::Ref, o), 1, instantiate_list);
   ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::Ref, o), 2, instantiate_dictionary);
+  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::Ref, o), 1, instantiate_hash_set);
+  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
+  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
 }
 
 }  // namespace ilvm

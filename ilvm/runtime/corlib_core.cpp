@@ -515,6 +515,41 @@ void bind_core(TypeSystem& ts) {
     }, true);
   }
 
+  // Char tests and case mapping (ASCII and Latin-1 letters; other letters keep their case).
+  TypeInfo* ch = ts.char_;
+  struct CharTest {
+    const char* name;
+    bool (*test)(char16_t);
+  };
+  static const CharTest char_tests[] = {
+      {"IsDigit", [](char16_t c) { return c >= u'0' && c <= u'9'; }},
+      {"IsLetter", [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }},
+      {"IsLetterOrDigit", [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }},
+      {"IsWhiteSpace", [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0x3000; }},
+      {"IsUpper", [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }},
+      {"IsLower", [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }},
+      {"IsPunctuation", [](char16_t c) { return (c >= u'!' && c <= u'/' && c != u'$' && c != u'+') || (c >= u':' && c <= u'@' && c != u'<' && c != u'=' && c != u'>') || c == u'[' || c == u']' || c == u'\\' || c == u'_' || c == u'{' || c == u'}'; }},
+  };
+  for (const CharTest& test : char_tests) {
+    MethodInfo* m = ts.bind_method(ch, test.name, {ch}, ts.boolean, [](Vm&, const MethodInfo& mm, Slot* b) {
+      b[0].i4 = static_cast<const CharTest*>(mm.native_data)->test(static_cast<char16_t>(b[0].i4));
+      return true;
+    }, true);
+    m->native_data = const_cast<CharTest*>(&test);
+  }
+  ts.bind_method(ch, "ToUpper", {ch}, ch, [](Vm&, const MethodInfo&, Slot* b) {
+    const auto c = static_cast<char16_t>(b[0].i4);
+    const bool lower = (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+    b[0].i4 = lower ? c - 32 : c;
+    return true;
+  }, true);
+  ts.bind_method(ch, "ToLower", {ch}, ch, [](Vm&, const MethodInfo&, Slot* b) {
+    const auto c = static_cast<char16_t>(b[0].i4);
+    const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    b[0].i4 = upper ? c + 32 : c;
+    return true;
+  }, true);
+
   // Math: the common overloads.
   TypeInfo* math = ts.bind_type("System", "Math", ElemKind::Ref, o);
   TypeInfo* d = ts.double_;

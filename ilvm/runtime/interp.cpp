@@ -91,6 +91,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   do {                                                                         \
     MethodInfo* t_ = (target);                                                 \
     if (t_->native != nullptr) {                                               \
+      if (!t_->sig_ready) vm.types().prepare(t_);                              \
       if (!t_->native(vm, *t_, (args))) goto exception;                        \
     } else {                                                                   \
       if (!t_->code && !ensure_code(vm, t_)) goto exception;                   \

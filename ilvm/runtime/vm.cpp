@@ -90,6 +90,7 @@ String* Vm::intern(std::u16string_view text) {
 }
 
 bool Vm::invoke(MethodInfo* method, Slot* base) {
+  if (!method->sig_ready) types_->prepare(method);
   if (method->native != nullptr) return method->native(*this, *method, base);
   if (!method->code && !ensure_code(*this, method)) return false;
   return use_switch_dispatch ? run_code_switch(*this, method, base) : run_code(*this, method, base);
