@@ -10,6 +10,7 @@
 
 #include "engine/ui/slider.h"
 #include "shell/boot/app_config.h"
+#include "shell/diagnostics/debug_tool.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/updater/launcher_text_ids.h"
 #include "shell/updater/version_updater.h"
@@ -132,6 +133,20 @@ TEST_F(Controller, FallbackTextForAMissingId) {
   run.start();
   ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }, 5));
   EXPECT_EQ(updater().GetLanString(99999), "id=99999 text=null");
+}
+
+TEST_F(Controller, UpdateRunRefreshesALiveOverlayOnly) {
+  ShellRun run(folders);
+  run.start();
+  ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }, 5));
+  Coldfix::DebugTool::inst = engine::Handle<Coldfix::DebugTool>();
+  Coldfix::DebugTool::UpdateSetting();  // none alive: nothing happens
+  auto* overlay = run.world().create_object("DebugTool").add_component<Coldfix::DebugTool>();
+  Coldfix::DebugTool::inst = overlay;
+  updater().StartUpdate();
+  EXPECT_EQ(overlay->qualitySetting.substr(0, overlay->qualitySetting.find("\nQualityLevel")), "release\ndef\n1.0.0");
+  EXPECT_NE(overlay->qualitySetting.find("TextureQuality：FullRes"), std::string::npos) << overlay->qualitySetting;
+  Coldfix::DebugTool::inst = engine::Handle<Coldfix::DebugTool>();
 }
 
 // A plain HTTP stand-in for the update server that answers the server check with a fixed body.
