@@ -187,6 +187,21 @@ TEST_F(UpdateFlow, WrongBytesAreNeverStoredAndAreFetchedAgain) {
   EXPECT_EQ(read_file(folders.persistent / "unit_data.ab"), "units");
 }
 
+TEST_F(UpdateFlow, StalledFileRequestFailsAndIsRetried) {
+  serve("fault_delay = unit_data.ab:2500\n");
+  ShellRun run(folders);
+  run.facts().settings["download_stall_timeout"] = "1";
+  run.start();
+  ASSERT_TRUE(run.step_until([&] { return run.log().contains(engine::LogLevel::error, "file=unit_data.ab"); }, 60, 0.01));
+  EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab"));
+  EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab.download"));
+  server->rewrite_settings("");
+  ASSERT_TRUE(server->server().reload());
+  ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }));
+  EXPECT_EQ(read_file(folders.persistent / "unit_data.ab"), "units");
+  EXPECT_GE(requests_for("unit_data.ab"), 1);
+}
+
 TEST_F(UpdateFlow, UnsafeManifestNameIsRejectedWhole) {
   // A manifest entry that would reach outside the persistent folder.
   const auto manifest = folders.release / "falcon0704/release/def/android/ver12/manifest.txt";

@@ -79,6 +79,24 @@ TEST_F(Controller, ProgressTextsAreCutNotRounded) {
   EXPECT_FLOAT_EQ(updater().progressBoxSlider->value(), 0);
 }
 
+TEST_F(Controller, DownloadShareOfTheBarCountsOnlyTheQueuedFiles) {
+  ShellRun run(folders);
+  run.start();
+  ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }, 5));
+  updater().UpdateProgressBoxMuch(0);  // nothing queued yet
+  EXPECT_EQ(updater().progressBoxText->text(), "20%");
+  const std::string digest(40, 'A');
+  ASSERT_TRUE(updater().GetUpdateFileListed("one|" + digest + "|1|ab@\r\nthree|" + digest + "|3|ab@\r\n"));
+  EXPECT_FLOAT_EQ(updater().totalSizeMb(), 4);
+  updater().UpdateProgressBoxMuch(1 + 1.5f);  // the first stored, half of the second in
+  EXPECT_FLOAT_EQ(updater().progressBoxSlider->value(), 0.5125f);
+  EXPECT_EQ(updater().progressBoxText->text(), "51%");
+  updater().UpdateProgressBoxMuch(4);
+  EXPECT_FLOAT_EQ(updater().progressBoxSlider->value(), 0.7f);
+  EXPECT_FALSE(updater().GetUpdateFileListed("one|" + digest + "|1|ab@one|" + digest + "|2|dll"));  // repeated name
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "manifest not valid"));
+}
+
 TEST_F(Controller, MessageBoxGrowsWithItsMessageAndHidesKeepingItsState) {
   ShellRun run(folders);
   run.start();
