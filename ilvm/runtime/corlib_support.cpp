@@ -422,10 +422,12 @@ void bind_runtime_support(TypeSystem& ts) {
 
   TypeInfo* type_handle = ts.bind_type("System", "RuntimeTypeHandle", ElemKind::ValueType, ts.value_type, 8);
   ts.bind_field(type_handle, "m_type", ts.intptr);
-  TypeInfo* type = ts.bind_type("System", "Type", ElemKind::Ref, ts.object);
+  TypeInfo* member = ts.bind_type("System.Reflection", "MemberInfo", ElemKind::Ref, ts.object);
+  member->is_abstract = true;
+  ts.bind_method(member, "get_Name", {}, ts.string, type_name, false, true);
+  TypeInfo* type = ts.bind_type("System", "Type", ElemKind::Ref, member);
   ts.bind_field(type, "_type", ts.intptr);
   ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, true);
-  ts.bind_method(type, "get_Name", {}, ts.string, type_name, false);
   ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, false);
   ts.bind_method(type, "ToString", {}, ts.string, type_full_name, false, true);
   ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, false);

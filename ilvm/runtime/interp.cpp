@@ -17,7 +17,7 @@
 namespace ilvm {
 namespace {
 
-constexpr int kMaxDepth = 20000;
+constexpr int kMaxDepth = 1000000;
 
 template <class T>
 T load(const void* p) {
@@ -64,7 +64,10 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   Frame frame{method, begin, vm.frame_};
   Slot* const saved_top = vm.stack_top_;
   Slot* const top = base + code.frame_slots;
-  if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth) {
+  // Both stacks are bounded: the slot stack and the thread's own.
+  if (vm.depth_ == 0) vm.native_stack_floor_ = native_stack_floor();
+  char probe = 0;
+  if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth || reinterpret_cast<uintptr_t>(&probe) < vm.native_stack_floor_) {
     return vm.raise(RuntimeError::StackOverflow);
   }
   vm.frame_ = &frame;

@@ -1,5 +1,7 @@
 #include "ilvm/runtime/vm.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
 #include "ilvm/runtime/code.h"
@@ -39,6 +41,18 @@ const char* default_message(RuntimeError kind) {
 std::u16string to_u16(std::string_view s) { return text::widen(s); }
 
 }  // namespace
+
+uintptr_t native_stack_floor() {
+  // Keep a margin for bound members and the C library below the last frame.
+  constexpr uintptr_t kMargin = 256 * 1024;
+  pthread_attr_t attr;
+  void* low = nullptr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  pthread_attr_getstack(&attr, &low, &size);
+  pthread_attr_destroy(&attr);
+  return reinterpret_cast<uintptr_t>(low) + std::min<uintptr_t>(kMargin, size / 4);
+}
 
 Vm::Vm() : types_(std::make_unique<TypeSystem>(*this)), stack_(std::make_unique<Slot[]>(kStackSlots)) {
   stack_end_ = stack_.get() + kStackSlots;

@@ -106,6 +106,7 @@ class Vm {
   Frame* frame_ = nullptr;
   Slot* stack_top_ = nullptr;
   int depth_ = 0;
+  uintptr_t native_stack_floor_ = 0;   // lowest safe address of the thread's own stack
 
  private:
   friend bool run_code(Vm& vm, MethodInfo* method, Slot* base);
@@ -120,6 +121,9 @@ class Vm {
   std::vector<Object*> handles_;
   std::vector<uint32_t> free_handles_;
 };
+
+// The lowest address the calling thread's stack may safely grow to.
+uintptr_t native_stack_floor();
 
 // Runs a translated method (the interpreter loop, interp.cpp), with computed
 // goto or with switch dispatch.

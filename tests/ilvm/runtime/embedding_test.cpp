@@ -79,6 +79,17 @@ TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
   EXPECT_EQ(r.result.integer, 9);
 }
 
+TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
+  CallResult r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(10000)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.integer, 10000);
+  r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(100000000)});
+  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  EXPECT_EQ(r.exception_type, "System.StackOverflowException");
+  // Unwound cleanly: the domain still runs.
+  EXPECT_EQ(domain_->invoke_static("Fixture.Calls", "Add", {Value::of(1), Value::of(2)}).result.integer, 3);
+}
+
 TEST_P(Embedding, UnboundMemberRaisesNamingIt) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Unbound", {});
   ASSERT_EQ(r.status, CallResult::Status::Exception);
