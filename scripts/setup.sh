@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev                  # fuzzing the loaders
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  libcurl4-openssl-dev libssl-dev openssl ca-certificates curl
   nlohmann-json3-dev libcpp-httplib-dev
   libfreetype-dev fonts-wqy-microhei libpng-dev libjpeg62-turbo-dev
   mono-mcs                                  # compiles the C# modules and fixtures
