@@ -7,11 +7,13 @@
 //   field access      field<T>(object, offset)
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ilvm/runtime/type_system.h"
 #include "ilvm/runtime/vm.h"

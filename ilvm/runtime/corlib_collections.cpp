@@ -214,18 +214,21 @@ bool list_add_range(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   TypeInfo* t = arg0(m);
   const uint32_t es = size_of(t);
-  // Copy first: the source may be the list itself.
-  std::vector<uint8_t> values;
-  if (!for_each(vm, b[1].ref, t, [&](const uint8_t* v) {
-        values.insert(values.end(), v, v + es);
-        return true;
-      })) {
+  auto append = [&](const uint8_t* v) {
+    list_grow(vm, list, count(list) + 1);
+    std::memcpy(elem_at(list, count(list), es), v, es);
+    set_field<int32_t>(list, kSize, count(list) + 1);
+    return true;
+  };
+  if (b[1].ref == list) {
+    // Adding a list to itself: copy the current elements first (still reachable through the list).
+    std::vector<uint8_t> values(static_cast<size_t>(count(list)) * es);
+    if (!values.empty()) std::memcpy(values.data(), items(list)->data(), values.size());
+    for (size_t i = 0; i < values.size(); i += es) append(values.data() + i);
+  } else if (!for_each(vm, b[1].ref, t, append)) {
+    // Each element goes into the list at once, so the collector sees it there.
     return false;
   }
-  const auto n = static_cast<int32_t>(values.size() / es);
-  list_grow(vm, list, count(list) + n);
-  if (n > 0) std::memcpy(elem_at(list, count(list), es), values.data(), values.size());
-  set_field<int32_t>(list, kSize, count(list) + n);
   bump(list);
   return true;
 }
@@ -370,14 +373,21 @@ bool list_find(Vm& vm, const MethodInfo& m, Slot* b) {
   const uint32_t es = size_of(t);
   const bool all = m.name == "FindAll";
   Object* found = nullptr;
-  if (all) found = vm.new_object(list->type);
-  Slot result[8] = {};
+  uint32_t hold = 0;
+  if (all) {
+    found = vm.new_object(list->type);
+    hold = vm.hold(found);  // the predicates may collect
+  }
+  int32_t match = -1;
   for (int32_t i = 0; i < count(list); ++i) {
     Slot r;
-    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, es), r)) return false;
+    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, es), r)) {
+      vm.release(hold);
+      return false;
+    }
     if (r.i4 == 0) continue;
     if (!all) {
-      std::memcpy(result, elem_at(list, i, es), es);
+      match = i;
       break;
     }
     list_grow(vm, found, count(found) + 1);
@@ -386,8 +396,11 @@ bool list_find(Vm& vm, const MethodInfo& m, Slot* b) {
   }
   if (all) {
     b[0].ref = found;
+    vm.release(hold);
+  } else if (match >= 0) {
+    std::memmove(static_cast<void*>(b), elem_at(list, match, es), es);
   } else {
-    std::memcpy(static_cast<void*>(b), result, es);
+    std::memset(static_cast<void*>(b), 0, es);
   }
   return true;
 }

@@ -41,13 +41,12 @@ bool delegate_invoke(Vm& vm, const MethodInfo& m, Slot* b) {
   auto* list = field<Array*>(d, kList);
   if (list == nullptr) return invoke_single(vm, d, b + 1, slots, b);
   // b[0] keeps the delegate, and so the list, alive while the calls run.
-  Slot result[8] = {};
-  Slot* out = m.ret_slots <= 8 ? result : b;
+  std::vector<Slot> result(std::max<uint32_t>(1, m.ret_slots));
   for (int32_t i = 0; i < list->length; ++i) {
     Object* single = reinterpret_cast<Object**>(list->data())[i];
-    if (!invoke_single(vm, single, b + 1, slots, out)) return false;
+    if (!invoke_single(vm, single, b + 1, slots, result.data())) return false;
   }
-  if (m.ret_slots > 0 && out == result) std::memcpy(static_cast<void*>(b), result, m.ret_slots * sizeof(Slot));
+  if (m.ret_slots > 0) std::memcpy(static_cast<void*>(b), result.data(), m.ret_slots * sizeof(Slot));
   return true;
 }
 

@@ -134,13 +134,13 @@ bool nullable_value(Vm& vm, const MethodInfo& m, Slot* b) {
   const bool has = self(b)[t->fields[0]->offset] != 0;
   if (!has && m.name == "get_Value") return vm.raise(RuntimeError::InvalidOperation, "Nullable object must have a value.");
   const uint32_t size = t->generic_args[0]->size;
-  uint8_t value[64] = {};
+  std::vector<uint8_t> value(size, 0);
   if (has) {
-    std::memcpy(value, self(b) + t->fields[1]->offset, size);
+    std::memcpy(value.data(), self(b) + t->fields[1]->offset, size);
   } else if (!m.params.empty()) {
-    std::memcpy(value, &b[1], size);
+    std::memcpy(value.data(), &b[1], size);
   }
-  std::memcpy(&b[0], value, size);
+  std::memcpy(&b[0], value.data(), size);
   return true;
 }
 bool nullable_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
