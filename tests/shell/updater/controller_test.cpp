@@ -146,6 +146,19 @@ TEST_F(Controller, TipsRotateEveryOneAndAHalfSecondsEachOncePerCycle) {
   EXPECT_EQ(cycle, (std::set<std::string>{"a", "b", "c"}));
 }
 
+TEST_F(Controller, PlatformDllPathPrefersThePersistentCopyOnAndroid) {
+  ShellRun run(folders);
+  const std::string persistent = folders.persistent.string() + "/hotfix.dll";
+  write_file(persistent, "module");
+  EXPECT_EQ(VersionUpdater::ToPlatformDLLPath("hotfix"), persistent);
+  std::filesystem::remove(persistent);
+  EXPECT_EQ(VersionUpdater::ToPlatformDLLPath("hotfix"), folders.package.string() + "/hotfix.dll");
+  run.facts().platform = engine::Platform::kEditor;
+  EXPECT_EQ(VersionUpdater::ToPlatformDLLPath("hotfix"), persistent);
+  run.facts().platform = engine::Platform::kIos;
+  EXPECT_EQ(VersionUpdater::ToPlatformDLLPath("hotfix"), "");
+}
+
 TEST_F(Controller, FallbackTextForAMissingId) {
   ShellRun run(folders);
   run.start();
