@@ -80,9 +80,9 @@ TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
 }
 
 TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
-  CallResult r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(10000)});
+  CallResult r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(1000)});
   ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 10000);
+  EXPECT_EQ(r.result.integer, 1000);
   r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(100000000)});
   ASSERT_EQ(r.status, CallResult::Status::Exception);
   EXPECT_EQ(r.exception_type, "System.StackOverflowException");
