@@ -1,0 +1,88 @@
+// The shell program run as a child process: through the hand-off against shell-server,
+// with screenshots, and its command-line errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/shell/support/shell_run.h"
+#include "tests/tools/test_support.h"
+
+namespace shell_test {
+namespace {
+
+int run_shell(const std::vector<std::string>& args, std::string* output = nullptr) {
+  tools::test::ChildProcess child(SHELL_PROGRAM, args);
+  std::string all;
+  for (std::string line = child.wait_for(""); !line.empty(); line = child.wait_for("")) all += line + "\n";
+  if (output != nullptr) *output = all;
+  return child.wait_exit();
+}
+
+TEST(ShellProgram, RunsThroughTheHandOffAndSavesScreenshots) {
+  ShellFolders folders;
+  write_content(folders.root / "content", {{"ui_main.ab", "ui"}});
+  publish(folders.root / "content", folders.package, folders.release);
+  tools::test::RunningServer server(folders.release, "");
+  write_config(folders.resources, server.port());
+  std::string output;
+  const int status = run_shell({"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "30",
+                                "--screenshots", (folders.root / "shots").string(),
+                                "--persistent-data-path=" + folders.persistent.string(),
+                                "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
+                                "--platform=android", "--language=Korean",
+                                "--setting=trusted_ca_file=" + test_ca_file().string()},
+                               &output);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("=========================选择语言:2========================="), std::string::npos) << output;
+  EXPECT_NE(output.find("shell: hand-off reached"), std::string::npos);
+  EXPECT_EQ(output.find("806QPLMghk"), std::string::npos);
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folders.root / "shots")) {
+    EXPECT_EQ(entry.path().extension(), ".png");
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 3);
+  EXPECT_TRUE(std::filesystem::exists(folders.persistent / "ui_main.ab"));
+}
+
+TEST(ShellProgram, StopsWithStatusOneWhenTheHandOffNeverComes) {
+  ShellFolders folders;
+  write_content(folders.root / "content", {});
+  publish(folders.root / "content", folders.package, {});
+  write_config(folders.resources, 1);  // nothing listens there
+  std::string output;
+  EXPECT_EQ(run_shell({"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "2",
+                       "--persistent-data-path=" + folders.persistent.string(),
+                       "--streaming-assets-path=" + folders.package.string()},
+                      &output),
+            1)
+      << output;
+  EXPECT_NE(output.find("stopped before the hand-off"), std::string::npos) << output;
+}
+
+TEST(ShellProgram, HelpAndCommandLineErrors) {
+  std::string output;
+  EXPECT_EQ(run_shell({"--help"}, &output), 0);
+  EXPECT_NE(output.find("--stop-after-handoff"), std::string::npos);
+  EXPECT_NE(output.find("--setting=NAME=VALUE"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{}, "give --resources"},
+      {{"--resources", "x", "--seconds", "soon"}, "--seconds wants"},
+      {{"--resources", "x", "--size", "10x10"}, "--size wants"},
+      {{"--resources", "x", "--reachability=maybe"}, "reachability"},
+      {{"--bogus"}, "unknown or incomplete option"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run_shell(c.args, &output), 2) << c.says;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+  }
+}
+
+}  // namespace
+}  // namespace shell_test
