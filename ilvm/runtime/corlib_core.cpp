@@ -323,6 +323,94 @@ bool prim_try_parse(Vm&, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+// ---- Convert ---------------------------------------------------------------------
+
+// Convert.ToInt32/ToInt64 of a floating value round halves to even and raise
+// when the result does not fit.
+template <class I>
+bool convert_round(Vm& vm, double v, I& out) {
+  double r = std::floor(v + 0.5);
+  if (r - v == 0.5 && std::fmod(r, 2.0) != 0) r -= 1.0;
+  if (std::isnan(r) || r < static_cast<double>(std::numeric_limits<I>::min()) ||
+      r >= -static_cast<double>(std::numeric_limits<I>::min())) {
+    return vm.raise(RuntimeError::Overflow, sizeof(I) == 4 ? "Value was either too large or too small for an Int32."
+                                                           : "Value was either too large or too small for an Int64.");
+  }
+  out = static_cast<I>(r);
+  return true;
+}
+double as_double(const TypeInfo* t, const Slot& s) {
+  switch (t->kind) {
+    case ElemKind::R8: return s.r8;
+    case ElemKind::R4: return s.r4;
+    case ElemKind::I8: return static_cast<double>(s.i8);
+    case ElemKind::U8: return static_cast<double>(s.u8);
+    case ElemKind::U4: return s.u4;
+    default: return s.i4;
+  }
+}
+// ToInt32, ToInt64, ToDouble and ToSingle of numbers, bools and strings (null string: zero).
+bool convert_number(Vm& vm, const MethodInfo& m, Slot* b) {
+  const TypeInfo* from = m.params[0];
+  const ElemKind to = m.ret->kind;
+  if (from == vm.types().string) {
+    if (b[0].ref == nullptr) {
+      b[0].u8 = 0;
+      return true;
+    }
+    // Parse of the target type: it reads the kind from its owner.
+    MethodInfo parse;
+    parse.owner = to == ElemKind::I4 ? vm.types().int32 : to == ElemKind::I8 ? vm.types().int64
+                  : to == ElemKind::R4 ? vm.types().single : vm.types().double_;
+    return prim_parse(vm, parse, b);
+  }
+  const double v = as_double(from, b[0]);
+  const bool integral = from->kind != ElemKind::R4 && from->kind != ElemKind::R8;
+  switch (to) {
+    case ElemKind::I4: {
+      if (integral && from->kind != ElemKind::I8 && from->kind != ElemKind::U8 && from->kind != ElemKind::U4) return true;
+      int32_t r = 0;
+      if (!convert_round(vm, v, r)) return false;
+      b[0].i4 = r;
+      return true;
+    }
+    case ElemKind::I8: {
+      if (integral && from->kind != ElemKind::U8) {
+        if (from->kind != ElemKind::I8) b[0].i8 = from->kind == ElemKind::U4 ? static_cast<int64_t>(b[0].u4) : b[0].i4;
+        return true;
+      }
+      int64_t r = 0;
+      if (!convert_round(vm, v, r)) return false;
+      b[0].i8 = r;
+      return true;
+    }
+    case ElemKind::R4: b[0].r4 = static_cast<float>(v); return true;
+    default: b[0].r8 = v; return true;
+  }
+}
+bool convert_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
+  const TypeInfo* from = m.params[0];
+  String* s = nullptr;
+  if (from->kind == ElemKind::Ref) {
+    if (!to_string(vm, b[0].ref, s)) return false;
+  } else if (!finish_format(vm, format_scalar(from->kind, &b[0], u""), s)) {
+    return false;
+  }
+  set_string(b[0], s);
+  return true;
+}
+bool convert_to_boolean(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (m.params[0] == vm.types().string) {
+    Slot out{};
+    auto r = parse_into(ElemKind::Bool, view(as_string(b[0])), out);
+    if (!r.ok()) return vm.raise(RuntimeError::Format, "String was not recognized as a valid Boolean.");
+    b[0].i4 = out.i4;
+    return true;
+  }
+  b[0].i4 = as_double(m.params[0], b[0]) != 0;
+  return true;
+}
+
 // ---- Console -------------------------------------------------------------------
 
 void write(Vm& vm, std::u16string_view text, bool line) {
@@ -620,6 +708,17 @@ void bind_core(TypeSystem& ts) {
     b[0].i4 = (b[0].r8 > 0) - (b[0].r8 < 0);
     return true;
   }}, true);
+
+  // Convert: the numeric conversions programs use most.
+  TypeInfo* convert = ts.bind_type("System", "Convert", ElemKind::Ref, o);
+  for (TypeInfo* to : {i4, i8, d, f}) {
+    const char* name = to == i4 ? "ToInt32" : to == i8 ? "ToInt64" : to == d ? "ToDouble" : "ToSingle";
+    for (TypeInfo* from : {i4, i8, d, f, ts.uint32, ts.boolean, str}) {
+      if (from != to) ts.bind_method(convert, name, {from}, to, convert_number, true);
+    }
+  }
+  for (TypeInfo* from : {i4, i8, d, f, ts.boolean, ts.char_, o}) ts.bind_method(convert, "ToString", {from}, str, convert_to_string, true);
+  for (TypeInfo* from : {i4, d, str}) ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, true);
 
   // Console: Write and WriteLine of every primitive, string and object, and the format forms.
   TypeInfo* console = ts.bind_type("System", "Console", ElemKind::Ref, o);

@@ -73,7 +73,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   vm.frame_ = &frame;
   vm.stack_top_ = top;
   ++vm.depth_;
-  std::memset(static_cast<void*>(base + code.locals_begin), 0, (code.locals_end - code.locals_begin) * sizeof(Slot));
+  for (uint32_t i = code.locals_begin; i < code.locals_end; ++i) base[i].u8 = 0;
   bool ok = true;
   Object* exc = nullptr;
   uint32_t pc = 0;
