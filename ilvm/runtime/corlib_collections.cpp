@@ -807,6 +807,37 @@ void instantiate_enumerator(TypeSystem& ts, TypeInfo* t) {
   t->interfaces.push_back(find(ts, "System.IDisposable"));
   t->interfaces.push_back(find(ts, "System.Collections.IEnumerator"));
 }
+// ICollection<T>, IList<T> and their read-only forms; List<T> implements them
+// with its own members (matched by name and signature).
+void instantiate_list_interface(TypeSystem& ts, TypeInfo* t) {
+  t->is_interface = true;
+  t->base = nullptr;
+  TypeInfo* a = t->generic_args[0];
+  const std::string& n = t->generic_def->name;
+  const bool read_only = n.starts_with("IReadOnly");
+  const bool list = n.ends_with("List`1");
+  t->interfaces.push_back(ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a}));
+  if (list) {
+    t->interfaces.push_back(ts.instantiate(find(ts, read_only ? "System.Collections.Generic.IReadOnlyCollection`1"
+                                                                : "System.Collections.Generic.ICollection`1"), {a}));
+    ts.bind_method(t, "get_Item", {ts.int32}, a, nullptr, false, true);
+    if (!read_only) {
+      ts.bind_method(t, "set_Item", {ts.int32, a}, ts.void_, nullptr, false, true);
+      ts.bind_method(t, "IndexOf", {a}, ts.int32, nullptr, false, true);
+      ts.bind_method(t, "Insert", {ts.int32, a}, ts.void_, nullptr, false, true);
+      ts.bind_method(t, "RemoveAt", {ts.int32}, ts.void_, nullptr, false, true);
+    }
+    return;
+  }
+  ts.bind_method(t, "get_Count", {}, ts.int32, nullptr, false, true);
+  if (!read_only) {
+    ts.bind_method(t, "Add", {a}, ts.void_, nullptr, false, true);
+    ts.bind_method(t, "Clear", {}, ts.void_, nullptr, false, true);
+    ts.bind_method(t, "Contains", {a}, ts.boolean, nullptr, false, true);
+    ts.bind_method(t, "Remove", {a}, ts.boolean, nullptr, false, true);
+  }
+}
+
 void instantiate_simple_interface(TypeSystem& ts, TypeInfo* t) {
   t->is_interface = true;
   t->base = nullptr;
@@ -850,6 +881,9 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_version", i4);
   ts.bind_method(t, ".ctor", {}, v, list_ctor, false);
   ts.bind_method(t, ".ctor", {i4}, v, list_ctor, false);
+  for (const char* iface : {"IList`1", "ICollection`1", "IReadOnlyList`1", "IReadOnlyCollection`1"}) {
+    t->interfaces.push_back(ts.instantiate(find(ts, (std::string("System.Collections.Generic.") + iface).c_str()), {a}));
+  }
   ts.bind_method(t, "Add", {a}, v, list_add, false);
   ts.bind_method(t, "get_Count", {}, i4, list_count, false);
   ts.bind_method(t, "get_Item", {i4}, a, list_get, false);
@@ -1154,6 +1188,9 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "IEnumerator`1", ElemKind::Ref, nullptr), 1, instantiate_enumerator);
   ts.bind_generic(ts.bind_type(generic_ns, "IEnumerable`1", ElemKind::Ref, nullptr), 1, instantiate_enumerable);
   ts.bind_generic(ts.bind_type(generic_ns, "IComparer`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
+  for (const char* name : {"ICollection`1", "IList`1", "IReadOnlyCollection`1", "IReadOnlyList`1"}) {
+    ts.bind_generic(ts.bind_type(generic_ns, name, ElemKind::Ref, nullptr), 1, instantiate_list_interface);
+  }
   ts.bind_generic(ts.bind_type("System", "IEquatable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
   ts.bind_generic(ts.bind_type("System", "IComparable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
   ts.bind_generic(ts.bind_type(generic_ns, "List`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
