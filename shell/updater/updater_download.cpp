@@ -82,6 +82,8 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
     }
     engine::log_info("下载更新文件:" + local);
     currSizeMb += ufitem.sizeMb;
+    // The per-frame updates stop before the last bytes; show the stored file in full.
+    UpdateProgressBoxMuch(0);
     downLoadHotfixHotfixId += 1;
     IsDownLoadHotfix = false;
 }

@@ -1,6 +1,5 @@
 #include "shell/updater/version_updater.h"
 
-#include <charconv>
 #include <filesystem>
 #include <system_error>
 

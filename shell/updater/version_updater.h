@@ -94,7 +94,6 @@ public:
     void UpdateProgressBoxMuch(float per);  // per: MB received of the file in flight
     static std::string GenTipString();      // next tip; every tip once per cycle
     int32_t msgBoxStateValue() const { return msgBoxState; }
-    float currentSizeMb() const { return currSizeMb; }
     float totalSizeMb() const { return allSizeMb; }
 
     // ---- Message box handlers (bound to the buttons) ----

@@ -8,6 +8,7 @@
 
 #include "engine/device/java_bridge.h"
 #include "engine/device/preferences.h"
+#include "engine/ui/slider.h"
 #include "shell/boot/starter.h"
 #include "shell/updater/launcher_text_ids.h"
 #include "shell/updater/version_updater.h"
@@ -84,6 +85,8 @@ TEST_F(UpdateFlow, FirstStartExtractsComparesDownloadsAndHandsOff) {
   EXPECT_TRUE(run.saw_status(run.text(text_id::kCheckPassed)));
   EXPECT_EQ(VersionUpdater::serverVersion, "1.0");
   EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "下载更新文件:"));
+  EXPECT_FLOAT_EQ(VersionUpdater::Inst->progressBoxSlider->value(), 0.7f);
+  EXPECT_EQ(VersionUpdater::Inst->progressBoxText->text(), "70%");
   // The access key travels in request bodies only.
   for (const auto& line : run.log().lines()) EXPECT_EQ(line.text.find(Coldfix::kDefaultAccessKey), std::string::npos);
 
