@@ -21,6 +21,9 @@ namespace {
 using Coldfix::VersionUpdater;
 namespace text_id = Coldfix::text_id;
 
+// The banners up to the server check, where a stopped check ends.
+const std::vector<std::string> kCheckBanners = {"初始化语言", "未选择语言，自动适配语言", "选择语言:0", "启动游戏",
+                                                "加载配置",   "启动更新",                 "检查更新"};
 const std::vector<std::string> kFirstStartBanners = {
     "初始化语言", "未选择语言，自动适配语言", "选择语言:0", "启动游戏", "加载配置", "启动更新",
     "检查更新",   "开始解压 PrefVer=0 CurrVer=12 ",    "开始热新"};
@@ -145,6 +148,8 @@ TEST_F(UpdateFlow, ClosedServerStopsWithItsText) {
   EXPECT_FALSE(run.handed_off());
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "ui_main.ab"));
   EXPECT_FALSE(stored().has_key("_ServerVersion_"));
+  EXPECT_EQ(stored().get_int(Coldfix::Starter::PrefLanguageId, -1), 0);
+  EXPECT_EQ(run.banners(), kCheckBanners);
 }
 
 TEST_F(UpdateFlow, WaitsForTheNetworkThenGoesOn) {
@@ -219,6 +224,8 @@ TEST_F(UpdateFlow, UnsafeManifestNameIsRejectedWhole) {
   EXPECT_FALSE(std::filesystem::exists(folders.root / "escape.ab"));
   EXPECT_EQ(requests_for("ui_main.ab"), 0);
   EXPECT_FALSE(run.handed_off());
+  EXPECT_EQ(stored().get_int("_PrefVersion_0823"), 12);  // extraction was complete
+  EXPECT_EQ(run.banners(), kFirstStartBanners);
 
   // Once the server sends a sound manifest the retry goes through.
   write_file(manifest, good);
@@ -234,6 +241,9 @@ TEST_F(UpdateFlow, ServerNotRunningStopsWithConnectionError) {
   run.step_for(2);
   EXPECT_FALSE(run.handed_off());
   EXPECT_FALSE(stored().has_key("_ServerVersion_"));
+  EXPECT_FALSE(std::filesystem::exists(folders.persistent / "ui_main.ab"));
+  EXPECT_EQ(run.banners(), kCheckBanners);
+  EXPECT_TRUE(run.saw_status(run.text(text_id::kChecking)));
 }
 
 TEST_F(UpdateFlow, UntrustedCertificateStopsAndStoresNothing) {
@@ -246,6 +256,7 @@ TEST_F(UpdateFlow, UntrustedCertificateStopsAndStoresNothing) {
   EXPECT_FALSE(run.handed_off());
   EXPECT_FALSE(stored().has_key("_ServerVersion_"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "ui_main.ab"));
+  EXPECT_EQ(run.banners().back(), "检查更新");
 }
 
 }  // namespace
