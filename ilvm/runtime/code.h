@@ -45,6 +45,7 @@ struct Code {
   uint32_t frame_slots = 0;               // arguments + locals + temporaries
   uint32_t locals_begin = 0;              // first local slot (zeroed on entry)
   uint32_t locals_end = 0;                // one past the last
+  std::vector<Slot> constants;            // copied to slots locals_end.. on entry (methods with loops)
 };
 
 }  // namespace ilvm

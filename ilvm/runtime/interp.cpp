@@ -74,6 +74,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   vm.stack_top_ = top;
   ++vm.depth_;
   for (uint32_t i = code.locals_begin; i < code.locals_end; ++i) base[i].u8 = 0;
+  for (size_t i = 0; i < code.constants.size(); ++i) base[code.locals_end + i] = code.constants[i];
   bool ok = true;
   Object* exc = nullptr;
   uint32_t pc = 0;

@@ -4,6 +4,7 @@
 // directly. Loads of locals and arguments are deferred while nothing can
 // change them, so "ldloc a; ldloc b; add; stloc c" becomes one add_i4.
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -59,8 +60,10 @@ struct Entry {
   StackKind kind = StackKind::None;
   TypeInfo* type = nullptr;   // exact type when known (references, values)
   int32_t home = 0;           // the slot of this stack position
-  int32_t slot = 0;           // where the value is now: home, or a local not yet copied
+  int32_t slot = 0;           // where the value is now: home, or a local or constant not yet copied
   uint32_t slots = 1;
+  bool is_const = false;      // an int32 constant (value in `value`)
+  int64_t value = 0;
 };
 
 class Translator {
@@ -180,6 +183,8 @@ class Translator {
   std::vector<std::pair<size_t, uint32_t>> switch_fixups_;
   std::vector<Entry> stack_;
   std::vector<int32_t> clause_slots_;
+  std::map<std::pair<StackKind, uint64_t>, int32_t> const_slots_;  // (kind, bits) -> slot, methods with loops
+  bool push_constant(StackKind kind, TypeInfo* type, Slot value);
   int32_t temps_begin_ = 0;
   uint32_t max_slots_ = 0;
   int32_t last_def_ = -1;
@@ -236,6 +241,17 @@ void Translator::convert_in_place(Entry& e, StackKind to) {
   if (!(e.kind == StackKind::Ref || e.kind == StackKind::Ptr) || !(to == StackKind::I8)) e.kind = to;
 }
 
+// A constant kept in its own slot: the stack entry just refers to it.
+bool Translator::push_constant(StackKind kind, TypeInfo* type, Slot value) {
+  auto it = const_slots_.find(std::make_pair(kind, value.u8));
+  if (it == const_slots_.end()) return false;
+  Entry& e = push(kind, type);
+  e.slot = it->second;
+  e.is_const = kind == StackKind::I4;
+  e.value = value.i8;
+  return true;
+}
+
 bool Translator::run() {
   const TypeInfo* owner = method_->owner;
   ts_.prepare(method_);
@@ -268,16 +284,35 @@ bool Translator::run() {
     next += 2;
   }
   code_->locals_end = static_cast<uint32_t>(next);
-  temps_begin_ = next;
-  max_slots_ = static_cast<uint32_t>(next);
 
-  // Pass 1: branch targets and taken addresses.
+  // Pass 1: branch targets, taken addresses and, in methods with loops, the
+  // constants to keep in slots of their own.
   const Bytes il = body_.code;
+  bool has_loop = false;
+  std::vector<std::pair<StackKind, Slot>> constants;
   for (uint32_t off = 0; off < il.size();) {
     auto in = decode_instruction(il, off);
     if (!in) return fail(in.error().message);
     const OperandKind ok = opcode_info(in->opcode).operand;
-    if (ok == OperandKind::Branch || ok == OperandKind::ShortBranch) targets_.insert(in->target);
+    if (ok == OperandKind::Branch || ok == OperandKind::ShortBranch) {
+      targets_.insert(in->target);
+      has_loop |= in->target <= off;
+    }
+    Slot c{};
+    if (in->opcode >= OpCode::ldc_i4_m1 && in->opcode <= OpCode::ldc_i4_8) {
+      c.i8 = static_cast<int>(in->opcode) - static_cast<int>(OpCode::ldc_i4_0);
+      constants.emplace_back(StackKind::I4, c);
+    } else if (in->opcode == OpCode::ldc_i4 || in->opcode == OpCode::ldc_i4_s) {
+      c.i8 = static_cast<int32_t>(in->integer);
+      constants.emplace_back(StackKind::I4, c);
+    } else if (in->opcode == OpCode::ldc_r8) {
+      c.r8 = in->real;
+      constants.emplace_back(StackKind::R8, c);
+    } else if (in->opcode == OpCode::ldc_r4) {
+      c.u8 = 0;
+      c.r4 = static_cast<float>(in->real);
+      constants.emplace_back(StackKind::R4, c);
+    }
     if (ok == OperandKind::Switch) {
       for (uint32_t i = 0; i < in->switch_count; ++i) targets_.insert(switch_target(il, *in, i));
     }
@@ -294,6 +329,16 @@ bool Translator::run() {
     }
     off += in->size;
   }
+  if (has_loop) {
+    for (const auto& [kind, value] : constants) {
+      const auto key = std::make_pair(kind, value.u8);
+      if (const_slots_.contains(key) || const_slots_.size() >= 64) continue;
+      const_slots_[key] = next++;
+      code_->constants.push_back(value);
+    }
+  }
+  temps_begin_ = next;
+  max_slots_ = static_cast<uint32_t>(next);
   for (const ExceptionClause& c : body_.clauses) {
     targets_.insert(c.try_offset);
     targets_.insert(c.handler_offset);
@@ -434,6 +479,10 @@ bool Translator::binary(OpCode op) {
   }
   Entry& r = push(k == StackKind::Ref ? StackKind::I8 : k, nullptr);
   // "ldc.i4 n; add" and "ldc.i4 n; sub" fold into one add of an immediate.
+  if ((base == Op::add_i4 || base == Op::sub_i4) && b.is_const && b.slot != b.home) {
+    emit_def(Op::add_i4_imm, r.home, a.slot).x.i8 = base == Op::add_i4 ? b.value : -b.value;
+    return true;
+  }
   if ((base == Op::add_i4 || base == Op::sub_i4) && last_def_ >= 0 &&
       static_cast<size_t>(last_def_) == code_->instrs.size() - 1) {
     Instr& prev = code_->instrs.back();
@@ -849,14 +898,15 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::ldc_i4_m1: case OpCode::ldc_i4_0: case OpCode::ldc_i4_1: case OpCode::ldc_i4_2:
     case OpCode::ldc_i4_3: case OpCode::ldc_i4_4: case OpCode::ldc_i4_5: case OpCode::ldc_i4_6:
-    case OpCode::ldc_i4_7: case OpCode::ldc_i4_8: {
+    case OpCode::ldc_i4_7: case OpCode::ldc_i4_8: case OpCode::ldc_i4_s: case OpCode::ldc_i4: {
+      Slot v{};
+      v.i8 = op == OpCode::ldc_i4_s || op == OpCode::ldc_i4 ? static_cast<int32_t>(in.integer)
+                                                            : static_cast<int>(op) - static_cast<int>(OpCode::ldc_i4_0);
+      if (push_constant(StackKind::I4, ts_.int32, v)) return true;
       Entry& e = push(StackKind::I4, ts_.int32);
-      emit_def(Op::ldc_i4, e.home).x.i8 = static_cast<int>(op) - static_cast<int>(OpCode::ldc_i4_0);
-      return true;
-    }
-    case OpCode::ldc_i4_s: case OpCode::ldc_i4: {
-      Entry& e = push(StackKind::I4, ts_.int32);
-      emit_def(Op::ldc_i4, e.home).x.i8 = static_cast<int32_t>(in.integer);
+      e.is_const = true;
+      e.value = v.i8;
+      emit_def(Op::ldc_i4, e.home).x.i8 = v.i8;
       return true;
     }
     case OpCode::ldc_i8: {
@@ -865,11 +915,17 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::ldc_r4: {
+      Slot v{};
+      v.r4 = static_cast<float>(in.real);
+      if (push_constant(StackKind::R4, ts_.single, v)) return true;
       Entry& e = push(StackKind::R4, ts_.single);
       emit_def(Op::ldc_r4, e.home).x.r4 = static_cast<float>(in.real);
       return true;
     }
     case OpCode::ldc_r8: {
+      Slot v{};
+      v.r8 = in.real;
+      if (push_constant(StackKind::R8, ts_.double_, v)) return true;
       Entry& e = push(StackKind::R8, ts_.double_);
       emit_def(Op::ldc_r8, e.home).x.r8 = in.real;
       return true;
