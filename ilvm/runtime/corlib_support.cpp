@@ -1,5 +1,8 @@
 // Members the compiler emits calls to: Array helpers, Interlocked,
 // RuntimeHelpers.InitializeArray, and GC.
+#include <chrono>
+#include <limits>
+
 #include "ilvm/runtime/corlib.h"
 
 namespace ilvm {
@@ -365,6 +368,92 @@ bool type_equals(Vm&, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+// System.Random: the standard library's subtractive generator, so seeded
+// sequences match it. Fields: the 56-entry seed array, then the two indexes.
+constexpr int32_t kRandomBig = 2147483647;
+constexpr int32_t kRandomSeed = 161803398;
+constexpr uint32_t kRandomArray = kObjectHeader;
+constexpr uint32_t kRandomNext = kObjectHeader + 8;
+constexpr uint32_t kRandomNextP = kObjectHeader + 12;
+
+int32_t* random_state(Object* r) { return reinterpret_cast<int32_t*>(field<Array*>(r, kRandomArray)->data()); }
+
+bool random_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* r = b[0].ref;
+  int32_t seed = m.params.empty() ? static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) : b[1].i4;
+  Array* a = vm.new_array(vm.types().array_of(vm.types().int32), 56);
+  set_field(r, kRandomArray, a);
+  int32_t* sa = random_state(r);
+  const int32_t subtraction = seed == std::numeric_limits<int32_t>::min() ? kRandomBig : (seed < 0 ? -seed : seed);
+  int32_t mj = kRandomSeed - subtraction;
+  sa[55] = mj;
+  int32_t mk = 1;
+  for (int i = 1; i < 55; i++) {
+    const int ii = (21 * i) % 55;
+    sa[ii] = mk;
+    mk = mj - mk;
+    if (mk < 0) mk += kRandomBig;
+    mj = sa[ii];
+  }
+  for (int k = 1; k < 5; k++) {
+    for (int i = 1; i < 56; i++) {
+      sa[i] = static_cast<int32_t>(static_cast<uint32_t>(sa[i]) - static_cast<uint32_t>(sa[1 + (i + 30) % 55]));
+      if (sa[i] < 0) sa[i] += kRandomBig;
+    }
+  }
+  set_field<int32_t>(r, kRandomNext, 0);
+  set_field<int32_t>(r, kRandomNextP, 21);
+  return true;
+}
+int32_t random_sample(Object* r) {
+  int32_t* sa = random_state(r);
+  int32_t next = field<int32_t>(r, kRandomNext);
+  int32_t nextp = field<int32_t>(r, kRandomNextP);
+  if (++next >= 56) next = 1;
+  if (++nextp >= 56) nextp = 1;
+  int32_t v = static_cast<int32_t>(static_cast<uint32_t>(sa[next]) - static_cast<uint32_t>(sa[nextp]));
+  if (v == kRandomBig) v--;
+  if (v < 0) v += kRandomBig;
+  sa[next] = v;
+  set_field<int32_t>(r, kRandomNext, next);
+  set_field<int32_t>(r, kRandomNextP, nextp);
+  return v;
+}
+double random_double(Object* r) { return random_sample(r) * (1.0 / kRandomBig); }
+// Next(), Next(max), Next(min, max) and NextDouble().
+bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* r = b[0].ref;
+  if (m.name == "NextDouble") {
+    b[0].r8 = random_double(r);
+    return true;
+  }
+  if (m.params.empty()) {
+    b[0].i4 = random_sample(r);
+    return true;
+  }
+  if (m.params.size() == 1) {
+    if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange, "'maxValue' must be greater than zero.\nParameter name: maxValue");
+    b[0].i4 = static_cast<int32_t>(random_double(r) * b[1].i4);
+    return true;
+  }
+  const int32_t lo = b[1].i4;
+  const int32_t hi = b[2].i4;
+  if (lo > hi) return vm.raise(RuntimeError::ArgumentOutOfRange, "'minValue' cannot be greater than maxValue.\nParameter name: minValue");
+  const int64_t range = static_cast<int64_t>(hi) - lo;
+  if (range <= std::numeric_limits<int32_t>::max()) {
+    b[0].i4 = static_cast<int32_t>(random_double(r) * static_cast<double>(range)) + lo;
+    return true;
+  }
+  // Ranges beyond int32 draw two samples, as the standard library does.
+  int32_t v = random_sample(r);
+  if (random_sample(r) % 2 == 0) v = -v;
+  double d = v;
+  d += std::numeric_limits<int32_t>::max() - 1;
+  d /= 2.0 * static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) - 1;
+  b[0].i4 = static_cast<int32_t>(static_cast<int64_t>(d * static_cast<double>(range)) + lo);
+  return true;
+}
+
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
                            NativeFn fn) {
   MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
@@ -433,6 +522,17 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, false);
   ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, true);
   ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, true);
+
+  TypeInfo* random = ts.bind_type("System", "Random", ElemKind::Ref, ts.object);
+  ts.bind_field(random, "_seedArray", ts.array_of(i4));
+  ts.bind_field(random, "_inext", i4);
+  ts.bind_field(random, "_inextp", i4);
+  ts.bind_method(random, ".ctor", {}, ts.void_, random_ctor, false);
+  ts.bind_method(random, ".ctor", {i4}, ts.void_, random_ctor, false);
+  ts.bind_method(random, "Next", {}, i4, random_next, false, true);
+  ts.bind_method(random, "Next", {i4}, i4, random_next, false, true);
+  ts.bind_method(random, "Next", {i4, i4}, i4, random_next, false, true);
+  ts.bind_method(random, "NextDouble", {}, ts.double_, random_next, false, true);
 
   TypeInfo* gc = ts.bind_type("System", "GC", ElemKind::Ref, ts.object);
   ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, true);

@@ -94,7 +94,7 @@ TEST_P(Embedding, UnboundMemberRaisesNamingIt) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Unbound", {});
   ASSERT_EQ(r.status, CallResult::Status::Exception);
   EXPECT_EQ(r.exception_type, "System.MissingMethodException");
-  EXPECT_NE(r.message.find("System.Random::.ctor()"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("System.IO.File::Exists(System.String)"), std::string::npos) << r.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, Embedding, ::testing::Values(false, true),

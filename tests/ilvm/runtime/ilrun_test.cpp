@@ -62,7 +62,7 @@ TEST(Ilrun, UnboundMemberNamesItAndExitsNonZero) {
   Outcome r = run_ilrun(kFixtures + "/unbound.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("before"), std::string::npos);
-  EXPECT_NE(r.output.find("System.Random::.ctor()"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("System.IO.File::Exists(System.String)"), std::string::npos) << r.output;
 }
 
 }  // namespace
