@@ -141,6 +141,29 @@ bool is_null_or_empty(Vm&, const MethodInfo&, Slot* b) {
   b[0].i4 = b[0].ref == nullptr || as_string(b[0])->length == 0;
   return true;
 }
+bool is_null_or_white_space(Vm&, const MethodInfo&, Slot* b) {
+  bool blank = true;
+  for (char16_t c : arg_view(b[0])) blank = blank && is_space(c);
+  b[0].i4 = blank;
+  return true;
+}
+bool insert(Vm& vm, const MethodInfo&, Slot* b) {
+  if (null_this(vm, b)) return false;
+  U16 s(arg_view(b[0]));
+  if (b[1].i4 < 0 || static_cast<size_t>(b[1].i4) > s.size()) return out_of_range(vm, "startIndex");
+  if (b[2].ref == nullptr) return arg_null(vm, "value");
+  s.insert(static_cast<size_t>(b[1].i4), arg_view(b[2]));
+  return ret(vm, b, s);
+}
+bool remove(Vm& vm, const MethodInfo& m, Slot* b) {
+  if (null_this(vm, b)) return false;
+  U16 s(arg_view(b[0]));
+  const int64_t start = b[1].i4;
+  const int64_t count = m.params.size() > 1 ? b[2].i4 : static_cast<int64_t>(s.size()) - start;
+  if (start < 0 || count < 0 || start + count > static_cast<int64_t>(s.size())) return out_of_range(vm, "count");
+  s.erase(static_cast<size_t>(start), static_cast<size_t>(count));
+  return ret(vm, b, s);
+}
 bool compare_ordinal(View a, View c) {
   return a < c;
 }
@@ -540,6 +563,10 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(s, "op_Equality", {s, s}, bl, string_equals, true);
   ts.bind_method(s, "op_Inequality", {s, s}, bl, string_not_equals, true);
   ts.bind_method(s, "IsNullOrEmpty", {s}, bl, is_null_or_empty, true);
+  ts.bind_method(s, "IsNullOrWhiteSpace", {s}, bl, is_null_or_white_space, true);
+  ts.bind_method(s, "Insert", {i4, s}, s, insert, false);
+  ts.bind_method(s, "Remove", {i4}, s, remove, false);
+  ts.bind_method(s, "Remove", {i4, i4}, s, remove, false);
   ts.bind_method(s, "Compare", {s, s}, i4, compare, true);
   ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, true);
   ts.bind_method(s, "CompareTo", {s}, i4, compare, false);
