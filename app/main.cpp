@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "  --demo                run the engine's demo scene instead and log its lifecycle\n"
     "                        (3 seconds unless --seconds says otherwise)\n"
     "  --screenshot PATH     with --demo: save a PNG of the sample interface screen\n"
-    "                        (default out/demo/screen.png)\n"
+    "                        (default out/sample/screen.png)\n"
     "  --help                show this text\n"
     "\n"
     "Device flags (the trusted CA file and the update server key are settings:\n"
@@ -46,7 +46,7 @@ struct Options {
   bool demo = false;
   float seconds = 0;  // 0: the mode's default
   std::string log_file;
-  std::string screenshot = "out/demo/screen.png";
+  std::string screenshot = "out/sample/screen.png";
   app::LauncherOptions launcher;
   std::vector<std::string_view> device_args;  // handed to the device flags
 };
