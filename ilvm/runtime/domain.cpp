@@ -115,6 +115,12 @@ bool store_value(Vm& vm, TypeInfo* p, const Value& v, Slot& s, std::vector<uint3
         s.r8 = v.real;
       }
       break;
+    case Value::Kind::Object: {
+      Object* o = vm.held(static_cast<uint32_t>(v.integer));
+      fits = o != nullptr && p->kind == ElemKind::Ref && ts.is_assignable(o->type, p);
+      s.ref = o;
+      return fits;
+    }
     case Value::Kind::String: {
       fits = p == ts.string || p == ts.object;
       String* str = vm.new_string(text::widen(v.text));

@@ -33,9 +33,9 @@ struct Object;
 
 // An argument or result crossing the host boundary.
 struct Value {
-  enum class Kind { Null, Bool, Int32, Int64, Double, String };
+  enum class Kind { Null, Bool, Int32, Int64, Double, String, Object };
   Kind kind = Kind::Null;
-  int64_t integer = 0;   // Bool, Int32, Int64
+  int64_t integer = 0;   // Bool, Int32, Int64; Object: the handle of an object the host holds
   double real = 0;       // Double
   std::string text;      // String (UTF-8)
 
@@ -45,6 +45,7 @@ struct Value {
   static Value of(int64_t v) { return {Kind::Int64, v, 0, {}}; }
   static Value of(double v) { return {Kind::Double, 0, v, {}}; }
   static Value of(std::string v) { return {Kind::String, 0, 0, std::move(v)}; }
+  static Value object(uint32_t handle) { return {Kind::Object, handle, 0, {}}; }  // arguments only
 };
 
 // The outcome of a call from the host.
@@ -90,6 +91,8 @@ class CallContext {
   [[nodiscard]] std::vector<std::string> generic_arguments() const;  // of the called method, full names
   [[nodiscard]] bool is_module_object(size_t index) const;  // argument's type defined by a module
   [[nodiscard]] std::string type_name(size_t index) const;  // argument's run-time type, full name
+  // The host's tag on an object argument of a host class (0 when none).
+  [[nodiscard]] uint64_t host_tag(size_t index) const;
   // A module object of `type_full_name` with fields zeroed and no constructor
   // run (its host part is the host's to attach); 0 when there is no such type.
   uint32_t create_module_object(std::string_view type_full_name);
@@ -180,6 +183,11 @@ class Domain {
                             HostMethod body);
 
   // ---- Objects ------------------------------------------------------------------
+  // An instance of a host class carrying the host's `tag` (its own object's id),
+  // held by the returned handle; 0 when the type is not a host class.
+  uint32_t new_host_object(std::string_view type_full_name, uint64_t tag);
+  // Sets the tag of a held object of a host class (module classes deriving from one included).
+  bool set_host_tag(uint32_t handle, uint64_t tag);
   // Creates a module object with its parameterless constructor; the handle keeps it alive.
   CallResult create_object(std::string_view type_full_name, uint32_t& handle);
   void release(uint32_t handle);

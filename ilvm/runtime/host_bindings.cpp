@@ -136,6 +136,43 @@ void CallContext::raise(std::string_view exception_type, std::string_view messag
   raised_ = true;
 }
 
+namespace {
+// The host tag field: the first field of the outermost host class.
+const FieldInfo* host_tag_field(const TypeInfo* t) {
+  const FieldInfo* found = nullptr;
+  for (; t != nullptr; t = t->base) {
+    for (const FieldInfo* f : t->fields) {
+      if (f->name == "_hostTag" && !f->is_static && t->module == nullptr) found = f;
+    }
+  }
+  return found;
+}
+}  // namespace
+
+uint64_t CallContext::host_tag(size_t index) const {
+  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::Ref) return 0;
+  Object* o = slot_at(base_, method_, index).ref;
+  const FieldInfo* f = o == nullptr ? nullptr : host_tag_field(o->type);
+  return f == nullptr ? 0 : field<uint64_t>(o, f->offset);
+}
+
+uint32_t Domain::new_host_object(std::string_view type_full_name, uint64_t tag) {
+  TypeInfo* t = vm_->types().find_bound(type_full_name);
+  if (t == nullptr || host_tag_field(t) == nullptr || t->is_value_type()) return 0;
+  vm_->types().finish_layout(t);
+  Object* o = vm_->new_object(t);
+  set_field(o, host_tag_field(t)->offset, tag);
+  return vm_->hold(o);
+}
+
+bool Domain::set_host_tag(uint32_t handle, uint64_t tag) {
+  Object* o = vm_->held(handle);
+  const FieldInfo* f = o == nullptr ? nullptr : host_tag_field(o->type);
+  if (f == nullptr) return false;
+  set_field(o, f->offset, tag);
+  return true;
+}
+
 std::string CallContext::stack_text() const { return domain_.vm().stack_text(); }
 
 // ---- Host types and methods -------------------------------------------------------
@@ -181,6 +218,7 @@ bool Domain::register_host_type(std::string_view full_name, std::string_view bas
   if (ts.find_bound(full_name) != nullptr || base == nullptr || base->kind != ElemKind::Ref) return false;
   auto [ns, name] = split_name(full_name);
   TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, base);
+  if (host_tag_field(base) == nullptr) ts.bind_field(t, "_hostTag", ts.uint64);
   ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
   return true;
 }

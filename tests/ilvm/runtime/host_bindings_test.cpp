@@ -21,6 +21,10 @@ class HostBindings : public ::testing::Test {
     ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Update", {}, "System.Void", false, [](CallContext&) {}, true));
     ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Score", {"System.Int32"}, "System.Int32", false,
                                        [](CallContext& c) { c.set_result(Value::of(-1)); }, true));
+    ASSERT_TRUE(d.register_host_type("Host.GameObject"));
+    ASSERT_TRUE(d.register_host_method("Host.GameObject", "get_Name", {}, "System.String", false, [](CallContext& c) {
+      c.set_result(Value::of("object " + std::to_string(c.host_tag(0))));
+    }));
     ASSERT_TRUE(d.register_host_delegate("Host.OnEvent", {"System.Int32"}, "System.Void"));
     ASSERT_TRUE(d.register_host_struct("Host.Vec2", {{"x", "System.Single"}, {"y", "System.Single"}}));
     LoadOutcome r = d.load(fixture_bytes("hosted.dll"), fixture_bytes("hosted.dll.mdb"));
@@ -37,6 +41,24 @@ TEST_F(HostBindings, ModuleCallsHostMethodsAndHostStructs) {
   r = domain_->invoke_static("Game.Entry", "MakeVec", {});
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_DOUBLE_EQ(r.result.real, 25.0);
+}
+
+TEST_F(HostBindings, HostObjectsPassInAndCarryTheirTag) {
+  const uint32_t go = domain_->new_host_object("Host.GameObject", 77);
+  ASSERT_NE(go, 0u);
+  CallResult r = domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(1.5)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.result.text, "object 77 at 1.5");
+  EXPECT_TRUE(domain_->set_host_tag(go, 8));
+  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(2.0)}).result.text, "object 8 at 2");
+  // An object of another type does not fit the parameter.
+  uint32_t enemy = 0;
+  ASSERT_TRUE(domain_->create_object("Game.Enemy", enemy).ok());
+  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(enemy), Value::of(1.0)}).status,
+            CallResult::Status::ArgumentError);
+  EXPECT_EQ(domain_->new_host_object("System.String", 1), 0u);
+  domain_->release(go);
+  domain_->release(enemy);
 }
 
 TEST_F(HostBindings, FirstRedirectionWinsAndAbsentMethodsAreIgnored) {
