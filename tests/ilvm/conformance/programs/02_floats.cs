@@ -15,7 +15,10 @@ class Floats {
     Console.WriteLine("from int " + (double)int.MaxValue + " " + (float)int.MaxValue + " " + (double)long.MaxValue + " " + (float)16777217);
     Console.WriteLine("from unsigned " + (double)uint.MaxValue + " " + (double)ulong.MaxValue);
     Console.WriteLine("narrow " + (float)0.1 + " " + (double)0.1f + " " + (float)1e40);
-    Console.WriteLine("Math " + Math.Sqrt(2) + " " + Math.Abs(-4.5) + " " + Math.Floor(-2.5) + " " + Math.Ceiling(2.1) + " " + Math.Round(2.5) + " " + Math.Round(3.5));
+    // Rounding inputs come from variables: the reference runtime folds a constant
+    // Math.Round(2.5) to 3, against its own run-time answer (2, to even).
+    double half = 2.5, three_half = 3.5, minus_half = -2.5;
+    Console.WriteLine("Math " + Math.Sqrt(2) + " " + Math.Abs(-4.5) + " " + Math.Floor(-2.5) + " " + Math.Ceiling(2.1) + " " + Math.Round(half) + " " + Math.Round(three_half) + " " + Math.Round(minus_half));
     Console.WriteLine("Math2 " + Math.Max(3, 7) + " " + Math.Min(-1.5, 2.0) + " " + Math.Pow(2, 10) + " " + Math.Abs(-7) + " " + Math.Sign(-3.2));
     Console.WriteLine("trig " + Math.Sin(0) + " " + Math.Cos(0) + " " + Math.Atan2(1, 1) + " " + Math.PI + " " + Math.E);
     Console.WriteLine("big " + 1e15 + " " + 1e16 + " " + 123456789.123 + " " + 1.0e-5 + " " + 0.0001 + " " + double.MaxValue + " " + float.MaxValue);
