@@ -1,8 +1,10 @@
 #include "tools/server/server_settings.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
+#include "tools/release/release_paths.h"
 #include "tools/release/settings_file.h"
 
 namespace tools {
@@ -95,9 +97,22 @@ Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) 
                             std::pair{"package_size_mb", &settings.package_size_mb}}) {
     if (auto checked = check_field(key, *value, true); !checked) return Error{checked.error()};
   }
+  // The launcher names the offered package "<version_name>_<major>.apk" and
+  // reads the entry's size as a number; an entry it cannot read arrives empty.
+  if (!plain_segment(settings.version_name)) {
+    return Error{"setting version_name must be a plain name (letters, digits, '_', '-', '.')"};
+  }
   const auto dot = settings.server_version.find('.');
-  if (dot == std::string::npos || !parse_integer(settings.server_version.substr(0, dot))) {
-    return Error{"setting server_version must read major.minor with a numeric major part"};
+  const auto major = dot == std::string::npos ? std::nullopt : parse_integer(settings.server_version.substr(0, dot));
+  if (!major || *major < 0 || *major > INT32_MAX) {
+    return Error{"setting server_version must read major.minor with a whole major number from 0 to 2147483647"};
+  }
+  double size = 0;
+  const auto& size_text = settings.package_size_mb;
+  const auto [size_end, size_code] = std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
+  if (size_code != std::errc{} || size_end != size_text.data() + size_text.size() || !std::isfinite(size) ||
+      size < 0) {
+    return Error{"setting package_size_mb must be a number >= 0"};
   }
   if (settings.min_app_version > 0) {
     for (auto [key, value] : {std::pair{"package_url", &settings.package_url},
