@@ -8,15 +8,13 @@
 
 namespace engine {
 
-namespace {
-
 // Every hook goes through here: a throwing component is logged and the frame goes on.
 template <class Call>
-void hook(const Component& component, const char* name, Call&& call) {
+void Lifecycle::hook(const Component& component, const char* name, Call&& call) {
+  ++hook_depth_;
   guarded_call(call, [&] { return std::string(name) + " of \"" + component.name() + "\""; });
+  --hook_depth_;
 }
-
-}  // namespace
 
 bool Lifecycle::live(const Component& component) {
   return component.enabled_ && !component.destroying_ && component.object_->active_in_hierarchy();

@@ -75,6 +75,9 @@ class Lifecycle {
   void app_quit(const std::vector<Component*>& components);
   void visibility(Component& component, bool visible);
 
+  // Some hook is running (its component may be on the caller's stack).
+  bool in_hook() const { return hook_depth_ > 0; }
+
   bool batching() const { return batch_depth_ > 0; }
   void begin_batch() { ++batch_depth_; }
   void end_batch();
@@ -82,6 +85,8 @@ class Lifecycle {
  private:
   std::vector<Component*>& list(FrameHook which);
   static bool live(const Component& component);
+  template <class Call>
+  void hook(const Component& component, const char* name, Call&& call);
 
   std::vector<Component*> pending_first_frame_;  // created, not yet started
   std::vector<Component*> frame_;    // started components that override on_frame
@@ -90,6 +95,7 @@ class Lifecycle {
   std::vector<Component*> gui_;      // ... on_gui
   std::vector<Component*> batched_;  // waiting for the end of a creation batch
   int batch_depth_ = 0;              // open creation batches
+  int hook_depth_ = 0;               // hooks now on the stack
   bool lists_dirty_ = false;         // some member is destroyed or found not overriding
 };
 

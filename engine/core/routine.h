@@ -199,6 +199,7 @@ class RoutineScheduler {
 
   bool is_done(RoutineHandle handle) const;
   std::size_t active_count() const { return active_; }
+  bool running() const { return running_depth_ > 0; }  // some routine is inside resume()
 
  private:
   friend struct Routine::FinalAwaiter;

@@ -188,7 +188,7 @@ bool World::load_scene(std::string_view name, LoadSceneMode mode) {
     return false;
   }
   pending_loads_.push_back({std::string(name), mode, false});
-  if (!in_frame_) process_scene_changes();
+  if (can_change_scenes_now()) process_scene_changes();
   return true;
 }
 
@@ -199,7 +199,7 @@ bool World::unload_scene(std::string_view name) {
     return false;
   }
   pending_loads_.push_back({std::string(name), LoadSceneMode::additive, true});
-  if (!in_frame_) process_scene_changes();
+  if (can_change_scenes_now()) process_scene_changes();
   return true;
 }
 
@@ -209,7 +209,12 @@ SceneId World::find_scene(std::string_view name) const {
   return kNoScene;
 }
 
+bool World::can_change_scenes_now() const { return !in_frame_ && !lifecycle_.in_hook() && !routines_.running(); }
+
 void World::process_scene_changes() {
+  // A builder that asks for another scene gets it from this loop once it has returned.
+  if (changing_scenes_) return;
+  changing_scenes_ = true;
   while (!pending_loads_.empty()) {
     const PendingLoad change = pending_loads_.front();
     pending_loads_.erase(pending_loads_.begin());
@@ -220,6 +225,7 @@ void World::process_scene_changes() {
       apply_load(change.name, change.mode);
     }
   }
+  changing_scenes_ = false;
 }
 
 void World::apply_unload(SceneId scene) {

@@ -95,8 +95,9 @@ class World {
   // A scene is a name and a builder that creates its objects.
   void register_scene(std::string name, SceneBuilder builder);
   // Single: destroys every object not kept across loads, then builds the scene. Inside a
-  // frame it takes effect at the end of the frame; outside one, at once. False (and an
-  // error) for an unknown name.
+  // frame, or asked for by a hook or a routine (whose objects are still in use), it takes
+  // effect at the end of the current or next frame; otherwise at once, after the scene
+  // being built when a builder asks. False (and an error) for an unknown name.
   bool load_scene(std::string_view name, LoadSceneMode mode = LoadSceneMode::single);
   // Destroys the objects of a loaded scene. False when it is not loaded.
   bool unload_scene(std::string_view name);
@@ -166,6 +167,7 @@ class World {
   void run_delayed_calls();
   void process_destruction();
   void process_scene_changes();
+  bool can_change_scenes_now() const;
   void apply_load(const std::string& name, LoadSceneMode mode);
   void apply_unload(SceneId scene);
   void mark_destroying(SceneObject& object);
@@ -188,6 +190,7 @@ class World {
   std::vector<Component*> destroyed_components_;       // single components destroyed this frame
   std::vector<PendingLoad> pending_loads_;             // applied at the end of the frame
   bool in_frame_ = false;                              // inside step()
+  bool changing_scenes_ = false;                       // inside process_scene_changes()
   bool paused_ = false;                                // app paused
   bool quit_requested_ = false;                        // the loop stops after this frame
   bool quit_dispatched_ = false;                       // on_app_quit sent

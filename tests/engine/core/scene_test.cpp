@@ -100,3 +100,41 @@ TEST(Scenes, ATransformKindReplacesThePlainTransformInPlace) {
   EXPECT_EQ(&object.transform(), wide);
   EXPECT_EQ(capture->count(engine::LogLevel::error), 1u);
 }
+
+// A scene change asked for from a hook outside a frame must not free objects that are
+// still on the stack (the caller's own object, the rest of an app-event round).
+TEST(Scenes, ChangesAskedForFromHooksOutsideAFrameWaitForTheFrameEnd) {
+  struct LoadsNext : engine::Component {
+    int pauses = 0;
+    void on_create() override { world().load_scene("next"); }
+    void on_app_pause(bool) override {
+      ++pauses;
+      world().load_scene("next");
+    }
+  };
+  engine::World world;
+  world.register_scene("next", [](engine::World& w) { w.create_object("NextRoot"); });
+  engine::SceneObject& object = world.create_object("boot");
+  auto* first = object.add_component<LoadsNext>();
+  auto* second = object.add_component<LoadsNext>();
+  EXPECT_EQ(world.find("NextRoot"), nullptr);
+  world.set_app_paused(true);
+  EXPECT_EQ(first->pauses + second->pauses, 2) << "every component of the round still hears the event";
+  world.step(0.01);
+  EXPECT_EQ(world.find("boot"), nullptr);
+  EXPECT_EQ(world.find_objects_named("NextRoot").size(), 1u) << "repeated asks for one scene load it once";
+}
+
+TEST(Scenes, ASceneBuilderThatLoadsAnotherSceneFinishesFirst) {
+  engine::World world;
+  world.register_scene("last", [](engine::World& w) { w.create_object("LastRoot"); });
+  world.register_scene("boot", [](engine::World& w) {
+    engine::SceneObject& root = w.create_object("BootRoot");
+    w.load_scene("last");
+    root.set_name("BootRootBuilt");  // the builder's own object is still alive here
+  });
+  ASSERT_TRUE(world.load_scene("boot"));
+  EXPECT_EQ(world.active_scene_name(), "last");
+  EXPECT_NE(world.find("LastRoot"), nullptr);
+  EXPECT_EQ(world.find("BootRootBuilt"), nullptr);
+}
