@@ -449,6 +449,19 @@ bool enum_current(Vm&, const MethodInfo& m, Slot* b) {
   return true;
 }
 bool enum_dispose(Vm&, const MethodInfo&, Slot*) { return true; }
+// IEnumerator.Current (non-generic): the current element, boxed.
+bool enum_current_boxed(Vm& vm, const MethodInfo& m, Slot* b) {
+  const TypeInfo* e = m.owner;
+  const size_t last = e->fields.size() - 1;
+  TypeInfo* t = e->fields[last]->type;
+  const uint8_t* current = static_cast<uint8_t*>(b[0].ptr) + offset_of(e, last);
+  if (t->kind == ElemKind::Ref) {
+    std::memcpy(&b[0], current, 8);
+  } else {
+    b[0].ref = box_copy(vm, t, current);
+  }
+  return true;
+}
 
 // IEnumerable<T>.GetEnumerator of the bound collections: the struct
 // enumerator of `method->native_data`'s GetEnumerator, boxed.
@@ -472,6 +485,8 @@ void implement_enumerable(TypeSystem& ts, TypeInfo* owner, TypeInfo* element, Me
   impl->native_data = get_enumerator;
   owner->interfaces.push_back(ie);
   owner->interface_impls[decl] = impl;
+  // The non-generic IEnumerable.GetEnumerator hands out the same boxed enumerator.
+  for (MethodInfo* plain : ts.find_bound("System.Collections.IEnumerable")->methods) owner->interface_impls[plain] = impl;
 }
 
 // ---- Dictionary<K,V>: _buckets, _entries, _count, _freeList, _freeCount, _version --
@@ -860,6 +875,12 @@ TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeIn
   ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, false, true);
   ts.bind_method(e, "get_Current", {}, current, enum_current, false, true);
   ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, false, true);
+  MethodInfo* boxed = ts.bind_method(e, "System.Collections.IEnumerator.get_Current", {}, ts.object, enum_current_boxed, false, true);
+  boxed->is_newslot = true;
+  TypeInfo* plain = find(ts, "System.Collections.IEnumerator");
+  for (MethodInfo* im : plain->methods) {
+    if (im->name == "get_Current") e->interface_impls[im] = boxed;
+  }
   e->interfaces.push_back(ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), {current}));
   e->layout_done = false;
   ts.finish_layout(e);
