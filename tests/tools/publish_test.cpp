@@ -148,6 +148,25 @@ TEST_F(PublishTest, RefusesBadContentAndKeepsThePreviousRelease) {
   EXPECT_EQ(read_file(manifest), before);
 }
 
+TEST_F(PublishTest, NeverReplacesAFolderItDidNotWrite) {
+  const auto release = root() / "falcon0704" / "release" / "def" / "android" / "ver12";
+  for (const auto& foreign : {package() / "notes.txt", release / "notes.txt"}) {
+    write_file(foreign, "keep me");
+    const auto result = run();
+    ASSERT_FALSE(result) << foreign;
+    EXPECT_NE(result.error().find("new or empty folder"), std::string::npos) << result.error();
+    EXPECT_EQ(read_file(foreign), "keep me");
+    fs::remove(foreign);
+  }
+  fs::remove(package());
+  write_file(package(), "a file, not a folder");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(read_file(package()), "a file, not a folder");
+  fs::remove(package());
+  ASSERT_TRUE(run());  // empty and earlier outputs are replaced
+  ASSERT_TRUE(run());
+}
+
 TEST_F(PublishTest, CheckFindsChangedMissingAndUnlistedFiles) {
   ASSERT_TRUE(run());
   const auto folder = root() / "falcon0704" / "release" / "def" / "android" / "ver12";

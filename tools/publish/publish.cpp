@@ -17,13 +17,21 @@ namespace {
 namespace fs = std::filesystem;
 
 // A folder written as "<final>.partial" and renamed into place by commit().
+// The folder it replaces must be empty or one written before (it holds `list`):
+// the swap deletes the old folder whole, whatever else it holds.
 class StagedFolder {
  public:
-  static Result<StagedFolder> create(const fs::path& final_path) {
+  static Result<StagedFolder> create(const fs::path& final_path, std::string_view list) {
+    std::error_code error;
+    if (fs::exists(final_path, error) &&
+        (!fs::is_directory(final_path, error) ||
+         (!fs::is_empty(final_path, error) && !fs::exists(final_path / list, error)))) {
+      return Error{final_path.string() + " is neither empty nor a folder shell-publish wrote (no " +
+                   std::string(list) + "); it would be replaced whole, so give a new or empty folder"};
+    }
     StagedFolder staged;
     staged.final_ = final_path;
     staged.partial_ = fs::path(final_path.string() + ".partial");
-    std::error_code error;
     fs::remove_all(staged.partial_, error);
     fs::create_directories(staged.partial_, error);
     if (error) return Error{"cannot create " + staged.partial_.string() + ": " + error.message()};
@@ -46,8 +54,13 @@ class StagedFolder {
     std::error_code error;
     fs::remove_all(old, error);
     if (fs::exists(final_)) fs::rename(final_, old, error);
+    const bool moved_old = !error && fs::exists(old);
     if (!error) fs::rename(partial_, final_, error);
-    if (error) return Error{"cannot move " + partial_.string() + " to " + final_.string() + ": " + error.message()};
+    if (error) {
+      std::error_code ignored;
+      if (moved_old) fs::rename(old, final_, ignored);
+      return Error{"cannot move " + partial_.string() + " to " + final_.string() + ": " + error.message()};
+    }
     done_ = true;
     fs::remove_all(old, error);
     return Done{};
@@ -150,13 +163,13 @@ Result<PublishReport> publish(const Content& content, const PublishSettings& set
   std::optional<StagedFolder> release;
   PublishReport report;
   if (targets.package) {
-    auto staged = StagedFolder::create(*targets.package);
+    auto staged = StagedFolder::create(*targets.package, kPackageFileList);
     if (!staged) return Error{staged.error()};
     package.emplace(std::move(staged.value()));
   }
   if (targets.release_root) {
     report.release = release_folder_of(*targets.release_root, settings);
-    auto staged = StagedFolder::create(*report.release);
+    auto staged = StagedFolder::create(*report.release, kManifestFile);
     if (!staged) return Error{staged.error()};
     release.emplace(std::move(staged.value()));
   }

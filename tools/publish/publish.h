@@ -8,7 +8,9 @@
 //   release_folder_of      where publish puts the release under a root
 //
 // Each output folder is written beside its final place and swapped in only
-// when complete, so a failed run leaves the previous output as it was.
+// when complete, so a failed run leaves the previous output as it was. Only an
+// empty folder or one written before (with its ablist.txt or manifest.txt) is
+// replaced: anything else is refused, never deleted.
 #pragma once
 
 #include <cstdint>
