@@ -89,8 +89,11 @@ Routine::WaitAwaiter Routine::promise_type::poll_wait(const void* target, bool (
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
 
 RoutineScheduler::~RoutineScheduler() {
-  for (Slot& slot : slots_)
-    if (slot.handle) slot.handle.destroy();
+  // A frame's destructors may stop other routines: each slot lets go of its frame before
+  // the frame is destroyed, and nothing is reaped meanwhile.
+  ++running_depth_;
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].handle) std::exchange(slots_[i].handle, {}).destroy();
 }
 
 RoutineHandle RoutineScheduler::start(ObjectId owner, Routine routine) {

@@ -239,3 +239,24 @@ TEST_F(Routines, AStoppedParentIsNeverResumedByItsChildEvenWhenItsSlotIsReused) 
   EXPECT_FALSE(newcomer_resumed) << "the newcomer waits for its own child, not the old one's";
   EXPECT_EQ(world.routines().active_count(), 2u);
 }
+
+TEST(RoutineShutdown, AFrameFreedWithTheWorldMayStopAnotherRoutine) {
+  // A routine that stops its helper when it ends, however it ends.
+  struct StopsHelper {
+    engine::RoutineScheduler* routines;
+    engine::RoutineHandle helper;
+    ~StopsHelper() { routines->stop(helper); }
+  };
+  auto helper = []() -> engine::Routine {
+    for (;;) co_await engine::NextFrame{};
+  };
+  auto leader = [](engine::RoutineScheduler* routines, engine::RoutineHandle to_stop) -> engine::Routine {
+    const StopsHelper guard{routines, to_stop};
+    for (;;) co_await engine::NextFrame{};
+  };
+  auto world = std::make_unique<engine::World>();
+  const engine::RoutineHandle started = world->start_routine(helper());
+  world->start_routine(leader(&world->routines(), started));
+  world->step(0.01);
+  world.reset();  // the helper's frame goes first, then the leader's guard asks to stop it
+}
