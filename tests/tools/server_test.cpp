@@ -258,6 +258,28 @@ TEST_F(ServerTest, SettingsAreCheckedAndFaultsNeedTheirSwitch) {
   }
 }
 
+TEST_F(ServerTest, RefusesToStartWithItsKeysInsideTheServedFolder) {
+  const auto key_copy = root() / "falcon0704" / "server.key";
+  std::filesystem::copy_file(cert_dir() / "server.key", key_copy);
+  const auto settings_inside = folder_ / "server.conf";
+  write_file(settings_inside, settings());
+  const auto settings_outside = dir_.path() / "server.conf";
+  write_file(settings_outside, settings());
+  struct Case {
+    std::filesystem::path settings, private_key;
+  };
+  for (const auto& c : {Case{settings_inside, cert_dir() / "server.key"}, Case{settings_outside, key_copy}}) {
+    ServerOptions options;
+    options.root = root();
+    options.settings = c.settings;
+    options.certificate = cert_dir() / "server.pem";
+    options.private_key = c.private_key;
+    const auto created = UpdateServer::create(options);
+    ASSERT_FALSE(created) << c.settings << " " << c.private_key;
+    EXPECT_NE(created.error().find("inside the release folder"), std::string::npos) << created.error();
+  }
+}
+
 TEST_F(ServerTest, ReloadKeepsOpenConnectionsAndRefusesBadSettings) {
   RunningServer server(root(), settings());
   auto client = server.client();

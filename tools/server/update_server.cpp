@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,15 @@ bool answer_fault(const FaultPlan& plan, httplib::Response& response) {
 
 std::string last_segment(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// Everything under the release folder may be served (nginx serves it too), so
+// the access key and the TLS key must live elsewhere.
+bool inside(const std::filesystem::path& root, const std::filesystem::path& file) {
+  std::error_code error;
+  const auto real = std::filesystem::canonical(file, error);
+  if (error) return false;
+  return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first == root.end();
+}
+
 double now_seconds() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -68,6 +78,9 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   }
   options.root = root;
   if (options.threads < 1 || options.threads > 1024) return Error{"--threads must be from 1 to 1024"};
+  for (const auto& secret : {options.settings, options.private_key}) {
+    if (inside(root, secret)) return Error{secret.string() + " is inside the release folder, which is served; move it out"};
+  }
   std::unique_ptr<UpdateServer> server(new UpdateServer(std::move(options)));
   auto loaded = server->reload();
   if (!loaded) return Error{loaded.error()};

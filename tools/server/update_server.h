@@ -33,9 +33,9 @@ namespace tools {
 
 struct ServerOptions {
   std::filesystem::path root;                   // release folder served
-  std::filesystem::path settings;               // settings file (server_settings.h)
+  std::filesystem::path settings;               // settings file (server_settings.h), outside root
   std::filesystem::path certificate;            // PEM certificate chain
-  std::filesystem::path private_key;            // PEM key of the certificate
+  std::filesystem::path private_key;            // PEM key of the certificate, outside root
   bool faults_enabled = false;                  // allow fault_* settings
   int threads = 16;                             // worker threads
   std::function<void(std::string_view)> log;    // one line per call, thread-safe
