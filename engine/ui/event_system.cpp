@@ -175,8 +175,12 @@ void EventSystem::release(SceneObject* hit) {
   SceneObject* pressed = pointer_.pointer_press.get();
   send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.on_pointer_up(pointer_); });
   if (pressed != nullptr && pointer_.eligible_for_click && receiver<PointerClickHandler>(hit) == pressed) {
-    ++pointer_.click_count;
-    pointer_.click_time = world().time().unscaled_time();
+    // Clicks count as in a row only on the same object and in quick succession.
+    const float now = world().time().unscaled_time();
+    const bool in_row = last_click_.get() == pressed && now - pointer_.click_time < kMultiClickTime;
+    pointer_.click_count = in_row ? pointer_.click_count + 1 : 1;
+    pointer_.click_time = now;
+    last_click_ = Handle<SceneObject>(pressed);
     send<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.on_pointer_click(pointer_); });
   }
   if (pointer_.dragging) {

@@ -26,6 +26,7 @@ class World;
 class EventSystem : public Component {
  public:
   static constexpr float kDragThreshold = 10.0f;  // pixels before a press becomes a drag
+  static constexpr float kMultiClickTime = 0.3f;  // seconds between clicks that count as in a row
 
   // The enabled event system, if any.
   static EventSystem* current();
@@ -54,6 +55,7 @@ class EventSystem : public Component {
   void drag();
 
   PointerEventData pointer_;      // the mouse pointer
+  Handle<SceneObject> last_click_; // object of the last click, for click counts
   Handle<SceneObject> selected_;  // the selected object
 };
 

@@ -143,5 +143,27 @@ TEST_F(Events, HandlersOnAParentReceiveEventsOfChildren) {
   EXPECT_EQ(take(), (std::vector<std::string>{"Row:enter", "Row:down", "Row:up", "Row:click"}));
 }
 
+TEST_F(Events, ClickCountsOnlyQuickClicksOnTheSameObjectAsInARow) {
+  Image* left = image("Left", Rect(0, 0, 100, 100), Color::white());
+  Image* right = image("Right", Rect(200, 0, 100, 100), Color::white());
+  Recorder* on_left = recorder(left->object());
+  Recorder* on_right = recorder(right->object());
+  move(50, 50);
+  press();
+  release();
+  EXPECT_EQ(on_left->last.click_count, 1);
+  press();
+  release();
+  EXPECT_EQ(on_left->last.click_count, 2) << "a double click";
+  for (int i = 0; i < 30; ++i) frame();  // half a second
+  press();
+  release();
+  EXPECT_EQ(on_left->last.click_count, 1) << "after a pause the count starts again";
+  move(250, 50);
+  press();
+  release();
+  EXPECT_EQ(on_right->last.click_count, 1) << "a quick click elsewhere is not a second click";
+}
+
 }  // namespace
 }  // namespace engine
