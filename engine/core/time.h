@@ -17,6 +17,8 @@ namespace engine {
 inline constexpr int kSleepNever = -1;           // the screen never dims
 inline constexpr int kSleepSystemSetting = -2;   // the device's own setting (default)
 
+inline constexpr float kMaxTimeScale = 100;      // the largest time scale a game can set
+
 class Time {
  public:
   // ---- Readings ----
@@ -35,7 +37,9 @@ class Time {
 
   // ---- Settings ----
   float time_scale() const { return time_scale_; }
-  void set_time_scale(float scale) { time_scale_ = scale < 0 ? 0 : scale; }  // 0 pauses game time
+  // 0 pauses game time; negative and NaN scales pause, scales above kMaxTimeScale are held
+  // there (with a warning), so one frame never runs an unbounded number of physics steps.
+  void set_time_scale(float scale);
   void set_fixed_delta_time(float seconds_per_step);  // at least 0.0001 s
   int target_frame_rate() const { return target_frame_rate_; }               // -1: the platform default
   void set_target_frame_rate(int frames_per_second) { target_frame_rate_ = frames_per_second; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/frame_loop.h"
 #include "engine/core/world.h"
 
@@ -49,6 +52,22 @@ TEST(FrameTime, ReadingsFollowStepsScaleAndPhysics) {
   EXPECT_EQ(time.time_scale(), 0.0f) << "negative scales clamp to a pause";
   world.step(-3);
   EXPECT_FLOAT_EQ(time.unscaled_time(), 1.15f) << "a negative step counts as zero";
+}
+
+TEST(FrameTime, TimeScalesFromOutsideStayWithinBounds) {
+  engine::World world;
+  engine::Time& time = world.time();
+  const struct {
+    float asked;
+    float kept;
+  } cases[] = {{std::nanf(""), 0}, {-std::numeric_limits<float>::infinity(), 0},
+               {1e30f, engine::kMaxTimeScale}, {std::numeric_limits<float>::infinity(), engine::kMaxTimeScale}};
+  for (const auto& c : cases) {
+    time.set_time_scale(c.asked);
+    EXPECT_EQ(time.time_scale(), c.kept) << c.asked;
+  }
+  world.step(0.5);
+  EXPECT_FLOAT_EQ(time.time(), 50.0f) << "a held scale still moves game time, and by a bounded amount";
 }
 
 TEST(FrameTime, RealClockLoopStopsOnQuitAndSendsTheQuitHookOnce) {
