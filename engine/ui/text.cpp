@@ -40,9 +40,12 @@ float Text::preferred_height() const { return engine::preferred_height(text_, se
 void Text::draw(DrawContext& context) const {
   if (text_.empty()) return;
   const DrawRect target = context.frame_rect(rect_transform());
-  // Pixels per unit of this rectangle, including scale tweens on the way up.
+  // Pixels per unit of this rectangle, including scale tweens on the way up; measured
+  // along the bottom edge, as a turned rectangle's bounds are wider than its edges.
   const float width = rect_transform().rect().width;
-  const float scale = width > 0 ? target.width / width : context.canvas_scale;
+  const auto corners = rect_transform().world_corners();
+  const float edge = (corners[3] - corners[0]).magnitude();
+  const float scale = width > 0 ? edge / width : context.canvas_scale;
   const TextLayout layout = layout_text(text_, settings(scale));
   draw_text(context.frame, layout, target.x, target.y, to_rgba8(final_color()));
 }

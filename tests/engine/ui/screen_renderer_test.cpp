@@ -125,6 +125,28 @@ TEST_F(Rendering, TextAndGuiLabelsAreDrawnOnTop) {
   EXPECT_EQ(Gui::queued_count(), 0u);
 }
 
+TEST_F(Rendering, TextInATurnedRectangleKeepsItsSize) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  SceneObject& box = widget("Label", Rect(150, 100, 200, 40));
+  auto* text = box.add_component<Text>();
+  text->font_size = 30;
+  text->set_text("HHHH");
+  text->set_color(Color::white());
+  auto ink = [&] {
+    frame();
+    int count = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) count += pixel(x, y).r > 128 ? 1 : 0;
+    }
+    return count;
+  };
+  const int upright = ink();
+  box.transform().set_local_euler_angles({0, 0, 90});
+  const int turned = ink();
+  EXPECT_GT(upright, 200);
+  EXPECT_NEAR(turned, upright, upright / 4) << "glyphs keep their size when the rectangle turns";
+}
+
 TEST_F(Rendering, ReadPixelsAtTheEndOfTheFrameSeesTheWholeFrame) {
   image("Background", Rect(0, 0, 400, 300), Color::blue());
   frame();
