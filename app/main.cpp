@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "app/demo_scene.h"
 #include "app/launcher_run.h"
 #include "engine/core/frame_loop.h"
@@ -119,6 +121,15 @@ bool parse(int argc, char** argv, Options& options) {
   return true;
 }
 
+// True when path names the file that descriptor fd writes to: a console sent into the log
+// file would otherwise put every line there twice.
+bool writes_to(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
 int run_demo(float seconds, const std::string& screenshot_path) {
   engine::World world;
   app::register_demo_scene(world, seconds);
@@ -155,15 +166,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  engine::logger().add_sink(std::make_shared<engine::ConsoleSink>());
+  bool console = true;
   if (!options.log_file.empty()) {
     auto file = std::make_shared<engine::FileSink>(options.log_file);
     if (!file->is_open()) {
       std::fprintf(stderr, "shell: cannot open the log file \"%s\"\n", options.log_file.c_str());
       return 1;
     }
+    console = !writes_to(options.log_file, 1) && !writes_to(options.log_file, 2);
     engine::logger().add_sink(file);
   }
+  if (console) engine::logger().add_sink(std::make_shared<engine::ConsoleSink>());
 
   if (options.demo) return run_demo(options.seconds > 0 ? options.seconds : 3, options.screenshot);
   options.launcher.seconds = options.seconds;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,31 @@ TEST(ShellProgram, StopsWithStatusOneWhenTheHandOffNeverComes) {
             1)
       << output;
   EXPECT_NE(output.find("stopped before the hand-off"), std::string::npos) << output;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The log file gets every line once, also when it is the very file the console writes to.
+TEST(ShellProgram, LogFileCarriesEachLineOnce) {
+  ShellFolders folders;
+  const std::filesystem::path log = folders.root / "shell.log";
+  const std::string shot = (folders.root / "screen.png").string();
+  std::string output;
+  ASSERT_EQ(run_shell({"--demo", "--seconds", "0.2", "--log-file", log.string(), "--screenshot", shot}, &output), 0)
+      << output;
+  std::ifstream file(log);
+  const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(count_of(logged, "[info] "), count_of(output, "[info] ")) << logged;
+  EXPECT_EQ(count_of(logged, "demo: running for"), 1u) << logged;
+
+  ASSERT_EQ(run_shell({"--demo", "--seconds", "0.2", "--log-file", "/dev/stdout", "--screenshot", shot}, &output), 0)
+      << output;
+  EXPECT_EQ(count_of(output, "demo: running for"), 1u) << output;
+  EXPECT_EQ(count_of(output, "[info] "), count_of(logged, "[info] ")) << output;
 }
 
 TEST(ShellProgram, HelpAndCommandLineErrors) {
