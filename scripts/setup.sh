@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev fonts-wqy-microhei libpng-dev libjpeg62-turbo-dev
   mono-mcs                                  # compiles the C# modules and fixtures
   nginx                                     # the scale-out deployment check
+  iproute2                                  # ss: shell-server's listen backlog check
 )
 
 missing=()

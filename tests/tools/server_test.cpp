@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "test_support.h"
 #include "tools/release/digest.h"
@@ -278,6 +280,26 @@ TEST_F(ServerTest, RefusesToStartWithItsKeysInsideTheServedFolder) {
     ASSERT_FALSE(created) << c.settings << " " << c.private_key;
     EXPECT_NE(created.error().find("inside the release folder"), std::string::npos) << created.error();
   }
+}
+
+// A proxy or a crowd of launchers opens many connections at once; a short
+// accept queue drops them and each waits a second for its SYN to be resent.
+TEST_F(ServerTest, ListensWithRoomForBurstsOfNewConnections) {
+  RunningServer server(root(), settings());
+  const auto command = "ss -Hltn 'sport = :" + std::to_string(server.port()) + "' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char line[512] = {};
+  const bool listed = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  if (!listed) GTEST_SKIP() << "ss (iproute2) is not installed";
+  std::istringstream fields(line);
+  std::string state;
+  long queued = 0;
+  long backlog = 0;
+  fields >> state >> queued >> backlog;
+  EXPECT_EQ(state, "LISTEN") << line;
+  EXPECT_GE(backlog, 128) << line;
 }
 
 TEST_F(ServerTest, ReloadKeepsOpenConnectionsAndRefusesBadSettings) {

@@ -1,9 +1,12 @@
 #include "tools/server/update_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -99,6 +102,10 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   http.set_read_timeout(10);
   http.set_write_timeout(10);
   UpdateServer* self = server.get();
+  http.set_socket_options([self](int socket) {
+    httplib::default_socket_options(socket);
+    self->listen_socket_ = socket;  // the last one made is the one that binds
+  });
   http.Post(R"(/[^/]+/php/(checkserver|getablist)\.php)",
             [self](const httplib::Request& request, httplib::Response& response) { self->handle_script(request, response); });
   http.Get(R"(/.*)", [self](const httplib::Request& request, httplib::Response& response) { self->handle_get(request, response); });
@@ -113,13 +120,13 @@ UpdateServer::UpdateServer(ServerOptions options) : options_(std::move(options))
 UpdateServer::~UpdateServer() = default;
 
 Result<int> UpdateServer::bind(const std::string& host, int port) {
-  if (port == 0) {
-    const int bound = http_->bind_to_any_port(host);
-    if (bound <= 0) return Error{"cannot listen on " + host};
-    return bound;
-  }
-  if (!http_->bind_to_port(host, port)) return Error{"cannot listen on " + host + ":" + std::to_string(port)};
-  return port;
+  const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) return Error{"cannot listen on " + host + (port == 0 ? "" : ":" + std::to_string(port))};
+  // The library listens with a backlog of 5: a burst of new connections (a
+  // proxy opening many at once) overflows it and waits a second for the SYN
+  // to be sent again. Listening again on the bound socket raises the backlog.
+  if (::listen(listen_socket_, SOMAXCONN) != 0) return Error{"cannot listen on " + host + ": " + std::strerror(errno)};
+  return bound;
 }
 
 void UpdateServer::run() { http_->listen_after_bind(); }

@@ -67,6 +67,7 @@ class UpdateServer {
   mutable std::mutex settings_mutex_;
   std::shared_ptr<const ServerSettings> settings_;
   FaultState faults_;
+  int listen_socket_ = -1;  // the bound socket, owned by http_
 };
 
 }  // namespace tools
