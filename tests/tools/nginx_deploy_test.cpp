@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -123,6 +124,23 @@ TEST(NginxDeploy, ServesAFullSetOfExchangesThroughNginx) {
   }
 
   EXPECT_EQ(fetch_release(*client, kKey).size(), 3u);
+
+  // Many players at once: more connections than the two instances have
+  // worker threads, each with a few server checks, all answered.
+  std::vector<std::thread> players;
+  std::atomic<int> answered = 0;
+  for (int player = 0; player < 24; ++player) {
+    players.emplace_back([&] {
+      auto own = trusting_client(port);
+      own->set_keep_alive(true);
+      for (int i = 0; i < 4; ++i) {
+        const auto check = own->Post("/falcon0704/php/checkserver.php", launcher_form(kKey));
+        if (check && check->status == 200) ++answered;
+      }
+    });
+  }
+  for (auto& player : players) player.join();
+  EXPECT_EQ(answered, 24 * 4);
 
   const std::pair<std::string, int> refused_posts[] = {{"psw", 403}, {"branch", 404}, {"platform", 400}};
   for (const auto& [field, status] : refused_posts) {
