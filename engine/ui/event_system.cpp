@@ -67,7 +67,13 @@ void EventSystem::on_disable() {
   if (current_handle().get() == this) current_handle() = Handle<EventSystem>();
 }
 
-void EventSystem::on_frame() { process(); }
+// With a second event system in the world (one per scene), only the current one reads
+// the pointer; otherwise every event would arrive once per event system.
+void EventSystem::on_frame() {
+  const EventSystem* active = current();
+  if (active != nullptr && active != this && &active->world() == &world()) return;
+  process();
+}
 
 std::vector<RaycastResult> EventSystem::raycast_all(Vector2 screen_position) const {
   std::vector<RaycastResult> hits;

@@ -1,8 +1,9 @@
 // event_system.h — delivers pointer input to widgets.
 //
-//   EventSystem   one per world (the current one is the last enabled); every frame it
-//                 reads Input, ray casts the pointer and sends enter, exit, down, up,
-//                 click, begin drag, drag, end drag and drop to the handlers
+//   EventSystem   one per world (the current one is the last enabled; others in its
+//                 world stay idle); every frame it reads Input, ray casts the pointer and
+//                 sends enter, exit, down, up, click, begin drag, drag, end drag and drop
+//                 to the handlers
 //   raycast_all   the ray-cast targets under a screen point, top-most first
 //
 // Ray casts look at every graphic that is a ray-cast target, active and enabled, under

@@ -165,5 +165,17 @@ TEST_F(Events, ClickCountsOnlyQuickClicksOnTheSameObjectAsInARow) {
   EXPECT_EQ(on_right->last.click_count, 1) << "a quick click elsewhere is not a second click";
 }
 
+TEST_F(Events, OnlyTheCurrentEventSystemDeliversEvents) {
+  Image* button = image("Button", Rect(100, 100, 100, 50), Color::white());
+  recorder(button->object());
+  auto* second = world.create_object("SecondEventSystem").add_component<EventSystem>();
+  EXPECT_EQ(EventSystem::current(), second) << "the last enabled one";
+  move(150, 120);
+  press();
+  release();
+  EXPECT_EQ(take(), (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click"}))
+      << "each event once, not once per event system";
+}
+
 }  // namespace
 }  // namespace engine
