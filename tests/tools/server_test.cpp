@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "test_support.h"
 #include "tools/release/digest.h"
@@ -177,6 +178,19 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   ASSERT_TRUE(file) << httplib::to_string(file.error());
   EXPECT_EQ(file->status, 200);
   EXPECT_EQ(file->body, std::string(3000, 'u'));
+  // A range gets exactly its bytes, also one inside the first block, and the
+  // connection stays usable for the next request.
+  auto reused = server.client();
+  reused->set_keep_alive(true);
+  for (const auto& [range, from, count] : {std::tuple{"bytes=10-19", 10, 10}, std::tuple{"bytes=2990-", 2990, 10}}) {
+    const auto part = reused->Get(std::string(kFiles) + "/ui_main.ab", {{"Range", range}});
+    ASSERT_TRUE(part) << range << ": " << httplib::to_string(part.error());
+    EXPECT_EQ(part->status, 206) << range;
+    EXPECT_EQ(part->body, read_file(folder_ / "ui_main.ab").substr(from, count)) << range;
+  }
+  const auto after_range = reused->Get(std::string(kFiles) + "/hotfix.dll");
+  ASSERT_TRUE(after_range) << httplib::to_string(after_range.error());
+  EXPECT_EQ(after_range->body, "MZ-module-bytes");
   const auto package = client->Get("/falcon0704/packages/game_13.apk");
   ASSERT_TRUE(package);
   EXPECT_EQ(package->body, "PK-package");

@@ -30,9 +30,12 @@ void serve_stream(httplib::Response& response, std::shared_ptr<std::istream> in,
   }
   const std::size_t limit = plan.cut ? length / 2 : length;
   const bool wrong = plan.wrong_bytes;
-  response.set_content_provider(length, type, [in, limit, wrong](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+  response.set_content_provider(length, type, [in, limit, wrong](std::size_t offset, std::size_t wanted,
+                                                                  httplib::DataSink& sink) {
     if (offset >= limit) return false;  // a cut body: the connection closes early
-    std::string block(std::min(kBlockSize, limit - offset), '\0');
+    // Never more than asked: for a range request the rest would reach the
+    // connection as the start of the next reply.
+    std::string block(std::min({kBlockSize, wanted, limit - offset}), '\0');
     in->seekg(static_cast<std::streamoff>(offset));
     in->read(block.data(), static_cast<std::streamsize>(block.size()));
     if (in->gcount() != static_cast<std::streamsize>(block.size())) return false;
