@@ -104,12 +104,28 @@ struct FieldCodec<V> {
   static void copy(const V& from, V& to, FieldContext&) { to = from; }
 };
 
+// Whether every number can be stored in Scalar: converting one beyond its range is undefined.
+template <class Scalar>
+bool numbers_fit(std::span<const double> values) {
+  for (const double value : values) {
+    if constexpr (std::is_floating_point_v<Scalar>) {
+      if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<Scalar>::max()))) return false;
+    } else if (!(value >= static_cast<double>(std::numeric_limits<Scalar>::lowest()) &&
+                 value < static_cast<double>(std::numeric_limits<Scalar>::max()) + 1.0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <std::floating_point V>
 struct FieldCodec<V> {
   static constexpr FieldKind kKind = FieldKind::kFloat;
   static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext&, const std::string& path) {
     if (!json.is_number()) return field_error(path, "a number", json);
-    out = json.get<V>();
+    const double value = json.get<double>();
+    if (!numbers_fit<V>(std::span(&value, 1))) return field_error(path, "a number in range", json);
+    out = static_cast<V>(value);
     return {};
   }
   static void copy(const V& from, V& to, FieldContext&) { to = from; }
@@ -192,6 +208,7 @@ struct FieldCodec<V> {
     auto result = read_number_group(json, std::span(kNames, kSize), std::span(values, kSize), kSize, path);
     if (!result) return result;
     using Scalar = std::remove_cvref_t<decltype(out.x)>;
+    if (!numbers_fit<Scalar>(std::span(values, kSize))) return field_error(path, "numbers in range", json);
     out.x = static_cast<Scalar>(values[0]);
     out.y = static_cast<Scalar>(values[1]);
     if constexpr (kSize >= 3) out.z = static_cast<Scalar>(values[2]);
@@ -223,6 +240,7 @@ struct FieldCodec<V> {
       return result;
     }
     using Scalar = std::remove_cvref_t<decltype(out.r)>;
+    if (!numbers_fit<Scalar>(values)) return field_error(path, "numbers in range", json);
     out.r = static_cast<Scalar>(values[0]);
     out.g = static_cast<Scalar>(values[1]);
     out.b = static_cast<Scalar>(values[2]);
@@ -248,6 +266,7 @@ struct FieldCodec<V> {
     double values[4] = {};
     if (auto result = read_number_group(json, kNames, values, 4, path); !result) return result;
     using Scalar = std::remove_cvref_t<decltype(out.x)>;
+    if (!numbers_fit<Scalar>(values)) return field_error(path, "numbers in range", json);
     out.x = static_cast<Scalar>(values[0]);
     out.y = static_cast<Scalar>(values[1]);
     out.width = static_cast<Scalar>(values[2]);

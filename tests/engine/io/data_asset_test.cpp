@@ -90,6 +90,9 @@ TEST_F(DataAssetTest, BadDocumentsFailNamingTheProblem) {
       {R"({"fields": {}})", "needs a \"type\""},
       {"{\"type\": \"Settings\",\n \"fields\": {,}}", "not valid JSON (line 2)"},
       {R"({"type": "Settings", "fields": {"volume": 1e999}})", "not valid JSON"},
+      {R"({"type": "Settings", "fields": {"volume": 1e300}})", "Settings.volume: expected a number in range"},
+      {R"({"type": "Settings", "fields": {"offset": [1, -1e300, 3]}})", "Settings.offset: expected numbers in range"},
+      {R"({"type": "Settings", "fields": {"tint": {"r": 1, "g": 1, "b": 1e39}}})", "Settings.tint"},
   };
   for (const Case& c : cases) {
     auto asset = parse_data_asset(c.document, types_, &resources_);
