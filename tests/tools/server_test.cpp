@@ -171,6 +171,8 @@ TEST_F(ServerTest, TheKeyNeverReachesTheLog) {
 TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   std::filesystem::create_symlink(dir_.path() / "secret.txt", folder_ / "link.ab");
   write_file(folder_.parent_path() / "ver12.partial" / "ui_main.ab", "staged");
+  write_file(folder_.parent_path() / "ver11.old" / "ui_main.ab", "replaced");
+  write_file(folder_ / "notes.old", "a listed file");
   write_file(root() / "falcon0704" / "packages" / "game_13.apk", "PK-package");
   RunningServer server(root(), settings());
   auto client = server.client();
@@ -191,6 +193,9 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   const auto after_range = reused->Get(std::string(kFiles) + "/hotfix.dll");
   ASSERT_TRUE(after_range) << httplib::to_string(after_range.error());
   EXPECT_EQ(after_range->body, "MZ-module-bytes");
+  const auto listed = client->Get(std::string(kFiles) + "/notes.old");
+  ASSERT_TRUE(listed) << httplib::to_string(listed.error());
+  EXPECT_EQ(listed->body, "a listed file");
   const auto package = client->Get("/falcon0704/packages/game_13.apk");
   ASSERT_TRUE(package);
   EXPECT_EQ(package->body, "PK-package");
@@ -200,7 +205,8 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
       "/falcon0704/%2e%2e%2f%2e%2e%2fsecret.txt", "/..%5csecret.txt",
       files + "/link.ab",      files + "/manifest.txt",        files + "//ui_main.ab",
       files + "/./ui_main.ab", files,                          "/",
-      files + "/missing.ab",   "/falcon0704/release/def/android/ver12.partial/ui_main.ab"};
+      files + "/missing.ab",   "/falcon0704/release/def/android/ver12.partial/ui_main.ab",
+      "/falcon0704/release/def/android/ver11.old/ui_main.ab"};
   for (const auto& path : outside) {
     const auto result = client->Get(path);
     ASSERT_TRUE(result) << path << ": " << httplib::to_string(result.error());

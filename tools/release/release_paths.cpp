@@ -23,7 +23,10 @@ std::optional<std::filesystem::path> resolve_content_file(const std::filesystem:
   while (true) {
     const auto slash = rest.find('/');
     last = rest.substr(0, slash);
-    if (!plain_segment(last) || last.ends_with(".partial") || last.ends_with(".old")) return std::nullopt;
+    if (!plain_segment(last)) return std::nullopt;
+    // Only folders are staged; a listed file may well be named "x.old".
+    const bool folder = slash != std::string_view::npos;
+    if (folder && (last.ends_with(".partial") || last.ends_with(".old"))) return std::nullopt;
     file /= std::string(last);
     if (slash == std::string_view::npos) break;
     rest = rest.substr(slash + 1);

@@ -20,8 +20,8 @@ inline constexpr std::string_view kManifestFile = "manifest.txt";
 
 bool plain_segment(std::string_view segment);
 
-// Only regular files; hidden names, shell-publish's staging folders
-// ("*.partial", "*.old") and the manifest are never served by GET (the
+// Only regular files; hidden names, whatever lies in shell-publish's staging
+// folders ("*.partial/", "*.old/") and the manifest are never served by GET (the
 // manifest goes out through "getablist.php", behind the key).
 std::optional<std::filesystem::path> resolve_content_file(const std::filesystem::path& root,
                                                           std::string_view url_path);
