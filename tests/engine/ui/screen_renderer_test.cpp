@@ -51,6 +51,33 @@ TEST_F(Rendering, FrameHasTheExpectedColoursAtProbePixels) {
   expect_pixel(pixel(320, 270), Rgba8{255, 128, 128, 255}, 2, "inactive objects are not drawn");
 }
 
+TEST_F(Rendering, RawImagesShowTheirTextureOrItsUvRectangle) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  // Red left column, blue right column; a render target stands in for a video frame.
+  auto target = std::make_shared<RenderTexture>(2, 2, 0);
+  for (int y = 0; y < 2; ++y) {
+    target->pixels().set(0, y, Rgba8{255, 0, 0, 255});
+    target->pixels().set(1, y, Rgba8{0, 0, 255, 255});
+  }
+  auto* whole = widget("Whole", Rect(0, 0, 100, 100)).add_component<RawImage>();
+  whole->set_texture(target);
+  auto* right_half = widget("RightHalf", Rect(200, 0, 100, 100)).add_component<RawImage>();
+  right_half->set_texture(target);
+  right_half->uv_rect = Rect(0.5f, 0, 0.5f, 1);
+  auto* tinted = widget("Tinted", Rect(0, 150, 100, 100)).add_component<RawImage>();
+  tinted->set_texture(target);
+  tinted->set_color(Color(1, 1, 1, 0.5f));
+  auto* blank = widget("Blank", Rect(200, 150, 100, 100)).add_component<RawImage>();
+  blank->set_color(Color::green());
+  frame();
+  expect_pixel(pixel(10, 50), Rgba8{255, 0, 0, 255}, 2, "left column");
+  expect_pixel(pixel(90, 50), Rgba8{0, 0, 255, 255}, 2, "right column");
+  expect_pixel(pixel(210, 50), Rgba8{0, 0, 255, 255}, 2, "uv rectangle: the right half only");
+  expect_pixel(pixel(290, 50), Rgba8{0, 0, 255, 255}, 2, "uv rectangle: the right half only");
+  expect_pixel(pixel(10, 200), Rgba8{128, 0, 0, 255}, 2, "colour alpha blends the texture");
+  expect_pixel(pixel(250, 200), Rgba8{0, 255, 0, 255}, 0, "no texture: the colour");
+}
+
 TEST_F(Rendering, FilledImagesShowTheirShare) {
   image("Background", Rect(0, 0, 400, 300), Color::black());
   Image* across = image("Across", Rect(0, 0, 200, 20), Color::white());
