@@ -11,6 +11,8 @@ namespace {
 void visit_tree(Transform& transform, const std::function<void(Graphic&)>& visit) {
   SceneObject& object = transform.object();
   if (!object.active_in_hierarchy()) return;
+  // A disabled nested canvas hides its subtree, as its root does.
+  if (const Canvas* nested = object.get_component<Canvas>(); nested != nullptr && !nested->enabled()) return;
   for (Graphic* graphic : object.get_components<Graphic>()) {
     if (graphic->is_active_and_enabled()) visit(*graphic);
   }

@@ -3,7 +3,8 @@
 //   root_canvases   active, enabled root canvases fitted to the screen, lowest sorting
 //                   order first (ties in scene order)
 //   for_each_graphic  the active, enabled graphics under one canvas, depth first, parents
-//                   before children and siblings in order: the order they are drawn in
+//                   before children and siblings in order: the order they are drawn in;
+//                   nested canvases that are disabled are skipped with all below them
 #pragma once
 
 #include <functional>

@@ -78,6 +78,21 @@ TEST_F(Rendering, RawImagesShowTheirTextureOrItsUvRectangle) {
   expect_pixel(pixel(250, 200), Rgba8{0, 255, 0, 255}, 0, "no texture: the colour");
 }
 
+TEST_F(Rendering, ADisabledNestedCanvasHidesItsWidgets) {
+  image("Background", Rect(0, 0, 400, 300), Color::black());
+  SceneObject& panel = widget("Panel", Rect(0, 0, 200, 200));
+  auto* nested = panel.add_component<Canvas>();
+  image("Inside", Rect(0, 0, 100, 100), Color::red(), &panel.transform());
+  frame();
+  expect_pixel(pixel(50, 50), Rgba8{255, 0, 0, 255}, 0, "shown while enabled");
+  EXPECT_EQ(events->raycast_all({50, 50}).front().game_object.get()->name(), "Inside");
+  nested->set_enabled(false);
+  frame();
+  expect_pixel(pixel(50, 50), Rgba8{0, 0, 0, 255}, 0, "hidden once disabled");
+  EXPECT_EQ(events->raycast_all({50, 50}).front().game_object.get()->name(), "Background")
+      << "and no longer hit by the pointer";
+}
+
 TEST_F(Rendering, FilledImagesShowTheirShare) {
   image("Background", Rect(0, 0, 400, 300), Color::black());
   Image* across = image("Across", Rect(0, 0, 200, 20), Color::white());
