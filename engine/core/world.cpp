@@ -39,6 +39,9 @@ World::~World() {
 // ---- Objects ----------------------------------------------------------------------------------
 
 SceneObject& World::create_object(std::string name, Transform* parent) {
+  // After the last scene was unloaded, new objects bring the active scene back (empty but
+  // for them), so that they can be found and a later load replaces them.
+  scenes_[active_scene_].loaded = true;
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name), active_scene_));
   SceneObject& object = *owned;
   object.slot_ = objects_.size();

@@ -99,7 +99,8 @@ class World {
   // effect at the end of the current or next frame; otherwise at once, after the scene
   // being built when a builder asks. False (and an error) for an unknown name.
   bool load_scene(std::string_view name, LoadSceneMode mode = LoadSceneMode::single);
-  // Destroys the objects of a loaded scene. False when it is not loaded.
+  // Destroys the objects of a loaded scene. False when it is not loaded. When it was the
+  // last one, it stays the active scene and counts as loaded again once an object is made.
   bool unload_scene(std::string_view name);
   const std::string& active_scene_name() const;
   std::vector<std::string> loaded_scene_names() const;

@@ -29,6 +29,14 @@ TEST(Scenes, SingleLoadKeepsOnlyObjectsMarkedToSurvive) {
   ASSERT_TRUE(world.unload_scene("map"));
   EXPECT_EQ(world.find("MapRoot"), nullptr);
   EXPECT_NE(world.find("MainGameObject"), nullptr);
+
+  // With no scene left, a new object brings the active scene back and goes with the next load.
+  EXPECT_TRUE(world.loaded_scene_names().empty());
+  engine::SceneObject& late = world.create_object("late");
+  EXPECT_EQ(world.find("late"), &late);
+  ASSERT_TRUE(world.load_scene("map"));
+  EXPECT_EQ(world.find_objects_named("late").size(), 0u);
+  EXPECT_EQ(world.object_count(), 3u) << "MainGameObject, its child and MapRoot";
 }
 
 TEST(Scenes, LoadInsideAFrameWaitsForTheFrameEndAndUnknownNamesFail) {
