@@ -183,7 +183,15 @@ TEST_F(UpdateFlow, WrongBytesAreNeverStoredAndAreFetchedAgain) {
   serve("fault_wrong_bytes = unit_data.ab\n");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return requests_for("unit_data.ab") >= 2; }, 30));
+  // Until the routine has looked at a finished body, its temporary file may stand.
+  const auto wrong_digests = [&] {
+    const auto lines = run.log().lines();
+    return std::count_if(lines.begin(), lines.end(), [](const engine::CaptureSink::Line& line) {
+      return line.text.find("differs from the manifest's") != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(run.step_until([&] { return wrong_digests() >= 2; }, 30));
+  EXPECT_GE(requests_for("unit_data.ab"), 2);
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab.download"));
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "differs from the manifest's"));
