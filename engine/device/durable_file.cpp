@@ -34,11 +34,15 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// Temporary files are ".<name>." followed by mkstemp's six characters.
+std::string temporary_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+constexpr std::size_t kTemporarySuffixLength = 6;
+
 }  // namespace
 
 std::optional<std::string> write_file_durably(const std::filesystem::path& path, std::string_view contents) {
   const std::filesystem::path folder = path.parent_path();
-  std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (folder / (temporary_prefix(path) + std::string(kTemporarySuffixLength, 'X'))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -59,6 +63,21 @@ std::optional<std::string> write_file_durably(const std::filesystem::path& path,
   }
   sync_folder(folder);
   return std::nullopt;
+}
+
+int remove_durable_leftovers(const std::filesystem::path& path) {
+  const std::string prefix = temporary_prefix(path);
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  std::error_code ec;
+  int removed = 0;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kTemporarySuffixLength && name.starts_with(prefix) &&
+        it->is_regular_file(ec) && std::filesystem::remove(it->path(), ec)) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 }  // namespace engine

@@ -44,6 +44,8 @@ PreferencesLoad Preferences::load() {
 }
 
 std::optional<std::string> Preferences::save() const {
+  // A save cut short by a crash leaves its temporary file; the next save clears it away.
+  remove_durable_leftovers(file_);
   return write_file_durably(file_, preferences_format::encode(values_));
 }
 

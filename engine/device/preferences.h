@@ -50,7 +50,8 @@ class Preferences {
   PreferencesLoad load();
 
   // Writes every key to the file. Returns an error text when the disk refuses; the file of the
-  // previous save then stays as it was.
+  // previous save then stays as it was. Temporary files of saves that a crash cut short are
+  // removed first.
   [[nodiscard]] std::optional<std::string> save() const;
 
   // Typed reads: the stored value, or `fallback` when the key is missing or of another type.

@@ -159,6 +159,19 @@ TEST_F(PreferencesTest, RefusedSaveReportsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 
+TEST_F(PreferencesTest, SaveClearsTemporaryFilesOfSavesCutShort) {
+  const std::filesystem::path left = folder_ / ".prefs.bin.Ab12Cd";  // as a killed save leaves it
+  const std::filesystem::path others[] = {folder_ / ".prefs.bin.kept", folder_ / ".other.bin.Ab12Cd",
+                                          folder_ / "notes.txt"};
+  for (const auto& path : {left, others[0], others[1], others[2]}) std::ofstream(path) << "x";
+  Preferences prefs(file());
+  prefs.set_int("k", 1);
+  ASSERT_EQ(prefs.save(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(reloaded().get_int("k"), 1);
+}
+
 // A child saves generation after generation of 200 keys; killed at an arbitrary moment, the
 // file must hold one complete generation, never a mix or a torn write.
 TEST_F(PreferencesTest, SurvivesAProcessKilledDuringSave) {
