@@ -72,6 +72,13 @@ class LineBreaker {
  private:
   float advance(char32_t code) const { return font_.glyph(code, settings_.size, settings_.style).advance; }
 
+  bool has_ink(std::size_t begin, std::size_t end) const {
+    for (std::size_t i = begin; i < end; ++i) {
+      if (text_[i] != U' ') return true;
+    }
+    return false;
+  }
+
   Line measured(std::size_t begin, std::size_t end) const {
     while (end > begin && text_[end - 1] == U' ') --end;
     float width = 0;
@@ -90,14 +97,22 @@ class LineBreaker {
       const char32_t code = text_[i];
       if (is_cjk(code) && i > line_start) last_break = i;
       const float next = width + advance(code);
-      if (code != U' ' && next > settings_.width && i > line_start) {
-        const std::size_t cut = last_break != kNone && last_break > line_start ? last_break : i;
+      if (code != U' ' && next > settings_.width && has_ink(line_start, i)) {
+        std::size_t cut = last_break != kNone && last_break > line_start ? last_break : i;
+        // A break after nothing but spaces would leave an empty line: break here instead.
+        if (!has_ink(line_start, cut)) cut = i;
         lines.push_back(measured(line_start, cut));
         line_start = cut;
         while (line_start < i && text_[line_start] == U' ') ++line_start;
         last_break = kNone;
         width = 0;
         for (std::size_t k = line_start; k <= i; ++k) width += advance(text_[k]);
+        // The part carried over fitted before this character, which may not fit after it.
+        if (width > settings_.width && has_ink(line_start, i)) {
+          lines.push_back(measured(line_start, i));
+          line_start = i;
+          width = advance(code);
+        }
       } else {
         width = next;
       }

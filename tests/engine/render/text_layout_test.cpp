@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "engine/render/painter.h"
 
 namespace engine {
@@ -101,6 +104,38 @@ TEST(TextLayout, WrappingBreaksLatinAtSpacesAndChineseAnywhere) {
   unwrapped.wrap = false;
   EXPECT_EQ(layout_text("hello world", unwrapped).line_count, 1);
   EXPECT_GT(preferred_width("hello world", settings(28, 50)), 100.0f);
+}
+
+TEST(TextLayout, WrappedLinesFitTheirBoxAndKeepEveryCharacter) {
+  auto visible = [](const TextLayout& layout) {
+    std::u32string codes;
+    for (const PlacedGlyph& glyph : layout.glyphs) {
+      if (glyph.code != U' ') codes.push_back(glyph.code);
+    }
+    return codes;
+  };
+  // Leading spaces, punctuation between words and mixed scripts, at every width from
+  // narrower than one glyph to wide enough for all.
+  const char* texts[] = {" WbaW..Wb", " .WWbbb...，W.W文a.中", " W.a  b bW한W中", "确定 OK 取消,Cancel"};
+  for (const char* text : texts) {
+    const std::u32string all = visible(layout_text(text, settings(20)));
+    for (int width = 10; width <= 200; ++width) {
+      const TextLayout layout = layout_text(text, settings(20, static_cast<float>(width)));
+      const std::string where = std::string(text) + " at " + std::to_string(width);
+      EXPECT_TRUE(visible(layout) == all) << "every character kept: " << where;
+      std::map<float, std::pair<float, int>> lines;  // baseline -> right edge, visible glyphs
+      for (const PlacedGlyph& glyph : layout.glyphs) {
+        auto& line = lines[glyph.baseline];
+        line.first = std::max(line.first, glyph.x + layout.font->glyph(glyph.code, 20, FontStyle::kNormal).advance);
+        line.second += glyph.code != U' ' ? 1 : 0;
+      }
+      EXPECT_EQ(static_cast<int>(lines.size()), layout.line_count) << "no empty lines: " << where;
+      for (const auto& [baseline, line] : lines) {
+        EXPECT_TRUE(line.second <= 1 || line.first <= static_cast<float>(width) + 0.01f)
+            << "a line of " << line.second << " glyphs is " << line.first << " wide: " << where;
+      }
+    }
+  }
 }
 
 TEST(TextLayout, AlignmentPlacesTheBlockInItsRectangle) {
