@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -163,6 +164,10 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) return 2;
   if (!options.demo && options.launcher.resources.empty()) {
     std::fputs("shell: give --resources DIR (or --demo); see shell --help\n", stderr);
+    return 2;
+  }
+  if (std::error_code error; !options.demo && !std::filesystem::is_directory(options.launcher.resources, error)) {
+    std::fprintf(stderr, "shell: the resources folder \"%s\" does not exist\n", options.launcher.resources.c_str());
     return 2;
   }
 

@@ -104,6 +104,7 @@ TEST(ShellProgram, HelpAndCommandLineErrors) {
       {{"--resources", "x", "--size", "10x10"}, "--size wants"},
       {{"--resources", "x", "--reachability=maybe"}, "reachability"},
       {{"--bogus"}, "unknown or incomplete option"},
+      {{"--resources", "/no/such/folder"}, "resources folder"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run_shell(c.args, &output), 2) << c.says;
