@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <csetjmp>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +26,7 @@ struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool truncated;  // the data ended early; libjpeg fills the rest with grey and goes on
 };
 
 void jpeg_error_exit(j_common_ptr info) {
@@ -33,12 +35,18 @@ void jpeg_error_exit(j_common_ptr info) {
   std::longjmp(error->jump, 1);
 }
 
-void jpeg_silent(j_common_ptr, int) {}
+// Warnings are not shown; the one for data that ends early marks the file as bad.
+void jpeg_warning(j_common_ptr info, int level) {
+  if (level >= 0 || info->err->msg_code != JWRN_JPEG_EOF) return;
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  info->err->format_message(info, error->message);
+  error->truncated = true;
+}
 
 jpeg_error_mgr* jpeg_errors(JpegError& error) {
   jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
   manager->error_exit = jpeg_error_exit;
-  manager->emit_message = jpeg_silent;
+  manager->emit_message = jpeg_warning;
   return manager;
 }
 
@@ -68,7 +76,7 @@ bool jpeg_decode_into(std::span<const std::uint8_t> bytes, PixelImage& out, Jpeg
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  return true;
+  return !error.truncated;
 }
 
 bool jpeg_encode_into(const PixelImage& image, int quality, unsigned char*& buffer, unsigned long& size,
@@ -134,7 +142,8 @@ LoadResult<PixelImage> decode_jpeg(std::span<const std::uint8_t> bytes) {
   PixelImage out;
   JpegError error{};
   if (!jpeg_decode_into(bytes, out, error)) {
-    return load_error(LoadErrorCode::kBadFormat, std::string("JPEG: ") + error.message);
+    return load_error(error.truncated ? LoadErrorCode::kTruncated : LoadErrorCode::kBadFormat,
+                      std::string("JPEG: ") + error.message);
   }
   return out;
 }

@@ -88,6 +88,22 @@ TEST(ImageCodec, BadBytesGiveErrorsNotCrashes) {
   }
 }
 
+TEST(ImageCodec, AJpegCutInsideItsPicturesIsAnErrorNotAGreyPicture) {
+  PixelImage busy(256, 256);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      busy.set(x, y, Rgba8{static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>(x ^ y), 90, 255});
+    }
+  }
+  auto jpeg = encode_jpeg(busy, 90);
+  ASSERT_TRUE(jpeg);
+  const std::vector<std::uint8_t> cut(jpeg->begin(), jpeg->end() - static_cast<long>(jpeg->size() / 3));
+  auto decoded = decode_image(cut);
+  ASSERT_FALSE(decoded) << "a truncated download must not pass as a picture";
+  EXPECT_EQ(decoded.error().code, LoadErrorCode::kTruncated);
+  EXPECT_NE(decoded.error().message.find("JPEG"), std::string::npos) << decoded.error().message;
+}
+
 TEST(ImageCodec, EncodingAnEmptyImageFails) {
   EXPECT_FALSE(encode_png(PixelImage{}));
   EXPECT_FALSE(encode_jpeg(PixelImage{}, 80));
