@@ -47,7 +47,7 @@ void Component::stop_all_routines() { world().routines_.stop_owned_by(id()); }
 void Component::call_later(std::string name, float seconds) {
   if (destroying_) return;  // it would be dropped at the end of the frame anyway
   World& w = world();
-  const std::int64_t due = w.time_.time_ns() + std::llround(static_cast<double>(seconds) * 1e9);
+  const std::int64_t due = w.time_.time_ns() + Time::nanoseconds(seconds);
   w.delayed_calls_.push_back({this, std::move(name), due});
 }
 

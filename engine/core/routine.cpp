@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-std::int64_t to_ns(float seconds) { return std::llround(static_cast<double>(seconds) * 1e9); }
+std::int64_t to_ns(float seconds) { return Time::nanoseconds(seconds); }
 
 }  // namespace
 

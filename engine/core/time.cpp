@@ -1,5 +1,6 @@
 #include "engine/core/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,8 +19,15 @@ void Time::set_time_scale(float scale) {
 }
 
 void Time::set_fixed_delta_time(float seconds_per_step) {
-  const double seconds = seconds_per_step < 0.0001f ? 0.0001 : static_cast<double>(seconds_per_step);
-  fixed_delta_ns_ = std::llround(seconds * 1e9);
+  const double seconds = !(seconds_per_step >= 0.0001f) ? 0.0001 : static_cast<double>(seconds_per_step);
+  fixed_delta_ns_ = nanoseconds(seconds);
+}
+
+std::int64_t Time::nanoseconds(double seconds) {
+  constexpr double kLimit = 4e18;  // about 127 years
+  const double ns = seconds * 1e9;
+  if (std::isnan(ns)) return 0;
+  return std::llround(std::clamp(ns, -kLimit, kLimit));
 }
 
 }  // namespace engine

@@ -34,13 +34,16 @@ class Time {
   // Exact readings for the loop and timers.
   std::int64_t time_ns() const { return time_ns_; }
   std::int64_t unscaled_time_ns() const { return unscaled_time_ns_; }
+  // Seconds as nanoseconds for the loop and timers: NaN counts as 0, and lengths beyond
+  // about a century are held there, so sums with a clock reading never overflow.
+  static std::int64_t nanoseconds(double seconds);
 
   // ---- Settings ----
   float time_scale() const { return time_scale_; }
   // 0 pauses game time; negative and NaN scales pause, scales above kMaxTimeScale are held
   // there (with a warning), so one frame never runs an unbounded number of physics steps.
   void set_time_scale(float scale);
-  void set_fixed_delta_time(float seconds_per_step);  // at least 0.0001 s
+  void set_fixed_delta_time(float seconds_per_step);  // at least 0.0001 s (NaN too)
   int target_frame_rate() const { return target_frame_rate_; }               // -1: the platform default
   void set_target_frame_rate(int frames_per_second) { target_frame_rate_ = frames_per_second; }
   int sleep_timeout() const { return sleep_timeout_; }                       // kSleepNever, kSleepSystemSetting or seconds

@@ -292,8 +292,8 @@ void World::step(double dt_seconds) {
     return;
   }
   in_frame_ = true;
-  const std::int64_t dt_ns = dt_seconds > 0 ? std::llround(dt_seconds * 1e9) : 0;
-  const std::int64_t scaled_ns = std::llround(static_cast<double>(dt_ns) * static_cast<double>(time_.time_scale_));
+  const std::int64_t dt_ns = dt_seconds > 0 && std::isfinite(dt_seconds) ? Time::nanoseconds(dt_seconds) : 0;
+  const std::int64_t scaled_ns = Time::nanoseconds(static_cast<double>(dt_ns) * 1e-9 * time_.time_scale_);
   ++time_.frame_count_;
   time_.unscaled_delta_ns_ = dt_ns;
   time_.unscaled_time_ns_ += dt_ns;

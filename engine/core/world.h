@@ -110,7 +110,8 @@ class World {
   void keep_across_scene_loads(SceneObject& object);
 
   // ---- Frame loop ----
-  // Runs exactly one frame whose unscaled length is dt seconds (negative counts as 0).
+  // Runs exactly one frame whose unscaled length is dt seconds (negative, infinite and NaN
+  // count as 0).
   void step(double dt_seconds);
   Time& time() { return time_; }
   const Time& time() const { return time_; }

@@ -70,6 +70,39 @@ TEST(FrameTime, TimeScalesFromOutsideStayWithinBounds) {
   EXPECT_FLOAT_EQ(time.time(), 50.0f) << "a held scale still moves game time, and by a bounded amount";
 }
 
+TEST(FrameTime, LengthsBeyondRangeNeitherHangNorFireEarly) {
+  struct Late : engine::Component {
+    bool called = false;
+    void Fire() { called = true; }
+    const engine::MethodTable* method_table() const override {
+      static const engine::MethodTable table = engine::MethodTable{}.add("Fire", &Late::Fire);
+      return &table;
+    }
+  };
+  engine::World world;
+  auto* probe = world.create_object("probe").add_component<Probe>();
+  auto* late = probe->object().add_component<Late>();
+  engine::Time& time = world.time();
+  time.set_fixed_delta_time(std::nanf(""));
+  EXPECT_FLOAT_EQ(time.fixed_delta_time(), 0.0001f);
+  world.step(0.001);
+  EXPECT_EQ(probe->physics_deltas.size(), 10u);
+  time.set_fixed_delta_time(0.02f);
+
+  bool resumed = false;
+  auto forever = [&]() -> engine::Routine {
+    co_await engine::Seconds{1e30f};
+    resumed = true;
+  };
+  probe->start_routine(forever());
+  late->call_later("Fire", std::numeric_limits<float>::max());
+  world.step(std::numeric_limits<double>::infinity());
+  world.step(1.0);
+  EXPECT_FALSE(resumed);
+  EXPECT_FALSE(late->called);
+  EXPECT_FLOAT_EQ(time.unscaled_time(), 1.001f) << "an infinite step counts as zero";
+}
+
 TEST(FrameTime, RealClockLoopStopsOnQuitAndSendsTheQuitHookOnce) {
   engine::World world;
   auto* probe = world.create_object("probe").add_component<Probe>();
