@@ -45,7 +45,7 @@ fi
 bin=$(cd "$build_dir" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources" "$out/shell.log"
+rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources" "$out/shell.log" "$out/shell.out"
 
 echo "demo: publishing the demo content (the release with the files of examples/update)"
 "$bin/tools/shell-publish" build --content "$bin/app/demo_content" --settings examples/publish.settings \
@@ -91,13 +91,15 @@ cat > "$out/resources/cfg.asset" <<JSON
               "isNeedConnectServer": true, "sdks": ["def", "xxx"], "selectedSDK": 0 } }
 JSON
 
+# One log: the shell sees that its console is the log file and writes each line once, and
+# whatever it prints before the log is open lands there too.
 echo "demo: running the shell through the hand-off"
 status=0
 "$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 --decline-offer-after 1.5 \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \
-  --setting=trusted_ca_file="$out/certs/ca.pem" > "$out/shell.out" 2>&1 || status=$?
+  --setting=trusted_ca_file="$out/certs/ca.pem" >> "$out/shell.log" 2>&1 || status=$?
 grep -F "=========================" "$out/shell.log" | sed 's/^/  /'
 if [ "$status" -ne 0 ]; then
   tail -n 20 "$out/shell.log" >&2
