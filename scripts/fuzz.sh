@@ -22,7 +22,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 
 # name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
 targets=(
-  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures tests/ilvm/fuzz/regressions|2"
+  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs tests/ilvm/fuzz/regressions|2"
   "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
 )
 

@@ -63,6 +63,7 @@ struct Entry {
   int32_t slot = 0;           // where the value is now: home, or a local or constant not yet copied
   uint32_t slots = 1;
   bool is_const = false;      // an int32 constant (value in `value`)
+  bool is_null = false;       // the null reference: fits every reference type
   int64_t value = 0;
 };
 
@@ -100,10 +101,11 @@ class Translator {
     last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
     return in;
   }
-  void emit_branch(Op op, int32_t a, int32_t b, uint32_t il_target) {
+  bool emit_branch(Op op, int32_t a, int32_t b, uint32_t il_target) {
     emit(op, a, b, 0);
     fixups_.emplace_back(code_->instrs.size() - 1, il_target);
-    save_state(il_target);
+    if (enters_region(il_offset_, il_target)) return fail("branch into a protected region or handler");
+    return save_state(il_target);
   }
 
   // ---- Stack ----------------------------------------------------------------
@@ -143,13 +145,32 @@ class Translator {
       if (e.slot == slot) materialize(e);
     }
   }
-  void save_state(uint32_t il_target) {
-    if (!states_.contains(il_target)) states_[il_target] = stack_;
+  bool save_state(uint32_t il_target) {
+    if (!states_.contains(il_target)) {
+      states_[il_target] = stack_;
+      return true;
+    }
+    return merge_state(il_target);
   }
+
+  // ---- Checks ---------------------------------------------------------------
+  // What the emitted instructions rely on (ECMA-335 III.1.7, and of III.1.8
+  // what keeps reads and writes inside their objects): a bad method is
+  // rejected here, so the interpreter checks nothing more at run time.
+  bool fits(const Entry& e, const TypeInfo* want) const;
+  bool fits_ref(const Entry& e, const TypeInfo* want) const;
+  bool same_storage(const TypeInfo* have, const TypeInfo* want) const;
+  bool expect(const Entry& e, const TypeInfo* want, const char* what);
+  bool expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok);
+  bool expect_address(const Entry& e, const TypeInfo* target);
+  bool expect_array(const Entry& e, const TypeInfo* element);
+  bool expect_kind(const Entry& e, StackKind kind, const char* what);
+  bool merge_state(uint32_t il_target);
+  bool enters_region(uint32_t from, uint32_t target) const;
 
   // ---- Helpers --------------------------------------------------------------
   void load_var(int32_t slot, TypeInfo* type, bool deferrable);
-  void store_var(int32_t slot, TypeInfo* type);
+  bool store_var(int32_t slot, TypeInfo* type);
   void convert_in_place(Entry& e, StackKind to);
   bool binary(OpCode op);
   bool comparison_base(Entry& a, Entry& b, Op i4, Op i8, Op r4, Op r8, Op& base);
@@ -179,6 +200,7 @@ class Translator {
   std::unordered_set<int32_t> address_taken_;
   std::unordered_set<uint32_t> targets_;
   std::unordered_map<uint32_t, std::vector<Entry>> states_;
+  std::unordered_set<uint32_t> translated_targets_;  // targets whose state is final
   std::vector<std::pair<size_t, uint32_t>> fixups_;
   std::vector<std::pair<size_t, uint32_t>> switch_fixups_;
   std::vector<Entry> stack_;
@@ -204,24 +226,25 @@ void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   }
 }
 
-void Translator::store_var(int32_t slot, TypeInfo* type) {
+bool Translator::store_var(int32_t slot, TypeInfo* type) {
   Entry e;
-  if (!pop(e)) return;
+  if (!pop(e) || !expect(e, type, "the variable")) return false;
   materialize_local(slot);
   const StackKind want = kind_of(type);
   if (want != StackKind::Value && e.kind != want && want != StackKind::Ref && want != StackKind::Ptr) convert_in_place(e, want);
   if (e.kind == StackKind::Value) {
     emit(Op::movn, slot, e.slot).n = static_cast<uint16_t>(type->slots());
-    return;
+    return true;
   }
   // Retarget the instruction that computed the value, when nothing lies between.
   if (last_def_ >= 0 && static_cast<size_t>(last_def_) == code_->instrs.size() - 1 &&
       code_->instrs[static_cast<size_t>(last_def_)].a == e.home && e.slot == e.home) {
     code_->instrs[static_cast<size_t>(last_def_)].a = slot;
     last_def_ = -1;
-    return;
+    return true;
   }
   emit(Op::mov, slot, e.slot);
+  return true;
 }
 
 // Widening between the stack classes where IL lets them meet (int32 and
@@ -250,6 +273,129 @@ bool Translator::push_constant(StackKind kind, TypeInfo* type, Slot value) {
   e.is_const = kind == StackKind::I4;
   e.value = value.i8;
   return true;
+}
+
+bool Translator::fits_ref(const Entry& e, const TypeInfo* want) const {
+  if (e.kind != StackKind::Ref) return false;
+  if (e.is_null) return true;
+  // Interface calls and casts check their receiver when they run.
+  if (want == ts_.object || want->is_interface) return true;
+  return e.type != nullptr && ts_.is_assignable(e.type, want);
+}
+
+// Numbers of one width may stand for each other (an enum and its integer,
+// signed and unsigned); references and structs must match.
+bool Translator::same_storage(const TypeInfo* have, const TypeInfo* want) const {
+  if (have == want) return true;
+  const auto plain = [](const TypeInfo* t) { return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::ByRef && t->kind != ElemKind::Void; };
+  if (plain(have) && plain(want)) return TypeSystem::storage_size(have) == TypeSystem::storage_size(want);
+  return have->kind == ElemKind::Ref && want->kind == ElemKind::Ref;
+}
+
+bool Translator::fits(const Entry& e, const TypeInfo* want) const {
+  switch (kind_of(want)) {
+    case StackKind::I4: case StackKind::R4: case StackKind::R8:
+      return e.kind == StackKind::I4 || e.kind == StackKind::I8 || e.kind == StackKind::R4 || e.kind == StackKind::R8;
+    case StackKind::I8: return e.kind != StackKind::Value && e.kind != StackKind::None;
+    case StackKind::Ref: return fits_ref(e, want);
+    case StackKind::Ptr:
+      return e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
+             (e.type == want || (same_storage(e.type->element, want->element) &&
+                                 (e.type->element->kind != ElemKind::Ref || e.type->element == want->element)));
+    // Token handles travel as native ints of their handle type.
+    case StackKind::Value: return (e.kind == StackKind::Value || e.kind == StackKind::I8) && e.type == want;
+    case StackKind::None: return false;
+  }
+  return false;
+}
+
+bool Translator::expect(const Entry& e, const TypeInfo* want, const char* what) {
+  if (fits(e, want)) return true;
+  return fail(std::string("stack type mismatch: ") + what + " expects " + TypeSystem::display_name(want));
+}
+
+bool Translator::expect_kind(const Entry& e, StackKind kind, const char* what) {
+  if (e.kind == kind) return true;
+  return fail(std::string("stack type mismatch: ") + what);
+}
+
+// `this` of a field access or call: an object of the owner, or for structs
+// the address of one (or, when reading, the value itself).
+bool Translator::expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok) {
+  bool ok = false;
+  if (owner->is_value_type()) {
+    ok = (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr && same_storage(e.type->element, owner)) ||
+         (e.kind == StackKind::Ref && (e.is_null || e.type == owner)) ||
+         (value_ok && e.kind == StackKind::Value && e.type == owner);
+  } else {
+    ok = fits_ref(e, owner);
+  }
+  return ok ? true : fail("stack type mismatch: the object is not a " + TypeSystem::display_name(owner));
+}
+
+bool Translator::expect_address(const Entry& e, const TypeInfo* target) {
+  if (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr && same_storage(e.type->element, target)) {
+    return true;
+  }
+  return fail("stack type mismatch: expected the address of a " + TypeSystem::display_name(target));
+}
+
+// `element` null: any array (ldlen).
+bool Translator::expect_array(const Entry& e, const TypeInfo* element) {
+  if (e.kind == StackKind::Ref && e.is_null) return true;
+  if (e.kind == StackKind::Ref && e.type != nullptr && e.type->is_array &&
+      (element == nullptr || same_storage(e.type->element, element))) {
+    return true;
+  }
+  return fail("stack type mismatch: expected an array" +
+              (element != nullptr ? " of " + TypeSystem::display_name(element) : std::string()));
+}
+
+// Another path reaches `il_target`: the stacks must agree in depth and
+// class; references widen to a type both fit while the target is ahead.
+bool Translator::merge_state(uint32_t il_target) {
+  std::vector<Entry>& saved = states_[il_target];
+  if (saved.size() != stack_.size()) return fail("stack depth differs between paths to IL_" + std::to_string(il_target));
+  const bool final = translated_targets_.contains(il_target);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    Entry& s = saved[i];
+    const Entry& e = stack_[i];
+    if (s.kind != e.kind || s.slots != e.slots) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
+    if (s.kind == StackKind::Value || s.kind == StackKind::Ptr) {
+      if (s.type != e.type) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
+    } else if (s.kind == StackKind::Ref && !(s.type == e.type && s.is_null == e.is_null)) {
+      if (fits_ref(e, s.is_null ? ts_.object : s.type) && !s.is_null) continue;
+      if (final) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
+      if (s.is_null) {
+        s.type = e.type;
+        s.is_null = e.is_null;
+        continue;
+      }
+      if (e.is_null) continue;
+      TypeInfo* common = s.type;
+      while (common != nullptr && !fits_ref(e, common)) common = common->base;
+      s.type = common != nullptr ? common : ts_.object;
+    }
+  }
+  return true;
+}
+
+// Branches may enter a protected block only at its start, and a handler not at all.
+bool Translator::enters_region(uint32_t from, uint32_t target) const {
+  const auto inside = [](uint32_t at, uint32_t begin, uint32_t length) {
+    return at >= begin && static_cast<uint64_t>(at) < static_cast<uint64_t>(begin) + length;
+  };
+  for (const ExceptionClause& c : body_.clauses) {
+    if (inside(target, c.handler_offset, c.handler_length) && !inside(from, c.handler_offset, c.handler_length)) return true;
+    if (c.kind == ClauseKind::Filter && target >= c.filter_offset && target < c.handler_offset &&
+        !(from >= c.filter_offset && from < c.handler_offset)) {
+      return true;
+    }
+    if (inside(target, c.try_offset, c.try_length) && target != c.try_offset && !inside(from, c.try_offset, c.try_length)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool Translator::run() {
@@ -357,11 +503,21 @@ bool Translator::run() {
       materialize_all();
       last_def_ = -1;
       auto st = states_.find(off);
-      if (unreachable_) stack_ = st != states_.end() ? st->second : std::vector<Entry>{};
+      if (unreachable_) {
+        stack_ = st != states_.end() ? st->second : std::vector<Entry>{};
+      } else if (st != states_.end()) {
+        il_offset_ = off;
+        if (!merge_state(off)) return false;
+        for (size_t i = 0; i < stack_.size(); ++i) {
+          stack_[i].type = st->second[i].type;
+          stack_[i].is_null = st->second[i].is_null;
+        }
+      }
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
         const bool filter_start = c.kind == ClauseKind::Filter && c.filter_offset == off;
         if (c.handler_offset != off && !filter_start) continue;
+        if (!unreachable_) return fail("fall-through into a handler at IL_" + std::to_string(off));
         stack_.clear();
         if (c.kind == ClauseKind::Catch || c.kind == ClauseKind::Filter) {
           TypeInfo* ct = c.kind == ClauseKind::Catch ? mod_.resolve_type(c.class_token, ctx_) : ts_.exception;
@@ -371,19 +527,28 @@ bool Translator::run() {
           emit(Op::mov, e.home, clause_slots_[i]);
         }
       }
+      states_[off] = stack_;
+      translated_targets_.insert(off);
       unreachable_ = false;
     }
     if (il_to_instr[off] < 0) il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
     if (!instruction(*in)) {
-      return fail(error + " (" + opcode_info(in->opcode).name + " at IL_" + std::to_string(off) + ")");
+      error += " (" + std::string(opcode_info(in->opcode).name) + " at IL_" + std::to_string(off) + ")";
+      return false;
     }
     off += in->size;
   }
+  if (!unreachable_) return fail("execution falls off the end of the method");
   il_to_instr[il.size()] = static_cast<int32_t>(code_->instrs.size());
-  emit(Op::ret_void);  // never reached by valid IL; keeps a fall-off inside the code
 
-  auto map = [&](uint32_t il_off, int32_t& out) {
-    if (il_off > il.size() || il_to_instr[il_off] < 0) return fail("branch into the middle of an instruction");
+  // Region ends may be the end of the code; instructions and region starts may not.
+  auto map_end = [&](uint64_t il_off, int32_t& out) {
+    if (il_off > il.size() || il_to_instr[il_off] < 0) return fail("exception clause bounds not on an instruction");
+    out = il_to_instr[il_off];
+    return true;
+  };
+  auto map = [&](uint64_t il_off, int32_t& out) {
+    if (il_off >= il.size() || il_to_instr[il_off] < 0) return fail("branch into the middle of an instruction");
     out = il_to_instr[il_off];
     return true;
   };
@@ -406,11 +571,11 @@ bool Translator::run() {
     }
     if (!map(c.try_offset, v)) return false;
     e.try_begin = static_cast<uint32_t>(v);
-    if (!map(c.try_offset + c.try_length, v)) return false;
+    if (!map_end(uint64_t{c.try_offset} + c.try_length, v)) return false;
     e.try_end = static_cast<uint32_t>(v);
     if (!map(c.handler_offset, v)) return false;
     e.handler_begin = static_cast<uint32_t>(v);
-    if (!map(c.handler_offset + c.handler_length, v)) return false;
+    if (!map_end(uint64_t{c.handler_offset} + c.handler_length, v)) return false;
     e.handler_end = static_cast<uint32_t>(v);
     if (c.kind == ClauseKind::Catch) {
       e.catch_type = mod_.resolve_type(c.class_token, ctx_);
@@ -554,8 +719,7 @@ bool Translator::branch_compare(OpCode op, uint32_t target) {
     default: n = 9; break;
   }
   materialize_all();
-  emit_branch(static_cast<Op>(static_cast<uint16_t>(base) + n), a.slot, b.slot, target);
-  return true;
+  return emit_branch(static_cast<Op>(static_cast<uint16_t>(base) + n), a.slot, b.slot, target);
 }
 
 bool Translator::conversion(OpCode op) {
@@ -677,6 +841,22 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   ts_.prepare(m);
   const size_t count = m->params.size() + (m->is_static ? 0 : 1);
   if (stack_.size() < count) return fail("stack underflow at call");
+  const size_t first = stack_.size() - count;
+  for (size_t i = 0; i < m->params.size(); ++i) {
+    if (!expect(stack_[first + count - m->params.size() + i], m->params[i], "the argument")) return false;
+  }
+  if (!m->is_static) {
+    if (constrained != nullptr) {
+      // The address's target, boxed or loaded, becomes the receiver.
+      if (!expect_address(stack_[first], constrained)) return false;
+      Entry target_entry;
+      target_entry.kind = StackKind::Ref;
+      target_entry.type = constrained->is_value_type() ? constrained : stack_[first].type->element;
+      if (!expect_receiver(target_entry, m->owner, false)) return false;
+    } else if (!expect_receiver(stack_[first], m->owner, false)) {
+      return false;
+    }
+  }
   if (m->is_static) init_before(m->owner);
   MethodInfo* target = m;
   Op op = Op::call;
@@ -742,6 +922,10 @@ bool Translator::new_object(MethodInfo* ctor) {
   init_before(t);
   const size_t count = ctor->params.size();
   if (stack_.size() < count) return fail("stack underflow at newobj");
+  if (ctor->is_static || ctor->name != ".ctor") return fail("newobj of a method that is not a constructor");
+  for (size_t i = 0; i < count; ++i) {
+    if (!expect(stack_[stack_.size() - count + i], ctor->params[i], "the argument")) return false;
+  }
   if (t->is_delegate) {
     int32_t base = 0;
     place_args(count, base, ctor);
@@ -798,7 +982,7 @@ bool Translator::static_field(FieldInfo* f, OpCode op) {
     emit_def(Op::ldsflda, e.home).x.p = addr;
   } else {
     Entry v;
-    if (!pop(v)) return false;
+    if (!pop(v) || !expect(v, f->type, "stsfld")) return false;
     convert_in_place(v, kind_of(f->type) == StackKind::Value ? v.kind : kind_of(f->type));
     Instr& in = emit(store_op(Op::stsfld_i1, w), v.slot);
     in.x.p = addr;
@@ -863,8 +1047,7 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::starg_s: case OpCode::starg:
       if (!arg(idx)) return false;
-      store_var(arg_slots_[idx], arg_types_[idx]);
-      return true;
+      return store_var(arg_slots_[idx], arg_types_[idx]);
     case OpCode::ldloc_0: case OpCode::ldloc_1: case OpCode::ldloc_2: case OpCode::ldloc_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldloc_0);
       if (!local(i)) return false;
@@ -884,15 +1067,14 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::stloc_0: case OpCode::stloc_1: case OpCode::stloc_2: case OpCode::stloc_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::stloc_0);
       if (!local(i)) return false;
-      store_var(local_slots_[i], local_types_[i]);
-      return true;
+      return store_var(local_slots_[i], local_types_[i]);
     }
     case OpCode::stloc_s: case OpCode::stloc:
       if (!local(idx)) return false;
-      store_var(local_slots_[idx], local_types_[idx]);
-      return true;
+      return store_var(local_slots_[idx], local_types_[idx]);
     case OpCode::ldnull: {
       Entry& e = push(StackKind::Ref, ts_.object);
+      e.is_null = true;
       emit_def(Op::ldc_i8, e.home).x.i8 = 0;
       return true;
     }
@@ -989,7 +1171,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     case OpCode::br: case OpCode::br_s:
       materialize_all();
-      emit_branch(Op::br, 0, 0, in.target);
+      if (!emit_branch(Op::br, 0, 0, in.target)) return false;
       end_block();
       return true;
     case OpCode::brtrue: case OpCode::brtrue_s: case OpCode::brfalse: case OpCode::brfalse_s: {
@@ -998,8 +1180,7 @@ bool Translator::instruction(const Instruction& in) {
       materialize_all();
       const bool t = op == OpCode::brtrue || op == OpCode::brtrue_s;
       const Op o = e.kind == StackKind::I4 ? (t ? Op::brtrue_i4 : Op::brfalse_i4) : (t ? Op::brtrue_i8 : Op::brfalse_i8);
-      emit_branch(o, e.slot, 0, in.target);
-      return true;
+      return emit_branch(o, e.slot, 0, in.target);
     }
     case OpCode::beq: case OpCode::beq_s: case OpCode::bne_un: case OpCode::bne_un_s: case OpCode::blt:
     case OpCode::blt_s: case OpCode::ble: case OpCode::ble_s: case OpCode::bgt: case OpCode::bgt_s:
@@ -1016,7 +1197,8 @@ bool Translator::instruction(const Instruction& in) {
         const uint32_t target = switch_target(body_.code, in, i);
         switch_fixups_.emplace_back(code_->switch_targets.size(), target);
         code_->switch_targets.push_back(0);
-        save_state(target);
+        if (enters_region(in.offset, target)) return fail("branch into a protected region or handler");
+        if (!save_state(target)) return false;
       }
       return true;
     }
@@ -1032,7 +1214,7 @@ bool Translator::instruction(const Instruction& in) {
           fixups_.emplace_back(code_->instrs.size() - 1, c.handler_offset);
         }
       }
-      emit_branch(Op::br, 0, 0, in.target);
+      if (!emit_branch(Op::br, 0, 0, in.target)) return false;
       end_block();
       return true;
     }
@@ -1063,7 +1245,7 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::throw_: {
       Entry e;
-      if (!pop(e)) return false;
+      if (!pop(e) || !expect_kind(e, StackKind::Ref, "throw expects an object")) return false;
       emit(Op::throw_, e.slot);
       end_block();
       return true;
@@ -1085,7 +1267,7 @@ bool Translator::instruction(const Instruction& in) {
         emit(Op::ret_void);
       } else {
         Entry e;
-        if (!pop(e)) return false;
+        if (!pop(e) || !expect(e, method_->ret, "ret")) return false;
         const StackKind want = kind_of(method_->ret);
         if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr) {
           materialize(e);
@@ -1116,7 +1298,7 @@ bool Translator::instruction(const Instruction& in) {
       const auto size = static_cast<uint16_t>(f->type->size);
       if (op == OpCode::stfld) {
         Entry v, obj;
-        if (!pop(v) || !pop(obj)) return false;
+        if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
         const StackKind want = kind_of(f->type);
         if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
           materialize(v);
@@ -1128,7 +1310,7 @@ bool Translator::instruction(const Instruction& in) {
         return true;
       }
       Entry obj;
-      if (!pop(obj)) return false;
+      if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
       const int32_t off = static_cast<int32_t>(f->offset) +
                           (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
       if (op == OpCode::ldflda) {
@@ -1170,7 +1352,7 @@ bool Translator::instruction(const Instruction& in) {
       }
       if (t == nullptr) return false;
       Entry p;
-      if (!pop(p)) return false;
+      if (!pop(p) || !expect_address(p, t)) return false;
       if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
       Entry& r = push_type(t);
       const Width w = width_of(t);
@@ -1197,7 +1379,7 @@ bool Translator::instruction(const Instruction& in) {
       }
       if (t == nullptr) return false;
       Entry v, p;
-      if (!pop(v) || !pop(p)) return false;
+      if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
       const StackKind want = kind_of(t);
       if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
         materialize(v);
@@ -1210,7 +1392,7 @@ bool Translator::instruction(const Instruction& in) {
       TypeInfo* t = type_operand();
       if (t == nullptr) return false;
       Entry p;
-      if (!pop(p)) return false;
+      if (!pop(p) || !expect_address(p, t)) return false;
       emit(Op::initobj, p.slot).n = static_cast<uint16_t>(t->kind == ElemKind::Ref ? 8 : t->size);
       return true;
     }
@@ -1219,6 +1401,7 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry n;
       if (!pop(n)) return false;
+      if (n.kind != StackKind::I4 && n.kind != StackKind::I8) return fail("stack type mismatch: newarr expects a length");
       if (n.kind != StackKind::I4) {
         materialize(n);
         convert_in_place(n, StackKind::I4);
@@ -1230,7 +1413,7 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::ldlen: {
       Entry a;
-      if (!pop(a)) return false;
+      if (!pop(a) || !expect_array(a, nullptr)) return false;
       Entry& r = push(StackKind::I8, ts_.intptr);
       emit_def(Op::ldlen, r.home, a.slot);
       return true;
@@ -1255,7 +1438,7 @@ bool Translator::instruction(const Instruction& in) {
       }
       if (t == nullptr) return false;
       Entry i, a;
-      if (!pop(i) || !pop(a)) return false;
+      if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
       if (i.kind != StackKind::I4) {
         materialize(i);
         convert_in_place(i, StackKind::I4);
@@ -1292,7 +1475,7 @@ bool Translator::instruction(const Instruction& in) {
       }
       if (t == nullptr) return false;
       Entry v, i, a;
-      if (!pop(v) || !pop(i) || !pop(a)) return false;
+      if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
       if (i.kind != StackKind::I4) {
         materialize(i);
         convert_in_place(i, StackKind::I4);
@@ -1314,7 +1497,9 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v)) return false;
+      if (t->is_value_type() ? !expect(v, t, "box") : !expect_kind(v, StackKind::Ref, "box expects a reference")) return false;
       Entry& r = push(StackKind::Ref, t->is_value_type() ? t : v.type);
+      r.is_null = !t->is_value_type() && v.is_null;
       if (t->is_nullable) {
         emit(Op::box_nullable, r.home, v.slot).x.t = t;
       } else if (t->is_value_type()) {
@@ -1328,7 +1513,7 @@ bool Translator::instruction(const Instruction& in) {
       TypeInfo* t = type_operand();
       if (t == nullptr) return false;
       Entry v;
-      if (!pop(v)) return false;
+      if (!pop(v) || !expect_kind(v, StackKind::Ref, "unbox expects an object")) return false;
       if (op == OpCode::unbox) {
         Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
         emit(Op::unbox, r.home, v.slot).x.t = t;
@@ -1349,7 +1534,7 @@ bool Translator::instruction(const Instruction& in) {
       TypeInfo* t = type_operand();
       if (t == nullptr) return false;
       Entry v;
-      if (!pop(v)) return false;
+      if (!pop(v) || !expect_kind(v, StackKind::Ref, "a cast expects an object")) return false;
       // A Nullable<T> test looks for a boxed T.
       TypeInfo* test = t->is_nullable ? t->generic_args[0] : t;
       Entry& r = push(StackKind::Ref, test);
@@ -1363,7 +1548,7 @@ bool Translator::instruction(const Instruction& in) {
       ts_.finish_layout(m->owner);
       if (op == OpCode::ldvirtftn) {
         Entry o;
-        if (!pop(o)) return false;
+        if (!pop(o) || !expect_receiver(o, m->owner, false)) return false;
         Entry& r = push(StackKind::I8, ts_.intptr);
         emit(Op::ldvirtftn, r.home, o.slot).x.m = m;
       } else {

@@ -1,16 +1,22 @@
 // libFuzzer entry: any bytes go to the module loader and the debug-file
 // reader, and straight into the blob, body and instruction decoders (which
-// mutated files rarely reach deeply); whatever loads is walked completely.
+// mutated files rarely reach deeply); whatever loads is walked completely,
+// and whatever a domain accepts has every method translated (nothing runs).
 // Built by scripts/fuzz.sh with clang; the normal build replays known inputs
 // through the same entry.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ilvm/metadata/debug_symbols.h"
 #include "ilvm/metadata/il_decoder.h"
 #include "ilvm/metadata/method_body.h"
 #include "ilvm/metadata/module_image.h"
 #include "ilvm/metadata/signature.h"
+#include "ilvm/runtime/domain.h"
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/types.h"
+#include "ilvm/runtime/vm.h"
 #include "tests/ilvm/metadata/image_walk.h"
 
 namespace {
@@ -35,12 +41,35 @@ void decode_raw(ilvm::Bytes bytes) {
   }
 }
 
+// Translates every method with a body of the loaded module's own non-generic
+// types; a method the translator rejects leaves a pending exception, dropped.
+void translate_all(const uint8_t* data, size_t size) {
+  auto domain = ilvm::Domain::create();
+  if (!domain->load(std::vector<uint8_t>(data, data + size)).ok) return;
+  ilvm::Vm& vm = domain->vm();
+  std::vector<ilvm::MethodInfo*> methods;
+  for (const auto& type : vm.types().all_types()) {
+    if (!type->is_module_type || type->is_generic_param_def || !type->layout_done) continue;
+    for (ilvm::MethodInfo* m : type->methods) {
+      if (!m->code && m->generic_arity == 0 && !m->is_abstract && !m->is_runtime && m->native == nullptr) {
+        methods.push_back(m);
+      }
+    }
+  }
+  for (ilvm::MethodInfo* m : methods) {
+    if (!ilvm::ensure_code(vm, m)) (void)vm.take_pending();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ilvm::Bytes bytes(data, size);
   auto image = ilvm::ModuleImage::load(bytes);
-  if (image) (void)ilvm::test::walk_image(**image);
+  if (image) {
+    (void)ilvm::test::walk_image(**image);
+    translate_all(data, size);
+  }
   auto symbols = ilvm::DebugSymbols::load(bytes);
   if (symbols) {
     for (const std::string& document : symbols->documents()) (void)document.size();

@@ -1,4 +1,4 @@
-// Replays the fixtures and the saved inputs in regressions/ through the fuzz
+// Replays the fixtures, the runtime's test programs and the saved inputs in regressions/ through the fuzz
 // entry, so the normal and sanitizer builds keep them fixed.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::vector<uint8_t> read_file(const std::filesystem::path& path) {
 
 TEST(FuzzReplayTest, FixturesAndRegressions) {
   int replayed = 0;
-  for (const char* dir : {ILVM_FIXTURE_DIR, ILVM_REGRESSION_DIR}) {
+  for (const char* dir : {ILVM_FIXTURE_DIR, ILVM_PROGRAM_DIR, ILVM_REGRESSION_DIR}) {
     if (!std::filesystem::is_directory(dir)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (!entry.is_regular_file()) continue;
