@@ -35,43 +35,58 @@ TEST(LoadErrors, EmptyTruncatedAndCorruptedAssemblies) {
 }
 
 // Malformed IL in a loadable assembly: the method fails to translate with an
-// InvalidProgramException naming it, never a crash. Each case overwrites the
-// 14-byte body of Patched.Target (one int local), padded with nops.
-TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
+// InvalidProgramException naming it, never a crash.
+struct PatchCase {
+  uint32_t at;               // IL offset in the method's code
+  std::vector<uint8_t> il;   // bytes written there
+  const char* error;         // part of the message
+};
+
+void expect_invalid_program(const char* method, const std::vector<uint8_t>& code_start, size_t fill,
+                            const std::vector<PatchCase>& cases) {
   const std::vector<uint8_t> good = fixture_bytes("embedding.dll");
-  const std::vector<uint8_t> body_start = {0x00, 0x20, 0x44, 0x33, 0x22, 0x11};  // nop; ldc.i4 0x11223344
-  const auto at = std::search(good.begin(), good.end(), body_start.begin(), body_start.end());
-  ASSERT_NE(at, good.end());
-  const auto offset = at - good.begin();
-  struct Case {
-    std::vector<uint8_t> il;
-    const char* error;
-  };
-  const Case cases[] = {
-      {{0x26}, "stack underflow"},                                             // pop
-      {{}, "falls off the end"},                                               // nops only
-      {{0x2B, 0x01, 0x1F, 0x05, 0x2A}, "middle of an instruction"},            // br.s into ldc.i4.s
-      {{0x2B, 0x0C}, "outside the method"},                                    // br.s to the end of the code
-      {{0x17, 0x4A, 0x2A}, "address"},                                         // ldc.i4.1; ldind.i4
-      {{0x11, 0x05, 0x2A}, "local index"},                                     // ldloc.s 5
-      {{0x0E, 0x03, 0x2A}, "argument index"},                                  // ldarg.s 3
-      {{0x16, 0x2D, 0x01, 0x16, 0x16, 0x2A}, "stack depth differs"},           // paths meet with 0 and 1 values
-      {{0x14, 0x2A}, "ret expects System.Int32"},                              // ldnull; ret
-      {{0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},        // ldnull; stloc.0
-      {{0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, ""},                              // call of a missing member
-  };
-  for (const Case& c : cases) {
+  const auto found = std::search(good.begin(), good.end(), code_start.begin(), code_start.end());
+  ASSERT_NE(found, good.end()) << method;
+  const auto code = found - good.begin();
+  for (const PatchCase& c : cases) {
     std::vector<uint8_t> bytes = good;
-    std::fill(bytes.begin() + offset, bytes.begin() + offset + 14, uint8_t{0});
-    std::copy(c.il.begin(), c.il.end(), bytes.begin() + offset);
+    std::fill(bytes.begin() + code, bytes.begin() + code + static_cast<ptrdiff_t>(fill), uint8_t{0});
+    std::copy(c.il.begin(), c.il.end(), bytes.begin() + code + c.at);
     auto domain = Domain::create();
     ASSERT_TRUE(domain->load(bytes).ok);
-    CallResult r = domain->invoke_static("Fixture.Patched", "Target", {});
+    CallResult r = domain->invoke_static("Fixture.Patched", method, {});
     EXPECT_EQ(r.status, CallResult::Status::Exception) << c.error;
     EXPECT_EQ(r.exception_type, "System.InvalidProgramException") << c.error;
     EXPECT_NE(r.message.find(c.error), std::string::npos) << r.message;
-    EXPECT_NE(r.message.find("Fixture.Patched::Target"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(std::string("Fixture.Patched::") + method), std::string::npos) << r.message;
   }
+}
+
+// Each case replaces the 14-byte body of Patched.Target (one int local), padded with nops.
+TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
+  expect_invalid_program("Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14, {
+      {0, {0x26}, "stack underflow"},                                       // pop
+      {0, {}, "falls off the end"},                                         // nops only
+      {0, {0x2B, 0x01, 0x1F, 0x05, 0x2A}, "middle of an instruction"},      // br.s into ldc.i4.s
+      {0, {0x2B, 0x0C}, "outside the method"},                              // br.s to the end of the code
+      {0, {0x17, 0x4A, 0x2A}, "address"},                                   // ldc.i4.1; ldind.i4
+      {0, {0x11, 0x05, 0x2A}, "local index"},                               // ldloc.s 5
+      {0, {0x0E, 0x03, 0x2A}, "argument index"},                            // ldarg.s 3
+      {0, {0x16, 0x2D, 0x01, 0x16, 0x16, 0x2A}, "stack depth differs"},     // paths meet with 0 and 1 values
+      {0, {0x14, 0x2A}, "ret expects System.Int32"},                        // ldnull; ret
+      {0, {0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},  // ldnull; stloc.0
+      {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, ""},                        // call of a missing member
+  });
+}
+
+// Patched.Guarded: try at IL 7-15 (leave at 11), catch at 16-25, br at 28.
+TEST(LoadErrors, BranchesIntoRegionsRaiseInvalidProgram) {
+  expect_invalid_program("Guarded", {0x00, 0x20, 0x88, 0x77, 0x66, 0x55}, 0, {
+      {11, {0x00, 0x00, 0x00, 0x00, 0x00}, "fall-through into a handler"},   // the try's leave gone
+      {11, {0xDD, 0x01, 0x00, 0x00, 0x00}, "protected region or handler"},  // leave into the catch
+      {28, {0x38, 0xEF, 0xFF, 0xFF, 0xFF}, "protected region or handler"},  // br to the catch's start
+      {28, {0x38, 0xE7, 0xFF, 0xFF, 0xFF}, "protected region or handler"},  // br into the try's middle
+  });
 }
 
 TEST(LoadErrors, EntryPointMissingIsReported) {
