@@ -64,7 +64,12 @@ EventSystem* EventSystem::current() { return current_handle().get(); }
 void EventSystem::on_enable() { current_handle() = Handle<EventSystem>(this); }
 
 void EventSystem::on_disable() {
-  if (current_handle().get() == this) current_handle() = Handle<EventSystem>();
+  if (current_handle().get() != this) return;
+  current_handle() = Handle<EventSystem>();
+  // Another enabled event system of the world takes over, so current() stays usable.
+  for (EventSystem* other : world().find_objects_of_type<EventSystem>()) {
+    if (other != this && other->is_active_and_enabled()) current_handle() = Handle<EventSystem>(other);
+  }
 }
 
 // With a second event system in the world (one per scene), only the current one reads

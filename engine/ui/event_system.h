@@ -1,7 +1,8 @@
 // event_system.h — delivers pointer input to widgets.
 //
-//   EventSystem   one per world (the current one is the last enabled; others in its
-//                 world stay idle); every frame it reads Input, ray casts the pointer and
+//   EventSystem   one per world (the current one is the last enabled, or another enabled
+//                 one when it is disabled; others in its world stay idle); every frame it
+//                 reads Input, ray casts the pointer and
 //                 sends enter, exit, down, up, click, begin drag, drag, end drag and drop
 //                 to the handlers
 //   raycast_all   the ray-cast targets under a screen point, top-most first

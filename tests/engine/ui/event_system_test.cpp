@@ -175,6 +175,11 @@ TEST_F(Events, OnlyTheCurrentEventSystemDeliversEvents) {
   release();
   EXPECT_EQ(take(), (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click"}))
       << "each event once, not once per event system";
+  second->set_enabled(false);
+  EXPECT_EQ(EventSystem::current(), events) << "the remaining one takes over";
+  press();
+  release();
+  EXPECT_EQ(take(), (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click"}));
 }
 
 }  // namespace
