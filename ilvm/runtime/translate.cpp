@@ -64,6 +64,7 @@ struct Entry {
   uint32_t slots = 1;
   bool is_const = false;      // an int32 constant (value in `value`)
   bool is_null = false;       // the null reference: fits every reference type
+  MethodInfo* fn = nullptr;   // pushed by ldftn or ldvirtftn: the method (until the next branch target)
   int64_t value = 0;
 };
 
@@ -166,6 +167,8 @@ class Translator {
   bool expect_array(const Entry& e, const TypeInfo* element);
   bool expect_kind(const Entry& e, StackKind kind, const char* what);
   bool merge_state(uint32_t il_target);
+  bool same_param(const TypeInfo* have, const TypeInfo* want) const;
+  bool expect_delegate_target(const TypeInfo* delegate, const Entry& target, const Entry& function);
   bool enters_region(uint32_t from, uint32_t target) const;
 
   // ---- Helpers --------------------------------------------------------------
@@ -351,6 +354,40 @@ bool Translator::expect_array(const Entry& e, const TypeInfo* element) {
               (element != nullptr ? " of " + TypeSystem::display_name(element) : std::string()));
 }
 
+// A value of `have` may be passed where `want` is taken.
+bool Translator::same_param(const TypeInfo* have, const TypeInfo* want) const {
+  if (have->kind == ElemKind::Ref && want->kind == ElemKind::Ref) {
+    Entry e;
+    e.kind = StackKind::Ref;
+    e.type = const_cast<TypeInfo*>(have);
+    return fits_ref(e, want);
+  }
+  return have == want || (have->kind != ElemKind::Ref && want->kind != ElemKind::Ref && same_storage(have, want));
+}
+
+// ECMA-335 III.6.1, the delegate constructor: the function comes from ldftn or
+// ldvirtftn, takes what Invoke takes, and the target fits it (or, for a
+// static function with one parameter more, its first parameter).
+bool Translator::expect_delegate_target(const TypeInfo* delegate, const Entry& target, const Entry& function) {
+  MethodInfo* fn = function.fn;
+  if (fn == nullptr) return fail("a delegate's function must come from ldftn or ldvirtftn");
+  MethodInfo* invoke = nullptr;
+  for (MethodInfo* m : delegate->methods) {
+    if (m->name == "Invoke" && !m->is_static) invoke = m;
+  }
+  if (invoke == nullptr) return fail("delegate type without Invoke: " + TypeSystem::display_name(delegate));
+  size_t skip = 0;
+  if (!fn->is_static) {
+    if (!expect_receiver(target, fn->owner, false)) return false;
+  } else if (fn->params.size() == invoke->params.size() + 1) {
+    if (!expect(target, fn->params[0], "the delegate's target")) return false;
+    skip = 1;
+  }
+  bool ok = fn->params.size() == invoke->params.size() + skip && same_param(fn->ret, invoke->ret);
+  for (size_t i = 0; ok && i < invoke->params.size(); ++i) ok = same_param(invoke->params[i], fn->params[i + skip]);
+  return ok ? true : fail("delegate signature mismatch: " + TypeSystem::display_name(fn) + " for " + TypeSystem::display_name(delegate));
+}
+
 // Another path reaches `il_target`: the stacks must agree in depth and
 // class; references widen to a type both fit while the target is ahead.
 bool Translator::merge_state(uint32_t il_target) {
@@ -513,6 +550,7 @@ bool Translator::run() {
           stack_[i].is_null = st->second[i].is_null;
         }
       }
+      for (Entry& e : stack_) e.fn = nullptr;
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
         const bool filter_start = c.kind == ClauseKind::Filter && c.filter_offset == off;
@@ -927,6 +965,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     if (!expect(stack_[stack_.size() - count + i], ctor->params[i], "the argument")) return false;
   }
   if (t->is_delegate) {
+    if (count != 2 || !expect_delegate_target(t, stack_[stack_.size() - 2], stack_.back())) return false;
     int32_t base = 0;
     place_args(count, base, ctor);
     emit(Op::newdelegate, base).x.t = t;
@@ -1550,9 +1589,11 @@ bool Translator::instruction(const Instruction& in) {
         Entry o;
         if (!pop(o) || !expect_receiver(o, m->owner, false)) return false;
         Entry& r = push(StackKind::I8, ts_.intptr);
+        r.fn = m;
         emit(Op::ldvirtftn, r.home, o.slot).x.m = m;
       } else {
         Entry& r = push(StackKind::I8, ts_.intptr);
+        r.fn = m;
         emit_def(Op::ldftn, r.home).x.m = m;
       }
       return true;

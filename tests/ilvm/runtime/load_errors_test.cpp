@@ -89,6 +89,13 @@ TEST(LoadErrors, BranchesIntoRegionsRaiseInvalidProgram) {
   });
 }
 
+// Patched.Called makes a Func<int> with "ldnull; ldftn Target; newobj".
+TEST(LoadErrors, DelegateFromAnyNumberRaisesInvalidProgram) {
+  expect_invalid_program("Called", {0x14, 0xFE, 0x06}, 0, {
+      {1, {0x00, 0x00, 0x00, 0x00, 0x00, 0x15}, "ldftn"},  // ldc.i4.m1 for the function
+  });
+}
+
 TEST(LoadErrors, EntryPointMissingIsReported) {
   auto domain = Domain::create();
   ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")).ok);
