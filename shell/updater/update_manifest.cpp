@@ -17,6 +17,11 @@ std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::s
         if (!IsPlainFileName(entry->ToFileName())) {
             return ReplyError{"manifest entry names a file outside its folder: " + entry_text};
         }
+        const std::string file = entry->ToFileName();
+        if (file.ends_with(kDownloadSuffix) || file.ends_with(kPartialSuffix)) {
+            return ReplyError{"manifest entry names a file like a download in progress: " +
+                              entry_text};
+        }
         if (!names.insert(entry->name).second) {
             return ReplyError{"manifest names \"" + entry->name + "\" twice"};
         }

@@ -12,9 +12,16 @@
 
 namespace Coldfix {
 
+// A download in progress stands under its file name and this suffix, and the web layer writes
+// that name's ".part" first; a manifest file under either name would be overwritten by another
+// file's download.
+inline constexpr std::string_view kDownloadSuffix = ".download";
+inline constexpr std::string_view kPartialSuffix = ".part";
+
 // Entries in manifest order. The manifest is taken whole or not at all: an entry that is not
-// a valid four-field entry, a repeated name, or a file name that is not a plain name rejects
-// it. Pieces that hold only white space (line breaks between entries) carry no entry.
+// a valid four-field entry, a repeated name, a file name that is not a plain name, or one
+// that ends like a download in progress rejects it. Pieces that hold only white space (line
+// breaks between entries) carry no entry.
 std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::string_view text);
 
 struct PackageFileList {

@@ -12,14 +12,13 @@
 #include "shell/boot/sha1_digest.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/update_manifest.h"
 #include "shell/updater/version_updater.h"
 
 namespace Coldfix {
 namespace {
 
 constexpr std::string_view kMainGameObject = "MainGameObject";
-// Beside the target, so the final rename stays in one folder.
-constexpr std::string_view kTempSuffix = ".download";
 
 }  // namespace
 
@@ -46,7 +45,8 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         co_return;
     }
     const std::string local = ufitem.ToLocalFullFileName(PersistentFolder());
-    const std::string temp = local + std::string(kTempSuffix);
+    // Beside the target, so the final rename stays in one folder.
+    const std::string temp = local + std::string(kDownloadSuffix);
     auto digest = std::make_shared<Sha1Digest>();
     auto request = engine::WebRequest::get(HttpResUrl + "/" + ufitem.ToFileName());
     request.set_stall_timeout(stallTimeoutSeconds);

@@ -107,6 +107,8 @@ TEST(UpdateManifest, RejectsInvalidRepeatedAndUnsafeEntries) {
         ok + "x\\y|" + kDigest + "|1|ab",       // other separator
         ok + "x\ty|" + kDigest + "|1|ab",       // control character
         ok + "x|" + kDigest + "|1|ab\n",        // lone line feed stays and is a control char
+        ok + "a.ab|" + kDigest + "|1|download", // the temporary name of a's download
+        ok + "a.ab.download|" + kDigest + "|1|part",  // the web layer's name for it
     };
     for (const auto& text : invalid) {
         EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseUpdateManifest(text))) << text;
