@@ -79,6 +79,8 @@ class SigReader {
       case ElementType::Var:
       case ElementType::MVar: {
         ILVM_META_TRY(t.generic_index, compressed("generic parameter number"));
+        // GenericParam numbers are two bytes wide (II.22.20).
+        if (t.generic_index > 0xFFFF) return fail("bad generic parameter number " + std::to_string(t.generic_index));
         break;
       }
       case ElementType::Ptr:

@@ -3,6 +3,7 @@
 // a home slot in the frame, fixed by its depth, so instructions name slots
 // directly. Loads of locals and arguments are deferred while nothing can
 // change them, so "ldloc a; ldloc b; add; stloc c" becomes one add_i4.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -167,6 +168,7 @@ class Translator {
   bool expect_array(const Entry& e, const TypeInfo* element);
   bool expect_kind(const Entry& e, StackKind kind, const char* what);
   bool merge_state(uint32_t il_target);
+  bool expect_closed(const MethodInfo* m);
   bool same_param(const TypeInfo* have, const TypeInfo* want) const;
   bool expect_delegate_target(const TypeInfo* delegate, const Entry& target, const Entry& function);
   bool enters_region(uint32_t from, uint32_t target) const;
@@ -352,6 +354,18 @@ bool Translator::expect_array(const Entry& e, const TypeInfo* element) {
   }
   return fail("stack type mismatch: expected an array" +
               (element != nullptr ? " of " + TypeSystem::display_name(element) : std::string()));
+}
+
+// Open generic definitions (placeholders for arguments) have no code of their own to run.
+bool has_placeholder(const std::vector<TypeInfo*>& args) {
+  return std::any_of(args.begin(), args.end(), [](const TypeInfo* t) { return t->is_generic_param_def; });
+}
+
+bool Translator::expect_closed(const MethodInfo* m) {
+  if (has_placeholder(m->owner->generic_args) || has_placeholder(m->method_args)) {
+    return fail("use of an open generic method " + TypeSystem::display_name(m));
+  }
+  return true;
 }
 
 // A value of `have` may be passed where `want` is taken.
@@ -876,6 +890,7 @@ void Translator::place_args(size_t count, int32_t& base, const MethodInfo* m) {
 }
 
 bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
+  if (!expect_closed(m)) return false;
   ts_.prepare(m);
   const size_t count = m->params.size() + (m->is_static ? 0 : 1);
   if (stack_.size() < count) return fail("stack underflow at call");
@@ -954,6 +969,7 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
 }
 
 bool Translator::new_object(MethodInfo* ctor) {
+  if (!expect_closed(ctor)) return false;
   ts_.prepare(ctor);
   TypeInfo* t = ctor->owner;
   ts_.finish_layout(t);
@@ -1330,6 +1346,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld: {
       FieldInfo* f = mod_.resolve_field(in.token, ctx_);
       if (f == nullptr) return fail(mod_.error);
+      if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
       if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
       ts_.finish_layout(f->owner);
       if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
@@ -1370,6 +1387,8 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldsfld: case OpCode::ldsflda: case OpCode::stsfld: {
       FieldInfo* f = mod_.resolve_field(in.token, ctx_);
       if (f == nullptr) return fail(mod_.error);
+      if (!f->is_static) return fail("static field instruction on the instance field " + f->name);
+      if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
       return static_field(f, op);
     }
     case OpCode::ldind_i1: case OpCode::ldind_u1: case OpCode::ldind_i2: case OpCode::ldind_u2:
@@ -1583,6 +1602,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldftn: case OpCode::ldvirtftn: {
       MethodInfo* m = mod_.resolve_method(in.token, ctx_);
       if (m == nullptr) return fail(mod_.error);
+      if (!expect_closed(m)) return false;
       ts_.prepare(m);
       ts_.finish_layout(m->owner);
       if (op == OpCode::ldvirtftn) {

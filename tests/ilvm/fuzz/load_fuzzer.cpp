@@ -41,8 +41,9 @@ void decode_raw(ilvm::Bytes bytes) {
   }
 }
 
-// Translates every method with a body of the loaded module's own non-generic
-// types; a method the translator rejects leaves a pending exception, dropped.
+// Translates every method with a body of the loaded module's own types, open
+// generic definitions included (the translator must refuse what they use); a
+// method it rejects leaves a pending exception, dropped.
 void translate_all(const uint8_t* data, size_t size) {
   auto domain = ilvm::Domain::create();
   if (!domain->load(std::vector<uint8_t>(data, data + size)).ok) return;

@@ -133,6 +133,7 @@ TEST(SignatureTest, MalformedBlobs) {
       {0x06, 0x14, 0x08, 0x00, 0x00, 0x00},  // array of rank 0
       {0x06, 0x14, 0x08, 0x01, 0x02, 0x01, 0x01, 0x00},  // more sizes than dimensions
       {0x06, 0x20},                     // modifier without token
+      {0x06, 0x1E, 0xDF, 0xFF, 0xFF, 0xFF},  // generic parameter !!0x1FFFFFFF
       deep_field,
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_FALSE(decode_field_sig(cases[i])) << "field case " << i;
