@@ -123,6 +123,8 @@ TEST_F(PublishTest, RefusesBadContentAndKeepsThePreviousRelease) {
       {"ablist.txt", "written by shell-publish"},
       {"versionupdater.txt", "reserved"},
       {"game_12.apk", "app packages"},
+      {"ui_main.ab.download", "reserved for downloads"},
+      {"ui_main.ab.part", "reserved for downloads"},
       {"a|b.ab", "not a plain file name"},
   };
   for (const auto& c : cases) {

@@ -28,6 +28,11 @@ Result<SplitName> split_release_name(std::string_view file_name) {
     return Error{"file name " + quoted +
                  " is not a plain file name (use lower-case letters, digits, '_', '-' and inner dots)"};
   }
+  // The launcher downloads into "<file>.download" (and the web layer into "<file>.part"), so
+  // it refuses a manifest that lists such a name.
+  if (ext == "download" || ext == "part") {
+    return Error{"file name " + quoted + ": the extension is reserved for downloads in progress"};
+  }
   if (ext == "apk") {
     return Error{"file name " + quoted + ": app packages are offered by the server settings, not listed"};
   }
