@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/render/gui.h"
 #include "engine/ui/input.h"
 #include "engine/ui/screen_renderer.h"
 
@@ -30,7 +31,12 @@ AppCreated App::create(AppSettings settings) {
   app->web_ = std::move(service.service);
   // A damaged file is logged once by the store itself and the app starts empty.
   static_cast<void>(app->preferences_.load());
-  if (renderer) attach_renderer(app->world_);
+  if (renderer) {
+    attach_renderer(app->world_);
+  } else {
+    // Nothing draws the immediate-mode labels of a headless app: drop them every frame.
+    app->world_.add_frame_service(FramePhase::gui_end, [] { Gui::clear(); });
+  }
   if (input) Input::attach(app->world_);
   live_app = app.get();
   return {std::move(app), {}};

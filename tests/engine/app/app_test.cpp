@@ -7,6 +7,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "engine/render/gui.h"
 
 namespace engine {
 namespace {
@@ -65,6 +66,16 @@ TEST_F(AppPlatform, AMissingTrustedCaFileIsAnError) {
   EXPECT_FALSE(created.app);
   EXPECT_NE(created.error.find("missing.pem"), std::string::npos) << created.error;
   EXPECT_FALSE(App::has_current());
+}
+
+TEST_F(AppPlatform, LabelsOfAnAppWithoutRendererDoNotPileUp) {
+  auto created = App::create(settings);
+  ASSERT_TRUE(created.app) << created.error;
+  for (int frame = 0; frame < 3; ++frame) {
+    Gui::label(Rect(0, 0, 100, 20), "FPS", GuiStyle{});
+    created.app->world().step(0.02);
+  }
+  EXPECT_EQ(Gui::queued_count(), 0u);
 }
 
 }  // namespace
