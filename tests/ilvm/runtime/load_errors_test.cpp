@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ilvm/metadata/module_image.h"
+#include "ilvm/metadata/rows.h"
 #include "ilvm/runtime/domain.h"
 #include "tests/ilvm/runtime/fixture.h"
 
@@ -76,6 +78,21 @@ TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
       {0, {0x14, 0x2A}, "ret expects System.Int32"},                        // ldnull; ret
       {0, {0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},  // ldnull; stloc.0
       {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, ""},                        // call of a missing member
+  });
+}
+
+// ldsfld of an instance field (Node.Next) would read outside the static block.
+TEST(LoadErrors, StaticLoadOfAnInstanceFieldRaisesInvalidProgram) {
+  auto image = ModuleImage::load(fixture_bytes("embedding.dll"));
+  ASSERT_TRUE(image);
+  uint8_t next = 0;
+  for (uint32_t rid = 1; rid <= (*image)->row_count(TableId::Field) && rid < 256; ++rid) {
+    auto row = (*image)->row<FieldRow>(rid);
+    if (row && row->name == "Next") next = static_cast<uint8_t>(rid);
+  }
+  ASSERT_NE(next, 0);
+  expect_invalid_program("Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14, {
+      {0, {0x7E, next, 0x00, 0x00, 0x04, 0x26, 0x16, 0x2A}, "instance field Next"},  // ldsfld Node.Next; pop
   });
 }
 
