@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bounded fuzz runs: builds the libFuzzer targets with clang into build-fuzz and
-# runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader
-# (two thirds, seeded with the assemblies and symbol files that mcs compiles
-# from its fixtures) and the asset-bundle reader (one third).
+# runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader and
+# translator (two thirds, seeded with the assemblies and symbol files that mcs
+# compiles from the fixtures and test programs) and the asset-bundle reader (one third).
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
 # script; once fixed, copy the input into the target's regressions folder.
 set -euo pipefail
@@ -22,7 +22,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 
 # name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
 targets=(
-  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs tests/ilvm/fuzz/regressions|2"
+  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|2"
   "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
 )
 
@@ -58,7 +58,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   for seed in $seeds; do
     # The loader's generated thousand-class module is too large to be a useful seed.
-    [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name 'many.*' -exec cp {} "$corpus"/ \;
+    [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name 'many.*' ! -name '*.actual' -exec cp {} "$corpus"/ \;
   done
   echo "fuzz: $name for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1 "$dir/$executable" "$corpus" \
