@@ -96,6 +96,21 @@ TEST(LoadErrors, StaticLoadOfAnInstanceFieldRaisesInvalidProgram) {
   });
 }
 
+// A call of the generic definition Same<T> itself, not of an instance (19-byte body of CallsSame).
+TEST(LoadErrors, CallOfAnOpenGenericMethodRaisesInvalidProgram) {
+  auto image = ModuleImage::load(fixture_bytes("embedding.dll"));
+  ASSERT_TRUE(image);
+  uint8_t same = 0;
+  for (uint32_t rid = 1; rid <= (*image)->row_count(TableId::MethodDef) && rid < 256; ++rid) {
+    auto row = (*image)->row<MethodDefRow>(rid);
+    if (row && row->name == "Same") same = static_cast<uint8_t>(rid);
+  }
+  ASSERT_NE(same, 0);
+  expect_invalid_program("CallsSame", {0x00, 0x20, 0x0D, 0xF0, 0xAD, 0x0B}, 19, {
+      {0, {0x14, 0x28, same, 0x00, 0x00, 0x06, 0x26, 0x16, 0x2A}, "open generic method"},  // ldnull; call Same; pop
+  });
+}
+
 // Patched.Guarded: try at IL 7-15 (leave at 11), catch at 16-25, br at 28.
 TEST(LoadErrors, BranchesIntoRegionsRaiseInvalidProgram) {
   expect_invalid_program("Guarded", {0x00, 0x20, 0x88, 0x77, 0x66, 0x55}, 0, {
