@@ -81,15 +81,22 @@ TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
   });
 }
 
+// The row of the fixture's field or method named `name` (a one-byte row number), or 0.
+template <typename Row>
+uint8_t fixture_rid(std::string_view name) {
+  auto image = ModuleImage::load(fixture_bytes("embedding.dll"));
+  if (!image) return 0;
+  uint8_t found = 0;
+  for (uint32_t rid = 1; rid <= (*image)->row_count(Row::kTable) && rid < 256; ++rid) {
+    auto row = (*image)->row<Row>(rid);
+    if (row && row->name == name) found = static_cast<uint8_t>(rid);
+  }
+  return found;
+}
+
 // ldsfld of an instance field (Node.Next) would read outside the static block.
 TEST(LoadErrors, StaticLoadOfAnInstanceFieldRaisesInvalidProgram) {
-  auto image = ModuleImage::load(fixture_bytes("embedding.dll"));
-  ASSERT_TRUE(image);
-  uint8_t next = 0;
-  for (uint32_t rid = 1; rid <= (*image)->row_count(TableId::Field) && rid < 256; ++rid) {
-    auto row = (*image)->row<FieldRow>(rid);
-    if (row && row->name == "Next") next = static_cast<uint8_t>(rid);
-  }
+  const uint8_t next = fixture_rid<FieldRow>("Next");
   ASSERT_NE(next, 0);
   expect_invalid_program("Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14, {
       {0, {0x7E, next, 0x00, 0x00, 0x04, 0x26, 0x16, 0x2A}, "instance field Next"},  // ldsfld Node.Next; pop
@@ -98,13 +105,7 @@ TEST(LoadErrors, StaticLoadOfAnInstanceFieldRaisesInvalidProgram) {
 
 // A call of the generic definition Same<T> itself, not of an instance (19-byte body of CallsSame).
 TEST(LoadErrors, CallOfAnOpenGenericMethodRaisesInvalidProgram) {
-  auto image = ModuleImage::load(fixture_bytes("embedding.dll"));
-  ASSERT_TRUE(image);
-  uint8_t same = 0;
-  for (uint32_t rid = 1; rid <= (*image)->row_count(TableId::MethodDef) && rid < 256; ++rid) {
-    auto row = (*image)->row<MethodDefRow>(rid);
-    if (row && row->name == "Same") same = static_cast<uint8_t>(rid);
-  }
+  const uint8_t same = fixture_rid<MethodDefRow>("Same");
   ASSERT_NE(same, 0);
   expect_invalid_program("CallsSame", {0x00, 0x20, 0x0D, 0xF0, 0xAD, 0x0B}, 19, {
       {0, {0x14, 0x28, same, 0x00, 0x00, 0x06, 0x26, 0x16, 0x2A}, "open generic method"},  // ldnull; call Same; pop
