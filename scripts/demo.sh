@@ -39,7 +39,7 @@ if [ "$build" -eq 1 ]; then
   generator=()
   command -v ninja >/dev/null && generator=(-G Ninja)
   echo "demo: building"
-  cmake -S . -B "$build_dir" "${generator[@]}" >/dev/null
+  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" --target shell shell-publish shell-server demo_content
 fi
 bin=$(cd "$build_dir" && pwd)
