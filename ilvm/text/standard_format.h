@@ -21,7 +21,7 @@ struct StandardSpec {
 std::optional<StandardSpec> parse_standard_spec(std::u16string_view format);
 
 // `default_g_precision` is what "G" and "G0" mean for the value's type; 0 means every digit.
-// The buffer must carry at least the digits the spec shows; returns nothing for letters
+// The buffer must carry at least the digits the format specifier shows; returns nothing for letters
 // that are not one of C E F G N P.
 std::optional<std::string> format_standard(NumberBuffer buffer, StandardSpec spec,
                                            int default_g_precision);
