@@ -459,6 +459,13 @@ bool sb_set_chars(Vm& vm, const MethodInfo&, Slot* b) {
   reinterpret_cast<char16_t*>(field<Array*>(sb, kSbBuffer)->data())[b[1].u4] = static_cast<char16_t>(b[2].i4);
   return true;
 }
+// The edits rebuild the text and put it back; the builder itself is the call's result.
+bool sb_set_contents(Vm& vm, Object* sb, const U16& text, Slot* b) {
+  set_field<int32_t>(sb, kSbLength, 0);
+  sb_append(vm, sb, text);
+  b[0].ref = sb;
+  return true;
+}
 bool sb_replace(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* sb = b[0].ref;
   U16 s(sb_view(sb));
@@ -469,10 +476,7 @@ bool sb_replace(Vm& vm, const MethodInfo& m, Slot* b) {
     if (!replace_all(vm, s, b, out)) return false;
     s = std::move(out);
   }
-  set_field<int32_t>(sb, kSbLength, 0);
-  sb_append(vm, sb, s);
-  b[0].ref = sb;
-  return true;
+  return sb_set_contents(vm, sb, s, b);
 }
 bool sb_remove(Vm& vm, const MethodInfo&, Slot* b) {
   Object* sb = b[0].ref;
@@ -481,20 +485,14 @@ bool sb_remove(Vm& vm, const MethodInfo&, Slot* b) {
     return out_of_range(vm, "length");
   }
   s.erase(static_cast<size_t>(b[1].i4), static_cast<size_t>(b[2].i4));
-  set_field<int32_t>(sb, kSbLength, 0);
-  sb_append(vm, sb, s);
-  b[0].ref = sb;
-  return true;
+  return sb_set_contents(vm, sb, s, b);
 }
 bool sb_insert(Vm& vm, const MethodInfo&, Slot* b) {
   Object* sb = b[0].ref;
   U16 s(sb_view(sb));
   if (b[1].i4 < 0 || static_cast<size_t>(b[1].i4) > s.size()) return out_of_range(vm, "index");
   s.insert(static_cast<size_t>(b[1].i4), arg_view(b[2]));
-  set_field<int32_t>(sb, kSbLength, 0);
-  sb_append(vm, sb, s);
-  b[0].ref = sb;
-  return true;
+  return sb_set_contents(vm, sb, s, b);
 }
 
 }  // namespace
