@@ -111,11 +111,12 @@ int run_launcher(const LauncherOptions& options) {
   settings.attach_renderer = true;
   settings.attach_input = true;
   auto created = engine::App::create(std::move(settings));
-  if (!created.app) {
-    std::fprintf(stderr, "shell: %s\n", created.error.c_str());
+  if (!created) {
+    std::fprintf(stderr, "shell: %s\n", created.error().c_str());
     return 2;
   }
-  engine::World& world = created.app->world();
+  const std::unique_ptr<engine::App> app = std::move(created).value();
+  engine::World& world = app->world();
   add_shell_scenes(world);
   world.load_scene(kMainScene);
   world.load_scene(kBootScene, engine::LoadSceneMode::additive);

@@ -18,7 +18,7 @@ App::App(AppSettings settings)
       preferences_(std::filesystem::path(facts_.persistent_data_path) / kPreferencesFileName) {}
 
 AppCreated App::create(AppSettings settings) {
-  if (live_app != nullptr) return {nullptr, "another app is already running in this process"};
+  if (live_app != nullptr) return std::string("another app is already running in this process");
   const bool renderer = settings.attach_renderer;
   const bool input = settings.attach_input;
   std::unique_ptr<App> app(new App(std::move(settings)));
@@ -27,8 +27,8 @@ AppCreated App::create(AppSettings settings) {
   WebClientSettings web;
   web.trusted_ca_file = app->facts_.setting(kTrustedCaSetting).value_or("");
   auto service = WebService::create(app->world_, std::move(web));
-  if (!service.service) return {nullptr, "web client: " + service.error};
-  app->web_ = std::move(service.service);
+  if (!service) return "web client: " + service.error();
+  app->web_ = std::move(service).value();
   // A damaged file is logged once by the store itself and the app starts empty.
   static_cast<void>(app->preferences_.load());
   if (renderer) {
@@ -39,7 +39,7 @@ AppCreated App::create(AppSettings settings) {
   }
   if (input) Input::attach(app->world_);
   live_app = app.get();
-  return {std::move(app), {}};
+  return app;
 }
 
 App::~App() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "engine/core/world.h"
 #include "engine/device/device_facts.h"
 #include "engine/device/preferences.h"
@@ -30,7 +31,10 @@ struct AppSettings {
   bool attach_input = false;     // apply fed input at the start of every frame
 };
 
-struct AppCreated;
+class App;
+
+// The live app, or why none could start.
+using AppCreated = base::Result<std::unique_ptr<App>, std::string>;
 
 // ---- The app ----------------------------------------------------------------------------
 
@@ -58,11 +62,6 @@ class App {
   DeviceFacts facts_;
   Preferences preferences_;
   std::unique_ptr<WebService> web_;
-};
-
-struct AppCreated {
-  std::unique_ptr<App> app;  // set on success
-  std::string error;         // why there is none
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -40,7 +41,7 @@ constexpr std::size_t kTemporarySuffixLength = 6;
 
 }  // namespace
 
-std::optional<std::string> write_file_durably(const std::filesystem::path& path, std::string_view contents) {
+WriteResult write_file_durably(const std::filesystem::path& path, std::string_view contents) {
   const std::filesystem::path folder = path.parent_path();
   std::string pattern = (folder / (temporary_prefix(path) + std::string(kTemporarySuffixLength, 'X'))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -59,10 +60,10 @@ std::optional<std::string> write_file_durably(const std::filesystem::path& path,
   if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = os_error("cannot replace", path);
   if (error) {
     ::unlink(temp.c_str());
-    return error;
+    return *std::move(error);
   }
   sync_folder(folder);
-  return std::nullopt;
+  return {};
 }
 
 int remove_durable_leftovers(const std::filesystem::path& path) {

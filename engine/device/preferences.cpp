@@ -43,7 +43,7 @@ PreferencesLoad Preferences::load() {
   return {PreferencesFile::kLoaded, {}};
 }
 
-std::optional<std::string> Preferences::save() const {
+WriteResult Preferences::save() const {
   // A save cut short by a crash leaves its temporary file; the next save clears it away.
   remove_durable_leftovers(file_);
   return write_file_durably(file_, preferences_format::encode(values_));

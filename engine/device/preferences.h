@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "engine/device/durable_file.h"
 
 namespace engine {
 
@@ -49,10 +50,10 @@ class Preferences {
   // and is reported once: an error line in the engine's log, the same text in the result.
   PreferencesLoad load();
 
-  // Writes every key to the file. Returns an error text when the disk refuses; the file of the
-  // previous save then stays as it was. Temporary files of saves that a crash cut short are
+  // Writes every key to the file. Fails with an error text when the disk refuses; the file of
+  // the previous save then stays as it was. Temporary files of saves that a crash cut short are
   // removed first.
-  [[nodiscard]] std::optional<std::string> save() const;
+  WriteResult save() const;
 
   // Typed reads: the stored value, or `fallback` when the key is missing or of another type.
   std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const;

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 namespace engine {
 
@@ -37,40 +38,7 @@ struct LoadError {
 // ---- Results ----------------------------------------------------------------
 
 template <class T>
-class [[nodiscard]] LoadResult {
- public:
-  LoadResult(T value) : state_(std::move(value)) {}            // NOLINT: implicit by design
-  LoadResult(LoadError error) : state_(std::move(error)) {}    // NOLINT: implicit by design
-
-  explicit operator bool() const { return state_.index() == 0; }
-  bool ok() const { return state_.index() == 0; }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-
-  const LoadError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, LoadError> state_;
-};
-
-template <>
-class [[nodiscard]] LoadResult<void> {
- public:
-  LoadResult() = default;
-  LoadResult(LoadError error) : error_(std::move(error)), failed_(true) {}  // NOLINT: implicit
-
-  explicit operator bool() const { return !failed_; }
-  bool ok() const { return !failed_; }
-  const LoadError& error() const { return error_; }
-
- private:
-  LoadError error_{LoadErrorCode::kNotFound, {}};
-  bool failed_ = false;
-};
+using LoadResult = base::Result<T, LoadError>;
 
 inline LoadError load_error(LoadErrorCode code, std::string message) {
   return LoadError{code, std::move(message)};

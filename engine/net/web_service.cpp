@@ -6,8 +6,8 @@ namespace engine {
 
 WebServiceCreated WebService::create(World& world, WebClientSettings settings) {
   WebClientCreated created = WebClient::create(std::move(settings));
-  if (!created.client) return {nullptr, std::move(created.error)};
-  return {std::unique_ptr<WebService>(new WebService(world, std::move(created.client))), {}};
+  if (!created.client) return std::move(created.error);
+  return std::unique_ptr<WebService>(new WebService(world, std::move(created.client)));
 }
 
 WebService::WebService(World& world, std::unique_ptr<WebClient> client)

@@ -11,12 +11,16 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "engine/core/world.h"
 #include "engine/net/web_client.h"
 
 namespace engine {
 
-struct WebServiceCreated;
+class WebService;
+
+// The service, or why its client could not start.
+using WebServiceCreated = base::Result<std::unique_ptr<WebService>, std::string>;
 
 class WebService {
  public:
@@ -34,11 +38,6 @@ class WebService {
   World& world_;
   std::unique_ptr<WebClient> client_;
   ServiceId pump_ = 0;
-};
-
-struct WebServiceCreated {
-  std::unique_ptr<WebService> service;  // set on success
-  std::string error;                    // why there is none
 };
 
 }  // namespace engine

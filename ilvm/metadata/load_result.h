@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 namespace ilvm {
 
@@ -28,28 +29,7 @@ struct Ok {};
 
 // Either a value or the error that prevented it.
 template <class T>
-class [[nodiscard]] LoadResult {
- public:
-  LoadResult(T value) : state_(std::move(value)) {}              // NOLINT: implicit by design
-  LoadResult(LoadError error) : state_(std::move(error)) {}      // NOLINT: implicit by design
-
-  [[nodiscard]] bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  // Preconditions: ok() for value access, !ok() for error().
-  [[nodiscard]] T& value() & { return std::get<0>(state_); }
-  [[nodiscard]] const T& value() const& { return std::get<0>(state_); }
-  [[nodiscard]] T&& value() && { return std::get<0>(std::move(state_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  [[nodiscard]] const LoadError& error() const { return std::get<1>(state_); }
-  [[nodiscard]] LoadError take_error() { return std::get<1>(std::move(state_)); }
-
- private:
-  std::variant<T, LoadError> state_;
-};
+using LoadResult = base::Result<T, LoadError>;
 
 using LoadStatus = LoadResult<Ok>;
 
@@ -63,12 +43,6 @@ inline LoadError load_error(std::string message, uint64_t offset) {
 
 }  // namespace ilvm
 
-#define ILVM_META_CONCAT_(a, b) a##b
-#define ILVM_META_CONCAT(a, b) ILVM_META_CONCAT_(a, b)
 // ILVM_META_TRY(auto x, expr): returns expr's error from the enclosing
 // function, or declares x as expr's value.
-#define ILVM_META_TRY(decl, expr)                                      \
-  auto ILVM_META_CONCAT(ilvm_try_, __LINE__) = (expr);                 \
-  if (!ILVM_META_CONCAT(ilvm_try_, __LINE__))                          \
-    return ILVM_META_CONCAT(ilvm_try_, __LINE__).take_error();         \
-  decl = std::move(ILVM_META_CONCAT(ilvm_try_, __LINE__)).value()
+#define ILVM_META_TRY(decl, expr) BASE_TRY(decl, expr)

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 namespace ilvm::text {
 
@@ -23,20 +23,14 @@ struct TextFailure {
   std::string message;  // its Message, as the standard library words it
 };
 
-// A value or a failure. Check ok() before value().
+// A value or a failure. Check ok() before value(). The text layer calls its error the
+// failure: the exception the program is about to see.
 template <typename T>
-class [[nodiscard]] TextResult {
+class [[nodiscard]] TextResult : public base::Result<T, TextFailure> {
  public:
-  TextResult(T value) : state_(std::move(value)) {}                // NOLINT: implicit by design
-  TextResult(TextFailure failure) : state_(std::move(failure)) {}  // NOLINT: implicit by design
+  using base::Result<T, TextFailure>::Result;
 
-  [[nodiscard]] bool ok() const { return state_.index() == 0; }
-  [[nodiscard]] const T& value() const { return std::get<0>(state_); }
-  [[nodiscard]] T& value() { return std::get<0>(state_); }
-  [[nodiscard]] const TextFailure& failure() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, TextFailure> state_;
+  [[nodiscard]] const TextFailure& failure() const { return this->error(); }
 };
 
 // Messages shared by several parts of the layer.

@@ -55,7 +55,7 @@ void Starter::on_create() {
         selectedLanId = LanguageIdFor(app.facts().language);
     }
     app.preferences().set_int(PrefLanguageId, selectedLanId);
-    if (auto error = app.preferences().save()) engine::log_error("语言保存失败: " + *error);
+    if (auto saved = app.preferences().save(); !saved) engine::log_error("语言保存失败: " + saved.error());
     engine::log_info(Banner("选择语言:" + std::to_string(selectedLanId)));
 }
 

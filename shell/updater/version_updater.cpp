@@ -124,7 +124,7 @@ bool VersionUpdater::NoNetwork() {
 const std::string& VersionUpdater::PersistentFolder() { return engine::App::current().facts().persistent_data_path; }
 
 void VersionUpdater::SavePreferences() {
-    if (auto error = engine::App::current().preferences().save()) engine::log_error("preferences not saved: " + *error);
+    if (auto saved = engine::App::current().preferences().save(); !saved) engine::log_error("preferences not saved: " + saved.error());
 }
 
 void VersionUpdater::ResetProcessState() {

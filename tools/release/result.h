@@ -1,36 +1,22 @@
 // result.h — the result type of the release tools' library code.
 //
-//   Result<T>   a value or an error message that says what went wrong
+//   Error       the message that says what went wrong, naming the file or field at fault
+//   Result<T>   a value or an Error
+//   Done        the value of a Result that carries nothing
 #pragma once
 
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "base/result.h"
 
 namespace tools {
 
-struct Error {
-  std::string message;  // one line, names the file or field at fault
-};
+// A tool's error is its one-line message; its own type keeps Result<std::string> apart from it.
+struct Error : std::string {};
 
 template <typename T>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error error) : state_(std::move(error)) {}  // NOLINT: implicit by design
+using Result = base::Result<T, Error>;
 
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() { return std::get<0>(state_); }
-  const T& value() const { return std::get<0>(state_); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const std::string& error() const { return std::get<1>(state_).message; }
-
- private:
-  std::variant<T, Error> state_;
-};
-
-struct Done {};  // the value of a Result that carries nothing
+struct Done {};
 
 }  // namespace tools

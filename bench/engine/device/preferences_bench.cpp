@@ -24,8 +24,8 @@ void BM_SavePreferences1000Keys(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    if (const auto error = prefs.save()) {
-      state.SkipWithError(error->c_str());
+    if (const auto saved = prefs.save(); !saved) {
+      state.SkipWithError(saved.error().c_str());
       break;
     }
   }

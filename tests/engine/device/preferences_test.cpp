@@ -51,7 +51,7 @@ TEST_F(PreferencesTest, TypedValuesSurviveSaveAndLoad) {
   prefs.set_string("_ServerVersion_", "13.2.7");
   prefs.set_string("bytes", std::string("a\0\xff=\n", 5));
   prefs.set_string("", "empty key");
-  ASSERT_EQ(prefs.save(), std::nullopt);
+  ASSERT_TRUE(prefs.save());
 
   const Preferences back = reloaded();
   EXPECT_EQ(back.size(), 7U);
@@ -81,25 +81,25 @@ TEST_F(PreferencesTest, DeleteReachesTheFileOnlyAfterSave) {
   Preferences prefs(file());
   prefs.set_int("a", 1);
   prefs.set_int("b", 2);
-  ASSERT_EQ(prefs.save(), std::nullopt);
+  ASSERT_TRUE(prefs.save());
 
   prefs.delete_key("a");
   prefs.delete_key("never-set");
   EXPECT_FALSE(prefs.has_key("a"));
   EXPECT_TRUE(reloaded().has_key("a"));
-  ASSERT_EQ(prefs.save(), std::nullopt);
+  ASSERT_TRUE(prefs.save());
   EXPECT_FALSE(reloaded().has_key("a"));
   EXPECT_TRUE(reloaded().has_key("b"));
 
   prefs.delete_all();
-  ASSERT_EQ(prefs.save(), std::nullopt);
+  ASSERT_TRUE(prefs.save());
   EXPECT_EQ(reloaded().size(), 0U);
 }
 
 TEST_F(PreferencesTest, DamagedFileIsReportedOnceMovedAsideAndReplaced) {
   Preferences prefs(file());
   prefs.set_string("_Token_", "abc");
-  ASSERT_EQ(prefs.save(), std::nullopt);
+  ASSERT_TRUE(prefs.save());
   std::string good;
   {
     std::ifstream in(file(), std::ios::binary);
@@ -139,7 +139,7 @@ TEST_F(PreferencesTest, DamagedFileIsReportedOnceMovedAsideAndReplaced) {
     EXPECT_EQ(log->count(LogLevel::error), 1U);
     EXPECT_TRUE(log->contains(LogLevel::error, load.message));
     damaged.set_int("fresh", 2);
-    ASSERT_EQ(damaged.save(), std::nullopt);
+    ASSERT_TRUE(damaged.save());
     EXPECT_EQ(reloaded().get_int("fresh"), 2);
   }
 }
@@ -147,15 +147,15 @@ TEST_F(PreferencesTest, DamagedFileIsReportedOnceMovedAsideAndReplaced) {
 TEST_F(PreferencesTest, RefusedSaveReportsAndLeavesNoTemporaryFile) {
   Preferences missing_folder(folder_ / "no-such-folder" / "prefs.bin");
   missing_folder.set_int("k", 1);
-  const std::optional<std::string> error = missing_folder.save();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("no-such-folder"), std::string::npos) << *error;
+  const WriteResult saved = missing_folder.save();
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find("no-such-folder"), std::string::npos) << saved.error();
 
   // The final rename fails when a folder holds the name: the store's file is never half-made.
   std::filesystem::create_directories(file() / "occupied");
   Preferences blocked(file());
   blocked.set_int("k", 2);
-  ASSERT_TRUE(blocked.save().has_value());
+  ASSERT_FALSE(blocked.save());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(PreferencesTest, SaveClearsTemporaryFilesOfSavesCutShort) {
   for (const auto& path : {left, others[0], others[1], others[2]}) std::ofstream(path) << "x";
   Preferences prefs(file());
   prefs.set_int("k", 1);
-  ASSERT_EQ(prefs.save(), std::nullopt);
+  ASSERT_TRUE(prefs.save());
   EXPECT_FALSE(std::filesystem::exists(left));
   for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
   EXPECT_EQ(reloaded().get_int("k"), 1);
@@ -187,7 +187,7 @@ TEST_F(PreferencesTest, SurvivesAProcessKilledDuringSave) {
         for (int k = 0; k < kKeys; ++k) prefs.set_int("key" + std::to_string(k), generation);
         prefs.set_int("generation", generation);
         prefs.set_string("padding", std::string(static_cast<std::size_t>(generation % 4096), 'p'));
-        if (prefs.save()) ::_exit(3);
+        if (!prefs.save()) ::_exit(3);
       }
     }
     // Wait until a few saves have landed, then kill in the middle of the loop.

@@ -25,13 +25,13 @@ TEST(WebServiceTest, ARoutineAwaitsARequestPumpedByTheFrameLoop) {
   ASSERT_TRUE(server.running());
   World world;
   WebServiceCreated created = WebService::create(world, {});
-  ASSERT_TRUE(created.service) << created.error;
+  ASSERT_TRUE(created) << created.error();
 
   std::string outcome;
-  const RoutineHandle routine = world.start_routine(fetch(*created.service, server.url("/hello"), outcome));
+  const RoutineHandle routine = world.start_routine(fetch(**created, server.url("/hello"), outcome));
   // Transfers only advance inside frames.
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(created.service->client().in_flight(), 1U);
+  EXPECT_EQ((*created)->client().in_flight(), 1U);
 
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!routine.is_done() && std::chrono::steady_clock::now() < give_up) {
@@ -39,21 +39,21 @@ TEST(WebServiceTest, ARoutineAwaitsARequestPumpedByTheFrameLoop) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(outcome, "Success:hello world");
-  EXPECT_EQ(created.service->client().in_flight(), 0U);
+  EXPECT_EQ((*created)->client().in_flight(), 0U);
 }
 
 TEST(WebServiceTest, DestroyedServiceStopsPumpingAndAbortsItsRequests) {
   World world;
   WebServiceCreated created = WebService::create(world, {});
-  ASSERT_TRUE(created.service) << created.error;
+  ASSERT_TRUE(created) << created.error();
   WebRequest request = WebRequest::get("http://127.0.0.1:9/never");
-  ASSERT_EQ(created.service->send(request), std::nullopt);
-  created.service.reset();
+  ASSERT_EQ((*created)->send(request), std::nullopt);
+  created->reset();
   world.step(0.016);
   EXPECT_TRUE(request.is_done());
   EXPECT_EQ(request.error(), "Request aborted");
 
-  EXPECT_FALSE(WebService::create(world, {"/no/such/ca.pem"}).service);
+  EXPECT_FALSE(WebService::create(world, {"/no/such/ca.pem"}));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(LanguageChoice, StoredAtOnceAndAStoredIdWins) {
   ASSERT_EQ(stored.load().file, engine::PreferencesFile::kLoaded);
   EXPECT_EQ(stored.get_int(Starter::PrefLanguageId, -1), 1);
   stored.set_int(Starter::PrefLanguageId, 3);
-  ASSERT_FALSE(stored.save());
+  ASSERT_TRUE(stored.save());
   ShellRun run(folders, engine::SystemLanguage::kKorean);
   run.world().create_object("Starter").add_component<Starter>();
   EXPECT_EQ(Starter::selectedLanId, 3);

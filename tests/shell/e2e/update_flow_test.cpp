@@ -126,7 +126,7 @@ TEST_F(UpdateFlow, AppUpdateCopiesThePackageAgain) {
   // The previous install was app version 11.
   auto prefs = stored();
   prefs.set_int("_PrefVersion_0823", 11);
-  ASSERT_FALSE(prefs.save());
+  ASSERT_TRUE(prefs.save());
   ShellRun second(folders);
   second.start();
   ASSERT_TRUE(second.step_until([&] { return second.handed_off(); }));

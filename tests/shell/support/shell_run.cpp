@@ -84,8 +84,11 @@ ShellRun::ShellRun(const ShellFolders& folders, engine::SystemLanguage language,
   settings.facts.language = language;
   if (trust_test_ca) settings.facts.settings["trusted_ca_file"] = test_ca_file().string();
   auto created = engine::App::create(std::move(settings));
-  if (!created.app) ADD_FAILURE() << created.error;
-  app_ = std::move(created.app);
+  if (!created) {
+    ADD_FAILURE() << created.error();
+    return;
+  }
+  app_ = std::move(created).value();
 }
 
 ShellRun::~ShellRun() {
