@@ -3,9 +3,7 @@
 #include "engine/app/app.h"
 #include "engine/render/quality_settings.h"
 #include "shell/boot/app_config.h"
-// Only the controller's inline static server version is read: no link to the updater, which
-// itself calls UpdateSetting.
-#include "shell/updater/version_updater.h"
+#include "shell/updater/update_statics.h"
 
 namespace Coldfix {
 namespace {
@@ -22,9 +20,10 @@ void DebugTool::UpdateSetting() {
     DebugTool* overlay = inst.get();
     if (overlay == nullptr) return;
     using engine::QualitySettings;
-    const std::string branch = engine::App::current().preferences().get_string("_PrefBranch_", "release");
+    const std::string branch = engine::App::current().preferences().get_string(VersionUpdaterStatics::PrefBranch,
+                                                                                 VersionUpdaterStatics::defBranch);
     const std::string sdk = AppConfig::inst ? AppConfig::inst->target_SDK_Name() : "";
-    overlay->qualitySetting = branch + "\n" + sdk + "\n" + VersionUpdater::serverVersion + "\nQualityLevel：" +
+    overlay->qualitySetting = branch + "\n" + sdk + "\n" + VersionUpdaterStatics::serverVersion + "\nQualityLevel：" +
                               QualitySettings::current_level_name() + "\nPixelLightCount：" +
                               std::to_string(QualitySettings::pixel_light_count()) + "\nAntiAliasing：x" +
                               std::to_string(QualitySettings::anti_aliasing()) + "\nTextureQuality：" +

@@ -31,6 +31,7 @@
 #include "engine/ui/text.h"
 #include "shell/updater/lan_texts.h"
 #include "shell/updater/update_file_item.h"
+#include "shell/updater/update_statics.h"
 
 namespace Coldfix {
 
@@ -40,20 +41,17 @@ inline constexpr std::string_view kAccessKeySetting = "my_psw";
 inline constexpr std::string_view kStallTimeoutSetting = "download_stall_timeout";
 inline constexpr int32_t kDefaultStallTimeoutSeconds = 30;
 
-class VersionUpdater : public engine::Component {
+class VersionUpdater : public engine::Component, public VersionUpdaterStatics {
 public:
     using LanTexts = Coldfix::LanTexts;
     using UpdateFileItem = Coldfix::UpdateFileItem;
 
     // ---- Constants ----
     static constexpr std::string_view abListName = "ablist.txt";  // package file list
-    static constexpr std::string_view PrefBranch = "_PrefBranch_";  // stored update branch
-    static constexpr std::string_view defBranch = "release";        // branch when none is stored
+    // PrefBranch, defBranch: VersionUpdaterStatics
 
     // ---- Process-wide state, set by the flow ----
-    static inline std::string serverVersion = "1.0.0";   // value of the main version entry
-    static inline std::string currBranch;                // update branch in use
-    static inline double serverTimeSpanSeconds = 0;      // server time, seconds since 1970 UTC
+    // serverVersion, currBranch, serverTimeSpanSeconds: VersionUpdaterStatics
     static inline engine::Handle<VersionUpdater> Inst;   // the running controller
     static inline std::vector<std::string> srcTipStrings;   // every tip text
     static inline std::shared_ptr<LanTexts> appLanTexts;    // the parsed text table
