@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include <cassert>
 #include <filesystem>
 
 #include "engine/render/gui.h"
@@ -15,7 +16,9 @@ App* live_app = nullptr;
 
 App::App(AppSettings settings)
     : facts_(std::move(settings.facts)),
-      preferences_(std::filesystem::path(facts_.persistent_data_path) / kPreferencesFileName) {}
+      preferences_(std::filesystem::path(facts_.persistent_data_path) / kPreferencesFileName) {
+  world_.set_host(this);
+}
 
 AppCreated App::create(AppSettings settings) {
   if (live_app != nullptr) return std::string("another app is already running in this process");
@@ -47,6 +50,11 @@ App::~App() {
 }
 
 App& App::current() { return *live_app; }
+
+App& App::of(const World& world) {
+  assert(dynamic_cast<App*>(world.host()) != nullptr && "the world is not run by an app");
+  return static_cast<App&>(*world.host());
+}
 
 bool App::has_current() { return live_app != nullptr; }
 

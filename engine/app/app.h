@@ -1,18 +1,25 @@
-// app.h — the process-wide platform that components reach: one running app.
+// app.h — the one platform object: everything a running app's components reach.
 //
 //   AppSettings   device facts plus what to attach (renderer, input)
 //   App::create   the world, the stored preferences (loaded from the persistent folder)
 //                 and the web service (trusted CA file from the device settings)
-//   App::current  the live app; components reach their platform through it
+//   App::of       the app that runs a world: a component's route to its platform
+//   App::current  the live app, for code that has no world at hand
 //
-// One App exists at a time: creating it makes it current, destroying it clears that.
-// Tests make one per test, so each starts from its own world on the virtual clock.
+// One App exists at a time: creating it makes it current, destroying it clears that. It owns
+// the process-wide state of the layers below (screen, input, GUI labels, quality settings,
+// Java bridge, resources, default font, current event system: see platform_state.h): its own
+// instance of each starts from the process's and ends with the app. Tests make one per test,
+// so each starts from its own world on the virtual clock and a clean platform. The type
+// registry, asset loaders and logger stay process-wide: they are filled once before any app
+// (types, asset kinds, log sinks), and other threads write to the logger.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "base/result.h"
+#include "engine/core/platform_state.h"
 #include "engine/core/world.h"
 #include "engine/device/device_facts.h"
 #include "engine/device/preferences.h"
@@ -38,17 +45,19 @@ using AppCreated = base::Result<std::unique_ptr<App>, std::string>;
 
 // ---- The app ----------------------------------------------------------------------------
 
-class App {
+class App : public WorldHost {
  public:
   // Fails (with a message) when another app is live or the web client cannot start.
   static AppCreated create(AppSettings settings);
-  ~App();
+  ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   // The live app; only valid while one exists (has_current tells).
   static App& current();
   static bool has_current();
+  // The app that runs `world`. Precondition: App::create made the world.
+  static App& of(const World& world);
 
   World& world() { return world_; }
   DeviceFacts& facts() { return facts_; }
@@ -58,6 +67,7 @@ class App {
  private:
   explicit App(AppSettings settings);
 
+  PlatformStates platform_;  // first in, last out: the world's teardown still reaches it
   World world_;
   DeviceFacts facts_;
   Preferences preferences_;

@@ -7,6 +7,7 @@
 //     frame              step(dt) (the virtual clock; FrameLoop drives it with a real one),
 //                        time(), frame services, routines
 //     app events         pause / resume, quit request and quit hook, visibility
+//     host               what runs the world (the app); components reach their platform through it
 //     CreationBatch      delays creation hooks until a whole object tree is built
 //   FramePhase           where a frame service runs
 //
@@ -39,6 +40,12 @@ enum class FramePhase {
 };
 
 using ServiceId = std::uint32_t;
+
+// What runs a world: the app (engine/app) derives from it and names itself as the world's host.
+class WorldHost {
+ public:
+  virtual ~WorldHost() = default;
+};
 
 enum class LoadSceneMode { single, additive };
 
@@ -138,6 +145,11 @@ class World {
   // Called by renderers when an object's renderer comes into or goes out of view.
   void send_visibility(Component& component, bool visible);
 
+  // ---- Host ----
+  // Null for a world that runs on its own (tests of the scene graph).
+  WorldHost* host() const { return host_; }
+  void set_host(WorldHost* host) { host_ = host; }
+
  private:
   friend class SceneObject;
   friend class Component;
@@ -196,6 +208,7 @@ class World {
   bool paused_ = false;                                // app paused
   bool quit_requested_ = false;                        // the loop stops after this frame
   bool quit_dispatched_ = false;                       // on_app_quit sent
+  WorldHost* host_ = nullptr;                          // the app that runs this world
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/device/java_bridge.h"
 
 #include "engine/core/log.h"
+#include "engine/core/platform_state.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
@@ -87,8 +88,8 @@ JavaValue JavaBridge::scripted(std::string_view class_name, std::string_view mem
 }
 
 JavaBridge& java_bridge() {
-  static JavaBridge bridge;
-  return bridge;
+  static JavaBridge process_own;
+  return platform_state(process_own);
 }
 
 }  // namespace engine

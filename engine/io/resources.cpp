@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/core/platform_state.h"
 #include "engine/io/file_util.h"
 
 namespace engine {
@@ -54,9 +55,10 @@ LoadResult<std::shared_ptr<Asset>> Resources::load_asset(std::string_view name, 
   return load_error(LoadErrorCode::kNotFound, "no resource \"" + std::string(name) + "\" in " + root_.string());
 }
 
+// An app's resources read the same folder with a cache of their own.
 Resources& shared_resources() {
-  static Resources resources;
-  return resources;
+  static Resources process_own;
+  return platform_state(process_own, [](const Resources& own) { return std::make_unique<Resources>(own.root()); });
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/platform_state.h"
 #include "engine/io/file_util.h"
 
 namespace engine {
@@ -55,8 +56,8 @@ struct DefaultFontState {
 };
 
 DefaultFontState& default_state() {
-  static DefaultFontState state;
-  return state;
+  static DefaultFontState process_own;
+  return platform_state(process_own);
 }
 
 }  // namespace

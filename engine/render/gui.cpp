@@ -1,5 +1,7 @@
 #include "engine/render/gui.h"
 
+#include "engine/core/platform_state.h"
+
 namespace engine {
 namespace {
 
@@ -10,8 +12,8 @@ struct QueuedLabel {
 };
 
 std::vector<QueuedLabel>& queue() {
-  static std::vector<QueuedLabel> labels;
-  return labels;
+  static std::vector<QueuedLabel> process_own;
+  return platform_state(process_own);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/platform_state.h"
+
 namespace engine {
 namespace {
 
@@ -13,8 +15,8 @@ struct QualityState {
 };
 
 QualityState& state() {
-  static QualityState current;
-  return current;
+  static QualityState process_own;
+  return platform_state(process_own);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/platform_state.h"
 #include "engine/render/painter.h"
 
 namespace engine {
@@ -16,9 +17,14 @@ struct DisplayState {
   std::vector<std::shared_ptr<RenderTexture>> pool;
 };
 
+// An app's display starts at the process's screen size, with no render textures of its own yet.
 DisplayState& display() {
-  static DisplayState state;
-  return state;
+  static DisplayState process_own;
+  return platform_state(process_own, [](const DisplayState& own) {
+    auto app_display = std::make_unique<DisplayState>();
+    app_display->frame = PixelImage(own.frame.width(), own.frame.height());
+    return app_display;
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/platform_state.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -14,8 +15,8 @@ namespace engine {
 namespace {
 
 Handle<EventSystem>& current_handle() {
-  static Handle<EventSystem> handle;
-  return handle;
+  static Handle<EventSystem> process_own;
+  return platform_state(process_own);
 }
 
 template <class Handler>

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/platform_state.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -39,8 +40,8 @@ struct InputState {
 };
 
 InputState& state() {
-  static InputState current;
-  return current;
+  static InputState process_own;
+  return platform_state(process_own);
 }
 
 std::size_t slot(KeyCode key) { return static_cast<std::size_t>(key); }

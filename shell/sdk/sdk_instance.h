@@ -3,6 +3,7 @@
 // launcher sets from its language table.
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 
@@ -10,7 +11,8 @@ namespace Coldfix {
 
 class SDKInstance : public engine::Component {
 public:
-    static inline std::string rewardText = "奖励已发放";  // the reward-granted text
+    static constexpr std::string_view defRewardText = "奖励已发放";
+    static inline std::string rewardText{defRewardText};  // the reward-granted text
 };
 
 }  // namespace Coldfix

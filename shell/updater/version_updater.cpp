@@ -128,7 +128,7 @@ void VersionUpdater::SavePreferences() {
 }
 
 void VersionUpdater::ResetProcessState() {
-    serverVersion = "1.0.0";
+    serverVersion = defServerVersion;
     currBranch.clear();
     serverTimeSpanSeconds = 0;
     Inst = engine::Handle<VersionUpdater>();

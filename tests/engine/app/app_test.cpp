@@ -7,7 +7,12 @@
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
+#include "engine/device/java_bridge.h"
+#include "engine/io/resources.h"
 #include "engine/render/gui.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/render_target.h"
+#include "engine/ui/input.h"
 
 namespace engine {
 namespace {
@@ -76,6 +81,40 @@ TEST_F(AppPlatform, AMissingTrustedCaFileIsAnError) {
   ASSERT_FALSE(created);
   EXPECT_NE(created.error().find("missing.pem"), std::string::npos) << created.error();
   EXPECT_FALSE(App::has_current());
+}
+
+// What was set up before an app carries in; what the app changes ends with it, so the next
+// app (the next test) starts from the same platform.
+TEST_F(AppPlatform, EachAppOwnsItsPlatformAndLeavesTheProcessAsItWas) {
+  Screen::set_size(640, 480);
+  const std::filesystem::path root = folder / "resources";
+  shared_resources().set_root(root);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const std::unique_ptr<App> app = start();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(&App::of(app->world()), app.get());
+    EXPECT_EQ(Screen::width(), 640);
+    EXPECT_EQ(shared_resources().root(), root);
+    EXPECT_EQ(QualitySettings::quality_level(), 2);
+    EXPECT_TRUE(java_bridge().calls().empty());
+    EXPECT_EQ(Input::get_axis("Horizontal"), 0);
+    Screen::set_size(100, 50);
+    shared_resources().set_root(folder / "elsewhere");
+    QualitySettings::set_quality_level(5);
+    java_bridge().call_static("com.example.Toast", "show");
+    Input::set_axis("Horizontal", 1);
+    Gui::label(Rect(0, 0, 100, 20), "FPS", GuiStyle{});
+  }
+  EXPECT_EQ(Screen::width(), 640);
+  EXPECT_EQ(Screen::height(), 480);
+  EXPECT_EQ(shared_resources().root(), root);
+  EXPECT_EQ(QualitySettings::quality_level(), 2);
+  EXPECT_TRUE(java_bridge().calls().empty());
+  EXPECT_EQ(Input::get_axis("Horizontal"), 0);
+  EXPECT_EQ(Gui::queued_count(), 0u);
+  Screen::set_size(1080, 1920);
+  shared_resources().set_root({});
 }
 
 TEST_F(AppPlatform, LabelsOfAnAppWithoutRendererDoNotPileUp) {

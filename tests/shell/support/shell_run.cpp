@@ -5,15 +5,13 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/device/java_bridge.h"
 #include "engine/io/resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/ui/ui_types.h"
-#include "shell/boot/app_config.h"
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
-#include "shell/sdk/sdk_instance.h"
+#include "shell/updater/process_statics.h"
 #include "shell/updater/version_updater.h"
 #include "tools/publish/content.h"
 #include "tools/publish/publish.h"
@@ -67,13 +65,9 @@ ShellRun::ShellRun(const ShellFolders& folders, engine::SystemLanguage language,
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();
-  // Each run is a new process as far as the shell's statics go.
-  Coldfix::VersionUpdater::ResetProcessState();
-  Coldfix::AppConfig::inst.reset();
-  Coldfix::AppConfig::isRealNameAuthentication = true;
-  Coldfix::SDKInstance::rewardText = "奖励已发放";
-  Coldfix::Starter::selectedLanId = 0;
-  engine::java_bridge().reset();
+  // Each run is a new process as far as the shell's statics go; the app brings its own
+  // platform (Java bridge, screen, input, ...).
+  Coldfix::ResetProcessStatics();
   engine::shared_resources().set_root(folders.resources);
 
   engine::AppSettings settings;
