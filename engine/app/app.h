@@ -3,7 +3,7 @@
 //   AppSettings   device facts plus what to attach (renderer, input)
 //   App::create   the world, the stored preferences (loaded from the persistent folder)
 //                 and the web service (trusted CA file from the device settings)
-//   App::of       the app that runs a world: a component's route to its platform
+//   App::of       the app that runs a world: a component's route to its platform (App::of(*this))
 //   App::current  the live app, for code that has no world at hand
 //
 // One App exists at a time: creating it makes it current, destroying it clears that. It owns
@@ -56,8 +56,9 @@ class App : public WorldHost {
   // The live app; only valid while one exists (has_current tells).
   static App& current();
   static bool has_current();
-  // The app that runs `world`. Precondition: App::create made the world.
+  // The app that runs `world`, or the component's world. Precondition: App::create made it.
   static App& of(const World& world);
+  static App& of(const Component& component) { return of(component.world()); }
 
   World& world() { return world_; }
   DeviceFacts& facts() { return facts_; }

@@ -5,10 +5,10 @@
 
 namespace Coldfix {
 
-int32_t AppVersionNumber() { return ParseInt32(engine::App::current().facts().app_version).value_or(0); }
+int32_t AppVersionNumber(engine::App& app) { return ParseInt32(app.facts().app_version).value_or(0); }
 
-bool IsPackageCopyForced() {
-    return engine::App::current().preferences().get_int(PrefVersionKey, 0) < AppVersionNumber();
+bool IsPackageCopyForced(engine::App& app) {
+    return app.preferences().get_int(PrefVersionKey, 0) < AppVersionNumber(app);
 }
 
 }  // namespace Coldfix

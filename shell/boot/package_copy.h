@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/app/app.h"
+
 namespace Coldfix {
 
 inline constexpr std::string_view PrefVersionKey = "_PrefVersion_0823";
 
-int32_t AppVersionNumber();
-bool IsPackageCopyForced();
+int32_t AppVersionNumber(engine::App& app);
+bool IsPackageCopyForced(engine::App& app);
 
 }  // namespace Coldfix

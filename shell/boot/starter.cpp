@@ -48,7 +48,7 @@ std::string Starter::GetFilePersistentDataPath(std::string_view file) {
 
 void Starter::on_create() {
     engine::log_info(Banner("初始化语言"));
-    auto& app = engine::App::current();
+    auto& app = engine::App::of(*this);
     selectedLanId = app.preferences().get_int(PrefLanguageId, -1);
     if (selectedLanId < 0) {
         engine::log_info(Banner("未选择语言，自动适配语言"));
@@ -65,14 +65,14 @@ void Starter::on_first_frame() {
     const std::string name = ToLowerAscii(kLauncherName) + ".ab";
     const std::string dest = GetFilePersistentDataPath(name);
     std::error_code ignored;
-    if (IsPackageCopyForced() || !std::filesystem::exists(dest, ignored)) CopyLauncherBundle(name, dest);
+    if (IsPackageCopyForced(engine::App::of(*this)) || !std::filesystem::exists(dest, ignored)) CopyLauncherBundle(name, dest);
     LoadLauncher(name);
 }
 
 void Starter::CopyLauncherBundle(const std::string& name, const std::string& dest) {
     auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(name));
     request.set_timeout(1);
-    auto& client = engine::App::current().web().client();
+    auto& client = engine::App::of(*this).web().client();
     std::string error;
     if (auto refused = client.send(request)) {
         error = *refused;

@@ -20,8 +20,8 @@ void DebugTool::UpdateSetting() {
     DebugTool* overlay = inst.get();
     if (overlay == nullptr) return;
     using engine::QualitySettings;
-    const std::string branch = engine::App::current().preferences().get_string(VersionUpdaterStatics::PrefBranch,
-                                                                                 VersionUpdaterStatics::defBranch);
+    const std::string branch = engine::App::of(*overlay).preferences().get_string(VersionUpdaterStatics::PrefBranch,
+                                                                                    VersionUpdaterStatics::defBranch);
     const std::string sdk = AppConfig::inst ? AppConfig::inst->target_SDK_Name() : "";
     overlay->qualitySetting = branch + "\n" + sdk + "\n" + VersionUpdaterStatics::serverVersion + "\nQualityLevel：" +
                               QualitySettings::current_level_name() + "\nPixelLightCount：" +

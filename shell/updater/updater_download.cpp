@@ -56,7 +56,7 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         return true;
     });
     std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
     while (refused.empty() && !request.is_done()) {
         UpdateProgressBoxMuch(request.download_progress() * ufitem.sizeMb);
         co_await engine::NextFrame{};

@@ -32,7 +32,7 @@ engine::Routine VersionUpdater::StartExtractFiles() {
     start_routine(TipRotation());
     auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(abListName));
     std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
     if (refused.empty()) co_await request;
     if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
         engine::log_error("读取解压文件失败: error=" + (refused.empty() ? request.error() : refused));
@@ -47,9 +47,9 @@ engine::Routine VersionUpdater::StartExtractFiles() {
 engine::Routine VersionUpdater::CheckCopy() {
     SetDescText("", false);
     ShowProgressBox(true);
-    auto& prefs = engine::App::current().preferences();
+    auto& prefs = engine::App::of(*this).preferences();
     const int32_t prefVer = prefs.get_int(PrefVersion, 0);
-    const int32_t currVersion = AppVersionNumber();
+    const int32_t currVersion = AppVersionNumber(engine::App::of(*this));
     const bool force = prefVer < currVersion;
     engine::log_info(Banner("开始解压 PrefVer=" + std::to_string(prefVer) + " CurrVer=" + std::to_string(currVersion) + " "));
     const size_t count = verlistFilenames.size();
@@ -62,7 +62,7 @@ engine::Routine VersionUpdater::CheckCopy() {
         auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(PackageNameOf(filename)));
         request.set_timeout(1);
         std::string error;
-        if (auto refused = engine::App::current().web().send(request)) error = *refused;
+        if (auto refused = engine::App::of(*this).web().send(request)) error = *refused;
         if (error.empty()) co_await request;
         if (error.empty() && request.result() == engine::WebResult::kSuccess) {
             if (auto written = engine::write_file_atomically(dest, request.data())) {

@@ -22,7 +22,7 @@ engine::Routine VersionUpdater::GetUpdateFileList() {
         auto request = engine::WebRequest::post(url, GenWWWForm());
         request.set_timeout(timeout);
         std::string refused;
-        if (auto error = engine::App::current().web().send(request)) refused = *error;
+        if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
         engine::log_info("请求更新信息:" + url);
         if (refused.empty()) co_await request;
         if (refused.empty() && request.result() == engine::WebResult::kSuccess) {

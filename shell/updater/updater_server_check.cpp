@@ -34,11 +34,11 @@ engine::Routine VersionUpdater::RealCheckServer() {
     }
     SetDescText(GetLanString(text_id::kChecking), true);
     engine::WebForm form = GenWWWForm();
-    form.add_field("userver", std::to_string(AppVersionNumber()));
+    form.add_field("userver", std::to_string(AppVersionNumber(engine::App::of(*this))));
     auto request = engine::WebRequest::post(HttpPHPUrl + "/checkserver.php", form);
     request.set_timeout(timeout);
     std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
     engine::log_info("尝试连接:" + HttpPHPUrl);
     if (refused.empty()) co_await request;
 
@@ -79,7 +79,7 @@ engine::Routine VersionUpdater::RealCheckServer() {
     serverTimeSpanSeconds = reply.serverTimeSpanSeconds;
     MainVersionItem = reply.mainVersionItem;
     serverVersion = MainVersionItem.value;
-    engine::App::current().preferences().set_string("_ServerVersion_", serverVersion);
+    engine::App::of(*this).preferences().set_string("_ServerVersion_", serverVersion);
     SavePreferences();
     AppConfig::isRealNameAuthentication = reply.isRealNameAuthentication;
     if (reply.packageOffer) {
@@ -116,7 +116,7 @@ engine::Routine VersionUpdater::GoColdUpdate(UpdateFileItem ufitem) {
     // The package streams to its file, which appears only once the whole body is in.
     request.set_body_file(ufitem.ToPackageFullFileName(PersistentFolder()));
     std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
     ShowProgressBox(true);
     if (progressBoxDescText) progressBoxDescText->set_text(GetLanString(text_id::kPackageDownloading));
     while (refused.empty() && !request.is_done()) {

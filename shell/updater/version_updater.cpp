@@ -20,7 +20,7 @@ namespace Coldfix {
 
 void VersionUpdater::on_first_frame() {
     Inst = this;
-    auto& app = engine::App::current();
+    auto& app = engine::App::of(*this);
     world().time().set_sleep_timeout(engine::kSleepNever);
     my_psw = app.facts().setting(kAccessKeySetting).value_or(std::string(kDefaultAccessKey));
     if (auto stall = app.facts().setting(kStallTimeoutSetting)) {
@@ -89,13 +89,13 @@ engine::WebForm VersionUpdater::GenWWWForm() const {
     form.add_field("branch", currBranch);
     form.add_field("sdk", AppConfig::inst ? AppConfig::inst->target_SDK_Name() : "");
     form.add_field("platform", "android");
-    form.add_field("majorver", engine::App::current().facts().app_version);
+    form.add_field("majorver", engine::App::of(*this).facts().app_version);
     return form;
 }
 
 void VersionUpdater::OnQuitApp() { engine::App::current().world().request_quit(); }
 
-bool VersionUpdater::IsForceCopy() { return IsPackageCopyForced(); }
+bool VersionUpdater::IsForceCopy() { return IsPackageCopyForced(engine::App::current()); }
 
 int64_t VersionUpdater::GetFileSize(const std::string& filefulloath) { return Utils::GetFileSize(filefulloath); }
 
@@ -117,14 +117,14 @@ std::string VersionUpdater::ToPlatformDLLPath(std::string_view filename) {
     }
 }
 
-bool VersionUpdater::NoNetwork() {
-    return engine::App::current().facts().reachability == engine::NetworkReachability::kNotReachable;
+bool VersionUpdater::NoNetwork() const {
+    return engine::App::of(*this).facts().reachability == engine::NetworkReachability::kNotReachable;
 }
 
-const std::string& VersionUpdater::PersistentFolder() { return engine::App::current().facts().persistent_data_path; }
+const std::string& VersionUpdater::PersistentFolder() const { return engine::App::of(*this).facts().persistent_data_path; }
 
-void VersionUpdater::SavePreferences() {
-    if (auto saved = engine::App::current().preferences().save(); !saved) engine::log_error("preferences not saved: " + saved.error());
+void VersionUpdater::SavePreferences() const {
+    if (auto saved = engine::App::of(*this).preferences().save(); !saved) engine::log_error("preferences not saved: " + saved.error());
 }
 
 void VersionUpdater::ResetProcessState() {

@@ -141,9 +141,9 @@ private:
     engine::Routine GoDownloadHotfixFile(UpdateFileItem ufitem);
     engine::Routine GoColdUpdate(UpdateFileItem ufitem);
     void DownloadFailed(long responseCode, const std::string& error, const std::string& file);
-    static bool NoNetwork();
-    static const std::string& PersistentFolder();
-    static void SavePreferences();
+    bool NoNetwork() const;
+    const std::string& PersistentFolder() const;
+    void SavePreferences() const;
 
     std::vector<std::string> verlistFilenames;   // files to extract, "name.ext" lower case
     static inline std::string target_AppSDK_Url;   // new app package address
