@@ -8,11 +8,11 @@
 //
 // One App exists at a time: creating it makes it current, destroying it clears that. It owns
 // the process-wide state of the layers below (screen, input, GUI labels, quality settings,
-// Java bridge, resources, default font, current event system: see platform_state.h): its own
-// instance of each starts from the process's and ends with the app. Tests make one per test,
-// so each starts from its own world on the virtual clock and a clean platform. The type
-// registry, asset loaders and logger stay process-wide: they are filled once before any app
-// (types, asset kinds, log sinks), and other threads write to the logger.
+// Java bridge, type registry, asset loaders, resources, default font, current event system:
+// see platform_state.h): its own instance of each starts from the process's and ends with the
+// app. Tests make one per test, so each starts from its own world on the virtual clock and a
+// clean platform. The logger stays the process's: other threads write to it, and its sinks
+// (a log file, a test's capture) belong to the process.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "engine/io/asset_loaders.h"
 
+#include "engine/core/platform_state.h"
 #include "engine/io/data_asset.h"
 #include "engine/io/prefab.h"
 
@@ -74,8 +75,8 @@ LoadResult<std::shared_ptr<Asset>> AssetLoaders::decode(std::span<const std::uin
 }
 
 AssetLoaders& shared_asset_loaders() {
-  static AssetLoaders loaders;
-  return loaders;
+  static AssetLoaders process_own;
+  return platform_state(process_own);
 }
 
 }  // namespace engine

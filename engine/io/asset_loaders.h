@@ -6,7 +6,8 @@
 //   AssetDecoder      bytes → asset
 //   AssetLoaders      kind → decoder, plus the file extensions of each kind for the
 //                     resources folder
-//   shared_asset_loaders  the process-wide table that layers register their kinds in
+//   shared_asset_loaders  the table that layers register their kinds in: the running app's
+//                         (platform_state.h), else the process's
 //
 // Built-in kinds: "text" (.txt .json .csv .xml), "bytes" (.bytes), both loading a
 // TextAsset; "prefab" (.prefab) and "data" (.asset), JSON documents described in

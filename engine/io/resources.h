@@ -3,7 +3,8 @@
 //   Resources            one resources folder (a settable root) and its cache
 //   load_asset / load<T> "cfg" → cfg.asset, "configs/xyz" → configs/xyz.txt, ...
 //   is_valid_resource_name  the names that may be looked up
-//   shared_resources     the process-wide folder that the app sets at start-up
+//   shared_resources     the folder that the app sets at start-up: the running app's
+//                        (platform_state.h), else the process's
 //
 // A resource name is a relative path without extension, parts separated by "/".
 // The extension is found by trying each registered kind's extensions in table

@@ -1,5 +1,7 @@
 #include "engine/io/type_registry.h"
 
+#include "engine/core/platform_state.h"
+
 namespace engine {
 
 const FieldInfo* TypeInfo::field(std::string_view field_name) const {
@@ -100,9 +102,14 @@ void copy_struct_fields(std::type_index type, const void* from, void* to, FieldC
   if (const TypeInfo* info = context.types.find(type)) info->copy_fields(from, to, context);
 }
 
+TypeRegistry::TypeRegistry(const TypeRegistry& other) : enums_(other.enums_) {
+  types_.reserve(other.types_.size());
+  for (const auto& type : other.types_) types_.push_back(std::make_unique<TypeInfo>(*type));
+}
+
 TypeRegistry& shared_type_registry() {
-  static TypeRegistry registry;
-  return registry;
+  static TypeRegistry process_own;
+  return platform_state(process_own);
 }
 
 }  // namespace engine

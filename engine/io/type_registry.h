@@ -3,7 +3,8 @@
 //   FieldInfo       one editable field: name, kind, read from JSON, copy between objects
 //   TypeInfo        one registered type: name, category, fields, how to create it
 //   TypeBuilder<T>  the fluent registration: .field("hp", &Health::hp_).inherit<Base>()
-//   TypeRegistry    types by name, enums by type; shared_type_registry() is the process-wide one
+//   TypeRegistry    types by name, enums by type; shared_type_registry() is the running app's
+//                   (platform_state.h), else the process's
 //
 // Registering a type is one line per field; the field's kind follows from its
 // C++ type (see field_codec.h):
@@ -114,6 +115,11 @@ class TypeBuilder {
 
 class TypeRegistry {
  public:
+  TypeRegistry() = default;
+  // A copy holds types of its own: registering into one leaves the other as it was.
+  TypeRegistry(const TypeRegistry& other);
+  TypeRegistry& operator=(const TypeRegistry&) = delete;
+
   // Registering a name again replaces the earlier type.
   template <class T>
     requires std::derived_from<T, DataAsset> && std::default_initializable<T>

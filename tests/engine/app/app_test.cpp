@@ -8,7 +8,9 @@
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/device/java_bridge.h"
+#include "engine/io/asset_loaders.h"
 #include "engine/io/resources.h"
+#include "engine/io/type_registry.h"
 #include "engine/render/gui.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_target.h"
@@ -83,6 +85,8 @@ TEST_F(AppPlatform, AMissingTrustedCaFileIsAnError) {
   EXPECT_FALSE(App::has_current());
 }
 
+struct AppOnlyType : EditorStruct {};
+
 // What was set up before an app carries in; what the app changes ends with it, so the next
 // app (the next test) starts from the same platform.
 TEST_F(AppPlatform, EachAppOwnsItsPlatformAndLeavesTheProcessAsItWas) {
@@ -99,12 +103,16 @@ TEST_F(AppPlatform, EachAppOwnsItsPlatformAndLeavesTheProcessAsItWas) {
     EXPECT_EQ(QualitySettings::quality_level(), 2);
     EXPECT_TRUE(java_bridge().calls().empty());
     EXPECT_EQ(Input::get_axis("Horizontal"), 0);
+    EXPECT_EQ(shared_type_registry().find("AppOnlyType"), nullptr);
+    EXPECT_TRUE(shared_asset_loaders().kind_for_extension(".apponly").empty());
     Screen::set_size(100, 50);
     shared_resources().set_root(folder / "elsewhere");
     QualitySettings::set_quality_level(5);
     java_bridge().call_static("com.example.Toast", "show");
     Input::set_axis("Horizontal", 1);
     Gui::label(Rect(0, 0, 100, 20), "FPS", GuiStyle{});
+    shared_type_registry().add_struct<AppOnlyType>("AppOnlyType");
+    shared_asset_loaders().register_kind("apponly", nullptr, {".apponly"});
   }
   EXPECT_EQ(Screen::width(), 640);
   EXPECT_EQ(Screen::height(), 480);
@@ -113,6 +121,8 @@ TEST_F(AppPlatform, EachAppOwnsItsPlatformAndLeavesTheProcessAsItWas) {
   EXPECT_TRUE(java_bridge().calls().empty());
   EXPECT_EQ(Input::get_axis("Horizontal"), 0);
   EXPECT_EQ(Gui::queued_count(), 0u);
+  EXPECT_EQ(shared_type_registry().find("AppOnlyType"), nullptr);
+  EXPECT_TRUE(shared_asset_loaders().kind_for_extension(".apponly").empty());
   Screen::set_size(1080, 1920);
   shared_resources().set_root({});
 }
