@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/io/asset.h"
+#include "engine/io/editor_struct.h"
 #include "engine/io/load_result.h"
 
 namespace engine {
@@ -183,10 +184,6 @@ LoadResult<void> read_number_group(const nlohmann::json& json, std::span<const c
                                    std::span<double> out, std::size_t optional_from, const std::string& path);
 // Parses "#RRGGBB" or "#RRGGBBAA" into four 0..1 components.
 bool parse_hex_colour(std::string_view text, std::span<double, 4> out);
-
-// Base of plain structs whose fields the registry knows (TypeRegistry::add_struct);
-// a field of such a type is edited as a JSON object of its fields.
-struct EditorStruct {};
 
 template <class V>
 concept VectorLike = requires(V v) {

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "engine/core/geometry.h"
-#include "engine/io/field_codec.h"
+#include "engine/io/editor_struct.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_events.h"

@@ -22,7 +22,7 @@
 #include "engine/core/log.h"
 #include "engine/core/named_methods.h"
 #include "engine/core/object.h"
-#include "engine/io/field_codec.h"
+#include "engine/io/editor_struct.h"
 
 namespace engine {
 

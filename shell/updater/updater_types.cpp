@@ -1,5 +1,7 @@
 #include "shell/updater/version_updater.h"
 
+#include "engine/io/type_registry.h"
+
 namespace Coldfix {
 
 void RegisterUpdaterTypes(engine::TypeRegistry& types) {

@@ -23,8 +23,7 @@
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
 #include "engine/io/asset.h"
-#include "engine/io/asset_loaders.h"
-#include "engine/io/type_registry.h"
+#include "engine/io/asset_loaders.h"  // engine::TypeRegistry, shared_type_registry()
 #include "engine/net/web_form.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
