@@ -62,16 +62,17 @@ DefaultFontState& default_state() {
 
 }  // namespace
 
+// Owns one FreeType face: done with it exactly once, whichever way the font goes.
 struct Font::FaceHandle {
-  FT_Face face = nullptr;
+  explicit FaceHandle(FT_Face loaded) : face(loaded) {}
+  ~FaceHandle() { FT_Done_Face(face); }
+  FaceHandle(const FaceHandle&) = delete;
+  FaceHandle& operator=(const FaceHandle&) = delete;
+
+  FT_Face face;
 };
 
-Font::~Font() {
-  if (face_ != nullptr) {
-    FT_Done_Face(face_->face);
-    delete face_;
-  }
-}
+Font::~Font() = default;
 
 LoadResult<std::shared_ptr<Font>> Font::load_file(const std::string& path) {
   auto bytes = read_file_bytes(path);
@@ -92,7 +93,7 @@ LoadResult<std::shared_ptr<Font>> Font::from_bytes(std::vector<std::uint8_t> byt
                       "font: " + name + " is not a font FreeType can read (error " + std::to_string(status) + ")");
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  font->face_ = new FaceHandle{face};
+  font->face_ = std::make_unique<FaceHandle>(face);
   font->set_name(std::move(name));
   return font;
 }

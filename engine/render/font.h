@@ -4,7 +4,7 @@
 //   FontMetrics      ascender, descender and line height at one pixel size
 //   Glyph            one rasterised glyph: advance, bearing, 8-bit coverage bitmap
 //   Font             an asset of kind "font"; from a file or bytes, or the placeholder
-//   default_font     the process-wide interface font (settable path; placeholder on failure)
+//   default_font     the running app's interface font (settable path; placeholder on failure)
 //
 // A font that cannot be loaded is reported as a LoadError; callers that must draw
 // anyway use Font::placeholder(), whose glyphs are hollow boxes with sane metrics.
@@ -74,7 +74,7 @@ class Font final : public Asset {
   Glyph rasterise(char32_t code, int pixel_size, FontStyle style) const;
 
   std::vector<std::uint8_t> bytes_;                       // FreeType reads the face from here
-  FaceHandle* face_ = nullptr;                            // empty for the placeholder
+  std::unique_ptr<FaceHandle> face_;                      // ends before bytes_; empty for the placeholder
   mutable std::unordered_map<std::uint64_t, Glyph> cache_;  // glyph bitmaps by code/size/style
 };
 
