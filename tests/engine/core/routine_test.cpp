@@ -241,22 +241,35 @@ TEST_F(Routines, AStoppedParentIsNeverResumedByItsChildEvenWhenItsSlotIsReused) 
 }
 
 TEST(RoutineShutdown, AFrameFreedWithTheWorldMayStopAnotherRoutine) {
-  // A routine that stops its helper when it ends, however it ends.
+  // A routine that stops its helper when it ends, however it ends. Stopping a helper whose
+  // frame is already gone would touch freed memory: the address sanitizer build reports that;
+  // every build checks that each guard ran once and that every frame was freed.
   struct StopsHelper {
     engine::RoutineScheduler* routines;
     engine::RoutineHandle helper;
-    ~StopsHelper() { routines->stop(helper); }
+    int* stops;
+    ~StopsHelper() {
+      routines->stop(helper);
+      ++*stops;
+    }
   };
-  auto helper = []() -> engine::Routine {
+  // The witness lives in each frame (coroutine parameters are copied into it).
+  auto helper = [](std::shared_ptr<int> /*witness*/) -> engine::Routine {
     for (;;) co_await engine::NextFrame{};
   };
-  auto leader = [](engine::RoutineScheduler* routines, engine::RoutineHandle to_stop) -> engine::Routine {
-    const StopsHelper guard{routines, to_stop};
+  auto leader = [](engine::RoutineScheduler* routines, engine::RoutineHandle to_stop, int* stops,
+                   std::shared_ptr<int> /*witness*/) -> engine::Routine {
+    const StopsHelper guard{routines, to_stop, stops};
     for (;;) co_await engine::NextFrame{};
   };
+  int stops = 0;
+  auto witness = std::make_shared<int>(0);
   auto world = std::make_unique<engine::World>();
-  const engine::RoutineHandle started = world->start_routine(helper());
-  world->start_routine(leader(&world->routines(), started));
+  const engine::RoutineHandle started = world->start_routine(helper(witness));
+  world->start_routine(leader(&world->routines(), started, &stops, witness));
   world->step(0.01);
+  EXPECT_EQ(witness.use_count(), 3);
   world.reset();  // the helper's frame goes first, then the leader's guard asks to stop it
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(witness.use_count(), 1) << "both frames were freed with the world";
 }

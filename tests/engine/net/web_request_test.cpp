@@ -49,15 +49,13 @@ int closed_port() {
 class WebRequestTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("web_test_" + std::to_string(::getpid())));
-    std::filesystem::create_directories(*folder_);
-    server_ = new TestServer();
+    folder_ = std::filesystem::temp_directory_path() / ("web_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    server_ = std::make_unique<TestServer>();
   }
   static void TearDownTestSuite() {
-    delete server_;
-    std::filesystem::remove_all(*folder_);
-    delete folder_;
+    server_.reset();
+    std::filesystem::remove_all(folder_);
   }
 
   void SetUp() override {
@@ -73,18 +71,15 @@ class WebRequestTest : public ::testing::Test {
     ASSERT_TRUE(client_->wait(request, 10s)) << request.url();
   }
 
-  static std::filesystem::path folder() { return *folder_; }
+  static std::filesystem::path folder() { return folder_; }
   static TestServer& server() { return *server_; }
 
   std::unique_ptr<WebClient> client_;
 
  private:
-  static std::filesystem::path* folder_;
-  static TestServer* server_;
+  static inline std::filesystem::path folder_;
+  static inline std::unique_ptr<TestServer> server_;
 };
-
-std::filesystem::path* WebRequestTest::folder_ = nullptr;
-TestServer* WebRequestTest::server_ = nullptr;
 
 TEST_F(WebRequestTest, HttpOutcomes) {
   struct Case {

@@ -13,6 +13,7 @@
 #include "shell/diagnostics/debug_tool.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/process_statics.h"
 #include "shell/updater/version_updater.h"
 #include "tests/shell/support/shell_run.h"
 
@@ -101,13 +102,20 @@ TEST_F(Controller, MessageBoxGrowsWithItsMessageAndHidesKeepingItsState) {
   ShellRun run(folders);
   run.start();
   ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }, 5));
+  // The frame keeps the layout's room for title and buttons around the message, whatever its length.
+  constexpr float kRoomAroundMessage = 430;
+  const auto room = [&] { return updater().msgBox->size_delta().y - updater().msgBoxDescText->preferred_height(); };
   updater().ShowMsgBox(1, "短");
   const float width = updater().msgBox->size_delta().x;
   const float short_height = updater().msgBox->size_delta().y;
-  EXPECT_FLOAT_EQ(short_height, updater().msgBoxDescText->preferred_height() + 430);
+  const float short_text = updater().msgBoxDescText->preferred_height();
+  EXPECT_FLOAT_EQ(room(), kRoomAroundMessage);
   EXPECT_TRUE(updater().MessageBox->active_self());
   updater().ShowMsgBox(1, std::string(12, 'x') + "检测到新的游戏版本，建议在无线网络下更新。是否立即下载？检测到新的游戏版本，建议在无线网络下更新。");
-  EXPECT_GT(updater().msgBox->size_delta().y, short_height);
+  ASSERT_GT(updater().msgBoxDescText->preferred_height(), short_text) << "the long message wraps";
+  EXPECT_FLOAT_EQ(updater().msgBox->size_delta().y - short_height,
+                  updater().msgBoxDescText->preferred_height() - short_text);
+  EXPECT_FLOAT_EQ(room(), kRoomAroundMessage);
   EXPECT_FLOAT_EQ(updater().msgBox->size_delta().x, width);
   updater().ShowMsgBox(1, "");
   EXPECT_FALSE(updater().MessageBox->active_self());
@@ -137,13 +145,17 @@ TEST_F(Controller, TipsRotateEveryOneAndAHalfSecondsEachOncePerCycle) {
   }
   EXPECT_EQ(changes, 4);
   EXPECT_EQ(shown.size(), 5u);  // one cycle shows every tip once
+}
 
-  // GenTipString alone: a cycle of three gives each once.
-  VersionUpdater::ResetProcessState();
+TEST(Tips, EveryCycleGivesEachTipOnce) {
+  Coldfix::ResetProcessStatics();
   VersionUpdater::srcTipStrings = {"a", "b", "c"};
-  std::set<std::string> cycle;
-  for (int i = 0; i < 3; ++i) cycle.insert(VersionUpdater::GenTipString());
-  EXPECT_EQ(cycle, (std::set<std::string>{"a", "b", "c"}));
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    std::multiset<std::string> given;
+    for (int i = 0; i < 3; ++i) given.insert(VersionUpdater::GenTipString());
+    EXPECT_EQ(given, (std::multiset<std::string>{"a", "b", "c"})) << "cycle " << cycle;
+  }
+  Coldfix::ResetProcessStatics();
 }
 
 TEST_F(Controller, PlatformDllPathPrefersThePersistentCopyOnAndroid) {
@@ -170,14 +182,14 @@ TEST_F(Controller, UpdateRunRefreshesALiveOverlayOnly) {
   ShellRun run(folders);
   run.start();
   ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }, 5));
-  Coldfix::DebugTool::inst = engine::Handle<Coldfix::DebugTool>();
-  Coldfix::DebugTool::UpdateSetting();  // none alive: nothing happens
   auto* overlay = run.world().create_object("DebugTool").add_component<Coldfix::DebugTool>();
+  overlay->qualitySetting = "as built";
+  Coldfix::DebugTool::UpdateSetting();  // no live overlay: one that is not the live one is left alone
+  EXPECT_EQ(overlay->qualitySetting, "as built");
   Coldfix::DebugTool::inst = overlay;
   updater().StartUpdate();
   EXPECT_EQ(overlay->qualitySetting.substr(0, overlay->qualitySetting.find("\nQualityLevel")), "release\ndef\n1.0.0");
   EXPECT_NE(overlay->qualitySetting.find("TextureQuality：FullRes"), std::string::npos) << overlay->qualitySetting;
-  Coldfix::DebugTool::inst = engine::Handle<Coldfix::DebugTool>();
 }
 
 // A plain HTTP stand-in for the update server that answers the server check with a fixed body.
