@@ -27,7 +27,8 @@ while [ $# -gt 0 ]; do
     --build-dir) shift; build_dir=${1:?--build-dir needs a folder} ;;
     --language) shift; language=${1:?--language needs a name} ;;
     -*) usage >&2; echo "demo: unknown option $1" >&2; exit 2 ;;
-    *) out=$1 ;;
+    *) [ -z "${out_given:-}" ] || { usage >&2; echo "demo: one OUTDIR only, not also $1" >&2; exit 2; }
+       out=$1; out_given=1 ;;
   esac
   shift
 done

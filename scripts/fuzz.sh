@@ -8,11 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
-  echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 60)"
-  exit 0
-fi
+case "${1:-}" in
+  "") ;;
+  -h|--help)
+    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 60)"
+    exit 0 ;;
+  *) echo "fuzz.sh: takes no arguments, not $1 (the time is FUZZ_SECONDS; see --help)" >&2; exit 2 ;;
+esac
 
 total=${FUZZ_SECONDS:-60}
 dir=build-fuzz

@@ -3,6 +3,17 @@
 # Non-interactive and idempotent; needs root (or sudo) only when something is missing.
 set -euo pipefail
 
+case "${1:-}" in
+  "") ;;
+  -h|--help)
+    echo "usage: scripts/setup.sh"
+    echo
+    echo "Installs the Debian packages that the build, the tests and the demo need (apt-get,"
+    echo "non-interactive), only those missing; prints nothing when all are there."
+    exit 0 ;;
+  *) echo "setup.sh: takes no arguments, not $1 (see --help)" >&2; exit 2 ;;
+esac
+
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev                  # fuzzing the loaders

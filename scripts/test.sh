@@ -2,10 +2,35 @@
 # Builds everything and runs every test: once in a normal build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the bounded fuzz runs.
 set -euo pipefail
+
+usage() {
+  cat <<'TEXT'
+usage: scripts/test.sh [--jobs N]
+
+Installs what is missing (scripts/setup.sh), then builds and runs every test in build/,
+again under the address and undefined-behaviour sanitizers in build-sanitize/, and runs
+the bounded fuzz runs (scripts/fuzz.sh, into build-fuzz/). Stops at the first failure.
+
+  --jobs N   parallel compile and test jobs (default: the number of processors)
+  --help     show this text
+TEXT
+}
+
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    -j|--jobs)
+      [[ $# -ge 2 && "$2" =~ ^[1-9][0-9]*$ ]] || { echo "test.sh: --jobs needs a positive number" >&2; exit 2; }
+      jobs=$2; shift ;;
+    *) usage >&2; echo "test.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-jobs=$(nproc)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 

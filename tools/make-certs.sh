@@ -17,7 +17,9 @@ TEXT
 case "${1:-}" in
   -h|--help) usage; exit 0 ;;
   "") usage >&2; echo "make-certs.sh: OUTDIR is required" >&2; exit 2 ;;
+  -*) usage >&2; echo "make-certs.sh: unknown option $1" >&2; exit 2 ;;
 esac
+[ $# -le 2 ] || { usage >&2; echo "make-certs.sh: too many arguments" >&2; exit 2; }
 out=$1
 days=${2:-30}
 [[ "$days" =~ ^[0-9]+$ ]] || { echo "make-certs.sh: DAYS must be a number" >&2; exit 2; }

@@ -16,9 +16,12 @@ TEXT
 case "${1:-}" in
   -h|--help) usage; exit 0 ;;
   "") usage >&2; exit 2 ;;
+  -*) usage >&2; echo "server_load.sh: unknown option $1" >&2; exit 2 ;;
 esac
+[ $# -le 2 ] || { usage >&2; echo "server_load.sh: too many arguments" >&2; exit 2; }
 build=$1
 seconds=${2:-10}
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "server_load.sh: SECONDS must be a positive number" >&2; exit 2; }
 server=$build/tools/shell-server
 here=$(cd "$(dirname "$0")" && pwd)
 [ -x "$server" ] || { echo "server_load.sh: $server not built" >&2; exit 1; }
