@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Bounded fuzz runs: builds the libFuzzer targets with clang into build-fuzz and
-# runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader and
+# runs each under the address and undefined-behaviour sanitizers for its share
+# of FUZZ_SECONDS (default 60 in all): the IL loader and
 # translator (two thirds, seeded with the assemblies and symbol files that mcs
 # compiles from the fixtures and test programs) and the asset-bundle reader (one third).
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
@@ -9,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
   echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 60)"
   exit 0
 fi
@@ -37,7 +38,7 @@ done
 mkdir -p "$dir"
 echo "fuzz: building ${names[*]} with clang in $dir"
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   "${options[@]}" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log" >&2; exit 1; }
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
