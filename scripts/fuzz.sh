@@ -1,32 +1,45 @@
 #!/usr/bin/env bash
 # Bounded fuzz runs: builds the libFuzzer targets with clang into build-fuzz and
-# runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader and
-# translator (two thirds, seeded with the assemblies and symbol files that mcs
-# compiles from the fixtures and test programs) and the asset-bundle reader (one third).
+# runs each under the address and undefined-behaviour sanitizers for its share
+# of FUZZ_SECONDS (default 120 in all): the IL loader and translator (seeded with
+# the assemblies and symbol files that mcs compiles from the fixtures and test
+# programs), the asset-bundle reader, and the parsers of outside and local input:
+# the update manifest, the check reply, the launcher texts, the package file list,
+# JSON prefabs and data assets, the preferences file, PNG and JPEG, shell-server's
+# settings file and number text, each seeded with real files.
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
-# script; once fixed, copy the input into the target's regressions folder.
+# script; once fixed, copy the input into the target's seed or regressions folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 case "${1:-}" in
   "") ;;
   -h|--help)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
-    echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 60)"
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 120)"
     exit 0 ;;
   *) echo "fuzz.sh: takes no arguments, not $1 (the time is FUZZ_SECONDS; see --help)" >&2; exit 2 ;;
 esac
 
-total=${FUZZ_SECONDS:-60}
+total=${FUZZ_SECONDS:-120}
 dir=build-fuzz
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found (Debian package clang)" >&2; exit 1; }
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
-# name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
+# name | CMake option | executable in the build tree | seed folders | share of the time
 targets=(
-  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|2"
-  "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
+  "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|6"
+  "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|3"
+  "shell_manifest_fuzzer|SHELL_FUZZ|tests/shell/updater/shell_manifest_fuzzer|tests/shell/updater/fuzz_seeds/manifest|1"
+  "shell_check_reply_fuzzer|SHELL_FUZZ|tests/shell/updater/shell_check_reply_fuzzer|tests/shell/updater/fuzz_seeds/check_reply|1"
+  "shell_lan_texts_fuzzer|SHELL_FUZZ|tests/shell/updater/shell_lan_texts_fuzzer|tests/shell/updater/fuzz_seeds/lan_texts|1"
+  "shell_file_list_fuzzer|SHELL_FUZZ|tests/shell/updater/shell_file_list_fuzzer|tests/shell/updater/fuzz_seeds/file_list|1"
+  "shell_json_asset_fuzzer|SHELL_FUZZ|tests/shell/updater/shell_json_asset_fuzzer|tests/shell/updater/fuzz_seeds/json_asset|1"
+  "engine_preferences_fuzzer|SHELL_FUZZ|tests/engine/device/engine_preferences_fuzzer|tests/engine/device/fuzz_seeds|1"
+  "engine_image_fuzzer|SHELL_FUZZ|tests/engine/render/engine_image_fuzzer|tests/engine/render/image_seeds|1"
+  "tools_server_settings_fuzzer|SHELL_FUZZ|tests/tools/tools_server_settings_fuzzer|tests/tools/fuzz_seeds/server_settings|1"
+  "ilvm_number_parse_fuzzer|SHELL_FUZZ|tests/ilvm/text/ilvm_number_parse_fuzzer|tests/ilvm/text/fuzz_seeds|1"
 )
 
 options=()
@@ -40,7 +53,7 @@ done
 mkdir -p "$dir"
 echo "fuzz: building ${names[*]} with clang in $dir"
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   "${options[@]}" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log" >&2; exit 1; }
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8

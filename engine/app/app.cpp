@@ -33,6 +33,7 @@ AppCreated App::create(AppSettings settings) {
   if (!service) return "web client: " + service.error();
   app->web_ = std::move(service).value();
   // A damaged file is logged once by the store itself and the app starts empty.
+  app->preferences_.remove_save_leftovers();
   static_cast<void>(app->preferences_.load());
   if (renderer) {
     attach_renderer(app->world_);

@@ -1,13 +1,15 @@
 #include "engine/device/device_config.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/device/local_file.h"
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
+
+constexpr std::uint64_t kMaxDeviceFileBytes = 1u << 20;  // a few settings, never megabytes
 
 std::optional<std::string> text_field(const Json& value, std::string_view key, std::string& out) {
   if (!value.is_string()) return "\"" + std::string(key) + "\" must be a text";
@@ -112,9 +114,10 @@ bool apply_flag(std::string_view arg, DeviceFacts& facts, std::optional<std::str
 }  // namespace
 
 std::optional<std::string> read_device_file(const std::filesystem::path& file, DeviceFacts& facts) {
-  std::ifstream in(file);
-  if (!in) return "cannot open device settings " + file.string();
-  const Json root = Json::parse(in, nullptr, false);
+  const LocalFile read = read_local_file(file, kMaxDeviceFileBytes);
+  if (read.status == LocalFile::Status::kMissing) return "cannot open device settings " + file.string() + " (no such file)";
+  if (read.status == LocalFile::Status::kFailed) return "cannot read device settings " + read.error;
+  const Json root = Json::parse(read.bytes, nullptr, false);
   if (root.is_discarded()) return "device settings " + file.string() + " are not valid JSON";
   DeviceFacts updated = facts;
   if (auto error = apply_json(root, file.parent_path(), updated)) {

@@ -1,12 +1,11 @@
 #include "engine/device/preferences.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/device/durable_file.h"
+#include "engine/device/local_file.h"
 #include "engine/device/preferences_format.h"
 
 namespace engine {
@@ -24,30 +23,33 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {}
 
 PreferencesLoad Preferences::load() {
   values_.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return {PreferencesFile::kMissing, {}};
-
-  std::ifstream in(file_, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return report_damage("stored preferences " + file_.string() + " cannot be read");
-  preferences_format::Decoded decoded = preferences_format::decode(bytes);
-  if (!decoded.error.empty()) {
-    // Keep the damaged bytes for inspection instead of letting the next save overwrite them.
-    std::filesystem::path aside = file_;
-    aside += ".damaged";
-    std::filesystem::rename(file_, aside, ec);
-    return report_damage("stored preferences " + file_.string() + " are damaged (" + decoded.error + ")" +
-                         (ec ? std::string() : ", kept as " + aside.string()));
+  const LocalFile read = read_local_file(file_, kMaxPreferencesFileBytes);
+  if (read.status == LocalFile::Status::kMissing) return {PreferencesFile::kMissing, {}};
+  std::string fault = read.error;
+  preferences_format::Decoded decoded;
+  if (read.status == LocalFile::Status::kRead) {
+    decoded = preferences_format::decode(read.bytes);
+    if (decoded.error.empty()) {
+      values_ = std::move(decoded.values);
+      return {PreferencesFile::kLoaded, {}};
+    }
+    fault = "stored preferences " + file_.string() + " are damaged (" + decoded.error + ")";
+  } else {
+    fault = "stored preferences cannot be read: " + fault;
   }
-  values_ = std::move(decoded.values);
-  return {PreferencesFile::kLoaded, {}};
+  // Keep what is there for inspection instead of letting the next save overwrite it (or,
+  // for a folder in its place, fail on it).
+  std::filesystem::path aside = file_;
+  aside += ".damaged";
+  std::error_code ec;
+  std::filesystem::remove_all(aside, ec);
+  std::filesystem::rename(file_, aside, ec);
+  return report_damage(fault + (ec ? std::string() : ", kept as " + aside.string()));
 }
 
-WriteResult Preferences::save() const {
-  // A save cut short by a crash leaves its temporary file; the next save clears it away.
-  remove_durable_leftovers(file_);
-  return write_file_durably(file_, preferences_format::encode(values_));
-}
+int Preferences::remove_save_leftovers() const { return remove_durable_leftovers(file_); }
+
+WriteResult Preferences::save() const { return write_file_durably(file_, preferences_format::encode(values_)); }
 
 std::int32_t Preferences::get_int(std::string_view key, std::int32_t fallback) const {
   const auto it = values_.find(key);

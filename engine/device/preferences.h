@@ -1,7 +1,7 @@
 // preferences.h — the engine's stored preferences: a small typed key store kept in one file of
 // the persistent data folder.
 //
-//   Preferences        the store: typed get with a fallback, set, has, delete, save
+//   Preferences        the store: typed get with a fallback, set, has, delete, save, clean-up
 //   PreferencesLoad    what `load` found on disk (nothing, a store, or a damaged file)
 //
 // Keys hold a 32-bit integer, a float or a string; setting a key replaces its value and type.
@@ -23,6 +23,8 @@ namespace engine {
 
 // The store's file name inside the persistent data folder.
 inline constexpr std::string_view kPreferencesFileName = "preferences.dat";
+// A larger file is treated as damaged rather than read into memory.
+inline constexpr std::uint64_t kMaxPreferencesFileBytes = 64u << 20;
 
 // ---- Loading ------------------------------------------------------------------------------
 
@@ -46,13 +48,17 @@ class Preferences {
   // The store lives in `file`; nothing is read until `load`.
   explicit Preferences(std::filesystem::path file);
 
-  // Replaces the contents of the store with the file's. A damaged file leaves the store empty
-  // and is reported once: an error line in the engine's log, the same text in the result.
+  // Replaces the contents of the store with the file's. A damaged file, or one that cannot be read at all (a folder
+  // in its place, a refused or short read), leaves the store empty and is reported once: an
+  // error line in the engine's log, the same text in the result.
   PreferencesLoad load();
 
+  // Removes the temporary files of saves that a crash cut short; returns how many. It lists
+  // the store's whole folder, so the app does it once at start, not on every save.
+  int remove_save_leftovers() const;
+
   // Writes every key to the file. Fails with an error text when the disk refuses; the file of
-  // the previous save then stays as it was. Temporary files of saves that a crash cut short are
-  // removed first.
+  // the previous save then stays as it was.
   WriteResult save() const;
 
   // Typed reads: the stored value, or `fallback` when the key is missing or of another type.

@@ -18,7 +18,16 @@ bool has_prefix(std::span<const std::uint8_t> bytes, std::initializer_list<std::
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
-bool side_ok(std::uint32_t side) { return side > 0 && side <= static_cast<std::uint32_t>(kMaxImageSide); }
+bool size_ok(std::uint32_t width, std::uint32_t height) {
+  const auto side = static_cast<std::uint32_t>(kMaxImageSide);
+  return width > 0 && height > 0 && width <= side && height <= side &&
+         std::uint64_t{width} * height <= static_cast<std::uint64_t>(kMaxImagePixels);
+}
+
+std::string too_large(std::uint32_t width, std::uint32_t height) {
+  return "image of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large (limit " +
+         std::to_string(kMaxImageSide) + " a side, " + std::to_string(kMaxImagePixels) + " pixels)";
+}
 
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps
 // back to the setjmp in the calling function with the message saved.
@@ -27,7 +36,25 @@ struct JpegError {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   bool truncated;  // the data ended early; libjpeg fills the rest with grey and goes on
+  bool too_large;
 };
+
+// Each of a progressive file's scans redoes work over the whole picture: a file of
+// thousands of tiny scans costs minutes, so their number is bounded.
+struct JpegProgress {
+  jpeg_progress_mgr manager;
+  JpegError* error;
+};
+
+void jpeg_count_scans(j_common_ptr info) {
+  auto* progress = reinterpret_cast<JpegProgress*>(info->progress);
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) {
+    std::snprintf(progress->error->message, sizeof progress->error->message, "more than %d scans", kMaxJpegScans);
+    progress->error->too_large = true;
+    std::longjmp(progress->error->jump, 1);
+  }
+}
 
 void jpeg_error_exit(j_common_ptr info) {
   auto* error = reinterpret_cast<JpegError*>(info->err);
@@ -35,9 +62,10 @@ void jpeg_error_exit(j_common_ptr info) {
   std::longjmp(error->jump, 1);
 }
 
-// Warnings are not shown; the one for data that ends early marks the file as bad.
+// Warnings are not shown; data that ends early, at the file's end or at a marker
+// inside the picture data, marks the file as bad.
 void jpeg_warning(j_common_ptr info, int level) {
-  if (level >= 0 || info->err->msg_code != JWRN_JPEG_EOF) return;
+  if (level >= 0 || (info->err->msg_code != JWRN_JPEG_EOF && info->err->msg_code != JWRN_HIT_MARKER)) return;
   auto* error = reinterpret_cast<JpegError*>(info->err);
   info->err->format_message(info, error->message);
   error->truncated = true;
@@ -53,17 +81,23 @@ jpeg_error_mgr* jpeg_errors(JpegError& error) {
 // Only trivially destructible locals live between setjmp and the libjpeg calls.
 bool jpeg_decode_into(std::span<const std::uint8_t> bytes, PixelImage& out, JpegError& error) {
   jpeg_decompress_struct info{};
+  JpegProgress progress{};
+  progress.manager.progress_monitor = jpeg_count_scans;
+  progress.error = &error;
   info.err = jpeg_errors(error);
   if (setjmp(error.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  // Beyond this the decoder asks for a backing store, which it has not, and fails.
+  info.mem->max_memory_to_use = kMaxDecodeMemory;
+  info.progress = &progress.manager;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  if (!side_ok(info.image_width) || !side_ok(info.image_height)) {
-    std::snprintf(error.message, sizeof error.message, "image of %ux%u pixels is too large",
-                  info.image_width, info.image_height);
+  if (!size_ok(info.image_width, info.image_height)) {
+    std::snprintf(error.message, sizeof error.message, "%s", too_large(info.image_width, info.image_height).c_str());
+    error.too_large = true;
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -122,10 +156,9 @@ LoadResult<PixelImage> decode_png(std::span<const std::uint8_t> bytes) {
     png_image_free(&png);
     return load_error(LoadErrorCode::kBadFormat, message);
   }
-  if (!side_ok(png.width) || !side_ok(png.height)) {
+  if (!size_ok(png.width, png.height)) {
     png_image_free(&png);
-    return load_error(LoadErrorCode::kTooLarge, "PNG: image of " + std::to_string(png.width) + "x" +
-                                                    std::to_string(png.height) + " pixels is too large");
+    return load_error(LoadErrorCode::kTooLarge, "PNG: " + too_large(png.width, png.height));
   }
   png.format = PNG_FORMAT_RGBA;
   PixelImage out(static_cast<int>(png.width), static_cast<int>(png.height));
@@ -142,8 +175,10 @@ LoadResult<PixelImage> decode_jpeg(std::span<const std::uint8_t> bytes) {
   PixelImage out;
   JpegError error{};
   if (!jpeg_decode_into(bytes, out, error)) {
-    return load_error(error.truncated ? LoadErrorCode::kTruncated : LoadErrorCode::kBadFormat,
-                      std::string("JPEG: ") + error.message);
+    const LoadErrorCode code = error.too_large   ? LoadErrorCode::kTooLarge
+                               : error.truncated ? LoadErrorCode::kTruncated
+                                                 : LoadErrorCode::kBadFormat;
+    return load_error(code, std::string("JPEG: ") + error.message);
   }
   return out;
 }

@@ -7,7 +7,8 @@
 //   encode_jpeg    PixelImage -> JPEG bytes at a quality of 1 to 100 (alpha dropped)
 //
 // Bad or truncated files come back as a LoadError, never as a crash; images larger
-// than kMaxImageSide on a side are refused before anything is allocated.
+// than kMaxImageSide on a side or kMaxImagePixels in all are refused before anything
+// is allocated, and the JPEG decoder works within kMaxDecodeMemory.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,10 @@
 
 namespace engine {
 
-inline constexpr int kMaxImageSide = 16384;  // widest or tallest image accepted
+inline constexpr int kMaxImageSide = 16384;              // widest or tallest image accepted
+inline constexpr int kMaxImagePixels = 4096 * 4096;      // largest picture accepted (64 MiB as RGBA)
+inline constexpr long kMaxDecodeMemory = 192L << 20;     // the JPEG decoder's own buffers
+inline constexpr int kMaxJpegScans = 256;                // a progressive file's passes
 
 // ---- Decoding ---------------------------------------------------------------
 

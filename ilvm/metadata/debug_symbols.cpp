@@ -146,7 +146,7 @@ class MdbReader {
       if (!r.read_u8(op)) return load_error("symbol file line program runs past the end of the file", offset);
       if (op >= opcode_base_) {  // special opcode: advance both, then emit
         const uint32_t adjusted = op - opcode_base_;
-        line += line_base_ + static_cast<int32_t>(adjusted % line_range_);
+        line += static_cast<int64_t>(line_base_) + adjusted % line_range_;  // the base comes from the file
         address += adjusted / line_range_;
         ILVM_META_TRY(Ok ok, emit());
         (void)ok;

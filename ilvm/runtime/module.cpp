@@ -45,6 +45,7 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
     TypeInfo* t = m->defs[rid];
     if (t->generic_args.empty()) types.finish_layout(t);
   }
+  if (m->error.empty()) m->error = types.layout_error();
   if (!m->error.empty()) return load_error(m->error, 0);
   return m;
 }
@@ -321,6 +322,10 @@ TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
         if (t == nullptr) return nullptr;
         args.push_back(t);
       }
+      if (const auto arity = ts.generic_arity(def); arity && *arity != args.size()) {
+        return fail("generic type " + def->full_name + " of " + std::to_string(*arity) + " parameters given " +
+                    std::to_string(args.size()) + " arguments");
+      }
       if (TypeInfo* t = ts.instantiate(def, args)) return t;
       std::string name = def->full_name + "<";
       for (size_t i = 0; i < args.size(); ++i) name += (i ? "," : "") + args[i]->full_name;
@@ -404,6 +409,10 @@ MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
           return nullptr;
         }
         owner = types->instantiate(owner, *ctx.type_args);
+        if (owner == nullptr) {
+          fail("generic method owner given the wrong number of arguments");
+          return nullptr;
+        }
       }
       return method_of(owner, token.rid());
     }
@@ -429,6 +438,11 @@ MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
         args.push_back(t);
       }
       if (def->native == types->unbound_member) return def;
+      if (def->generic_arity != args.size()) {
+        fail("generic method " + def->name + " of " + std::to_string(def->generic_arity) + " parameters given " +
+             std::to_string(args.size()) + " arguments");
+        return nullptr;
+      }
       return types->instantiate(def, args);
     }
     default:
@@ -451,6 +465,10 @@ FieldInfo* Module::resolve_field(Token token, const GenericContext& ctx) {
     if (!owner->filled && !owner->filling) fill(owner);
     if (!owner->generic_args.empty() && owner->generic_def == nullptr && ctx.type_args != nullptr) {
       owner = types->instantiate(owner, *ctx.type_args);
+      if (owner == nullptr) {
+        fail("generic field owner given the wrong number of arguments");
+        return nullptr;
+      }
     }
     field_rid = token.rid();
   } else if (token.table() == TableId::MemberRef) {

@@ -1669,6 +1669,9 @@ bool ensure_code(Vm& vm, MethodInfo* method) {
   if (!t.run()) {
     return vm.raise(RuntimeError::InvalidProgram, t.error + " in " + TypeSystem::display_name(method));
   }
+  if (const std::string& refused = vm.types().layout_error(); !refused.empty()) {
+    return vm.raise(RuntimeError::TypeLoad, refused + " in " + TypeSystem::display_name(method));
+  }
   method->code = t.take();
   return true;
 }

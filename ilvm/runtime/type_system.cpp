@@ -147,6 +147,7 @@ TypeInfo* TypeSystem::substitute(TypeInfo* type, const std::vector<TypeInfo*>& t
 TypeInfo* TypeSystem::instantiate(TypeInfo* definition, const std::vector<TypeInfo*>& args) {
   auto key = std::make_pair(static_cast<const TypeInfo*>(definition), args);
   if (auto it = type_instances_.find(key); it != type_instances_.end()) return it->second;
+  if (const auto arity = generic_arity(definition); arity && *arity != args.size()) return nullptr;
   TypeInfo* t = nullptr;
   if (definition->module != nullptr) {
     t = new_type();
@@ -177,6 +178,12 @@ TypeInfo* TypeSystem::instantiate(TypeInfo* definition, const std::vector<TypeIn
   }
   if (t != nullptr) type_instances_[key] = t;
   return t;
+}
+
+std::optional<uint32_t> TypeSystem::generic_arity(const TypeInfo* definition) const {
+  if (definition->module != nullptr) return static_cast<uint32_t>(definition->generic_args.size());
+  if (auto b = generic_bindings_.find(definition); b != generic_bindings_.end()) return b->second.arity;
+  return std::nullopt;
 }
 
 MethodInfo* TypeSystem::instantiate(MethodInfo* definition, const std::vector<TypeInfo*>& args) {
@@ -325,18 +332,23 @@ void TypeSystem::finish_layout(TypeInfo* type) {
     offset = (base != nullptr && base->kind == ElemKind::Ref) ? base->size : kObjectHeader;
     if (base != nullptr) type->ref_offsets = base->ref_offsets;
   }
+  // Sizes come from the file (class sizes, field counts, nested instances):
+  // measured in 64 bits and held to limits, so no cursor wraps and no block
+  // grows without bound; a type over them poisons the domain.
+  uint64_t cursor_instance = offset;
+  uint64_t cursor_statics = 0;
   uint32_t align = 1;
-  uint32_t statics = 0;
   std::vector<uint32_t> static_refs;
   for (FieldInfo* f : type->fields) {
     TypeInfo* ft = f->type;
     if (ft->kind == ElemKind::ValueType && !ft->layout_done) finish_layout(ft);
     const uint32_t size = storage_size_of(ft);
     const uint32_t a = storage_align(ft);
-    uint32_t& cursor = f->is_static ? statics : offset;
-    cursor = align_up(cursor, a);
-    f->offset = cursor;
+    uint64_t& cursor = f->is_static ? cursor_statics : cursor_instance;
+    cursor = (cursor + a - 1) / a * a;
+    f->offset = static_cast<uint32_t>(std::min<uint64_t>(cursor, kMaxLayoutBytes));
     cursor += size;
+    if (cursor > kMaxLayoutBytes) continue;
     std::vector<uint32_t>& refs = f->is_static ? static_refs : type->ref_offsets;
     if (ft->kind == ElemKind::Ref) {
       refs.push_back(f->offset);
@@ -345,6 +357,16 @@ void TypeSystem::finish_layout(TypeInfo* type) {
     }
     if (!f->is_static) align = std::max(align, a);
   }
+  const uint64_t declared = value ? type->size : 0;  // a class size from the file
+  if (std::max(cursor_instance, declared) > kMaxLayoutBytes || cursor_statics > kMaxLayoutBytes ||
+      cursor_statics > kStaticsBudget - statics_total_) {
+    refuse_layout(type, cursor_instance, declared, cursor_statics);
+    build_vtable(type);
+    build_interface_map(type);
+    return;
+  }
+  offset = static_cast<uint32_t>(cursor_instance);
+  const auto statics = static_cast<uint32_t>(cursor_statics);
   if (value) {
     if (!type->is_enum && type->kind == ElemKind::ValueType) {
       type->align = align;
@@ -354,13 +376,26 @@ void TypeSystem::finish_layout(TypeInfo* type) {
     type->size = align_up(offset, 8);
   }
   if (statics > 0) {
+    statics_total_ += statics;
     type->statics_size = statics;
     type->statics = std::make_unique<uint8_t[]>(statics);
-    std::memset(type->statics.get(), 0, statics);
     type->static_ref_offsets = std::move(static_refs);
   }
   build_vtable(type);
   build_interface_map(type);
+}
+
+void TypeSystem::refuse_layout(TypeInfo* type, uint64_t instance, uint64_t declared, uint64_t statics) {
+  if (layout_error_.empty()) {
+    layout_error_ = "type " + display_name(type) + " is too large (instance " + std::to_string(std::max(instance, declared)) +
+                    " bytes, statics " + std::to_string(statics) + " bytes; limit " + std::to_string(kMaxLayoutBytes) +
+                    " per type, " + std::to_string(kStaticsBudget) + " of statics in all)";
+  }
+  // Nothing of it is ever run: every field at offset 0 of an empty layout.
+  for (FieldInfo* f : type->fields) f->offset = 0;
+  type->ref_offsets.clear();
+  type->size = type->is_value_type() ? 1 : kObjectHeader;
+  type->align = 1;
 }
 
 void TypeSystem::build_vtable(TypeInfo* type) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,7 +72,10 @@ class TypeSystem {
   // Called by md_array_of to add the runtime-provided members (corlib_support.cpp).
   void (*bind_md_array)(TypeSystem& types, TypeInfo* array) = nullptr;
   // A closed instance of a generic definition (bound or module), cached.
+  // Null when the count of arguments differs from the definition's parameters.
   TypeInfo* instantiate(TypeInfo* definition, const std::vector<TypeInfo*>& args);
+  // The parameter count of a module type or a bound generic; none for other types.
+  [[nodiscard]] std::optional<uint32_t> generic_arity(const TypeInfo* definition) const;
   // A closed instance of a generic method, cached.
   MethodInfo* instantiate(MethodInfo* definition, const std::vector<TypeInfo*>& args);
 
@@ -107,6 +111,11 @@ class TypeSystem {
   // Lays out the fields declared so far after the base's, records reference
   // offsets, builds the virtual table and the interface map.
   void finish_layout(TypeInfo* type);
+  // Set once a type's layout went over the limits below: the domain then runs
+  // nothing (its loads and translations fail with this text).
+  [[nodiscard]] const std::string& layout_error() const { return layout_error_; }
+  static constexpr uint64_t kMaxLayoutBytes = 16u << 20;  // one type's instance or statics
+  static constexpr uint64_t kStaticsBudget = 64u << 20;   // the statics of all types together
 
   // ---- Storage --------------------------------------------------------------
   TypeInfo* new_type();
@@ -141,6 +150,7 @@ class TypeSystem {
   };
   void build_vtable(TypeInfo* type);
   void build_interface_map(TypeInfo* type);
+  void refuse_layout(TypeInfo* type, uint64_t instance, uint64_t declared, uint64_t statics);
 
   Vm& vm_;
   std::deque<std::unique_ptr<TypeInfo>> types_;
@@ -153,6 +163,8 @@ class TypeSystem {
   std::map<std::pair<const TypeInfo*, uint32_t>, TypeInfo*> md_arrays_;
   std::vector<TypeInfo*> type_params_;
   std::vector<TypeInfo*> method_params_;
+  std::string layout_error_;
+  uint64_t statics_total_ = 0;
 };
 
 }  // namespace ilvm

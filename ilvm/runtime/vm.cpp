@@ -155,7 +155,8 @@ bool Vm::ensure_init(TypeInfo* type) {
   type->init = InitState::Running;
   if (type->cctor != nullptr) {
     for (const FieldInfo* f : type->fields) {
-      if (f->is_static && f->rva_data != nullptr && f->rva_size <= f->type->size) {
+      if (f->is_static && f->rva_data != nullptr && f->rva_size <= f->type->size &&
+          uint64_t{f->offset} + f->rva_size <= type->statics_size) {
         std::memcpy(type->statics.get() + f->offset, f->rva_data, f->rva_size);
       }
     }

@@ -1,7 +1,6 @@
 #include "ilvm/text/number_parse.h"
 
 #include <charconv>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -14,10 +13,24 @@ namespace {
 bool is_white(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::u16string_view trim(std::u16string_view text) {
-  while (!text.empty() && is_white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_white(text.back())) text.remove_suffix(1);
+// Char.IsWhiteSpace: the ASCII controls and space, NEL, the no-break spaces, the Unicode
+// space separators and the line and paragraph separators.
+bool is_unicode_white(char16_t c) {
+  return is_white(c) || c == u'\u0085' || c == u'\u00A0' || c == u'\u1680' || (c >= u'\u2000' && c <= u'\u200A') ||
+         c == u'\u2028' || c == u'\u2029' || c == u'\u202F' || c == u'\u205F' || c == u'\u3000';
+}
+
+std::u16string_view trim(std::u16string_view text, bool (*white)(char16_t)) {
+  while (!text.empty() && white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && white(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// The digits of a number may be followed by NUL characters (after any trailing white space),
+// as C strings padded into a fixed buffer are; the library reads them as the text's end.
+std::u16string_view number_body(std::u16string_view text) {
+  while (!text.empty() && text.back() == u'\0') text.remove_suffix(1);
+  return trim(text, is_white);
 }
 
 TextFailure overflow(const char* type_phrase) {
@@ -52,7 +65,7 @@ struct IntegerText {
 };
 
 std::optional<IntegerText> read_integer(std::u16string_view text) {
-  text = trim(text);
+  text = number_body(text);
   IntegerText out;
   if (!text.empty() && (text.front() == u'-' || text.front() == u'+')) {
     out.negative = text.front() == u'-';
@@ -126,22 +139,33 @@ std::optional<DecimalText> read_decimal(std::u16string_view text) {
   return out;
 }
 
-TextResult<double> parse_floating(std::u16string_view text, const char* type_phrase) {
-  text = trim(text);
+// The words are matched after trimming any Unicode white space, and without a "+" sign.
+std::optional<double> special_value(std::u16string_view text) {
+  text = trim(text, is_unicode_white);
   if (text == u"NaN") return std::numeric_limits<double>::quiet_NaN();
-  if (text == u"Infinity" || text == u"+Infinity") return std::numeric_limits<double>::infinity();
+  if (text == u"Infinity") return std::numeric_limits<double>::infinity();
   if (text == u"-Infinity") return -std::numeric_limits<double>::infinity();
-  const std::optional<DecimalText> decimal = read_decimal(text);
+  return std::nullopt;
+}
+
+// Reads the text straight into T, so that a Single is rounded once, from the decimal digits
+// (rounding through a Double first is off by one unit near the halfway points).
+template <typename T>
+TextResult<T> parse_floating(std::u16string_view text, const char* type_phrase) {
+  if (const std::optional<double> special = special_value(text)) return static_cast<T>(*special);
+  const std::optional<DecimalText> decimal = read_decimal(number_body(text));
   if (!decimal) return format_failure(kBadInputString);
   // Zero and values too small to show read as positive zero, whatever their sign.
-  if (decimal->all_zero) return 0.0;
-  double value = 0.0;
+  if (decimal->all_zero) return T{0};
+  T value{};
   const char* first = decimal->plain.data();
   const std::from_chars_result read = std::from_chars(first, first + decimal->plain.size(), value);
   if (read.ec == std::errc::result_out_of_range) {
     if (decimal->magnitude > 0) return overflow(type_phrase);
-    return 0.0;
+    return T{0};
   }
+  if (std::isinf(value)) return overflow(type_phrase);
+  if (value == 0) return T{0};
   return value;
 }
 
@@ -167,15 +191,9 @@ TextResult<std::uint64_t> parse_unsigned(std::u16string_view text, IntegerWidth 
   return number->magnitude;
 }
 
-TextResult<double> parse_double(std::u16string_view text) { return parse_floating(text, "a Double"); }
+TextResult<double> parse_double(std::u16string_view text) { return parse_floating<double>(text, "a Double"); }
 
-TextResult<float> parse_single(std::u16string_view text) {
-  TextResult<double> wide = parse_floating(text, "a Single");
-  if (!wide.ok()) return wide.failure();
-  const double value = wide.value();
-  if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX)) return overflow("a Single");
-  return static_cast<float>(value);
-}
+TextResult<float> parse_single(std::u16string_view text) { return parse_floating<float>(text, "a Single"); }
 
 TextResult<bool> parse_boolean(std::u16string_view text) {
   auto trimmable = [](char16_t c) { return is_white(c) || c == u'\0'; };

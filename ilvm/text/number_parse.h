@@ -1,8 +1,13 @@
 // Parse and TryParse of the primitive types under the invariant culture.
 //
-//   parse_signed / parse_unsigned - [white][sign]digits[white]
+//   parse_signed / parse_unsigned - [white][sign]digits[white][NUL...]
 //   parse_double / parse_single   - adds thousands commas, a decimal point, an exponent,
-//                                   and the words "Infinity", "-Infinity", "NaN"
+//                                   and the words "Infinity", "-Infinity", "NaN" (with any
+//                                   Unicode white space around them, no "+", no NUL)
+//
+// A Single is rounded once from the decimal digits, then range-checked: float.MaxValue's
+// "R" text reads back, and values near a halfway point get the nearest Single (mono rounds
+// through a Double there and can be one unit off).
 //   parse_boolean                 - "True" / "False" in any case, white space around
 //   parse_char                    - exactly one character
 //

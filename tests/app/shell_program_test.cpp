@@ -64,6 +64,28 @@ TEST(ShellProgram, StopsWithStatusOneWhenTheHandOffNeverComes) {
   EXPECT_NE(output.find("stopped before the hand-off"), std::string::npos) << output;
 }
 
+// Folders where the shell's local state should be (the stored preferences, the copied launcher
+// bundle, a content file): the shell recovers or reports, and never ends abnormally.
+TEST(ShellProgram, FoldersInPlaceOfLocalStateEndNothing) {
+  ShellFolders folders;
+  write_content(folders.root / "content", {{"ui_main.ab", "ui"}});
+  publish(folders.root / "content", folders.package, folders.release);
+  tools::test::RunningServer server(folders.release, "");
+  write_config(folders.resources, server.port());
+  for (const char* name : {"preferences.dat", "versionupdater.ab", "ui_main.ab"}) {
+    std::filesystem::create_directories(folders.persistent / name / "inside");
+  }
+  std::string output;
+  const int status = run_shell({"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "4",
+                                "--persistent-data-path=" + folders.persistent.string(),
+                                "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
+                                "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()},
+                               &output);
+  EXPECT_TRUE(status == 0 || status == 1) << status << "\n" << output;
+  EXPECT_NE(output.find("preferences.dat: is a folder"), std::string::npos) << output;
+  EXPECT_NE(output.find("versionupdater.ab"), std::string::npos) << output;
+}
+
 size_t count_of(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;

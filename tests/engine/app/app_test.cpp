@@ -77,6 +77,24 @@ TEST_F(AppPlatform, StoredPreferencesAreLoadedAtStartAndACorruptFileIsLoggedOnce
   EXPECT_EQ(log->count(LogLevel::error), 1u);
 }
 
+// A folder in the store's place once ended the process at start; now the app starts empty,
+// the store's first save succeeds, and a save cut short by a crash leaves nothing behind.
+TEST_F(AppPlatform, AFolderInPlaceOfThePreferencesAndLeftoversOfACutSaveAreCleanedAtStart) {
+  const std::filesystem::path persistent = folder / "persistent";
+  std::filesystem::create_directories(persistent / kPreferencesFileName / "inside");
+  const std::filesystem::path leftover = persistent / ("." + std::string(kPreferencesFileName) + ".Xy12Zw");
+  std::ofstream(leftover) << "half a save";
+  auto log = std::make_shared<CaptureSink>();
+  ScopedLogSink scoped(log);
+  auto created = App::create(settings);
+  ASSERT_TRUE(created.app) << created.error;
+  EXPECT_EQ(log->count(LogLevel::error), 1u);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  created.app->preferences().set_int("_LanguageId_", 1);
+  EXPECT_FALSE(created.app->preferences().save());
+  EXPECT_TRUE(std::filesystem::is_regular_file(persistent / kPreferencesFileName));
+}
+
 TEST_F(AppPlatform, AMissingTrustedCaFileIsAnError) {
   settings.facts.settings[std::string(kTrustedCaSetting)] = (folder / "missing.pem").string();
   auto created = App::create(settings);

@@ -70,6 +70,11 @@ TEST_F(DeviceConfigTest, BadFileNamesTheFaultAndChangesNothing) {
   }
   DeviceFacts facts;
   EXPECT_TRUE(read_device_file(folder_ / "missing.json", facts).has_value());
+  // A folder where the file should be is an error text, not an exception from the read.
+  std::filesystem::create_directories(folder_ / "folder.json");
+  const std::optional<std::string> folder = read_device_file(folder_ / "folder.json", facts);
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_NE(folder->find("is a folder"), std::string::npos) << *folder;
 }
 
 TEST_F(DeviceConfigTest, FlagsApplyInOrderAndLeaveOtherArguments) {

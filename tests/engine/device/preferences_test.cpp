@@ -1,6 +1,7 @@
 #include "engine/device/preferences.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,17 +160,58 @@ TEST_F(PreferencesTest, RefusedSaveReportsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 
-TEST_F(PreferencesTest, SaveClearsTemporaryFilesOfSavesCutShort) {
+TEST_F(PreferencesTest, CleanUpRemovesOnlyTemporaryFilesOfSavesCutShortAndSavesListNothing) {
   const std::filesystem::path left = folder_ / ".prefs.bin.Ab12Cd";  // as a killed save leaves it
   const std::filesystem::path others[] = {folder_ / ".prefs.bin.kept", folder_ / ".other.bin.Ab12Cd",
                                           folder_ / "notes.txt"};
   for (const auto& path : {left, others[0], others[1], others[2]}) std::ofstream(path) << "x";
   Preferences prefs(file());
-  prefs.set_int("k", 1);
-  ASSERT_TRUE(prefs.save());
+  EXPECT_EQ(prefs.remove_save_leftovers(), 1);
   EXPECT_FALSE(std::filesystem::exists(left));
   for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  // Saves leave the folder alone: the app cleans once per start.
+  std::ofstream(left) << "x";
+  prefs.set_int("k", 1);
+  ASSERT_TRUE(prefs.save());
+  EXPECT_TRUE(std::filesystem::exists(left));
   EXPECT_EQ(reloaded().get_int("k"), 1);
+}
+
+// Whatever stands where the file should be, or however its read fails, the store starts
+// empty, the fault is logged once, and the next save succeeds.
+TEST_F(PreferencesTest, UnreadableFileIsRecoveredAsADamagedOne) {
+  struct Obstacle {
+    const char* what;
+    const char* message;
+    void (*make)(const std::filesystem::path&);
+  };
+  const Obstacle cases[] = {
+      {"folder", "is a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "inside"); }},
+      {"fifo", "not a regular file", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const Obstacle& obstacle : cases) {
+    SCOPED_TRACE(obstacle.what);
+    std::filesystem::remove_all(file());
+    std::filesystem::remove_all(folder_ / "prefs.bin.damaged");
+    obstacle.make(file());
+    const auto log = std::make_shared<CaptureSink>();
+    const ScopedLogSink capture(log);
+    Preferences prefs(file());
+    const PreferencesLoad load = prefs.load();
+    EXPECT_EQ(load.file, PreferencesFile::kCorrupt);
+    EXPECT_NE(load.message.find(obstacle.message), std::string::npos) << load.message;
+    EXPECT_EQ(log->count(LogLevel::error), 1U);
+    prefs.set_int("fresh", 3);
+    ASSERT_TRUE(prefs.save());
+    EXPECT_EQ(reloaded().get_int("fresh"), 3);
+  }
+  if (::geteuid() != 0) {  // the superuser reads any file
+    std::filesystem::remove_all(file());
+    std::ofstream(file()) << "x";
+    std::filesystem::permissions(file(), std::filesystem::perms::none);
+    Preferences prefs(file());
+    EXPECT_EQ(prefs.load().file, PreferencesFile::kCorrupt);
+  }
 }
 
 // A child saves generation after generation of 200 keys; killed at an arbitrary moment, the

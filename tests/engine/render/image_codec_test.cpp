@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -102,6 +107,59 @@ TEST(ImageCodec, AJpegCutInsideItsPicturesIsAnErrorNotAGreyPicture) {
   ASSERT_FALSE(decoded) << "a truncated download must not pass as a picture";
   EXPECT_EQ(decoded.error().code, LoadErrorCode::kTruncated);
   EXPECT_NE(decoded.error().message.find("JPEG"), std::string::npos) << decoded.error().message;
+}
+
+void put_u32_be(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// The CRC-32 a PNG chunk ends with, over its type and data.
+std::uint32_t png_chunk_crc(std::span<const std::uint8_t> bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::vector<std::uint8_t> seed(const char* name) {
+  std::ifstream in(std::filesystem::path(ENGINE_RENDER_IMAGE_SEEDS) / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Tiny files whose headers promise huge pictures, and picture data that stops at an early end marker.
+TEST(ImageCodec, HostileFilesAreRefusedBeforeTheyCostMemory) {
+  struct Case {
+    const char* file;
+    LoadErrorCode code;
+  };
+  for (const Case& c : {Case{"oom-jpeg-prog-16384.jpg", LoadErrorCode::kTooLarge},
+                        Case{"png-68-bytes-1GiB.png", LoadErrorCode::kTooLarge},
+                        Case{"jpeg-premature-eoi-accepted.jpg", LoadErrorCode::kTruncated}}) {
+    const std::vector<std::uint8_t> bytes = seed(c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    auto decoded = decode_image(bytes);
+    ASSERT_FALSE(decoded) << c.file;
+    EXPECT_EQ(decoded.error().code, c.code) << c.file << ": " << decoded.error().message;
+  }
+  // Within both side limits but over the pixel budget: the header of a real file, made taller.
+  std::vector<std::uint8_t> tall = encode_png(PixelImage(kMaxImageSide, 1)).value();
+  EXPECT_TRUE(decode_png(tall));
+  put_u32_be(tall, 20, kMaxImagePixels / kMaxImageSide + 1);   // IHDR height
+  put_u32_be(tall, 29, png_chunk_crc(std::span(tall).subspan(12, 17)));
+  auto refused = decode_png(tall);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, LoadErrorCode::kTooLarge) << refused.error().message;
+}
+
+TEST(ImageCodec, RealFilesOfEveryKindDecode) {
+  for (const char* file : {"rgb.png", "rgba.png", "gray.png", "palette.png", "mono.png", "deep.png", "colour.jpg",
+                           "gray.jpg", "full-chroma.jpg"}) {
+    auto decoded = decode_image(seed(file));
+    ASSERT_TRUE(decoded) << file << ": " << decoded.error().message;
+    EXPECT_GT(decoded->width(), 0) << file;
+  }
 }
 
 TEST(ImageCodec, EncodingAnEmptyImageFails) {

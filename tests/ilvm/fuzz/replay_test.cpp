@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include "ilvm/metadata/debug_symbols.h"
+#include "ilvm/runtime/domain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -28,6 +32,24 @@ TEST(FuzzReplayTest, FixturesAndRegressions) {
     }
   }
   EXPECT_GT(replayed, 0);
+}
+
+// Inputs that once overflowed or over-allocated: each is refused with a message that names the cause.
+TEST(FuzzReplayTest, HostileSizesAndCountsAreRefused) {
+  const std::filesystem::path dir = ILVM_REGRESSION_DIR;
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (const Case& c : {Case{"oom-statics.min", "too large"}, Case{"hbo-dictionary-arity.min", "of 2 parameters given 1"}}) {
+    auto domain = ilvm::Domain::create();
+    const ilvm::LoadOutcome outcome = domain->load(read_file(dir / c.file));
+    EXPECT_FALSE(outcome.ok) << c.file;
+    EXPECT_NE(outcome.error.find(c.message), std::string::npos) << c.file << ": " << outcome.error;
+  }
+  auto symbols = ilvm::DebugSymbols::load(read_file(dir / "ubsan-mdb-line-overflow.min"));
+  ASSERT_FALSE(symbols);
+  EXPECT_NE(symbols.error().message.find("valid range"), std::string::npos) << symbols.error().to_string();
 }
 
 }  // namespace

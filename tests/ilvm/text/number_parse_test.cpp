@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace ilvm::text {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -23,7 +26,7 @@ constexpr WantInteger kBad{false, 0, TextError::kFormat};
 constexpr WantInteger kOver{false, 0, TextError::kOverflow};
 
 struct IntegerParseCase {
-  const char16_t* text;
+  std::u16string_view text;  // rows holding NUL characters are written u"..."sv
   WantInteger sbyte, int16, int32, int64, byte, uint16, uint32, uint64;
 };
 
@@ -41,7 +44,7 @@ struct WantFloating {
 constexpr WantFloating ok(double value) { return WantFloating(value); }
 
 struct FloatingParseCase {
-  const char16_t* text;
+  std::u16string_view text;
   WantFloating as_double;
   WantFloating as_single;
 };
@@ -53,7 +56,7 @@ const FloatingParseCase kFloatingCases[] = {
 std::string narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 template <typename T>
-void expect_integer(const TextResult<T>& result, WantInteger want, const char16_t* text, const char* type) {
+void expect_integer(const TextResult<T>& result, WantInteger want, std::u16string_view text, const char* type) {
   const std::string where = std::string(type) + ".Parse(\"" + narrow(text) + "\")";
   if (!want.ok) {
     ASSERT_FALSE(result.ok()) << where << " gave " << result.value();
@@ -78,7 +81,7 @@ TEST(NumberParse, IntegersMatchMonoTable) {
 }
 
 template <typename T>
-void expect_floating(const TextResult<T>& result, const WantFloating& want, const char16_t* text) {
+void expect_floating(const TextResult<T>& result, const WantFloating& want, std::u16string_view text) {
   const std::string where = "Parse(\"" + narrow(text) + "\")";
   if (!want.ok) {
     ASSERT_FALSE(result.ok()) << where << " gave " << result.value();
