@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -44,6 +45,8 @@ Result<SslContext> create_tls_context(const std::string& certificate, const std:
 Result<std::unique_ptr<HttpServer>> HttpServer::create(SslContext tls, int loops, ConnectionSettings settings,
                                                        RequestHandler handler, LineLog log, ServerClock clock) {
   if (loops < 1 || loops > 256) return Error{"--threads must be from 1 to 256"};
+  // A peer that vanished mid-reply must fail the write, not end the process.
+  if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) return Error{"cannot ignore SIGPIPE"};
   std::unique_ptr<HttpServer> server(new HttpServer());
   server->tls_ = std::move(tls);
   server->settings_ = settings;

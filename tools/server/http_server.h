@@ -5,7 +5,7 @@
 //   ConnectionSettings   deadlines and caps of the connections
 //   ServerClock          the time the deadlines are measured on (tests give their own)
 //   RequestHandler       a complete request -> its reply; called on any loop thread
-//   HttpServer           binds, serves until stop()
+//   HttpServer           binds, serves until stop(); ignores SIGPIPE for the whole process
 //   create_tls_context   a server TLS context from PEM files
 #pragma once
 
