@@ -16,7 +16,6 @@ namespace tools {
 namespace {
 
 constexpr int kEventsPerWait = 256;
-constexpr int kAcceptsPerWake = 64;  // then the other loops get a turn
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 // Distinguish the listener and the wake-up descriptor from connections.
 char listener_tag;
@@ -98,12 +97,13 @@ void EventLoop::run() {
     for (int i = 0; i < count; ++i) {
       const auto& event = events[i];
       if (event.data.ptr == &listener_tag) {
-        if (accepting) accept_some();
+        if (accepting) accept_one();
         continue;
       }
       if (event.data.ptr == &wake_tag) {
         std::uint64_t ignored = 0;
         [[maybe_unused]] const auto got = ::read(wake_.get(), &ignored, sizeof ignored);
+        take_handed_over();
         continue;
       }
       auto& slot = *static_cast<Slot*>(event.data.ptr);
@@ -123,35 +123,70 @@ void EventLoop::run() {
   }
 }
 
-void EventLoop::accept_some() {
-  for (int i = 0; i < kAcceptsPerWake; ++i) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int socket = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length,
-                               SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (socket < 0) {
-      if ((errno == EMFILE || errno == ENFILE) && spare_.open()) {
-        // Out of descriptors: take the connection off the queue and drop it,
-        // instead of waking on it again and again.
-        spare_ = UniqueFd();
-        const UniqueFd dropped(accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
-        spare_ = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-        continue;
-      }
-      return;  // EAGAIN: another loop took it, or the queue is empty
+// One connection a wake-up: a loop that took every waiting connection of a
+// burst would serve them all on one core while the other loops idle.
+void EventLoop::accept_one() {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  const int socket = accept4(listener_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (socket >= 0) {
+    auto key = address_key(address);
+    // Over a cap: closed at once, before any TLS work.
+    if (!shared_.limits.admit(key)) {
+      ::close(socket);
+      return;
     }
-    admit(UniqueFd(socket), address_key(address));
+    auto& target = least_loaded();
+    ++target.load_;
+    if (&target == this) {
+      serve(UniqueFd(socket), std::move(key));
+    } else {
+      target.hand_over(UniqueFd(socket), std::move(key));
+    }
+  } else if ((errno == EMFILE || errno == ENFILE) && spare_.open()) {
+    // Out of descriptors: take the connection off the queue and drop it,
+    // instead of waking on it again and again.
+    spare_ = UniqueFd();
+    const UniqueFd dropped(accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
+    spare_ = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   }
+  // EAGAIN: another loop took it.
 }
 
-void EventLoop::admit(UniqueFd socket, std::string address) {
-  if (!shared_.limits.admit(address)) return;  // over a cap: closed at once, before any TLS work
+EventLoop& EventLoop::least_loaded() const {
+  EventLoop* best = shared_.loops.front().get();
+  for (const auto& loop : shared_.loops) {
+    if (loop->load_.load() < best->load_.load()) best = loop.get();
+  }
+  return *best;
+}
+
+void EventLoop::hand_over(UniqueFd socket, std::string address) {
+  {
+    std::lock_guard lock(handed_mutex_);
+    handed_.emplace_back(std::move(socket), std::move(address));
+  }
+  wake();
+}
+
+void EventLoop::take_handed_over() {
+  std::vector<std::pair<UniqueFd, std::string>> handed;
+  {
+    std::lock_guard lock(handed_mutex_);
+    handed.swap(handed_);
+  }
+  for (auto& [socket, address] : handed) serve(std::move(socket), std::move(address));
+}
+
+// The connection is admitted and counted in load_.
+void EventLoop::serve(UniqueFd socket, std::string address) {
   const int yes = 1;
   setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   SSL* ssl = SSL_new(shared_.tls);
   if (ssl == nullptr || SSL_set_fd(ssl, socket.get()) != 1) {
     SSL_free(ssl);
     shared_.limits.release(address);
+    --load_;
     return;
   }
   SSL_set_accept_state(ssl);
@@ -188,6 +223,7 @@ void EventLoop::apply(Slot& slot, Interest interest) {
 
 void EventLoop::close(Slot& slot) {
   shared_.limits.release(slot.connection->address());
+  --load_;
   slot.connection.reset();  // closes the socket, which leaves the epoll set with it
   ++closed_;
 }

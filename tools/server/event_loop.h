@@ -3,6 +3,9 @@
 // their deadline.
 //
 //   EventLoop   create(), watch() the listener, run() until the server stops
+//
+// The loop that accepts a connection gives it to the loop holding the fewest,
+// so a few busy connections are served on as many cores.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -11,6 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/release/result.h"
@@ -28,6 +34,7 @@ class EventLoop {
     ConnectionContext context;
     const ServerClock& clock;
     const std::atomic<bool>& stopping;
+    const std::vector<std::unique_ptr<EventLoop>>& loops;  // all of the server's, this one among them
   };
 
   static Result<std::unique_ptr<EventLoop>> create(const Shared& shared);
@@ -38,6 +45,8 @@ class EventLoop {
   Result<Done> watch(int listener);
   void run();
   void wake();  // from any thread: look at the stopping flag now
+  // From another loop: serve this accepted (and admitted) connection.
+  void hand_over(UniqueFd socket, std::string address);
 
  private:
   struct Slot {
@@ -46,8 +55,10 @@ class EventLoop {
   };
 
   explicit EventLoop(const Shared& shared) : shared_(shared) {}
-  void accept_some();
-  void admit(UniqueFd socket, std::string address);
+  void accept_one();
+  EventLoop& least_loaded() const;
+  void serve(UniqueFd socket, std::string address);
+  void take_handed_over();
   void apply(Slot& slot, Interest interest);
   void close(Slot& slot);
   void sweep();          // deadlines, and idle connections once stopping
@@ -60,6 +71,9 @@ class EventLoop {
   int listener_ = -1;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::size_t closed_ = 0;
+  std::atomic<std::size_t> load_{0};  // connections held or on their way here
+  std::mutex handed_mutex_;
+  std::vector<std::pair<UniqueFd, std::string>> handed_;
 };
 
 }  // namespace tools
