@@ -40,6 +40,7 @@ targets=(
   "engine_image_fuzzer|SHELL_FUZZ|tests/engine/render/engine_image_fuzzer|tests/engine/render/image_seeds|1"
   "tools_server_settings_fuzzer|SHELL_FUZZ|tests/tools/tools_server_settings_fuzzer|tests/tools/fuzz_seeds/server_settings|1"
   "ilvm_number_parse_fuzzer|SHELL_FUZZ|tests/ilvm/text/ilvm_number_parse_fuzzer|tests/ilvm/text/fuzz_seeds|1"
+  "tools_reply_round_trip_fuzzer|SHELL_FUZZ|tests/tools/tools_reply_round_trip_fuzzer|tests/tools/fuzz/settings_seeds|1"
 )
 
 options=()

@@ -36,27 +36,15 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== preparing release, certificates, 10 MB and 500 MB files"
-"$here/../../tools/make-certs.sh" "$work/certs" >/dev/null
-release=$work/www/falcon0704/release/def/android/ver12
-mkdir -p "$release"
+. "$here/server_bench_lib.sh"
+bench_prepare "$work"
+release=$bench_release
 head -c $((10 * 1024 * 1024)) /dev/urandom >"$release/big10.ab"
 head -c $((500 * 1024 * 1024)) /dev/zero >"$release/big500.ab"
-key="bench-key-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
-printf 'access_key = %s\nserver_version = 12.3\n' "$key" >"$work/server.conf"
-
-"$server" --root "$work/www" --settings "$work/server.conf" --cert "$work/certs/server.pem" \
-  --key "$work/certs/server.key" --port 0 --threads 32 2>"$work/server.log" &
-pid=$!
-for _ in $(seq 50); do grep -q "listening on" "$work/server.log" && break; sleep 0.1; done
-port=$(grep -o 'listening on 127.0.0.1:[0-9]*' "$work/server.log" | cut -d: -f2)
-base=https://127.0.0.1:$port
-echo "shell-server pid $pid on port $port"
-
-cat >"$work/check.lua" <<LUA
-wrk.method = "POST"
-wrk.body = "psw=$key&branch=release&sdk=def&platform=android&majorver=12&userver=12"
-wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
-LUA
+bench_start_server "$server" "$work" --threads 4
+pid=$server_pid
+echo "shell-server pid $pid on port $bench_port"
+bench_check_script "$work"
 
 rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
 

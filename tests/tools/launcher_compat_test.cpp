@@ -3,6 +3,7 @@
 
 #include "shell/updater/server_check_reply.h"
 #include "shell/updater/update_manifest.h"
+#include "reply_round_trip.h"
 #include "test_support.h"
 #include "tools/publish/content.h"
 #include "tools/publish/publish.h"
@@ -64,6 +65,36 @@ TEST(LauncherCompat, TheLauncherParsesEveryReplyAndList) {
     ASSERT_TRUE(file) << entry.ToFileName();
     EXPECT_EQ(file->status, 200) << entry.ToFileName();
     EXPECT_EQ(body_digest(file->body), entry.value) << entry.ToFileName();
+  }
+}
+
+// The fuzz target's property on its seeds: the settings the server accepts
+// reach the launcher whole, and the package sizes it would misread (out of the
+// float's range, too small to be told from zero, not a plain number) are refused.
+TEST(LauncherCompat, AcceptedSettingsReachTheLauncherWhole) {
+  int accepted = 0;
+  for (const auto& seed : std::filesystem::directory_iterator(TOOLS_SETTINGS_SEEDS)) {
+    const auto text = read_file(seed.path());
+    const auto loss = reply_loss(text);
+    EXPECT_FALSE(loss) << seed.path() << ": " << *loss;
+    const auto settings = parse_server_settings(text, seed.path().filename().string(), false);
+    if (seed.path().filename().string().starts_with("size-")) {
+      ASSERT_FALSE(settings) << seed.path();
+      EXPECT_NE(settings.error().find("single-precision"), std::string::npos) << settings.error();
+    } else {
+      accepted += settings ? 1 : 0;
+    }
+  }
+  EXPECT_GE(accepted, 2);
+  for (const char* size : {"0", "0.0", "1e-37", "1.2e-38", "45.5", ".5", "3.4028234e38", "1e38", "3e-5"}) {
+    const auto text = std::string("package_size_mb = ") + size + "\n";
+    ASSERT_TRUE(parse_server_settings(text, "size", false)) << size;
+    EXPECT_FALSE(reply_loss(text)) << size;
+  }
+  for (const char* size : {"1e39", "3.5e38", "1e-50", "1e-39", "7e77", "+1", "-0", "0x10", "inf", "1,5", "1e", "."}) {
+    const auto settings = parse_server_settings(std::string("package_size_mb = ") + size + "\n", "size", false);
+    ASSERT_FALSE(settings) << size;
+    EXPECT_NE(settings.error().find("package_size_mb"), std::string::npos) << settings.error();
   }
 }
 

@@ -86,8 +86,11 @@ TEST(NginxDeploy, ServesAFullSetOfExchangesThroughNginx) {
   ASSERT_TRUE(published) << published.error();
 
   const auto settings = std::string("access_key = ") + kKey + "\nserver_version = 12.3\n";
-  RunningServer first(root, settings);
-  RunningServer second(root, settings);
+  // Every connection comes from nginx's address: the instances run without a cap per address.
+  ConnectionSettings behind_proxy;
+  behind_proxy.max_per_address = 0;
+  RunningServer first(root, settings, false, behind_proxy);
+  RunningServer second(root, settings, false, behind_proxy);
   const auto prefix = dir.path() / "nginx";
   fs::create_directories(prefix / "tmp");
 

@@ -215,6 +215,50 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   }
 }
 
+// What no client library would send: several requests in one write, a head
+// without its body, methods and framings the server does not take.
+TEST_F(ServerTest, RawRequestsOnTheWireGetTheirAnswers) {
+  RunningServer server(root(), settings());
+  const std::string file = std::string(kFiles) + "/ui_main.ab";
+  {
+    TlsSocket socket("127.0.0.1", server.port());
+    ASSERT_TRUE(socket.send("GET " + file + " HTTP/1.1\r\n\r\nHEAD " + file + " HTTP/1.1\r\n\r\nGET " + file +
+                            " HTTP/1.1\r\nRange: bytes=5000-\r\n\r\n"));
+    const auto replies = socket.read_until("bytes */3000", 10);
+    EXPECT_TRUE(replies.starts_with("HTTP/1.1 200 OK\r\n")) << replies;
+    const auto second = replies.find("HTTP/1.1 200 OK", 1);
+    ASSERT_NE(second, std::string::npos) << replies;
+    EXPECT_EQ(replies.find(std::string(3000, 'u')), replies.find("\r\n\r\n") + 4);
+    // The head of a HEAD reply is followed at once by the next reply.
+    const auto head_end = replies.find("\r\n\r\n", second) + 4;
+    EXPECT_EQ(replies.substr(head_end, 12), "HTTP/1.1 416") << replies;
+  }
+  {
+    TlsSocket socket("127.0.0.1", server.port());
+    auto form = std::string("psw=") + kKey + "&branch=release&sdk=def&platform=android&majorver=12&userver=12";
+    ASSERT_TRUE(socket.send(std::string("POST ") + kCheck + " HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " +
+                            std::to_string(form.size()) + "\r\n\r\n"));
+    EXPECT_EQ(socket.read_until("\r\n\r\n", 10), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(socket.send(form));
+    EXPECT_NE(socket.read_until("@False", 10).find("200 OK"), std::string::npos);
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"DELETE " + file + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405"},
+      {"POST " + std::string(kCheck) + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 501"},
+      {"POST " + std::string(kCheck) + " HTTP/1.1\r\nContent-Length: 70000\r\n\r\n", "HTTP/1.1 413"},
+      {"POST /falcon0704/release/x.php HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 404"},
+      {"GET " + file + "%00.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 400"},
+  };
+  for (const auto& [request, status] : refused) {
+    TlsSocket socket("127.0.0.1", server.port());
+    ASSERT_TRUE(socket.send(request));
+    EXPECT_TRUE(socket.read_until("\r\n\r\n", 10).starts_with(status)) << request;
+  }
+  for (const auto& line : server.log_lines()) {
+    EXPECT_EQ(line.find_first_of(std::string("\r\n\0", 3)), std::string::npos) << line;
+  }
+}
+
 TEST_F(ServerTest, EachFaultModeMisbehavesOnlyForItsFile) {
   const std::string file = std::string(kFiles) + "/ui_main.ab";
   const std::string other = std::string(kFiles) + "/hotfix.dll";

@@ -1,12 +1,19 @@
 #include "test_support.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -94,7 +101,8 @@ int ChildProcess::wait_exit() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-RunningServer::RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled)
+RunningServer::RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled,
+                             const ConnectionSettings& connections, ServerClock clock)
     : settings_path_(root.parent_path() / (root.filename().string() + "-settings.conf")) {
   write_file(settings_path_, settings);
   ServerOptions options;
@@ -104,6 +112,8 @@ RunningServer::RunningServer(const std::filesystem::path& root, const std::strin
   options.private_key = cert_dir() / "server.key";
   options.faults_enabled = faults_enabled;
   options.threads = 4;
+  options.connections = connections;
+  options.clock = std::move(clock);
   options.log = [this](std::string_view line) {
     std::lock_guard lock(log_mutex_);
     log_.emplace_back(line);
@@ -147,6 +157,82 @@ std::unique_ptr<httplib::SSLClient> trusting_client(int port) {
   client->set_read_timeout(10);
   client->set_tcp_nodelay(true);
   return client;
+}
+
+int connect_from(const std::string& source, int port) {
+  const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      ::connect(socket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    if (socket >= 0) ::close(socket);
+    return -1;
+  }
+  return socket;
+}
+
+TlsSocket::TlsSocket(const std::string& source, int port) : socket_(connect_from(source, port)) {
+  signal(SIGPIPE, SIG_IGN);  // writing to a connection the server dropped is an expected failure
+  if (socket_ < 0) return;
+  context_ = SSL_CTX_new(TLS_client_method());
+  SSL* ssl = SSL_new(context_);
+  SSL_set_fd(ssl, socket_);
+  if (SSL_connect(ssl) == 1) {
+    ssl_ = ssl;
+  } else {
+    SSL_free(ssl);
+  }
+}
+
+TlsSocket::~TlsSocket() {
+  SSL_free(ssl_);
+  SSL_CTX_free(context_);
+  if (socket_ >= 0) ::close(socket_);
+}
+
+bool TlsSocket::send(std::string_view bytes) {
+  return ssl_ != nullptr && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+}
+
+std::string TlsSocket::read_until(std::string_view text, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (ssl_ != nullptr && received_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    if (SSL_pending(ssl_) == 0) {
+      pollfd ready{socket_, POLLIN, 0};
+      if (poll(&ready, 1, 100) == 0) continue;
+    }
+    char block[16384];
+    const int got = SSL_read(ssl_, block, sizeof block);
+    if (got <= 0) break;
+    received_.append(block, static_cast<std::size_t>(got));
+  }
+  return received_;
+}
+
+bool closed_within(int socket, std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  do {
+    pollfd ready{socket, POLLIN, 0};
+    if (poll(&ready, 1, 50) <= 0) continue;
+    char block[4096];
+    const auto got = ::recv(socket, block, sizeof block, MSG_DONTWAIT);  // TLS bytes are read past, not an end
+    if (got == 0 || (got < 0 && errno != EAGAIN)) return true;
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+bool allow_open_files(long wanted) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+  if (files.rlim_cur >= static_cast<rlim_t>(wanted)) return true;
+  if (files.rlim_max < static_cast<rlim_t>(wanted)) return false;
+  files.rlim_cur = static_cast<rlim_t>(wanted);
+  return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
 httplib::Params launcher_form(const std::string& key, int app_version) {

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -64,7 +67,8 @@ class ChildProcess {
 class RunningServer {
  public:
   // Serves root with the settings text written to a file beside it.
-  RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled = false);
+  RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled = false,
+                const ConnectionSettings& connections = {}, ServerClock clock = {});
   ~RunningServer();
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;
@@ -85,6 +89,39 @@ class RunningServer {
 };
 
 std::unique_ptr<httplib::SSLClient> trusting_client(int port);
+
+// ---- Raw clients ------------------------------------------------------------
+
+// A TCP connection to 127.0.0.1:port from a chosen loopback address (any of
+// 127.0.0.0/8), so tests can be many clients; -1 when it cannot connect.
+int connect_from(const std::string& source, int port);
+
+// A TLS connection that writes and reads raw bytes, for clients no library
+// would be: dripping heads, pipelined or malformed requests.
+class TlsSocket {
+ public:
+  TlsSocket(const std::string& source, int port);  // connected and past the handshake, or !ok()
+  ~TlsSocket();
+  TlsSocket(const TlsSocket&) = delete;
+  TlsSocket& operator=(const TlsSocket&) = delete;
+
+  bool ok() const { return ssl_ != nullptr; }
+  bool send(std::string_view bytes);
+  // Reads until `text` has arrived, the peer closes or `seconds` pass; all read so far.
+  std::string read_until(std::string_view text, int seconds);
+
+ private:
+  int socket_ = -1;
+  SSL_CTX* context_ = nullptr;
+  SSL* ssl_ = nullptr;
+  std::string received_;
+};
+
+// True when the server closes the connection within `wait` (looked at least once).
+bool closed_within(int socket, std::chrono::milliseconds wait);
+
+// Raises the open-file limit to `wanted` descriptors; false when the hard limit is lower.
+bool allow_open_files(long wanted);
 
 // The launcher's form, with every field overridable.
 httplib::Params launcher_form(const std::string& key, int app_version = 12);

@@ -15,13 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "tools/server/http_request.h"
 #include "tools/server/server_settings.h"
 
 namespace tools {
 
 // ---- Request form -----------------------------------------------------------
-
-using FormFields = std::multimap<std::string, std::string>;  // as decoded from the body
 
 struct ClientForm {
   std::string branch;                   // "branch"

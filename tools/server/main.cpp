@@ -1,6 +1,7 @@
 // shell-server: serves a release folder to the launcher over HTTPS.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <chrono>
@@ -31,7 +32,18 @@ options:
   --key FILE         PEM private key of the certificate
   --host ADDRESS     address to listen on (default 127.0.0.1)
   --port N           port to listen on, 0 for any free one (default 8443)
-  --threads N        worker threads (default 16)
+  --threads N        event loops, each serving many connections (default 4)
+  --request-timeout SECONDS
+                     time for a whole request from accept or the previous reply:
+                     TLS handshake, head and body; also how long an idle
+                     keep-alive connection stays open (default 10)
+  --max-per-address N
+                     open connections from one client address, 0 for no cap
+                     (default 64; behind a proxy every client shares its address)
+  --max-connections N
+                     open connections in all, 0 for no cap (default 10000)
+  --keep-alive-requests N
+                     requests on one connection before it closes (default 1000)
   --enable-faults    allow the fault_* test settings (never in production)
   --help             this text
 
@@ -89,6 +101,17 @@ int main(int argc, char** argv) {
       if (!parse_int(value, port) || port < 0 || port > 65535) return fail("--port must be from 0 to 65535");
     } else if (arg == "--threads") {
       if (!parse_int(value, options.threads)) return fail("--threads must be a number");
+    } else if (arg == "--request-timeout") {
+      int seconds = 0;
+      if (!parse_int(value, seconds) || seconds < 1 || seconds > 3600) return fail("--request-timeout must be from 1 to 3600");
+      options.connections.request_timeout = std::chrono::seconds(seconds);
+    } else if (arg == "--max-per-address" || arg == "--max-connections" || arg == "--keep-alive-requests") {
+      int count = 0;
+      if (!parse_int(value, count) || count < 0 || count > 1000000) return fail(arg + " must be from 0 to 1000000");
+      if (arg == "--keep-alive-requests" && count == 0) return fail("--keep-alive-requests must be at least 1");
+      (arg == "--max-per-address"       ? options.connections.max_per_address
+       : arg == "--max-connections"     ? options.connections.max_connections
+                                        : options.connections.keep_alive_requests) = count;
     } else {
       return fail("unknown option " + arg);
     }
@@ -103,6 +126,13 @@ int main(int argc, char** argv) {
   for (int s : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&signals, s);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+
+  // Every connection is a descriptor: take all the process may have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   auto server = tools::UpdateServer::create(options);
   if (!server) return fail(server.error());

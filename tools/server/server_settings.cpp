@@ -1,7 +1,9 @@
 #include "tools/server/server_settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "tools/release/release_paths.h"
@@ -25,6 +27,25 @@ std::optional<std::int64_t> parse_integer(const std::string& text) {
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (code != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// The launcher reads the size as a single-precision float, and a text it
+// cannot read there costs it the whole main version entry: only plain decimal
+// texts that float holds are sent, zero or from its smallest normal value up.
+Result<Done> check_package_size(const std::string& text) {
+  const auto refused = [&] {
+    return Error{"setting package_size_mb must be 0 or a decimal number of MB from about 1.2e-38 to 3.4e38 "
+                 "(the launcher reads it as a single-precision float), not \"" + text + "\""};
+  };
+  const bool plain = !text.empty() && text.find_first_not_of("0123456789.eE-") == std::string::npos &&
+                     (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.');
+  float size = 0;
+  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), size);
+  if (!plain || code != std::errc{} || end != text.data() + text.size() || !std::isfinite(size) || size < 0) {
+    return refused();
+  }
+  if (size != 0 && size < std::numeric_limits<float>::min()) return refused();
+  return Done{};
 }
 
 Result<bool> parse_flag(const std::string& key, const std::string& text) {
@@ -107,13 +128,7 @@ Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) 
   if (!major || *major < 0 || *major > INT32_MAX) {
     return Error{"setting server_version must read major.minor with a whole major number from 0 to 2147483647"};
   }
-  double size = 0;
-  const auto& size_text = settings.package_size_mb;
-  const auto [size_end, size_code] = std::from_chars(size_text.data(), size_text.data() + size_text.size(), size);
-  if (size_code != std::errc{} || size_end != size_text.data() + size_text.size() || !std::isfinite(size) ||
-      size < 0) {
-    return Error{"setting package_size_mb must be a number >= 0"};
-  }
+  if (auto checked = check_package_size(settings.package_size_mb); !checked) return Error{checked.error()};
   if (settings.min_app_version > 0) {
     for (auto [key, value] : {std::pair{"package_url", &settings.package_url},
                               std::pair{"package_desc", &settings.package_desc}}) {
@@ -137,12 +152,23 @@ bool FaultSettings::any() const {
          !error_name.empty();
 }
 
-Result<ServerSettings> load_server_settings(const std::filesystem::path& path, bool faults_enabled) {
-  auto file = read_settings_file(path);
+namespace {
+
+Result<ServerSettings> checked(const Result<SettingsFile>& file, const std::string& origin, bool faults_enabled) {
   if (!file) return Error{file.error()};
   auto settings = from_file(file.value(), faults_enabled);
-  if (!settings) return Error{path.string() + ": " + settings.error()};
+  if (!settings) return Error{origin + ": " + settings.error()};
   return settings;
+}
+
+}  // namespace
+
+Result<ServerSettings> parse_server_settings(std::string_view text, const std::string& origin, bool faults_enabled) {
+  return checked(SettingsFile::parse(text, origin), origin, faults_enabled);
+}
+
+Result<ServerSettings> load_server_settings(const std::filesystem::path& path, bool faults_enabled) {
+  return checked(read_settings_file(path), path.string(), faults_enabled);
 }
 
 }  // namespace tools

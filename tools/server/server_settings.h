@@ -4,6 +4,7 @@
 //   FaultSettings         test-only misbehaviour, refused unless faults are enabled
 //   ServerSettings        the access key, the server check answer, the offer
 //   load_server_settings  reads and checks a settings file
+//   parse_server_settings the same for a settings text
 //
 // Keys (all optional; the defaults describe an open server with no offer):
 //   access_key       the key the launcher sends as "psw"
@@ -11,7 +12,8 @@
 //   real_name        true/false, the real-name verification flag
 //   version_name     name of the main version entry (the package base name)
 //   server_version   the server version, "major.minor"
-//   package_size_mb  size of the offered package, MB
+//   package_size_mb  size of the offered package, MB: 0 or a plain decimal
+//                    number a single-precision float holds (1.2e-38 to 3.4e38)
 //   min_app_version  app versions below this get the package offer (0: none)
 //   package_url      address of the new package (needed with min_app_version)
 //   package_desc     text shown with the offer (needed with min_app_version)
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "tools/release/result.h"
 
@@ -60,5 +63,7 @@ struct ServerSettings {
 };
 
 Result<ServerSettings> load_server_settings(const std::filesystem::path& path, bool faults_enabled);
+// `origin` names the text in errors, as the path does for a file.
+Result<ServerSettings> parse_server_settings(std::string_view text, const std::string& origin, bool faults_enabled);
 
 }  // namespace tools

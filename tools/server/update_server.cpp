@@ -1,61 +1,51 @@
 #include "tools/server/update_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <regex>
 
-#include "tools/server/exchange.h"
 #include "tools/release/release_paths.h"
+#include "tools/server/exchange.h"
 
 namespace tools {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 
-// Streams a body in blocks so memory stays flat for any file size, and applies
-// the planned faults to it.
-void serve_stream(httplib::Response& response, std::shared_ptr<std::istream> in, std::size_t length,
-                  const FaultPlan& plan, const char* type) {
-  if (length == 0) {
-    response.set_content("", type);
-    return;
-  }
-  const std::size_t limit = plan.cut ? length / 2 : length;
-  const bool wrong = plan.wrong_bytes;
-  response.set_content_provider(length, type, [in, limit, wrong](std::size_t offset, std::size_t wanted,
-                                                                  httplib::DataSink& sink) {
-    if (offset >= limit) return false;  // a cut body: the connection closes early
-    // Never more than asked: for a range request the rest would reach the
-    // connection as the start of the next reply.
-    std::string block(std::min({kBlockSize, wanted, limit - offset}), '\0');
-    in->seekg(static_cast<std::streamoff>(offset));
-    in->read(block.data(), static_cast<std::streamsize>(block.size()));
-    if (in->gcount() != static_cast<std::streamsize>(block.size())) return false;
-    if (wrong && offset == 0) block[0] = static_cast<char>(block[0] ^ 0x5A);
-    sink.write(block.data(), block.size());
-    return true;
-  });
+Reply status_only(int status) {
+  Reply reply;
+  reply.status = status;
+  return reply;
 }
 
-void serve_text(httplib::Response& response, std::string text, const FaultPlan& plan) {
-  const auto length = text.size();
-  serve_stream(response, std::make_shared<std::istringstream>(std::move(text)), length, plan, kTextType);
+// The planned misbehaviour goes with the reply; a planned status is the whole answer.
+Reply with_faults(Reply reply, const FaultPlan& plan) {
+  reply.delay = std::chrono::milliseconds(plan.delay_ms);
+  reply.wrong_first_byte = plan.wrong_bytes;
+  reply.cut = plan.cut;
+  return reply;
 }
 
-// Applies a planned delay and status; true when the request is answered.
-bool answer_fault(const FaultPlan& plan, httplib::Response& response) {
-  if (plan.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan.delay_ms));
-  if (plan.status == 0) return false;
-  response.status = plan.status;
-  return true;
+std::optional<Reply> planned_status(const FaultPlan& plan) {
+  if (plan.status == 0) return std::nullopt;
+  auto reply = status_only(plan.status);
+  reply.delay = std::chrono::milliseconds(plan.delay_ms);
+  return reply;
+}
+
+// A regular file opened for the reply, with its size; nothing when it cannot be.
+std::optional<Reply> open_file(const std::filesystem::path& path, const char* type) {
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat facts {};
+  if (!file.open() || fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  Reply reply;
+  reply.type = type;
+  reply.file = std::move(file);
+  reply.length = static_cast<std::uint64_t>(facts.st_size);
+  return reply;
 }
 
 std::string last_segment(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -74,6 +64,11 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+bool script_path(const std::string& path) {
+  static const std::regex kScript(R"(/[^/]+/php/(checkserver|getablist)\.php)");
+  return std::regex_match(path, kScript);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options) {
@@ -83,7 +78,6 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
     return Error{"release folder " + options.root.string() + " is not a folder"};
   }
   options.root = root;
-  if (options.threads < 1 || options.threads > 1024) return Error{"--threads must be from 1 to 1024"};
   for (const auto& secret : {options.settings, options.private_key}) {
     if (inside(root, secret)) return Error{secret.string() + " is inside the release folder, which is served; move it out"};
   }
@@ -91,30 +85,15 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   auto loaded = server->reload();
   if (!loaded) return Error{loaded.error()};
   const auto& o = server->options_;
-  auto tls = std::make_unique<httplib::SSLServer>(o.certificate.c_str(), o.private_key.c_str());
-  if (!tls->is_valid()) {
-    return Error{"cannot load certificate " + o.certificate.string() + " with key " + o.private_key.string()};
-  }
-  SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION);
-  server->http_ = std::move(tls);
-  auto& http = *server->http_;
-  const int threads = o.threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  http.set_payload_max_length(64 * 1024);
-  http.set_tcp_nodelay(true);  // headers and a short reply go out as separate TLS records
-  http.set_read_timeout(10);
-  http.set_write_timeout(10);
+  auto tls = create_tls_context(o.certificate.string(), o.private_key.string());
+  if (!tls) return Error{tls.error()};
   UpdateServer* self = server.get();
-  http.set_socket_options([self](int socket) {
-    httplib::default_socket_options(socket);
-    self->listen_socket_ = socket;  // the last one made is the one that binds
-  });
-  http.Post(R"(/[^/]+/php/(checkserver|getablist)\.php)",
-            [self](const httplib::Request& request, httplib::Response& response) { self->handle_script(request, response); });
-  http.Get(R"(/.*)", [self](const httplib::Request& request, httplib::Response& response) { self->handle_get(request, response); });
-  http.set_logger([self](const httplib::Request& request, const httplib::Response& response) {
-    self->log(request.method + " " + request.path + " " + std::to_string(response.status));
-  });
+  auto http = HttpServer::create(
+      std::move(tls.value()), o.threads, o.connections,
+      [self](const RequestHead& head, std::string_view body) { return self->handle(head, body); },
+      [self](std::string_view line) { self->log(line); }, o.clock);
+  if (!http) return Error{http.error()};
+  server->http_ = std::move(http.value());
   return server;
 }
 
@@ -122,17 +101,9 @@ UpdateServer::UpdateServer(ServerOptions options) : options_(std::move(options))
 
 UpdateServer::~UpdateServer() = default;
 
-Result<int> UpdateServer::bind(const std::string& host, int port) {
-  const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-  if (bound <= 0) return Error{"cannot listen on " + host + (port == 0 ? "" : ":" + std::to_string(port))};
-  // The library listens with a backlog of 5: a burst of new connections (a
-  // proxy opening many at once) overflows it and waits a second for the SYN
-  // to be sent again. Listening again on the bound socket raises the backlog.
-  if (::listen(listen_socket_, SOMAXCONN) != 0) return Error{"cannot listen on " + host + ": " + std::strerror(errno)};
-  return bound;
-}
+Result<int> UpdateServer::bind(const std::string& host, int port) { return http_->bind(host, port); }
 
-void UpdateServer::run() { http_->listen_after_bind(); }
+void UpdateServer::run() { http_->run(); }
 
 void UpdateServer::stop() { http_->stop(); }
 
@@ -155,66 +126,81 @@ void UpdateServer::log(std::string_view line) const {
   if (options_.log) options_.log(line);
 }
 
-void UpdateServer::handle_script(const httplib::Request& request, httplib::Response& response) {
-  const auto script = last_segment(request.path);
-  const auto server_version = request.path.substr(1, request.path.find('/', 1) - 1);
+Reply UpdateServer::handle(const RequestHead& head, std::string_view body) {
+  if (head.method == "POST") return script_path(head.path) ? handle_script(head, body) : status_only(404);
+  if (head.method == "GET" || head.method == "HEAD") return handle_get(head);
+  return status_only(405);
+}
+
+Reply UpdateServer::handle_script(const RequestHead& head, std::string_view body) {
+  const auto script = last_segment(head.path);
+  const auto server_version = head.path.substr(1, head.path.find('/', 1) - 1);
   const auto plan = faults_.plan(script);
-  if (answer_fault(plan, response)) return;
+  if (auto fault = planned_status(plan)) return std::move(*fault);
   // Form fields, the key among them, travel in the body only, never in a URL
   // that proxies and logs keep.
-  if (request.target.find('?') != std::string::npos) {
-    response.status = 400;
-    log("refused " + request.path + ": form fields in the address");
-    return;
+  if (head.has_query) {
+    log("refused " + head.path + ": form fields in the address");
+    return status_only(400);
+  }
+  const auto fields = decode_form(body);
+  if (!fields) {
+    log("refused " + head.path + ": malformed form");
+    return status_only(400);
   }
   const auto current = settings();
   const bool check = script == "checkserver.php";
-  const auto form_check = check_form(request.params, current->access_key, check);
+  const auto form_check = check_form(*fields, current->access_key, check);
   if (!form_check.form) {
-    response.status = form_check.status;
-    log("refused " + request.path + ": " + form_check.reason);
-    return;
+    log("refused " + head.path + ": " + form_check.reason);
+    return status_only(form_check.status);
   }
   const auto& form = *form_check.form;
   const auto channel_folder = options_.root / server_version / form.branch / form.channel;
   std::error_code error;
   if (!plain_segment(server_version) || !std::filesystem::is_directory(channel_folder, error)) {
-    response.status = 404;
-    log("refused " + request.path + ": unknown server version, branch or channel");
-    return;
+    log("refused " + head.path + ": unknown server version, branch or channel");
+    return status_only(404);
   }
   if (check) {
-    serve_text(response, build_check_reply(*current, *form.userver, now_seconds()), plan);
-    return;
+    Reply reply;
+    reply.type = kTextType;
+    reply.body = build_check_reply(*current, *form.userver, now_seconds());
+    return with_faults(std::move(reply), plan);
   }
   const auto manifest =
       release_folder(options_.root, server_version, form.branch, form.channel, form.app_version) / kManifestFile;
-  auto in = std::make_shared<std::ifstream>(manifest, std::ios::binary);
-  const auto size = std::filesystem::file_size(manifest, error);
-  if (!*in || error) {
-    response.status = 404;
-    log("refused " + request.path + ": no release for app version " + std::to_string(form.app_version));
-    return;
+  auto reply = open_file(manifest, kTextType);
+  if (!reply) {
+    log("refused " + head.path + ": no release for app version " + std::to_string(form.app_version));
+    return status_only(404);
   }
-  serve_stream(response, std::move(in), static_cast<std::size_t>(size), plan, kTextType);
+  return with_faults(std::move(*reply), plan);
 }
 
-void UpdateServer::handle_get(const httplib::Request& request, httplib::Response& response) {
-  const auto file = resolve_content_file(options_.root, request.path);
-  if (!file) {
-    response.status = 404;
-    return;
-  }
+Reply UpdateServer::handle_get(const RequestHead& head) {
+  const auto file = resolve_content_file(options_.root, head.path);
+  if (!file) return status_only(404);
   const auto plan = faults_.plan(file->filename().string());
-  if (answer_fault(plan, response)) return;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(*file, error);
-  auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
-  if (error || !*in) {
-    response.status = 404;
-    return;
+  if (auto fault = planned_status(plan)) return std::move(*fault);
+  auto reply = open_file(*file, "application/octet-stream");
+  if (!reply) return status_only(404);
+  reply->ranges = true;
+  const auto size = reply->length;
+  const auto range = choose_range(head.range, size);
+  if (range.kind == RangeChoice::Kind::kUnsatisfiable) {
+    auto refused = status_only(416);
+    refused.content_range = "bytes */" + std::to_string(size);
+    return refused;
   }
-  serve_stream(response, std::move(in), static_cast<std::size_t>(size), plan, "application/octet-stream");
+  if (range.kind == RangeChoice::Kind::kPart) {
+    reply->status = 206;
+    reply->offset = range.from;
+    reply->length = range.count;
+    reply->content_range = "bytes " + std::to_string(range.from) + "-" + std::to_string(range.from + range.count - 1) +
+                           "/" + std::to_string(size);
+  }
+  return with_faults(std::move(*reply), plan);
 }
 
 }  // namespace tools

@@ -9,7 +9,8 @@
 //                                                 branch, channel and app version
 //   GET  /<any path under the release folder>    content files and app packages
 // Every exchange is logged as one line with method, path and status; request
-// bodies (and so the access key) never are.
+// bodies (and so the access key) never are. Connections are served by a few
+// event loops (http_server.h), so idle and slow clients hold no thread.
 #pragma once
 
 #include <filesystem>
@@ -21,13 +22,8 @@
 
 #include "tools/release/result.h"
 #include "tools/server/faults.h"
+#include "tools/server/http_server.h"
 #include "tools/server/server_settings.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace tools {
 
@@ -37,8 +33,10 @@ struct ServerOptions {
   std::filesystem::path certificate;            // PEM certificate chain
   std::filesystem::path private_key;            // PEM key of the certificate, outside root
   bool faults_enabled = false;                  // allow fault_* settings
-  int threads = 16;                             // worker threads
+  int threads = 4;                              // event loops, each serving many connections
+  ConnectionSettings connections;               // deadlines, caps, keep-alive limit
   std::function<void(std::string_view)> log;    // one line per call, thread-safe
+  ServerClock clock;                            // for the deadlines; empty: the steady clock
 };
 
 class UpdateServer {
@@ -51,23 +49,23 @@ class UpdateServer {
   // Port 0 picks a free port; the result is the bound port.
   Result<int> bind(const std::string& host, int port);
   void run();   // serves on the bound socket until stop()
-  void stop();  // from any thread; run() returns once open requests finish
+  void stop();  // from any thread; run() returns once requests under way are answered
   // Keeps the old settings when the file does not load; open connections stay.
   Result<Done> reload();
 
  private:
   explicit UpdateServer(ServerOptions options);
   std::shared_ptr<const ServerSettings> settings() const;
-  void handle_script(const httplib::Request& request, httplib::Response& response);
-  void handle_get(const httplib::Request& request, httplib::Response& response);
+  Reply handle(const RequestHead& head, std::string_view body);
+  Reply handle_script(const RequestHead& head, std::string_view body);
+  Reply handle_get(const RequestHead& head);
   void log(std::string_view line) const;
 
   ServerOptions options_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<HttpServer> http_;
   mutable std::mutex settings_mutex_;
   std::shared_ptr<const ServerSettings> settings_;
   FaultState faults_;
-  int listen_socket_ = -1;  // the bound socket, owned by http_
 };
 
 }  // namespace tools
