@@ -1,5 +1,8 @@
 #include "engine/net/web_client.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -23,15 +26,32 @@ std::span<const std::uint8_t> as_bytes(const char* data, std::size_t size) {
   return {reinterpret_cast<const std::uint8_t*>(data), size};
 }
 
+bool over_limit(const WebRequestState& state, std::uint64_t bytes) {
+  return state.body_limit > 0 && bytes > state.body_limit;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& state = *static_cast<WebRequestState*>(user);
   const std::size_t bytes = size * count;
   long status = 0;
   curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400) {
-    // An error page is kept for the caller to read but never reaches the file or the handler.
-    state.sink.write_to_memory(as_bytes(data, bytes));
+    // An error page is kept for the caller to read but never reaches the file or the handler;
+    // its start is enough for a message, and an endless one must not fill memory.
+    const std::size_t room = kErrorPageKeptBytes - std::min<std::size_t>(state.sink.received(), kErrorPageKeptBytes);
+    state.sink.write_to_memory(as_bytes(data, std::min(bytes, room)));
+    if (bytes > room) {
+      state.error_page_cut = true;
+      return 0;
+    }
     return bytes;
+  }
+  curl_off_t announced = -1;
+  curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (over_limit(state, state.sink.received() + bytes) ||
+      (announced > 0 && over_limit(state, static_cast<std::uint64_t>(announced)))) {
+    state.body_too_large = true;
+    return 0;
   }
   return state.sink.write(as_bytes(data, bytes)) ? bytes : 0;
 }
@@ -39,6 +59,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto& state = *static_cast<WebRequestState*>(user);
   if (download_total > 0) state.expected_bytes = download_total;
+  long status = 0;
+  curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+  // A body announced above the limit fails before any of it is read.
+  if (download_total > 0 && status < 300 && over_limit(state, static_cast<std::uint64_t>(download_total))) {
+    state.body_too_large = true;
+    return 1;
+  }
   if (state.stall_seconds <= 0) return 0;
   const auto now = std::chrono::steady_clock::now();
   if (state.sink.received() != state.bytes_at_last_check) {
@@ -53,9 +80,44 @@ int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, c
   return 0;
 }
 
+// The host a TLS connection is being made to, as the certificate must name it.
+std::string connection_host(CURL* easy) {
+  char* url = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+  std::string host;
+  CURLU* parts = curl_url();
+  char* found = nullptr;
+  if (url != nullptr && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_HOST, &found, 0) == CURLUE_OK) {
+    host = found;
+    curl_free(found);
+  }
+  curl_url_cleanup(parts);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return host;
+}
+
+// OpenSSL checks the host against the certificate's subject alternative names only: a
+// certificate that names its host in the common name alone is refused.
+CURLcode on_ssl_context(CURL* easy, void* ssl_context, void*) {
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(ssl_context));
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
+  const std::string host = connection_host(easy);
+  if (host.empty()) return CURLE_URL_MALFORMAT;
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1 &&
+      X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) != 1) {
+    return CURLE_SSL_CERTPROBLEM;
+  }
+  return CURLE_OK;
+}
+
 void set_up_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string too_large(const WebRequestState& state) {
+  return "the answer is larger than the " + std::to_string(state.body_limit) + " bytes allowed";
 }
 
 }  // namespace
@@ -101,9 +163,15 @@ std::optional<std::string> WebClient::send(WebRequest& request) {
   const WebAddress address = classify_address(state.url);
   switch (address.kind) {
     case WebAddressKind::kHttp:
+    case WebAddressKind::kHttps:
+      state.https = address.kind == WebAddressKind::kHttps;
       start_transfer(state);
       break;
     case WebAddressKind::kFile: {
+      if (state.network_only) {
+        complete(request.state_, WebResult::kConnectionError, "not a network address: " + state.url);
+        break;
+      }
       std::error_code ec;
       if (std::filesystem::is_directory(address.path, ec)) {
         complete(request.state_, WebResult::kConnectionError, "cannot read " + address.path + ": it is a folder");
@@ -117,6 +185,7 @@ std::optional<std::string> WebClient::send(WebRequest& request) {
       }
       const auto size = std::filesystem::file_size(address.path, ec);
       if (!ec) state.expected_bytes = static_cast<std::int64_t>(size);
+      if (!ec && over_limit(state, size)) complete(request.state_, WebResult::kDataProcessingError, too_large(state));
       break;
     }
     case WebAddressKind::kUnsupported:
@@ -138,13 +207,19 @@ void WebClient::start_transfer(WebRequestState& state) {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  // A redirect must not lead a request to a local file or another protocol, nor one that
+  // started on TLS off it; libcurl would also send a POST body on after a 307 or 308.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, state.method == WebMethod::kGet ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  // A redirect must not lead a request to a local file or another protocol.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, state.https ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
+  if (state.min_rate_bytes > 0 && state.min_rate_seconds > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(state.min_rate_bytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state.min_rate_seconds));
+  }
   if (!settings_.trusted_ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.trusted_ca_file.c_str());
   if (state.timeout_seconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(state.timeout_seconds));
   if (state.method == WebMethod::kPost) {
@@ -201,12 +276,23 @@ void WebClient::complete_transfer(WebRequestState& state, CURLcode code) {
   curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
   state.response_code = status;
   const std::shared_ptr<WebRequestState> shared = find(state);
-  if (code == CURLE_OK) {
-    if (status >= 400) {
-      complete(shared, WebResult::kProtocolError, "HTTP status " + std::to_string(status));
-    } else {
-      complete(shared, WebResult::kSuccess, {});
-    }
+  if (state.error_page_cut || (code == CURLE_OK && status >= 400)) {
+    complete(shared, WebResult::kProtocolError, "HTTP status " + std::to_string(status));
+  } else if (state.body_too_large) {
+    complete(shared, WebResult::kDataProcessingError, too_large(state));
+  } else if (code == CURLE_OK && status >= 300 && status < 400) {
+    char* location = nullptr;
+    curl_easy_getinfo(state.easy, CURLINFO_REDIRECT_URL, &location);
+    complete(shared, WebResult::kProtocolError,
+             "HTTP status " + std::to_string(status) + ": redirect to " + (location != nullptr ? location : "?") +
+                 " not followed");
+  } else if (code == CURLE_OK) {
+    complete(shared, WebResult::kSuccess, {});
+  } else if (code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400) {
+    complete(shared, WebResult::kConnectionError,
+             std::string("redirect refused: ") +
+                 (state.https ? "a request made over https stays on https" : "only http and https are followed") +
+                 " (" + state.curl_error + ")");
   } else if (code == CURLE_WRITE_ERROR && !state.sink.error().empty()) {
     complete(shared, WebResult::kDataProcessingError, state.sink.error());
   } else if (code == CURLE_ABORTED_BY_CALLBACK && state.stalled) {

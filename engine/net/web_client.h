@@ -5,7 +5,8 @@
 //   send / pump / wait  start a request, advance every request, block on one (bounded)
 //
 // Nothing runs in the background: transfers advance only inside pump() and wait(), on the
-// calling thread. TLS peers are always verified, certificate and host name both.
+// calling thread. TLS peers are always verified, certificate and host name both; the host
+// must be named in the certificate's subject alternative names (no common-name fallback).
 #pragma once
 
 #include <curl/curl.h>
