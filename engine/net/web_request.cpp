@@ -55,6 +55,7 @@ bool WebRequest::is_done() const { return state_->done; }
 WebResult WebRequest::result() const { return state_->result; }
 long WebRequest::response_code() const { return state_->response_code; }
 const std::string& WebRequest::error() const { return state_->error; }
+bool WebRequest::body_limit_exceeded() const { return state_->body_too_large; }
 std::uint64_t WebRequest::downloaded_bytes() const { return state_->sink.received(); }
 std::string_view WebRequest::text() const { return state_->sink.memory(); }
 

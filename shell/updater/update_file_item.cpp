@@ -1,5 +1,7 @@
 #include "shell/updater/update_file_item.h"
 
+#include <algorithm>
+
 #include "shell/boot/number_text.h"
 #include "shell/boot/text_split.h"
 
@@ -7,6 +9,9 @@ namespace Coldfix {
 
 namespace {
 constexpr size_t kVersionListLineLength = 4;  // name, value, size, extension
+constexpr double kBytesPerMb = 1024.0 * 1024.0;
+constexpr double kDownloadSlackBytes = kBytesPerMb;
+constexpr double kMostDownloadBytes = 1ULL << 50;  // far above any real file, within a double
 }
 
 UpdateFileItem::UpdateFileItem(std::string_view text) {
@@ -49,6 +54,11 @@ std::string UpdateFileItem::ToPackageFullFileName(std::string_view persistent_fo
 
 std::string UpdateFileItem::package_file_name() const {
     return name + "_" + std::to_string(intVersion()) + ".apk";
+}
+
+uint64_t UpdateFileItem::download_limit_bytes() const {
+    const double declared = std::max(static_cast<double>(sizeMb), 0.0) * kBytesPerMb;
+    return static_cast<uint64_t>(std::min(declared * 1.25 + kDownloadSlackBytes, kMostDownloadBytes));
 }
 
 }  // namespace Coldfix

@@ -30,6 +30,9 @@ struct UpdateFileItem {
     std::string ToPackageName() const;
     std::string ToPackageFullFileName(std::string_view persistent_folder) const;
     std::string package_file_name() const;  // the last part of ToPackageFullFileName
+    // Bytes a download of this entry may bring before it is stopped: the declared size with a
+    // margin, since sizes are rounded and meant for progress only.
+    uint64_t download_limit_bytes() const;
 };
 
 }  // namespace Coldfix

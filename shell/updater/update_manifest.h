@@ -18,10 +18,16 @@ namespace Coldfix {
 inline constexpr std::string_view kDownloadSuffix = ".download";
 inline constexpr std::string_view kPartialSuffix = ".part";
 
+// True for the names the platform keeps beside the content in the persistent folder, in any
+// letter case: the stored preferences and the copy of a damaged one, the temporary files of
+// durable and atomic writes (".<name>.XXXXXX", "<name>.tmp"), and downloads in progress. A
+// content file under such a name would replace the platform's own state.
+bool IsReservedFileName(std::string_view file_name);
+
 // Entries in manifest order. The manifest is taken whole or not at all: an entry that is not
-// a valid four-field entry, a repeated name, a file name that is not a plain name, or one
-// that ends like a download in progress rejects it. Pieces that hold only white space (line
-// breaks between entries) carry no entry.
+// a valid four-field entry, a repeated name, a file name that is not a plain name, or a
+// reserved one rejects it. Pieces that hold only white space (line breaks between entries)
+// carry no entry.
 std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::string_view text);
 
 struct PackageFileList {
@@ -30,7 +36,7 @@ struct PackageFileList {
 };
 
 // Lines without exactly four fields are skipped silently; an entry whose file name is not a
-// plain name is skipped with an error line.
+// plain name, or is reserved, is skipped with an error line.
 PackageFileList ParsePackageFileList(std::string_view text);
 
 }  // namespace Coldfix

@@ -1,5 +1,6 @@
 // Downloads of the queued files, each checked against its digest on the way, and the
 // hand-off to the game.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -49,7 +50,7 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
     const std::string temp = local + std::string(kDownloadSuffix);
     auto digest = std::make_shared<Sha1Digest>();
     auto request = engine::WebRequest::get(HttpResUrl + "/" + ufitem.ToFileName());
-    request.set_stall_timeout(stallTimeoutSeconds);
+    LimitDownload(request, ufitem.download_limit_bytes());
     request.set_body_file(temp);
     request.set_chunk_handler([digest](std::span<const std::uint8_t> chunk) {
         digest->update(std::as_bytes(chunk));
@@ -76,10 +77,17 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         DownloadFailed(request.response_code(), failure, ufitem.ToFileName());
-        co_await engine::Seconds{1};
+        // Each overrun costs its bytes again on the disk and the line: wait longer each time.
+        int32_t wait_seconds = 1;
+        if (request.body_limit_exceeded()) {
+            wait_seconds = overrunBackoffSeconds;
+            overrunBackoffSeconds = std::min(overrunBackoffSeconds * 2, kMostOverrunBackoffSeconds);
+        }
+        co_await engine::Seconds{static_cast<float>(wait_seconds)};
         IsDownLoadHotfix = false;
         co_return;
     }
+    overrunBackoffSeconds = 1;
     engine::log_info("下载更新文件:" + local);
     currSizeMb += ufitem.sizeMb;
     // The per-frame updates stop before the last bytes; show the stored file in full.

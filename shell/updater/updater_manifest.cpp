@@ -21,6 +21,7 @@ engine::Routine VersionUpdater::GetUpdateFileList() {
         const std::string url = HttpPHPUrl + "/getablist.php";
         auto request = engine::WebRequest::post(url, GenWWWForm());
         request.set_timeout(timeout);
+        request.set_body_limit(kScriptReplyLimitBytes);
         std::string refused;
         if (auto error = engine::App::current().web().send(request)) refused = *error;
         engine::log_info("请求更新信息:" + url);

@@ -11,6 +11,7 @@
 #include "shell/boot/banner.h"
 #include "shell/boot/package_copy.h"
 #include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/log_text.h"
 #include "shell/updater/server_check_reply.h"
 #include "shell/updater/version_updater.h"
 
@@ -37,6 +38,7 @@ engine::Routine VersionUpdater::RealCheckServer() {
     form.add_field("userver", std::to_string(AppVersionNumber()));
     auto request = engine::WebRequest::post(HttpPHPUrl + "/checkserver.php", form);
     request.set_timeout(timeout);
+    request.set_body_limit(kScriptReplyLimitBytes);
     std::string refused;
     if (auto error = engine::App::current().web().send(request)) refused = *error;
     engine::log_info("尝试连接:" + HttpPHPUrl);
@@ -52,8 +54,8 @@ engine::Routine VersionUpdater::RealCheckServer() {
     }
     std::variant<ServerCheckReply, ReplyError> parsed = ReplyError{};
     if (failure.empty()) {
-        engine::log_info(std::string(request.text()));
-        parsed = ParseServerCheckReply(request.text());
+        engine::log_info(PrintableForLog(request.text()));
+        parsed = ParseServerCheckReply(request.text(), ServerCheckRules{allowHttpPackage});
         if (const auto* bad = std::get_if<ReplyError>(&parsed)) {
             engine::log_error("server check reply not valid: " + bad->message);
             failure = "DataProcessingError";
@@ -112,7 +114,9 @@ engine::Routine VersionUpdater::GoColdUpdate(UpdateFileItem ufitem) {
     }
     SetDescText("", false);
     auto request = engine::WebRequest::get(target_AppSDK_Url);
-    request.set_stall_timeout(stallTimeoutSeconds);
+    // Beyond what the server announced, or the setting's bound when it announced nothing.
+    LimitDownload(request, ufitem.sizeMb > 0 ? ufitem.download_limit_bytes()
+                                             : static_cast<uint64_t>(packageMaxMb) << 20U);
     // The package streams to its file, which appears only once the whole body is in.
     request.set_body_file(ufitem.ToPackageFullFileName(PersistentFolder()));
     std::string refused;

@@ -82,6 +82,43 @@ TEST(ServerCheckReply, InvalidRepliesAreRejectedWhole) {
     }
 }
 
+TEST(ServerCheckReply, PackageAddressMustBeHttps) {
+    struct Case {
+        std::string url;
+        bool allowed;            // with the default rules
+        bool allowed_with_http;  // when a development server may use http
+    };
+    const Case cases[] = {
+        {"https://cdn.example/game_13.apk", true, true},
+        {"HTTPS://cdn.example/game_13.apk", true, true},
+        {"http://cdn.example/game_13.apk", false, true},
+        {"file:///data/local/tmp/evil.apk", false, false},
+        {"FILE://localhost/sdcard/evil.apk", false, false},
+        {"/sdcard/evil.apk", false, false},
+        {"evil.apk", false, false},
+        {"../../evil.apk", false, false},
+        {"ftp://cdn.example/game_13.apk", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string body = "False@1@game|13.0|80|apk@False@" + c.url + "@new";
+        EXPECT_EQ(std::holds_alternative<ServerCheckReply>(ParseServerCheckReply(body)), c.allowed);
+        EXPECT_EQ(std::holds_alternative<ServerCheckReply>(ParseServerCheckReply(body, {true})),
+                  c.allowed_with_http);
+    }
+    const auto refused = ParseServerCheckReply("False@1@game|13.0|80|apk@False@file:///x\n@d");
+    EXPECT_EQ(std::get<ReplyError>(refused).message,
+              "server check reply offers the package at \"file:///x\\n\", which is not an https address");
+}
+
+TEST(UpdateFileItem, DownloadLimitIsTheDeclaredSizeWithAMargin) {
+    constexpr uint64_t kMb = 1024 * 1024;
+    EXPECT_EQ(UpdateFileItem("a|h|0|ab").download_limit_bytes(), kMb);
+    EXPECT_EQ(UpdateFileItem("a|h|-5|ab").download_limit_bytes(), kMb);
+    EXPECT_EQ(UpdateFileItem("a|h|8|ab").download_limit_bytes(), 11 * kMb);
+    EXPECT_EQ(UpdateFileItem("a|h|1e30|ab").download_limit_bytes(), uint64_t{1} << 50);
+}
+
 TEST(UpdateManifest, ParsesEntriesInOrderAcrossLineBreaks) {
     std::string text = "b|" + kDigest + "|1|ab@\r\na|" + kDigest + "|3|ab@\r\nhotfix|" +
                        kDigest + "|0.5|dll@\r\n";
@@ -109,6 +146,11 @@ TEST(UpdateManifest, RejectsInvalidRepeatedAndUnsafeEntries) {
         ok + "x|" + kDigest + "|1|ab\n",        // lone line feed stays and is a control char
         ok + "a.ab|" + kDigest + "|1|download", // the temporary name of a's download
         ok + "a.ab.download|" + kDigest + "|1|part",  // the web layer's name for it
+        ok + "preferences|" + kDigest + "|0.001|dat",   // the stored preferences
+        ok + "Preferences|" + kDigest + "|0.001|DAT",   // the same on a folder that ignores case
+        ok + "preferences.dat|" + kDigest + "|1|damaged",  // the copy of a damaged one
+        ok + ".preferences.dat|" + kDigest + "|1|Ab12Cd",  // a durable write's temporary file
+        ok + "versionupdater.ab|" + kDigest + "|1|tmp",  // an atomic write's temporary file
     };
     for (const auto& text : invalid) {
         EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseUpdateManifest(text))) << text;
@@ -118,11 +160,12 @@ TEST(UpdateManifest, RejectsInvalidRepeatedAndUnsafeEntries) {
 TEST(PackageFileList, NamesInLowerCaseSkippingBadLines) {
     auto list = ParsePackageFileList(
         "UI_Main|h|1|AB\r\nhotfix|h|1|dll\n\n   \nshort||1|ab\nx|h|1|ab|extra\r"
-        "../evil|h|1|ab\nhotfix|h|1|pdb");
+        "../evil|h|1|ab\nPreferences|h|1|dat\nhotfix|h|1|pdb");
     EXPECT_EQ(list.fileNames,
               (std::vector<std::string>{"ui_main.ab", "hotfix.dll", "hotfix.pdb"}));
-    ASSERT_EQ(list.errors.size(), 1u);
+    ASSERT_EQ(list.errors.size(), 2u);
     EXPECT_NE(list.errors[0].find("../evil"), std::string::npos);
+    EXPECT_NE(list.errors[1].find("Preferences"), std::string::npos);
 }
 
 }  // namespace
