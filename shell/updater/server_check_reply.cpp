@@ -20,6 +20,12 @@ bool IsPackageAddress(std::string_view url, const ServerCheckRules& rules) {
 std::variant<ServerCheckReply, ReplyError> ParseServerCheckReply(std::string_view body,
                                                                  ServerCheckRules rules) {
     auto fields = SplitDroppingEmpty(body, '@');
+    // A closed server is closed whatever else its reply holds.
+    if (!fields.empty() && ParseBool(fields[0]).value_or(false)) {
+        ServerCheckReply closed;
+        closed.closed = true;
+        return closed;
+    }
     if (fields.size() < 4) {
         return ReplyError{"server check reply has " + std::to_string(fields.size()) +
                           " fields, at least 4 expected"};

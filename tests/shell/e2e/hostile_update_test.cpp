@@ -173,6 +173,16 @@ TEST_F(HostileUpdate, CheckReplyIsLoggedOnOneBoundedLine) {
   EXPECT_LT(logged[0].size(), 2100u);
 }
 
+TEST_F(HostileUpdate, ClosedServerIsShownClosedWhateverFollows) {
+  server->answer(kCheck, "True@not a time@@");
+  ShellRun run(folders);
+  run.start();
+  ASSERT_TRUE(run.step_until([&] { return run.status() == run.text(text_id::kServerClosed); }, 20)) << run.status();
+  run.step_for(2);
+  EXPECT_EQ(run.status(), run.text(text_id::kServerClosed));
+  EXPECT_EQ(server->hits(kManifest), 0);
+}
+
 TEST_F(HostileUpdate, EndlessScriptReplyFailsTheCheck) {
   server->endless(kCheck);
   ShellRun run(folders);

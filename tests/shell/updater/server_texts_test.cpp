@@ -69,7 +69,6 @@ TEST(ServerCheckReply, EmptyPiecesAndCrLfInTheMainEntry) {
 TEST(ServerCheckReply, InvalidRepliesAreRejectedWhole) {
     const char* invalid[] = {
         "",
-        "True",
         "False@1@main|1.0|0|x",                       // three fields
         "False@1@main|1.0|0|x@True@https://h/p.apk",  // package without description
         "maybe@1@main|1.0|0|x@True",
@@ -79,6 +78,17 @@ TEST(ServerCheckReply, InvalidRepliesAreRejectedWhole) {
     };
     for (const char* body : invalid) {
         EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseServerCheckReply(body))) << body;
+    }
+}
+
+TEST(ServerCheckReply, TrueFirstIsClosedWhateverFollows) {
+    for (const char* body : {"True", " TRUE @", "true@not a time", "True@1@main|1.0|0|x@maybe",
+                             "True@1@main|1.0|0|x@True@file:///x"}) {
+        SCOPED_TRACE(body);
+        const auto reply = ParseServerCheckReply(body);
+        ASSERT_TRUE(std::holds_alternative<ServerCheckReply>(reply));
+        EXPECT_TRUE(std::get<ServerCheckReply>(reply).closed);
+        EXPECT_FALSE(std::get<ServerCheckReply>(reply).packageOffer);
     }
 }
 
