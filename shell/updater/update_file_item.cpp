@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/app/app.h"
 #include "shell/boot/number_text.h"
+#include "shell/boot/sha1_digest.h"
 #include "shell/boot/text_split.h"
 
 namespace Coldfix {
@@ -36,8 +38,8 @@ std::string UpdateFileItem::ToFileName() const {
     return name + "." + ext;
 }
 
-std::string UpdateFileItem::ToLocalFullFileName(std::string_view persistent_folder) const {
-    return std::string(persistent_folder) + "/" + ToFileName();
+std::string UpdateFileItem::ToLocalFullFileName() const {
+    return engine::App::current().facts().persistent_data_path + "/" + ToFileName();
 }
 
 int32_t UpdateFileItem::intVersion() const {
@@ -48,13 +50,15 @@ std::string UpdateFileItem::ToPackageName() const {
     return name + "_" + std::to_string(intVersion()) + "." + ext;
 }
 
-std::string UpdateFileItem::ToPackageFullFileName(std::string_view persistent_folder) const {
-    return std::string(persistent_folder) + "/" + package_file_name();
+std::string UpdateFileItem::ToPackageFullFileName() const {
+    return engine::App::current().facts().persistent_data_path + "/" + package_file_name();
 }
 
 std::string UpdateFileItem::package_file_name() const {
     return name + "_" + std::to_string(intVersion()) + ".apk";
 }
+
+std::string UpdateFileItem::hashCode() const { return Sha1OfFile(ToLocalFullFileName()).value_or(""); }
 
 uint64_t UpdateFileItem::download_limit_bytes() const {
     const double declared = std::max(static_cast<double>(sizeMb), 0.0) * kBytesPerMb;

@@ -1,7 +1,6 @@
 #include "shell/updater/update_manifest.h"
 
 #include <array>
-#include <unordered_set>
 
 #include "engine/device/preferences.h"
 #include "shell/boot/text_split.h"
@@ -20,9 +19,19 @@ bool IsReservedFileName(std::string_view file_name) {
     return false;
 }
 
-std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::string_view text) {
-    std::vector<UpdateFileItem> entries;
-    std::unordered_set<std::string> names;
+bool FileItemMap::add(UpdateFileItem item) {
+    if (!index_.emplace(item.name, items_.size()).second) return false;
+    items_.push_back(std::move(item));
+    return true;
+}
+
+const UpdateFileItem* FileItemMap::find(std::string_view name) const {
+    const auto found = index_.find(std::string(name));
+    return found == index_.end() ? nullptr : &items_[found->second];
+}
+
+std::variant<FileItemMap, ReplyError> ParseUpdateManifest(std::string_view text) {
+    FileItemMap entries;
     for (std::string_view piece : SplitDroppingEmpty(text, '@')) {
         std::string entry_text = RemoveCrLfPairs(piece);
         if (IsBlank(entry_text)) continue;
@@ -37,10 +46,10 @@ std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::s
             return ReplyError{"manifest entry names a file the platform keeps for itself: " +
                               PrintableForLog(entry_text)};
         }
-        if (!names.insert(entry->name).second) {
-            return ReplyError{"manifest names \"" + PrintableForLog(entry->name) + "\" twice"};
+        const std::string name = entry->name;
+        if (!entries.add(std::move(*entry))) {
+            return ReplyError{"manifest names \"" + PrintableForLog(name) + "\" twice"};
         }
-        entries.push_back(std::move(*entry));
     }
     return entries;
 }

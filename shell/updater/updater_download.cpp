@@ -45,7 +45,7 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         IsDownLoadHotfix = false;
         co_return;
     }
-    const std::string local = ufitem.ToLocalFullFileName(PersistentFolder());
+    const std::string local = ufitem.ToLocalFullFileName();
     // Beside the target, so the final rename stays in one folder.
     const std::string temp = local + std::string(kDownloadSuffix);
     auto digest = std::make_shared<Sha1Digest>();

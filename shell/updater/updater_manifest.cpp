@@ -43,12 +43,11 @@ bool VersionUpdater::GetUpdateFileListed(std::string_view text) {
         engine::log_error("manifest not valid: " + bad->message);
         return false;
     }
-    dicFileItem = std::get<std::vector<UpdateFileItem>>(std::move(parsed));
+    dicFileItem = std::get<FileItemMap>(std::move(parsed));
     std::vector<UpdateFileItem> queue;
     for (const UpdateFileItem& item : dicFileItem) {
-        const std::string local = item.ToLocalFullFileName(PersistentFolder());
         std::error_code ignored;
-        const std::string digest = std::filesystem::exists(local, ignored) ? GetFileHashString(local) : "";
+        const std::string digest = std::filesystem::exists(item.ToLocalFullFileName(), ignored) ? item.hashCode() : "";
         if (digest != item.value) {
             queue.push_back(item);
             allSizeMb += item.sizeMb;

@@ -99,7 +99,7 @@ void VersionUpdater::StartColdUpdate() {
     ShowProgressBox(false);
     SetDescText("", false);
     std::error_code ignored;
-    if (std::filesystem::exists(MainVersionItem.ToPackageFullFileName(PersistentFolder()), ignored)) {
+    if (std::filesystem::exists(MainVersionItem.ToPackageFullFileName(), ignored)) {
         ShowMsgBox(2, GetLanString(text_id::kPackageReady));
     } else {
         ShowMsgBox(1, target_AppSDK_Desc);
@@ -118,7 +118,7 @@ engine::Routine VersionUpdater::GoColdUpdate(UpdateFileItem ufitem) {
     LimitDownload(request, ufitem.sizeMb > 0 ? ufitem.download_limit_bytes()
                                              : static_cast<uint64_t>(packageMaxMb) << 20U);
     // The package streams to its file, which appears only once the whole body is in.
-    request.set_body_file(ufitem.ToPackageFullFileName(PersistentFolder()));
+    request.set_body_file(ufitem.ToPackageFullFileName());
     std::string refused;
     if (auto error = engine::App::current().web().send(request)) refused = *error;
     ShowProgressBox(true);

@@ -177,7 +177,11 @@ void VersionUpdater::ResetProcessState() {
 const engine::MethodTable* VersionUpdater::method_table() const {
     static const engine::MethodTable table = engine::MethodTable{}
                                                  .add("OnMsgBoxSure", &VersionUpdater::OnMsgBoxSure)
-                                                 .add("OnMsgBoxCancel", &VersionUpdater::OnMsgBoxCancel);
+                                                 .add("OnMsgBoxCancel", &VersionUpdater::OnMsgBoxCancel)
+                                                 .add_invoker("OnQuitApp", [](engine::Component&, const engine::MessageValue&) {
+                                                     OnQuitApp();
+                                                     return engine::CallStatus::called;
+                                                 });
     return &table;
 }
 

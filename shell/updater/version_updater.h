@@ -42,6 +42,7 @@
 #include "engine/ui/text.h"
 #include "shell/updater/lan_texts.h"
 #include "shell/updater/update_file_item.h"
+#include "shell/updater/update_manifest.h"
 
 namespace Coldfix {
 
@@ -183,7 +184,7 @@ private:
     float allSizeMb = 0;            // MB of the queued downloads
     float currSizeMb = 0;           // MB stored so far
     UpdateFileItem MainVersionItem; // main version entry of the server check
-    std::vector<UpdateFileItem> dicFileItem;  // the manifest, in its order (names unique)
+    FileItemMap dicFileItem;        // the manifest by name, in its order
     static inline std::vector<std::string> leftTipStrings;  // tips left in this cycle
     bool IsDownLoadHotfix = false;  // a file routine is running
     int32_t downLoadHotfixHotfixId = 0;  // queue index of the next file

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/app/app.h"
 
 #include "shell/updater/server_check_reply.h"
 #include "shell/updater/update_manifest.h"
@@ -8,19 +15,45 @@ namespace {
 
 const std::string kDigest = "2FD4E1C67A2D28FCED849EE1BB76E7391B93EB12";
 
+// An app whose persistent folder is a fresh temporary folder.
+class RunningApp {
+public:
+    RunningApp() : folder_(std::filesystem::temp_directory_path() / ("server_texts_" + std::to_string(::getpid()))) {
+        engine::AppSettings settings;
+        settings.facts.persistent_data_path = folder_.string();
+        auto created = engine::App::create(std::move(settings));
+        EXPECT_TRUE(created.app) << created.error;
+        app_ = std::move(created.app);
+    }
+    ~RunningApp() {
+        app_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<engine::App> app_;
+};
+
 TEST(UpdateFileItem, ParsesFourFieldsAndNamesItsFiles) {
+    RunningApp app;
+    const std::string persistent = app.folder().string();
     UpdateFileItem bundle("ui_main|" + kDigest + "|1.5|ab");
     EXPECT_EQ(bundle.name, "ui_main");
     EXPECT_EQ(bundle.value, kDigest);
     EXPECT_FLOAT_EQ(bundle.sizeMb, 1.5f);
     EXPECT_EQ(bundle.ToFileName(), "ui_main.ab");
-    EXPECT_EQ(bundle.ToLocalFullFileName("/data"), "/data/ui_main.ab");
+    EXPECT_EQ(bundle.ToLocalFullFileName(), persistent + "/ui_main.ab");
+    EXPECT_EQ(bundle.hashCode(), "");  // no such file yet
+    std::ofstream(bundle.ToLocalFullFileName(), std::ios::binary) << "abc";
+    EXPECT_EQ(bundle.hashCode(), "A9993E364706816ABA3E25717850C26C9CD0D89D");
 
     UpdateFileItem package("game|12.3|80|apk");
     EXPECT_EQ(package.ToFileName(), "game_12.3.apk");
     EXPECT_EQ(package.intVersion(), 12);
     EXPECT_EQ(package.ToPackageName(), "game_12.apk");
-    EXPECT_EQ(package.ToPackageFullFileName("/data"), "/data/game_12.apk");
+    EXPECT_EQ(package.ToPackageFullFileName(), persistent + "/game_12.apk");
     EXPECT_EQ(UpdateFileItem("game|1|1|APK").ToFileName(), "game_1.APK");
     EXPECT_EQ(UpdateFileItem("game|1|1|Apk").ToFileName(), "game.Apk");
 }
@@ -133,13 +166,16 @@ TEST(UpdateManifest, ParsesEntriesInOrderAcrossLineBreaks) {
     std::string text = "b|" + kDigest + "|1|ab@\r\na|" + kDigest + "|3|ab@\r\nhotfix|" +
                        kDigest + "|0.5|dll@\r\n";
     auto result = ParseUpdateManifest(text);
-    ASSERT_TRUE(std::holds_alternative<std::vector<UpdateFileItem>>(result));
-    const auto& entries = std::get<std::vector<UpdateFileItem>>(result);
+    ASSERT_TRUE(std::holds_alternative<FileItemMap>(result));
+    const auto& entries = std::get<FileItemMap>(result);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "b");
     EXPECT_EQ(entries[1].name, "a");
     EXPECT_EQ(entries[2].ToFileName(), "hotfix.dll");
-    EXPECT_TRUE(std::get<std::vector<UpdateFileItem>>(ParseUpdateManifest("")).empty());
+    ASSERT_NE(entries.find("hotfix"), nullptr);
+    EXPECT_EQ(entries.find("hotfix")->ext, "dll");
+    EXPECT_EQ(entries.find("hotfix.dll"), nullptr);
+    EXPECT_TRUE(std::get<FileItemMap>(ParseUpdateManifest("")).empty());
 }
 
 TEST(UpdateManifest, RejectsInvalidRepeatedAndUnsafeEntries) {
