@@ -1,6 +1,7 @@
 #include "shell/updater/update_file_item.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/app/app.h"
 #include "shell/boot/number_text.h"
@@ -23,12 +24,15 @@ UpdateFileItem::UpdateFileItem(std::string_view text) {
 std::optional<UpdateFileItem> UpdateFileItem::Parse(std::string_view text) {
     auto pieces = SplitDroppingEmpty(text, '|');
     if (pieces.size() != kVersionListLineLength) return std::nullopt;
-    auto size = ParseFloat(pieces[2]);
+    // Read as a double and brought into float range, so that no finite size the server may
+    // write (1e39, 1e-300) makes the whole entry unreadable.
+    auto size = ParseDouble(pieces[2]);
     if (!size) return std::nullopt;
     UpdateFileItem item;
     item.name = pieces[0];
     item.value = pieces[1];
-    item.sizeMb = *size;
+    constexpr double kLargestFloat = std::numeric_limits<float>::max();
+    item.sizeMb = static_cast<float>(std::clamp(*size, -kLargestFloat, kLargestFloat));
     item.ext = pieces[3];
     return item;
 }

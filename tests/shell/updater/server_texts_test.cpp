@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "engine/app/app.h"
@@ -111,6 +112,27 @@ TEST(ServerCheckReply, InvalidRepliesAreRejectedWhole) {
     };
     for (const char* body : invalid) {
         EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseServerCheckReply(body))) << body;
+    }
+}
+
+TEST(ServerCheckReply, MainVersionEntryKeepsAnyFinitePackageSize) {
+    const float largest = std::numeric_limits<float>::max();
+    struct Case {
+        const char* size;
+        float sizeMb;
+    };
+    const Case cases[] = {
+        {"0", 0.0f},          {"-0", 0.0f},       {"80.5", 80.5f},     {"3.4028235e38", largest},
+        {"3.5e38", largest},  {"1e39", largest},  {"1e308", largest},  {"1e-50", 0.0f},
+        {"4.9e-324", 0.0f},   {"0.000001", 1e-6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const auto reply = parse_valid(std::string("False@1@game|13.0|") + c.size + "|apk@False");
+        EXPECT_EQ(reply.mainVersionItem.name, "game");
+        EXPECT_EQ(reply.mainVersionItem.value, "13.0");
+        EXPECT_EQ(reply.mainVersionItem.ext, "apk");
+        EXPECT_FLOAT_EQ(reply.mainVersionItem.sizeMb, c.sizeMb);
     }
 }
 
