@@ -122,6 +122,30 @@ std::string too_large(const WebRequestState& state) {
 
 }  // namespace
 
+// libcurl's side of the client: the multi handle and every request in flight.
+struct WebClient::Transfers {
+  Transfers(WebClient& client, WebClientSettings client_settings)
+      : owner(client), settings(std::move(client_settings)), multi(curl_multi_init()) {}
+  ~Transfers();
+
+  void send(const std::shared_ptr<WebRequestState>& request);
+  void pump();
+  bool wait(WebRequest& request, std::chrono::milliseconds limit);
+  void start_transfer(WebRequestState& state);
+  void read_file_part(WebRequestState& state);
+  void complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error);
+  void complete_transfer(WebRequestState& state, CURLcode code);
+  void release(WebRequestState& state);
+  void abort(WebRequestState& state);   // ends as "Request aborted"
+  void cancel(WebRequestState& state);  // the handle is gone: drop silently
+  std::shared_ptr<WebRequestState> find(const WebRequestState& state) const;
+
+  WebClient& owner;
+  WebClientSettings settings;
+  CURLM* multi = nullptr;
+  std::vector<std::shared_ptr<WebRequestState>> active;
+};
+
 WebClientCreated WebClient::create(WebClientSettings settings) {
   if (!settings.trusted_ca_file.empty()) {
     std::error_code ec;
@@ -131,34 +155,55 @@ WebClientCreated WebClient::create(WebClientSettings settings) {
   }
   set_up_curl_once();
   std::unique_ptr<WebClient> client(new WebClient(std::move(settings)));
-  if (client->multi_ == nullptr) return {nullptr, "cannot start the web transfer engine"};
+  if (client->transfers_->multi == nullptr) return {nullptr, "cannot start the web transfer engine"};
   return {std::move(client), {}};
 }
 
-WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)), multi_(curl_multi_init()) {}
+WebClient::WebClient(WebClientSettings settings) : transfers_(std::make_unique<Transfers>(*this, std::move(settings))) {}
 
-WebClient::~WebClient() {
-  for (const auto& state : active_) {
+WebClient::~WebClient() = default;
+
+void WebClient::send(WebRequest& request) {
+  if (request.state_) transfers_->send(request.state_);
+}
+void WebClient::pump() { transfers_->pump(); }
+bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) { return transfers_->wait(request, limit); }
+std::size_t WebClient::in_flight() const { return transfers_->active.size(); }
+void WebClient::abort(WebRequestState& state) { transfers_->abort(state); }
+void WebClient::cancel(WebRequestState& state) { transfers_->cancel(state); }
+
+WebClient::Transfers::~Transfers() {
+  for (const auto& state : active) {
     release(*state);
     (void)state->sink.finish(false);
     state->done = true;
     state->result = WebResult::kConnectionError;
     state->error = "Request aborted";
   }
-  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  if (multi != nullptr) curl_multi_cleanup(multi);
 }
 
-std::optional<std::string> WebClient::send(WebRequest& request) {
-  if (!request.state_) return std::string("cannot send a moved-from request");
-  WebRequestState& state = *request.state_;
-  if (state.sent) return "request for " + state.url + " was sent already; make a new one";
+void WebClient::Transfers::send(const std::shared_ptr<WebRequestState>& request) {
+  WebRequestState& state = *request;
+  if (state.sent) {
+    // Misuse shows in the outcome like any failure: the request ends (a transfer in flight
+    // is stopped) as a connection error that says what went wrong.
+    const std::string error = "request for " + state.url + " was sent twice; make a new one";
+    if (find(state)) {
+      complete(request, WebResult::kConnectionError, error);
+    } else {
+      state.result = WebResult::kConnectionError;
+      state.error = error;
+    }
+    return;
+  }
   state.sent = true;
-  state.client = this;
-  active_.push_back(request.state_);
+  state.client = &owner;
+  active.push_back(request);
 
   if (const auto error = state.sink.open(state.body_file, state.chunk_handler)) {
-    complete(request.state_, WebResult::kDataProcessingError, *error);
-    return std::nullopt;
+    complete(request, WebResult::kDataProcessingError, *error);
+    return;
   }
   const WebAddress address = classify_address(state.url);
   switch (address.kind) {
@@ -169,33 +214,31 @@ std::optional<std::string> WebClient::send(WebRequest& request) {
       break;
     case WebAddressKind::kFile: {
       if (state.network_only) {
-        complete(request.state_, WebResult::kConnectionError, "not a network address: " + state.url);
+        complete(request, WebResult::kConnectionError, "not a network address: " + state.url);
         break;
       }
       std::error_code ec;
       if (std::filesystem::is_directory(address.path, ec)) {
-        complete(request.state_, WebResult::kConnectionError, "cannot read " + address.path + ": it is a folder");
+        complete(request, WebResult::kConnectionError, "cannot read " + address.path + ": it is a folder");
         break;
       }
       state.source = std::fopen(address.path.c_str(), "rb");
       if (state.source == nullptr) {
-        complete(request.state_, WebResult::kConnectionError,
-                 "cannot read " + address.path + ": " + std::strerror(errno));
+        complete(request, WebResult::kConnectionError, "cannot read " + address.path + ": " + std::strerror(errno));
         break;
       }
       const auto size = std::filesystem::file_size(address.path, ec);
       if (!ec) state.expected_bytes = static_cast<std::int64_t>(size);
-      if (!ec && over_limit(state, size)) complete(request.state_, WebResult::kDataProcessingError, too_large(state));
+      if (!ec && over_limit(state, size)) complete(request, WebResult::kDataProcessingError, too_large(state));
       break;
     }
     case WebAddressKind::kUnsupported:
-      complete(request.state_, WebResult::kConnectionError, "unsupported address " + state.url);
+      complete(request, WebResult::kConnectionError, "unsupported address " + state.url);
       break;
   }
-  return std::nullopt;
 }
 
-void WebClient::start_transfer(WebRequestState& state) {
+void WebClient::Transfers::start_transfer(WebRequestState& state) {
   CURL* easy = curl_easy_init();
   state.easy = easy;
   curl_easy_setopt(easy, CURLOPT_URL, state.url.c_str());
@@ -220,7 +263,7 @@ void WebClient::start_transfer(WebRequestState& state) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(state.min_rate_bytes));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state.min_rate_seconds));
   }
-  if (!settings_.trusted_ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.trusted_ca_file.c_str());
+  if (!settings.trusted_ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.trusted_ca_file.c_str());
   if (state.timeout_seconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(state.timeout_seconds));
   if (state.method == WebMethod::kPost) {
     state.headers = curl_slist_append(state.headers, "Expect:");
@@ -230,27 +273,27 @@ void WebClient::start_transfer(WebRequestState& state) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.post_body.c_str());
   }
   state.last_byte_at = std::chrono::steady_clock::now();
-  curl_multi_add_handle(multi_, easy);
+  curl_multi_add_handle(multi, easy);
 }
 
-void WebClient::pump() {
+void WebClient::Transfers::pump() {
   int running = 0;
-  curl_multi_perform(multi_, &running);
+  curl_multi_perform(multi, &running);
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     WebRequestState* state = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &state);
     complete_transfer(*state, message->data.result);
   }
 
-  const std::vector<std::shared_ptr<WebRequestState>> reading = active_;
+  const std::vector<std::shared_ptr<WebRequestState>> reading = active;
   for (const auto& state : reading) {
     if (state->source != nullptr) read_file_part(*state);
   }
 }
 
-void WebClient::read_file_part(WebRequestState& state) {
+void WebClient::Transfers::read_file_part(WebRequestState& state) {
   std::array<char, 64 * 1024> buffer{};
   std::size_t budget = kFileBytesPerPump;
   while (budget > 0) {
@@ -271,7 +314,7 @@ void WebClient::read_file_part(WebRequestState& state) {
   }
 }
 
-void WebClient::complete_transfer(WebRequestState& state, CURLcode code) {
+void WebClient::Transfers::complete_transfer(WebRequestState& state, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
   state.response_code = status;
@@ -304,7 +347,7 @@ void WebClient::complete_transfer(WebRequestState& state, CURLcode code) {
   }
 }
 
-void WebClient::complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error) {
+void WebClient::Transfers::complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error) {
   release(*state);
   if (const auto sink_error = state->sink.finish(result == WebResult::kSuccess)) {
     result = WebResult::kDataProcessingError;
@@ -313,12 +356,12 @@ void WebClient::complete(const std::shared_ptr<WebRequestState>& state, WebResul
   state->result = result;
   state->error = std::move(error);
   state->done = true;
-  active_.erase(std::remove(active_.begin(), active_.end(), state), active_.end());
+  active.erase(std::remove(active.begin(), active.end(), state), active.end());
 }
 
-void WebClient::release(WebRequestState& state) {
+void WebClient::Transfers::release(WebRequestState& state) {
   if (state.easy != nullptr) {
-    curl_multi_remove_handle(multi_, state.easy);
+    curl_multi_remove_handle(multi, state.easy);
     curl_easy_cleanup(state.easy);
     state.easy = nullptr;
   }
@@ -333,24 +376,24 @@ void WebClient::release(WebRequestState& state) {
   state.client = nullptr;
 }
 
-void WebClient::abort(WebRequestState& state) {
+void WebClient::Transfers::abort(WebRequestState& state) {
   complete(find(state), WebResult::kConnectionError, "Request aborted");
 }
 
-void WebClient::cancel(WebRequestState& state) {
+void WebClient::Transfers::cancel(WebRequestState& state) {
   release(state);
   (void)state.sink.finish(false);
-  std::erase_if(active_, [&state](const auto& candidate) { return candidate.get() == &state; });
+  std::erase_if(active, [&state](const auto& candidate) { return candidate.get() == &state; });
 }
 
-std::shared_ptr<WebRequestState> WebClient::find(const WebRequestState& state) const {
-  for (const auto& candidate : active_) {
+std::shared_ptr<WebRequestState> WebClient::Transfers::find(const WebRequestState& state) const {
+  for (const auto& candidate : active) {
     if (candidate.get() == &state) return candidate;
   }
   return nullptr;
 }
 
-bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) {
+bool WebClient::Transfers::wait(WebRequest& request, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     pump();
@@ -358,7 +401,7 @@ bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 50)), nullptr);
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 50)), nullptr);
   }
 }
 

@@ -56,16 +56,15 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         digest->update(std::as_bytes(chunk));
         return true;
     });
-    std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
-    while (refused.empty() && !request.is_done()) {
+    engine::App::current().web().send(request);
+    while (!request.is_done()) {
         UpdateProgressBoxMuch(request.download_progress() * ufitem.sizeMb);
         co_await engine::NextFrame{};
     }
     // Why the file is not stored; empty once it is in place.
     std::string failure;
-    if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
-        failure = refused.empty() ? request.error() : refused;
+    if (request.result() != engine::WebResult::kSuccess) {
+        failure = request.error();
     } else if (const std::string got = digest->finish_upper_hex(); got != ufitem.value) {
         failure = "digest " + got + " differs from the manifest's " + ufitem.value;
     } else {

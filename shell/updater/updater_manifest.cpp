@@ -22,15 +22,14 @@ engine::Routine VersionUpdater::GetUpdateFileList() {
         auto request = engine::WebRequest::post(url, GenWWWForm());
         request.set_timeout(timeout);
         request.set_body_limit(kScriptReplyLimitBytes);
-        std::string refused;
-        if (auto error = engine::App::current().web().send(request)) refused = *error;
+        engine::App::current().web().send(request);
         engine::log_info("请求更新信息:" + url);
-        if (refused.empty()) co_await request;
-        if (refused.empty() && request.result() == engine::WebResult::kSuccess) {
+        co_await request;
+        if (request.result() == engine::WebResult::kSuccess) {
             SetDescText("", false);
             if (GetUpdateFileListed(request.text())) co_return;
         } else {
-            engine::log_error("manifest request failed: " + (refused.empty() ? request.error() : refused));
+            engine::log_error("manifest request failed: " + request.error());
         }
         SetDescText(GetLanString(text_id::kManifestFailed), false);
         co_await engine::Seconds{1};

@@ -39,16 +39,12 @@ engine::Routine VersionUpdater::RealCheckServer() {
     auto request = engine::WebRequest::post(HttpPHPUrl + "/checkserver.php", form);
     request.set_timeout(timeout);
     request.set_body_limit(kScriptReplyLimitBytes);
-    std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    engine::App::current().web().send(request);
     engine::log_info("尝试连接:" + HttpPHPUrl);
-    if (refused.empty()) co_await request;
+    co_await request;
 
     std::string failure;  // result name of a failed check
-    if (!refused.empty()) {
-        engine::log_error("server check not sent: " + refused);
-        failure = "ConnectionError";
-    } else if (request.result() != engine::WebResult::kSuccess) {
+    if (request.result() != engine::WebResult::kSuccess) {
         engine::log_error("server check failed: " + request.error());
         failure = std::string(engine::to_string(request.result()));
     }
@@ -119,21 +115,19 @@ engine::Routine VersionUpdater::GoColdUpdate(UpdateFileItem ufitem) {
                                              : static_cast<uint64_t>(packageMaxMb) << 20U);
     // The package streams to its file, which appears only once the whole body is in.
     request.set_body_file(ufitem.ToPackageFullFileName());
-    std::string refused;
-    if (auto error = engine::App::current().web().send(request)) refused = *error;
+    engine::App::current().web().send(request);
     ShowProgressBox(true);
     if (progressBoxDescText) progressBoxDescText->set_text(GetLanString(text_id::kPackageDownloading));
-    while (refused.empty() && !request.is_done()) {
+    while (!request.is_done()) {
         UpdateProgressBox(request.download_progress());
         co_await engine::NextFrame{};
     }
     UpdateProgressBox(1);
-    if (refused.empty() && request.result() == engine::WebResult::kSuccess) {
+    if (request.result() == engine::WebResult::kSuccess) {
         ShowMsgBox(2, GetLanString(text_id::kPackageDownloaded));
     } else {
-        engine::log_error("package download failed: " + (refused.empty() ? request.error() : refused));
-        const std::string_view name = refused.empty() ? engine::to_string(request.result()) : "ConnectionError";
-        SetDescText(WithValue(GetLanString(text_id::kPackageFailed), name), false);
+        engine::log_error("package download failed: " + request.error());
+        SetDescText(WithValue(GetLanString(text_id::kPackageFailed), engine::to_string(request.result())), false);
     }
     ShowProgressBox(false);
 }

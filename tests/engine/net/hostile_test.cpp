@@ -44,7 +44,7 @@ class HostileTest : public ::testing::Test {
   }
 
   void run(WebRequest& request) {
-    ASSERT_EQ(client_->send(request), std::nullopt);
+    client_->send(request);
     ASSERT_TRUE(client_->wait(request, 20s)) << request.url();
   }
 

@@ -40,7 +40,7 @@ class HttpsTest : public ::testing::Test {
     WebClientCreated created = WebClient::create({ca.string()});
     EXPECT_TRUE(created.client) << created.error;
     WebRequest request = WebRequest::get(server.url("/hello"));
-    EXPECT_EQ(created.client->send(request), std::nullopt);
+    created.client->send(request);
     EXPECT_TRUE(created.client->wait(request, 10s));
     return request;
   }
