@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
+#include "engine/device/java_bridge.h"
 #include "engine/io/resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_target.h"
@@ -67,23 +68,54 @@ class Screenshots {
   int count_ = 0;
 };
 
-// Presses the message box's second button once a download offer has been shown for `after`
-// seconds of real time, as a player who keeps the installed version would.
-void decline_offer(engine::World& world, double after, double& seen_at) {
-  Coldfix::VersionUpdater* updater = Coldfix::VersionUpdater::Inst.get();
-  const bool offering = updater != nullptr && updater->msgBoxStateValue() == 1 && updater->MessageBox &&
-                        updater->MessageBox->active_in_hierarchy();
-  if (!offering) {
-    seen_at = -1;
-    return;
+// Answers the message box's offer (a download in box state 1, an installation in box state 2)
+// once it has been shown for `after` seconds of real time, as a player would: with the first
+// button when accepting, with the second when declining. An accepted installation ends the
+// run, as the system installer would take over on a device.
+class OfferAnswer {
+ public:
+  OfferAnswer(double after, bool accept) : after_(after), accept_(accept) {}
+
+  void after_frame(engine::World& world) {
+    Coldfix::VersionUpdater* updater = Coldfix::VersionUpdater::Inst.get();
+    const int state = updater != nullptr ? updater->msgBoxStateValue() : 0;
+    const bool offering = (state == 1 || state == 2) && updater->MessageBox &&
+                          updater->MessageBox->active_in_hierarchy();
+    if (!offering) {
+      seen_at_ = -1;
+      return;
+    }
+    const double now = world.time().unscaled_time();
+    if (seen_at_ < 0) seen_at_ = now;
+    if (now - seen_at_ < after_) return;
+    seen_at_ = -1;
+    if (!accept_) {
+      engine::log_info(state == 1 ? "shell: declining the new-package offer" : "shell: declining the installation");
+      updater->OnMsgBoxCancel();
+      return;
+    }
+    engine::log_info(state == 1 ? "shell: accepting the new-package offer" : "shell: accepting the installation");
+    const std::size_t calls_before = engine::java_bridge().calls().size();
+    updater->OnMsgBoxSure();
+    if (state != 2) return;
+    const auto& calls = engine::java_bridge().calls();
+    for (std::size_t i = calls_before; i < calls.size(); ++i) {
+      if (calls[i].what != engine::JavaCall::What::kCallMethod || calls[i].member != "InstallApp") continue;
+      const auto* path = calls[i].args.size() == 2 ? std::get_if<std::string>(&calls[i].args[1]) : nullptr;
+      engine::log_info("shell: the Java bridge was asked to install " + (path != nullptr ? *path : std::string("?")));
+      installed_ = true;
+      world.request_quit();
+    }
   }
-  const double now = world.time().unscaled_time();
-  if (seen_at < 0) seen_at = now;
-  if (now - seen_at < after) return;
-  engine::log_info("shell: declining the new-package offer");
-  updater->OnMsgBoxCancel();
-  seen_at = -1;
-}
+
+  bool installed() const { return installed_; }
+
+ private:
+  double after_;
+  bool accept_;
+  double seen_at_ = -1;
+  bool installed_ = false;
+};
 
 }  // namespace
 
@@ -133,10 +165,12 @@ int run_launcher(const LauncherOptions& options) {
     shots = std::make_unique<Screenshots>(options.screenshots);
   }
   bool reached = false;
-  double offer_seen_at = -1;
+  std::unique_ptr<OfferAnswer> answer;
+  if (options.accept_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.accept_offer_after, true);
+  if (options.decline_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.decline_offer_after, false);
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
-    if (options.decline_offer_after >= 0) decline_offer(world, options.decline_offer_after, offer_seen_at);
+    if (answer) answer->after_frame(world);
     if (!reached && handed_off(world)) {
       reached = true;
       engine::log_info("shell: hand-off reached after " + std::to_string(world.time().unscaled_time()) + " s");
@@ -144,6 +178,7 @@ int run_launcher(const LauncherOptions& options) {
     }
   });
   engine::FrameLoop::run(world, {options.seconds, 60});
+  if (answer && answer->installed()) return 0;
   if (options.stop_after_handoff && !reached) {
     engine::log_error("shell: stopped before the hand-off");
     return 1;

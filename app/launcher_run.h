@@ -20,16 +20,18 @@ struct LauncherOptions {
   bool stop_after_handoff = false;    // quit once "MainGameObject" has its selector
   double seconds = 0;                 // quit after this much real time; 0: no limit
   std::filesystem::path screenshots;  // a PNG per status change; empty: none
-  double decline_offer_after = -1;    // answer a new-package offer with the second button
-                                      // after this many seconds; negative: never
+  double decline_offer_after = -1;    // answer a new-package or installation offer with the
+                                      // second button after this many seconds; negative: never
+  double accept_offer_after = -1;     // answer it with the first button instead (download,
+                                      // then install, which ends the run); negative: never
   int width = 540;                    // screen size in pixels
   int height = 960;
 };
 
 void register_shell_types();
 void add_shell_scenes(engine::World& world);
-// 0 on a hand-off, or on a run that was only limited in time; 1 when a stop after the
-// hand-off was asked for and none came; 2 when the app could not start.
+// 0 on a hand-off, on an accepted installation, or on a run that was only limited in time;
+// 1 when a stop after the hand-off was asked for and none came; 2 when the app could not start.
 int run_launcher(const LauncherOptions& options);
 
 }  // namespace app

@@ -35,6 +35,9 @@ constexpr const char* kUsage =
     "  --size WxH            screen size in pixels (default 540x960)\n"
     "  --decline-offer-after S  answer a new-package offer with its second button\n"
     "                        after S seconds (for unattended runs)\n"
+    "  --accept-offer-after S   answer it with its first button after S seconds:\n"
+    "                        download the package, then hand it to the installer\n"
+    "                        through the Java bridge, which ends the run (exit 0)\n"
     "  --log-file PATH       also append the log to PATH (only there when the console\n"
     "                        output already goes to PATH)\n"
     "  --demo                run the engine's demo scene instead and log its lifecycle\n"
@@ -89,14 +92,14 @@ bool parse(int argc, char** argv, Options& options) {
       options.launcher.resources = argv[++i];
     } else if (arg == "--stop-after-handoff") {
       options.launcher.stop_after_handoff = true;
-    } else if (arg == "--decline-offer-after" && has_value) {
+    } else if ((arg == "--decline-offer-after" || arg == "--accept-offer-after") && has_value) {
       char* end = nullptr;
       const double value = std::strtod(argv[++i], &end);
       if (end == argv[i] || *end != '\0' || !(value >= 0 && value <= 600)) {
-        std::fprintf(stderr, "shell: --decline-offer-after wants seconds from 0 to 600, not \"%s\"\n", argv[i]);
+        std::fprintf(stderr, "shell: %s wants seconds from 0 to 600, not \"%s\"\n", std::string(arg).c_str(), argv[i]);
         return false;
       }
-      options.launcher.decline_offer_after = value;
+      (arg == "--accept-offer-after" ? options.launcher.accept_offer_after : options.launcher.decline_offer_after) = value;
     } else if (arg == "--screenshots" && has_value) {
       options.launcher.screenshots = argv[++i];
     } else if (arg == "--size" && has_value) {
@@ -110,6 +113,10 @@ bool parse(int argc, char** argv, Options& options) {
       std::fprintf(stderr, "shell: unknown or incomplete option \"%s\" (see shell --help)\n", argv[i]);
       return false;
     }
+  }
+  if (options.launcher.accept_offer_after >= 0 && options.launcher.decline_offer_after >= 0) {
+    std::fputs("shell: give --accept-offer-after or --decline-offer-after, not both\n", stderr);
+    return false;
   }
   const engine::DeviceFlags flags = engine::apply_device_flags(options.device_args, options.launcher.facts);
   if (flags.error) {

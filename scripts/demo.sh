@@ -2,23 +2,28 @@
 # The main job end to end: builds the shell and the release tools, publishes the demo
 # content, starts shell-server on 127.0.0.1 over TLS with a local certificate, runs the
 # shell from an empty persistent folder through the hand-off, and says where the
-# screenshots of the launcher are.
+# screenshots of the launcher are. With --cold-update the run accepts the new-package offer
+# instead: it downloads the package and ends at the Java bridge's install call.
 set -euo pipefail
 
 usage() {
   cat <<'TEXT'
-usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [OUTDIR]
+usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [--cold-update] [OUTDIR]
 
   OUTDIR         where everything is written (default out/demo)
   --no-build     use the binaries already built
   --build-dir D  the CMake build folder (default build)
   --language N   the device's system language (default ChineseSimplified)
+  --cold-update  accept the new-package offer: download the package and hand it to the
+                 installer through the Java bridge, instead of declining and updating
+                 in place
 TEXT
 }
 
 build=1
 build_dir=build
 language=ChineseSimplified
+cold=0
 out=out/demo
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -26,6 +31,7 @@ while [ $# -gt 0 ]; do
     --no-build) build=0 ;;
     --build-dir) shift; build_dir=${1:?--build-dir needs a folder} ;;
     --language) shift; language=${1:?--language needs a name} ;;
+    --cold-update) cold=1 ;;
     -*) usage >&2; echo "demo: unknown option $1" >&2; exit 2 ;;
     *) [ -z "${out_given:-}" ] || { usage >&2; echo "demo: one OUTDIR only, not also $1" >&2; exit 2; }
        out=$1; out_given=1 ;;
@@ -56,7 +62,8 @@ cp -r "$bin/app/demo_content" "$out/release-content"
 cp examples/update/*.ab "$out/release-content/"
 "$bin/tools/shell-publish" build --content "$out/release-content" --settings examples/publish.settings \
   --release "$out/release" 2>&1 | tail -n 1
-# A newer app package that the server offers; the run declines it and updates in place.
+# A newer app package that the server offers; the run declines it and updates in place
+# (or, with --cold-update, downloads it for installation).
 mkdir -p "$out/release/packages"
 head -c 300000 /dev/urandom > "$out/release/packages/game_1.apk"
 cp examples/server.settings "$out/server.settings"
@@ -78,7 +85,9 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "demo: shell-server did not report its port" >&2; exit 1; }
 echo "demo: shell-server listens on port $port"
+sed -i '/^package_size_mb/d' "$out/server.settings"
 cat >> "$out/server.settings" <<SETTINGS
+package_size_mb = 0.29
 min_app_version = 13
 package_url = https://127.0.0.1:$port/packages/game_1.apk
 package_desc = 发现新版本（1.0），安装包约 0.3 MB。现在下载吗？选择“取消”将继续使用当前版本。
@@ -94,19 +103,34 @@ JSON
 
 # One log: the shell sees that its console is the log file and writes each line once, and
 # whatever it prints before the log is open lands there too.
-echo "demo: running the shell through the hand-off"
+if [ "$cold" -eq 1 ]; then
+  echo "demo: running the shell through the cold update"
+  answer=(--accept-offer-after 1.5)
+else
+  echo "demo: running the shell through the hand-off"
+  answer=(--stop-after-handoff --decline-offer-after 1.5)
+fi
 status=0
-"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 --decline-offer-after 1.5 \
+"$bin/app/shell" --resources "$out/resources" --seconds 60 "${answer[@]}" \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \
   --setting=trusted_ca_file="$out/certs/ca.pem" >> "$out/shell.log" 2>&1 || status=$?
 grep -F "=========================" "$out/shell.log" | sed 's/^/  /'
-if [ "$status" -ne 0 ]; then
+if [ "$cold" -eq 1 ]; then
+  if [ "$status" -ne 0 ] || ! grep -q "shell: the Java bridge was asked to install" "$out/shell.log"; then
+    tail -n 20 "$out/shell.log" >&2
+    echo "demo: the shell stopped before the install call (exit $status); log: $out/shell.log" >&2
+    exit 1
+  fi
+  grep -F "shell: the Java bridge was asked to install" "$out/shell.log" | sed 's/^/  /'
+  echo "demo: package downloaded and handed to the installer; log: $out/shell.log"
+elif [ "$status" -ne 0 ]; then
   tail -n 20 "$out/shell.log" >&2
   echo "demo: the shell stopped before the hand-off (exit $status); log: $out/shell.log" >&2
   exit 1
+else
+  echo "demo: hand-off reached; log: $out/shell.log"
 fi
-echo "demo: hand-off reached; log: $out/shell.log"
 echo "demo: screenshots of the launcher in $out/screenshots:"
 ls "$out/screenshots" | sed 's/^/  /'

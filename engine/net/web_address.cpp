@@ -36,9 +36,8 @@ std::string percent_decode(std::string_view text) {
 }  // namespace
 
 WebAddress classify_address(std::string_view url) {
-  if (starts_with_ignoring_case(url, "http://") || starts_with_ignoring_case(url, "https://")) {
-    return {WebAddressKind::kHttp, {}};
-  }
+  if (starts_with_ignoring_case(url, "http://")) return {WebAddressKind::kHttp, {}};
+  if (starts_with_ignoring_case(url, "https://")) return {WebAddressKind::kHttps, {}};
   if (starts_with_ignoring_case(url, "file://")) {
     std::string_view rest = url.substr(7);
     // "file://localhost/x" and "file:///x" both name "/x".

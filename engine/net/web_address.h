@@ -1,4 +1,7 @@
 // web_address.h — which kind of place a request's address names.
+//
+//   WebAddressKind    http, https, a local file, or something else
+//   classify_address  the kind, and the file path of a local address
 #pragma once
 
 #include <string>
@@ -7,7 +10,8 @@
 namespace engine {
 
 enum class WebAddressKind {
-  kHttp,         // "http://" or "https://", any case
+  kHttp,         // "http://", any case
+  kHttps,        // "https://", any case
   kFile,         // "file://" or a plain path; `path` holds the file
   kUnsupported,  // another scheme
 };

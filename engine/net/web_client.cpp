@@ -1,5 +1,8 @@
 #include "engine/net/web_client.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -23,15 +26,32 @@ std::span<const std::uint8_t> as_bytes(const char* data, std::size_t size) {
   return {reinterpret_cast<const std::uint8_t*>(data), size};
 }
 
+bool over_limit(const WebRequestState& state, std::uint64_t bytes) {
+  return state.body_limit > 0 && bytes > state.body_limit;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& state = *static_cast<WebRequestState*>(user);
   const std::size_t bytes = size * count;
   long status = 0;
   curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400) {
-    // An error page is kept for the caller to read but never reaches the file or the handler.
-    state.sink.write_to_memory(as_bytes(data, bytes));
+    // An error page is kept for the caller to read but never reaches the file or the handler;
+    // its start is enough for a message, and an endless one must not fill memory.
+    const std::size_t room = kErrorPageKeptBytes - std::min<std::size_t>(state.sink.received(), kErrorPageKeptBytes);
+    state.sink.write_to_memory(as_bytes(data, std::min(bytes, room)));
+    if (bytes > room) {
+      state.error_page_cut = true;
+      return 0;
+    }
     return bytes;
+  }
+  curl_off_t announced = -1;
+  curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (over_limit(state, state.sink.received() + bytes) ||
+      (announced > 0 && over_limit(state, static_cast<std::uint64_t>(announced)))) {
+    state.body_too_large = true;
+    return 0;
   }
   return state.sink.write(as_bytes(data, bytes)) ? bytes : 0;
 }
@@ -39,6 +59,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto& state = *static_cast<WebRequestState*>(user);
   if (download_total > 0) state.expected_bytes = download_total;
+  long status = 0;
+  curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+  // A body announced above the limit fails before any of it is read.
+  if (download_total > 0 && status < 300 && over_limit(state, static_cast<std::uint64_t>(download_total))) {
+    state.body_too_large = true;
+    return 1;
+  }
   if (state.stall_seconds <= 0) return 0;
   const auto now = std::chrono::steady_clock::now();
   if (state.sink.received() != state.bytes_at_last_check) {
@@ -53,12 +80,71 @@ int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, c
   return 0;
 }
 
+// The host a TLS connection is being made to, as the certificate must name it.
+std::string connection_host(CURL* easy) {
+  char* url = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+  std::string host;
+  CURLU* parts = curl_url();
+  char* found = nullptr;
+  if (url != nullptr && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+      curl_url_get(parts, CURLUPART_HOST, &found, 0) == CURLUE_OK) {
+    host = found;
+    curl_free(found);
+  }
+  curl_url_cleanup(parts);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return host;
+}
+
+// OpenSSL checks the host against the certificate's subject alternative names only: a
+// certificate that names its host in the common name alone is refused.
+CURLcode on_ssl_context(CURL* easy, void* ssl_context, void*) {
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(ssl_context));
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
+  const std::string host = connection_host(easy);
+  if (host.empty()) return CURLE_URL_MALFORMAT;
+  if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1 &&
+      X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) != 1) {
+    return CURLE_SSL_CERTPROBLEM;
+  }
+  return CURLE_OK;
+}
+
 void set_up_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::string too_large(const WebRequestState& state) {
+  return "the answer is larger than the " + std::to_string(state.body_limit) + " bytes allowed";
+}
+
 }  // namespace
+
+// libcurl's side of the client: the multi handle and every request in flight.
+struct WebClient::Transfers {
+  Transfers(WebClient& client, WebClientSettings client_settings)
+      : owner(client), settings(std::move(client_settings)), multi(curl_multi_init()) {}
+  ~Transfers();
+
+  void send(const std::shared_ptr<WebRequestState>& request);
+  void pump();
+  bool wait(WebRequest& request, std::chrono::milliseconds limit);
+  void start_transfer(WebRequestState& state);
+  void read_file_part(WebRequestState& state);
+  void complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error);
+  void complete_transfer(WebRequestState& state, CURLcode code);
+  void release(WebRequestState& state);
+  void abort(WebRequestState& state);   // ends as "Request aborted"
+  void cancel(WebRequestState& state);  // the handle is gone: drop silently
+  std::shared_ptr<WebRequestState> find(const WebRequestState& state) const;
+
+  WebClient& owner;
+  WebClientSettings settings;
+  CURLM* multi = nullptr;
+  std::vector<std::shared_ptr<WebRequestState>> active;
+};
 
 WebClientCreated WebClient::create(WebClientSettings settings) {
   if (!settings.trusted_ca_file.empty()) {
@@ -69,64 +155,90 @@ WebClientCreated WebClient::create(WebClientSettings settings) {
   }
   set_up_curl_once();
   std::unique_ptr<WebClient> client(new WebClient(std::move(settings)));
-  if (client->multi_ == nullptr) return {nullptr, "cannot start the web transfer engine"};
+  if (client->transfers_->multi == nullptr) return {nullptr, "cannot start the web transfer engine"};
   return {std::move(client), {}};
 }
 
-WebClient::WebClient(WebClientSettings settings) : settings_(std::move(settings)), multi_(curl_multi_init()) {}
+WebClient::WebClient(WebClientSettings settings) : transfers_(std::make_unique<Transfers>(*this, std::move(settings))) {}
 
-WebClient::~WebClient() {
-  for (const auto& state : active_) {
+WebClient::~WebClient() = default;
+
+void WebClient::send(WebRequest& request) {
+  if (request.state_) transfers_->send(request.state_);
+}
+void WebClient::pump() { transfers_->pump(); }
+bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) { return transfers_->wait(request, limit); }
+std::size_t WebClient::in_flight() const { return transfers_->active.size(); }
+void WebClient::abort(WebRequestState& state) { transfers_->abort(state); }
+void WebClient::cancel(WebRequestState& state) { transfers_->cancel(state); }
+
+WebClient::Transfers::~Transfers() {
+  for (const auto& state : active) {
     release(*state);
     (void)state->sink.finish(false);
     state->done = true;
     state->result = WebResult::kConnectionError;
     state->error = "Request aborted";
   }
-  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  if (multi != nullptr) curl_multi_cleanup(multi);
 }
 
-std::optional<std::string> WebClient::send(WebRequest& request) {
-  if (!request.state_) return std::string("cannot send a moved-from request");
-  WebRequestState& state = *request.state_;
-  if (state.sent) return "request for " + state.url + " was sent already; make a new one";
+void WebClient::Transfers::send(const std::shared_ptr<WebRequestState>& request) {
+  WebRequestState& state = *request;
+  if (state.sent) {
+    // Misuse shows in the outcome like any failure: the request ends (a transfer in flight
+    // is stopped) as a connection error that says what went wrong.
+    const std::string error = "request for " + state.url + " was sent twice; make a new one";
+    if (find(state)) {
+      complete(request, WebResult::kConnectionError, error);
+    } else {
+      state.result = WebResult::kConnectionError;
+      state.error = error;
+    }
+    return;
+  }
   state.sent = true;
-  state.client = this;
-  active_.push_back(request.state_);
+  state.client = &owner;
+  active.push_back(request);
 
   if (const auto error = state.sink.open(state.body_file, state.chunk_handler)) {
-    complete(request.state_, WebResult::kDataProcessingError, *error);
-    return std::nullopt;
+    complete(request, WebResult::kDataProcessingError, *error);
+    return;
   }
   const WebAddress address = classify_address(state.url);
   switch (address.kind) {
     case WebAddressKind::kHttp:
+    case WebAddressKind::kHttps:
+      state.https = address.kind == WebAddressKind::kHttps;
       start_transfer(state);
       break;
     case WebAddressKind::kFile: {
+      if (state.network_only) {
+        complete(request, WebResult::kConnectionError, "not a network address: " + state.url);
+        break;
+      }
       std::error_code ec;
       if (std::filesystem::is_directory(address.path, ec)) {
-        complete(request.state_, WebResult::kConnectionError, "cannot read " + address.path + ": it is a folder");
+        complete(request, WebResult::kConnectionError, "cannot read " + address.path + ": it is a folder");
         break;
       }
       state.source = std::fopen(address.path.c_str(), "rb");
       if (state.source == nullptr) {
-        complete(request.state_, WebResult::kConnectionError,
-                 "cannot read " + address.path + ": " + std::strerror(errno));
+        complete(request, WebResult::kConnectionError, "cannot read " + address.path + ": " + std::strerror(errno));
         break;
       }
       const auto size = std::filesystem::file_size(address.path, ec);
       if (!ec) state.expected_bytes = static_cast<std::int64_t>(size);
+      if (!ec && over_limit(state, size)) complete(request, WebResult::kDataProcessingError, too_large(state));
       break;
     }
     case WebAddressKind::kUnsupported:
-      complete(request.state_, WebResult::kConnectionError, "unsupported address " + state.url);
+      complete(request, WebResult::kConnectionError, "unsupported address " + state.url);
       break;
   }
-  return std::nullopt;
 }
 
-void WebClient::start_transfer(WebRequestState& state) {
+void WebClient::Transfers::start_transfer(WebRequestState& state) {
   CURL* easy = curl_easy_init();
   state.easy = easy;
   curl_easy_setopt(easy, CURLOPT_URL, state.url.c_str());
@@ -138,14 +250,20 @@ void WebClient::start_transfer(WebRequestState& state) {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  // A redirect must not lead a request to a local file or another protocol, nor one that
+  // started on TLS off it; libcurl would also send a POST body on after a 307 or 308.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, state.method == WebMethod::kGet ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  // A redirect must not lead a request to a local file or another protocol.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, state.https ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings_.trusted_ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.trusted_ca_file.c_str());
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
+  if (state.min_rate_bytes > 0 && state.min_rate_seconds > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(state.min_rate_bytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state.min_rate_seconds));
+  }
+  if (!settings.trusted_ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.trusted_ca_file.c_str());
   if (state.timeout_seconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(state.timeout_seconds));
   if (state.method == WebMethod::kPost) {
     state.headers = curl_slist_append(state.headers, "Expect:");
@@ -155,27 +273,27 @@ void WebClient::start_transfer(WebRequestState& state) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, state.post_body.c_str());
   }
   state.last_byte_at = std::chrono::steady_clock::now();
-  curl_multi_add_handle(multi_, easy);
+  curl_multi_add_handle(multi, easy);
 }
 
-void WebClient::pump() {
+void WebClient::Transfers::pump() {
   int running = 0;
-  curl_multi_perform(multi_, &running);
+  curl_multi_perform(multi, &running);
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
     WebRequestState* state = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &state);
     complete_transfer(*state, message->data.result);
   }
 
-  const std::vector<std::shared_ptr<WebRequestState>> reading = active_;
+  const std::vector<std::shared_ptr<WebRequestState>> reading = active;
   for (const auto& state : reading) {
     if (state->source != nullptr) read_file_part(*state);
   }
 }
 
-void WebClient::read_file_part(WebRequestState& state) {
+void WebClient::Transfers::read_file_part(WebRequestState& state) {
   std::array<char, 64 * 1024> buffer{};
   std::size_t budget = kFileBytesPerPump;
   while (budget > 0) {
@@ -196,17 +314,28 @@ void WebClient::read_file_part(WebRequestState& state) {
   }
 }
 
-void WebClient::complete_transfer(WebRequestState& state, CURLcode code) {
+void WebClient::Transfers::complete_transfer(WebRequestState& state, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
   state.response_code = status;
   const std::shared_ptr<WebRequestState> shared = find(state);
-  if (code == CURLE_OK) {
-    if (status >= 400) {
-      complete(shared, WebResult::kProtocolError, "HTTP status " + std::to_string(status));
-    } else {
-      complete(shared, WebResult::kSuccess, {});
-    }
+  if (state.error_page_cut || (code == CURLE_OK && status >= 400)) {
+    complete(shared, WebResult::kProtocolError, "HTTP status " + std::to_string(status));
+  } else if (state.body_too_large) {
+    complete(shared, WebResult::kDataProcessingError, too_large(state));
+  } else if (code == CURLE_OK && status >= 300 && status < 400) {
+    char* location = nullptr;
+    curl_easy_getinfo(state.easy, CURLINFO_REDIRECT_URL, &location);
+    complete(shared, WebResult::kProtocolError,
+             "HTTP status " + std::to_string(status) + ": redirect to " + (location != nullptr ? location : "?") +
+                 " not followed");
+  } else if (code == CURLE_OK) {
+    complete(shared, WebResult::kSuccess, {});
+  } else if (code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400) {
+    complete(shared, WebResult::kConnectionError,
+             std::string("redirect refused: ") +
+                 (state.https ? "a request made over https stays on https" : "only http and https are followed") +
+                 " (" + state.curl_error + ")");
   } else if (code == CURLE_WRITE_ERROR && !state.sink.error().empty()) {
     complete(shared, WebResult::kDataProcessingError, state.sink.error());
   } else if (code == CURLE_ABORTED_BY_CALLBACK && state.stalled) {
@@ -218,7 +347,7 @@ void WebClient::complete_transfer(WebRequestState& state, CURLcode code) {
   }
 }
 
-void WebClient::complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error) {
+void WebClient::Transfers::complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error) {
   release(*state);
   if (const auto sink_error = state->sink.finish(result == WebResult::kSuccess)) {
     result = WebResult::kDataProcessingError;
@@ -227,12 +356,12 @@ void WebClient::complete(const std::shared_ptr<WebRequestState>& state, WebResul
   state->result = result;
   state->error = std::move(error);
   state->done = true;
-  active_.erase(std::remove(active_.begin(), active_.end(), state), active_.end());
+  active.erase(std::remove(active.begin(), active.end(), state), active.end());
 }
 
-void WebClient::release(WebRequestState& state) {
+void WebClient::Transfers::release(WebRequestState& state) {
   if (state.easy != nullptr) {
-    curl_multi_remove_handle(multi_, state.easy);
+    curl_multi_remove_handle(multi, state.easy);
     curl_easy_cleanup(state.easy);
     state.easy = nullptr;
   }
@@ -247,24 +376,24 @@ void WebClient::release(WebRequestState& state) {
   state.client = nullptr;
 }
 
-void WebClient::abort(WebRequestState& state) {
+void WebClient::Transfers::abort(WebRequestState& state) {
   complete(find(state), WebResult::kConnectionError, "Request aborted");
 }
 
-void WebClient::cancel(WebRequestState& state) {
+void WebClient::Transfers::cancel(WebRequestState& state) {
   release(state);
   (void)state.sink.finish(false);
-  std::erase_if(active_, [&state](const auto& candidate) { return candidate.get() == &state; });
+  std::erase_if(active, [&state](const auto& candidate) { return candidate.get() == &state; });
 }
 
-std::shared_ptr<WebRequestState> WebClient::find(const WebRequestState& state) const {
-  for (const auto& candidate : active_) {
+std::shared_ptr<WebRequestState> WebClient::Transfers::find(const WebRequestState& state) const {
+  for (const auto& candidate : active) {
     if (candidate.get() == &state) return candidate;
   }
   return nullptr;
 }
 
-bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) {
+bool WebClient::Transfers::wait(WebRequest& request, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     pump();
@@ -272,7 +401,7 @@ bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 50)), nullptr);
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 50)), nullptr);
   }
 }
 

@@ -5,16 +5,14 @@
 //   send / pump / wait  start a request, advance every request, block on one (bounded)
 //
 // Nothing runs in the background: transfers advance only inside pump() and wait(), on the
-// calling thread. TLS peers are always verified, certificate and host name both.
+// calling thread. TLS peers are always verified, certificate and host name both; the host
+// must be named in the certificate's subject alternative names (no common-name fallback).
 #pragma once
 
-#include <curl/curl.h>
-
 #include <chrono>
+#include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/net/web_request.h"
 
@@ -29,15 +27,16 @@ struct WebClientCreated;
 class WebClient {
  public:
   static WebClientCreated create(WebClientSettings settings);
-  ~WebClient();
+  ~WebClient();  // requests still in flight end as "Request aborted"
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
 
   // ---- Running requests ----
 
-  // Starts the request. An error text only for misuse (sent twice); every failure of the
-  // transfer itself shows in the request's outcome.
-  [[nodiscard]] std::optional<std::string> send(WebRequest& request);
+  // Starts the request. Every failure shows in the request's outcome, misuse too: a request
+  // sent a second time ends (its transfer stopped) as a connection error saying so. A
+  // moved-from handle is ignored.
+  void send(WebRequest& request);
 
   // Advances every request without blocking; a request that ended has its outcome set.
   void pump();
@@ -45,24 +44,17 @@ class WebClient {
   // Pumps until the request is done or `limit` has passed; true when done.
   bool wait(WebRequest& request, std::chrono::milliseconds limit);
 
-  std::size_t in_flight() const { return active_.size(); }  // requests sent and not yet done
+  std::size_t in_flight() const;  // requests sent and not yet done
 
  private:
   friend class WebRequest;
+  struct Transfers;  // libcurl's side, kept out of this header
   explicit WebClient(WebClientSettings settings);
 
-  void start_transfer(WebRequestState& state);
-  void read_file_part(WebRequestState& state);
-  void complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error);
-  void complete_transfer(WebRequestState& state, CURLcode code);
-  void release(WebRequestState& state);
   void abort(WebRequestState& state);   // ends as "Request aborted"
   void cancel(WebRequestState& state);  // the handle is gone: drop silently
-  std::shared_ptr<WebRequestState> find(const WebRequestState& state) const;
 
-  WebClientSettings settings_;
-  CURLM* multi_ = nullptr;
-  std::vector<std::shared_ptr<WebRequestState>> active_;
+  std::unique_ptr<Transfers> transfers_;
 };
 
 struct WebClientCreated {

@@ -40,6 +40,12 @@ WebRequest::~WebRequest() {
 
 void WebRequest::set_timeout(int seconds) { state_->timeout_seconds = std::max(seconds, 0); }
 void WebRequest::set_stall_timeout(int seconds) { state_->stall_seconds = std::max(seconds, 0); }
+void WebRequest::set_min_rate(int bytes_per_second, int seconds) {
+  state_->min_rate_bytes = std::max(bytes_per_second, 0);
+  state_->min_rate_seconds = std::max(seconds, 0);
+}
+void WebRequest::set_body_limit(std::uint64_t bytes) { state_->body_limit = bytes; }
+void WebRequest::set_network_only() { state_->network_only = true; }
 void WebRequest::set_body_file(std::filesystem::path file) { state_->body_file = std::move(file); }
 void WebRequest::set_chunk_handler(WebChunkHandler handler) { state_->chunk_handler = std::move(handler); }
 
@@ -49,6 +55,7 @@ bool WebRequest::is_done() const { return state_->done; }
 WebResult WebRequest::result() const { return state_->result; }
 long WebRequest::response_code() const { return state_->response_code; }
 const std::string& WebRequest::error() const { return state_->error; }
+bool WebRequest::body_limit_exceeded() const { return state_->body_too_large; }
 std::uint64_t WebRequest::downloaded_bytes() const { return state_->sink.received(); }
 std::string_view WebRequest::text() const { return state_->sink.memory(); }
 

@@ -26,6 +26,10 @@ struct WebRequestState {
   std::string post_body;                        // the encoded form for kPost
   int timeout_seconds = 0;                      // 0: none
   int stall_seconds = 0;                        // 0: none
+  int min_rate_bytes = 0;                       // bytes per second; 0: no rule
+  int min_rate_seconds = 0;                     // the span the rate is averaged over
+  std::uint64_t body_limit = 0;                 // 0: none
+  bool network_only = false;                    // refuse file addresses
   std::optional<std::filesystem::path> body_file;  // stream the body here instead of memory
   WebChunkHandler chunk_handler;                  // sees each chunk of a good answer
 
@@ -41,11 +45,14 @@ struct WebRequestState {
   // While in flight.
   WebClient* client = nullptr;                  // the client running it; null once done
   CURL* easy = nullptr;                         // HTTP(S) transfers
+  bool https = false;                           // started on TLS: redirects stay there
   curl_slist* headers = nullptr;
   std::FILE* source = nullptr;                  // file reads
   std::chrono::steady_clock::time_point last_byte_at;  // for the stall time-out
   std::uint64_t bytes_at_last_check = 0;
   bool stalled = false;                         // ended by the stall time-out
+  bool body_too_large = false;                  // ended by the body limit
+  bool error_page_cut = false;                  // an error page reached kErrorPageKeptBytes
   char curl_error[CURL_ERROR_SIZE] = {};        // curl's detailed message
 };
 

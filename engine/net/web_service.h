@@ -8,7 +8,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "base/result.h"
@@ -29,7 +28,7 @@ class WebService {
   WebService(const WebService&) = delete;
   WebService& operator=(const WebService&) = delete;
 
-  [[nodiscard]] std::optional<std::string> send(WebRequest& request) { return client_->send(request); }
+  void send(WebRequest& request) { client_->send(request); }  // failures show in the outcome
   WebClient& client() { return *client_; }
 
  private:

@@ -73,21 +73,17 @@ void Starter::CopyLauncherBundle(const std::string& name, const std::string& des
     auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(name));
     request.set_timeout(1);
     auto& client = engine::App::of(*this).web().client();
-    std::string error;
-    if (auto refused = client.send(request)) {
-        error = *refused;
-    } else if (!client.wait(request, kCopyWaitLimit)) {
-        request.abort();
-    }
-    if (error.empty() && request.result() == engine::WebResult::kSuccess) {
-        if (auto written = engine::write_file_atomically(dest, request.data()); !written) {
-            error = written.error().message;
-        } else {
+    client.send(request);
+    if (!client.wait(request, kCopyWaitLimit)) request.abort();
+    std::string error = request.error();
+    if (request.result() == engine::WebResult::kSuccess) {
+        auto written = engine::write_file_atomically(dest, request.data());
+        if (written) {
             engine::log_info("【解压】文件成功：" + name);
             return;
         }
+        error = written.error().message;
     }
-    if (error.empty()) error = request.error();
     engine::log_error("【跳过解压】文件：" + name + ", 文件不在安装包里 error=" + error);
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Read offset of a bundle; empty for names shorter than two characters.
     static std::optional<uint64_t> OffsetEncyptLength(std::string_view name);
-    // The lower-cased file name in the persistent data folder.
+    // The file name in the persistent data folder, lower-cased in ASCII only: letters outside
+    // A-Z (accented, Cyrillic, full-width) keep their case, unlike a culture-aware lowering.
     static std::string GetFilePersistentDataPath(std::string_view file);
 
 protected:

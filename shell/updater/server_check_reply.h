@@ -26,9 +26,16 @@ struct ReplyError {
     std::string message;  // what is wrong with the reply, for the log
 };
 
-// A reply with fewer than four fields, exactly five, a field 0, 1 or 3 that does not parse,
-// or a package offer whose file name would not be a plain name, is not valid: nothing of it
-// may be used.
-std::variant<ServerCheckReply, ReplyError> ParseServerCheckReply(std::string_view body);
+struct ServerCheckRules {
+    bool allowHttpPackage = false;  // a development server may offer its package over http
+};
+
+// A reply whose first field is true is a closed server, whatever follows (only `closed` is
+// set). Otherwise a reply with fewer than four fields, exactly five, a field 0, 1 or 3 that does not parse,
+// or a package offer whose file name would not be a plain name or whose address is not an
+// https address (http too when the rules allow it; never a local file or a bare path), is not
+// valid: nothing of it may be used.
+std::variant<ServerCheckReply, ReplyError> ParseServerCheckReply(std::string_view body,
+                                                                 ServerCheckRules rules = {});
 
 }  // namespace Coldfix

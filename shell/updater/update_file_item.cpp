@@ -1,12 +1,20 @@
 #include "shell/updater/update_file_item.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "engine/app/app.h"
 #include "shell/boot/number_text.h"
+#include "shell/boot/sha1_digest.h"
 #include "shell/boot/text_split.h"
 
 namespace Coldfix {
 
 namespace {
 constexpr size_t kVersionListLineLength = 4;  // name, value, size, extension
+constexpr double kBytesPerMb = 1024.0 * 1024.0;
+constexpr double kDownloadSlackBytes = kBytesPerMb;
+constexpr double kMostDownloadBytes = 1ULL << 50;  // far above any real file, within a double
 }
 
 UpdateFileItem::UpdateFileItem(std::string_view text) {
@@ -16,12 +24,15 @@ UpdateFileItem::UpdateFileItem(std::string_view text) {
 std::optional<UpdateFileItem> UpdateFileItem::Parse(std::string_view text) {
     auto pieces = SplitDroppingEmpty(text, '|');
     if (pieces.size() != kVersionListLineLength) return std::nullopt;
-    auto size = ParseFloat(pieces[2]);
+    // Read as a double and brought into float range, so that no finite size the server may
+    // write (1e39, 1e-300) makes the whole entry unreadable.
+    auto size = ParseDouble(pieces[2]);
     if (!size) return std::nullopt;
     UpdateFileItem item;
     item.name = pieces[0];
     item.value = pieces[1];
-    item.sizeMb = *size;
+    constexpr double kLargestFloat = std::numeric_limits<float>::max();
+    item.sizeMb = static_cast<float>(std::clamp(*size, -kLargestFloat, kLargestFloat));
     item.ext = pieces[3];
     return item;
 }
@@ -31,8 +42,8 @@ std::string UpdateFileItem::ToFileName() const {
     return name + "." + ext;
 }
 
-std::string UpdateFileItem::ToLocalFullFileName(std::string_view persistent_folder) const {
-    return std::string(persistent_folder) + "/" + ToFileName();
+std::string UpdateFileItem::ToLocalFullFileName() const {
+    return engine::App::current().facts().persistent_data_path + "/" + ToFileName();
 }
 
 int32_t UpdateFileItem::intVersion() const {
@@ -43,12 +54,19 @@ std::string UpdateFileItem::ToPackageName() const {
     return name + "_" + std::to_string(intVersion()) + "." + ext;
 }
 
-std::string UpdateFileItem::ToPackageFullFileName(std::string_view persistent_folder) const {
-    return std::string(persistent_folder) + "/" + package_file_name();
+std::string UpdateFileItem::ToPackageFullFileName() const {
+    return engine::App::current().facts().persistent_data_path + "/" + package_file_name();
 }
 
 std::string UpdateFileItem::package_file_name() const {
     return name + "_" + std::to_string(intVersion()) + ".apk";
+}
+
+std::string UpdateFileItem::hashCode() const { return Sha1OfFile(ToLocalFullFileName()).value_or(""); }
+
+uint64_t UpdateFileItem::download_limit_bytes() const {
+    const double declared = std::max(static_cast<double>(sizeMb), 0.0) * kBytesPerMb;
+    return static_cast<uint64_t>(std::min(declared * 1.25 + kDownloadSlackBytes, kMostDownloadBytes));
 }
 
 }  // namespace Coldfix

@@ -1,6 +1,7 @@
 #pragma once
 // One entry of the update manifest: "name|value|size|ext". The same form carries the main
-// version entry of the server check reply and names the new app package file.
+// version entry of the server check reply and names the new app package file. The paths and
+// the digest are those of the running app (engine::App::current()).
 
 #include <cstdint>
 #include <optional>
@@ -24,12 +25,20 @@ struct UpdateFileItem {
 
     // Name on the server and in the persistent folder; packages carry their version.
     std::string ToFileName() const;
-    std::string ToLocalFullFileName(std::string_view persistent_folder) const;
+    // The running app's persistent data folder, "/", ToFileName.
+    std::string ToLocalFullFileName() const;
     // Major version: the value's part before its first "."; 0 when it does not parse.
     int32_t intVersion() const;
     std::string ToPackageName() const;
-    std::string ToPackageFullFileName(std::string_view persistent_folder) const;
-    std::string package_file_name() const;  // the last part of ToPackageFullFileName
+    // Where the new app package is stored: the persistent data folder, "/", package_file_name.
+    std::string ToPackageFullFileName() const;
+    std::string package_file_name() const;  // "{name}_{intVersion}.apk"
+    // SHA-1 of the file at ToLocalFullFileName as 40 upper-case hex digits; "" when it
+    // cannot be read.
+    std::string hashCode() const;
+    // Bytes a download of this entry may bring before it is stopped: the declared size with a
+    // margin, since sizes are rounded and meant for progress only.
+    uint64_t download_limit_bytes() const;
 };
 
 }  // namespace Coldfix

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -18,11 +19,34 @@ namespace Coldfix {
 inline constexpr std::string_view kDownloadSuffix = ".download";
 inline constexpr std::string_view kPartialSuffix = ".part";
 
+// True for the names the platform keeps beside the content in the persistent folder, in any
+// letter case: the stored preferences and the copy of a damaged one, the temporary files of
+// durable and atomic writes (".<name>.XXXXXX", "<name>.tmp"), and downloads in progress. A
+// content file under such a name would replace the platform's own state.
+bool IsReservedFileName(std::string_view file_name);
+
+// The manifest by name, in manifest order (`VersionUpdater::dicFileItem`).
+class FileItemMap {
+public:
+    bool add(UpdateFileItem item);  // false, and nothing added, when the name is there already
+    const UpdateFileItem* find(std::string_view name) const;  // nullptr when absent
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    // The entries in the order they were added.
+    std::vector<UpdateFileItem>::const_iterator begin() const { return items_.begin(); }
+    std::vector<UpdateFileItem>::const_iterator end() const { return items_.end(); }
+    const UpdateFileItem& operator[](size_t index) const { return items_[index]; }
+
+private:
+    std::vector<UpdateFileItem> items_;
+    std::unordered_map<std::string, size_t> index_;  // name -> position in items_
+};
+
 // Entries in manifest order. The manifest is taken whole or not at all: an entry that is not
-// a valid four-field entry, a repeated name, a file name that is not a plain name, or one
-// that ends like a download in progress rejects it. Pieces that hold only white space (line
-// breaks between entries) carry no entry.
-std::variant<std::vector<UpdateFileItem>, ReplyError> ParseUpdateManifest(std::string_view text);
+// a valid four-field entry, a repeated name, a file name that is not a plain name, or a
+// reserved one rejects it. Pieces that hold only white space (line breaks between entries)
+// carry no entry.
+std::variant<FileItemMap, ReplyError> ParseUpdateManifest(std::string_view text);
 
 struct PackageFileList {
     std::vector<std::string> fileNames;  // "name.ext" in lower case, in list order
@@ -30,7 +54,7 @@ struct PackageFileList {
 };
 
 // Lines without exactly four fields are skipped silently; an entry whose file name is not a
-// plain name is skipped with an error line.
+// plain name, or is reserved, is skipped with an error line.
 PackageFileList ParsePackageFileList(std::string_view text);
 
 }  // namespace Coldfix

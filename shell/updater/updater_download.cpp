@@ -1,5 +1,6 @@
 // Downloads of the queued files, each checked against its digest on the way, and the
 // hand-off to the game.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -44,27 +45,26 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         IsDownLoadHotfix = false;
         co_return;
     }
-    const std::string local = ufitem.ToLocalFullFileName(PersistentFolder());
+    const std::string local = ufitem.ToLocalFullFileName();
     // Beside the target, so the final rename stays in one folder.
     const std::string temp = local + std::string(kDownloadSuffix);
     auto digest = std::make_shared<Sha1Digest>();
     auto request = engine::WebRequest::get(HttpResUrl + "/" + ufitem.ToFileName());
-    request.set_stall_timeout(stallTimeoutSeconds);
+    LimitDownload(request, ufitem.download_limit_bytes());
     request.set_body_file(temp);
     request.set_chunk_handler([digest](std::span<const std::uint8_t> chunk) {
         digest->update(std::as_bytes(chunk));
         return true;
     });
-    std::string refused;
-    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
-    while (refused.empty() && !request.is_done()) {
+    engine::App::of(*this).web().send(request);
+    while (!request.is_done()) {
         UpdateProgressBoxMuch(request.download_progress() * ufitem.sizeMb);
         co_await engine::NextFrame{};
     }
     // Why the file is not stored; empty once it is in place.
     std::string failure;
-    if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
-        failure = refused.empty() ? request.error() : refused;
+    if (request.result() != engine::WebResult::kSuccess) {
+        failure = request.error();
     } else if (const std::string got = digest->finish_upper_hex(); got != ufitem.value) {
         failure = "digest " + got + " differs from the manifest's " + ufitem.value;
     } else {
@@ -76,10 +76,17 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         DownloadFailed(request.response_code(), failure, ufitem.ToFileName());
-        co_await engine::Seconds{1};
+        // Each overrun costs its bytes again on the disk and the line: wait longer each time.
+        int32_t wait_seconds = 1;
+        if (request.body_limit_exceeded()) {
+            wait_seconds = overrunBackoffSeconds;
+            overrunBackoffSeconds = std::min(overrunBackoffSeconds * 2, kMostOverrunBackoffSeconds);
+        }
+        co_await engine::Seconds{static_cast<float>(wait_seconds)};
         IsDownLoadHotfix = false;
         co_return;
     }
+    overrunBackoffSeconds = 1;
     engine::log_info("下载更新文件:" + local);
     currSizeMb += ufitem.sizeMb;
     // The per-frame updates stop before the last bytes; show the stored file in full.

@@ -31,11 +31,10 @@ engine::Routine VersionUpdater::StartExtractFiles() {
     for (int32_t id = startTipId; id < endTipId; ++id) srcTipStrings.push_back(GetLanString(id));
     start_routine(TipRotation());
     auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(abListName));
-    std::string refused;
-    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
-    if (refused.empty()) co_await request;
-    if (!refused.empty() || request.result() != engine::WebResult::kSuccess) {
-        engine::log_error("读取解压文件失败: error=" + (refused.empty() ? request.error() : refused));
+    engine::App::of(*this).web().send(request);
+    co_await request;
+    if (request.result() != engine::WebResult::kSuccess) {
+        engine::log_error("读取解压文件失败: error=" + request.error());
         co_return;
     }
     PackageFileList list = ParsePackageFileList(request.text());
@@ -61,18 +60,17 @@ engine::Routine VersionUpdater::CheckCopy() {
         UpdateProgressBox(static_cast<float>(i + 1) / static_cast<float>(count) * CopyPer);
         auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(PackageNameOf(filename)));
         request.set_timeout(1);
-        std::string error;
-        if (auto refused = engine::App::of(*this).web().send(request)) error = *refused;
-        if (error.empty()) co_await request;
-        if (error.empty() && request.result() == engine::WebResult::kSuccess) {
-            if (auto written = engine::write_file_atomically(dest, request.data())) {
+        engine::App::of(*this).web().send(request);
+        co_await request;
+        std::string error = request.error();
+        if (request.result() == engine::WebResult::kSuccess) {
+            auto written = engine::write_file_atomically(dest, request.data());
+            if (written) {
                 engine::log_info("【解压】文件成功：" + filename);
                 continue;
-            } else {
-                error = written.error().message;
             }
+            error = written.error().message;
         }
-        if (error.empty()) error = request.error();
         engine::log_error("【跳过解压】文件：" + filename + ", 文件不在安装包里 error=" + error);
     }
     prefs.set_int(PrefVersion, currVersion);

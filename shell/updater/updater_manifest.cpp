@@ -21,15 +21,15 @@ engine::Routine VersionUpdater::GetUpdateFileList() {
         const std::string url = HttpPHPUrl + "/getablist.php";
         auto request = engine::WebRequest::post(url, GenWWWForm());
         request.set_timeout(timeout);
-        std::string refused;
-        if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
+        request.set_body_limit(kScriptReplyLimitBytes);
+        engine::App::of(*this).web().send(request);
         engine::log_info("请求更新信息:" + url);
-        if (refused.empty()) co_await request;
-        if (refused.empty() && request.result() == engine::WebResult::kSuccess) {
+        co_await request;
+        if (request.result() == engine::WebResult::kSuccess) {
             SetDescText("", false);
             if (GetUpdateFileListed(request.text())) co_return;
         } else {
-            engine::log_error("manifest request failed: " + (refused.empty() ? request.error() : refused));
+            engine::log_error("manifest request failed: " + request.error());
         }
         SetDescText(GetLanString(text_id::kManifestFailed), false);
         co_await engine::Seconds{1};
@@ -42,12 +42,11 @@ bool VersionUpdater::GetUpdateFileListed(std::string_view text) {
         engine::log_error("manifest not valid: " + bad->message);
         return false;
     }
-    dicFileItem = std::get<std::vector<UpdateFileItem>>(std::move(parsed));
+    dicFileItem = std::get<FileItemMap>(std::move(parsed));
     std::vector<UpdateFileItem> queue;
     for (const UpdateFileItem& item : dicFileItem) {
-        const std::string local = item.ToLocalFullFileName(PersistentFolder());
         std::error_code ignored;
-        const std::string digest = std::filesystem::exists(local, ignored) ? GetFileHashString(local) : "";
+        const std::string digest = std::filesystem::exists(item.ToLocalFullFileName(), ignored) ? item.hashCode() : "";
         if (digest != item.value) {
             queue.push_back(item);
             allSizeMb += item.sizeMb;

@@ -70,7 +70,7 @@ engine::Routine VersionUpdater::TipRotation() {
 
 void VersionUpdater::OnMsgBoxSure() {
     if (msgBoxState == 2) {
-        UnityCallJava::DoInstallApp(MainVersionItem.ToPackageFullFileName(PersistentFolder()));
+        UnityCallJava::DoInstallApp(MainVersionItem.ToPackageFullFileName());
     } else if (msgBoxState == 1) {
         start_routine(GoColdUpdate(MainVersionItem));
     }

@@ -11,6 +11,7 @@
 #include "shell/boot/banner.h"
 #include "shell/boot/package_copy.h"
 #include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/log_text.h"
 #include "shell/updater/server_check_reply.h"
 #include "shell/updater/version_updater.h"
 
@@ -37,23 +38,20 @@ engine::Routine VersionUpdater::RealCheckServer() {
     form.add_field("userver", std::to_string(AppVersionNumber(engine::App::of(*this))));
     auto request = engine::WebRequest::post(HttpPHPUrl + "/checkserver.php", form);
     request.set_timeout(timeout);
-    std::string refused;
-    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
+    request.set_body_limit(kScriptReplyLimitBytes);
+    engine::App::of(*this).web().send(request);
     engine::log_info("尝试连接:" + HttpPHPUrl);
-    if (refused.empty()) co_await request;
+    co_await request;
 
     std::string failure;  // result name of a failed check
-    if (!refused.empty()) {
-        engine::log_error("server check not sent: " + refused);
-        failure = "ConnectionError";
-    } else if (request.result() != engine::WebResult::kSuccess) {
+    if (request.result() != engine::WebResult::kSuccess) {
         engine::log_error("server check failed: " + request.error());
         failure = std::string(engine::to_string(request.result()));
     }
     std::variant<ServerCheckReply, ReplyError> parsed = ReplyError{};
     if (failure.empty()) {
-        engine::log_info(std::string(request.text()));
-        parsed = ParseServerCheckReply(request.text());
+        engine::log_info(PrintableForLog(request.text()));
+        parsed = ParseServerCheckReply(request.text(), ServerCheckRules{allowHttpPackage});
         if (const auto* bad = std::get_if<ReplyError>(&parsed)) {
             engine::log_error("server check reply not valid: " + bad->message);
             failure = "DataProcessingError";
@@ -97,7 +95,7 @@ void VersionUpdater::StartColdUpdate() {
     ShowProgressBox(false);
     SetDescText("", false);
     std::error_code ignored;
-    if (std::filesystem::exists(MainVersionItem.ToPackageFullFileName(PersistentFolder()), ignored)) {
+    if (std::filesystem::exists(MainVersionItem.ToPackageFullFileName(), ignored)) {
         ShowMsgBox(2, GetLanString(text_id::kPackageReady));
     } else {
         ShowMsgBox(1, target_AppSDK_Desc);
@@ -112,24 +110,24 @@ engine::Routine VersionUpdater::GoColdUpdate(UpdateFileItem ufitem) {
     }
     SetDescText("", false);
     auto request = engine::WebRequest::get(target_AppSDK_Url);
-    request.set_stall_timeout(stallTimeoutSeconds);
+    // Beyond what the server announced, or the setting's bound when it announced nothing.
+    LimitDownload(request, ufitem.sizeMb > 0 ? ufitem.download_limit_bytes()
+                                             : static_cast<uint64_t>(packageMaxMb) << 20U);
     // The package streams to its file, which appears only once the whole body is in.
-    request.set_body_file(ufitem.ToPackageFullFileName(PersistentFolder()));
-    std::string refused;
-    if (auto error = engine::App::of(*this).web().send(request)) refused = *error;
+    request.set_body_file(ufitem.ToPackageFullFileName());
+    engine::App::of(*this).web().send(request);
     ShowProgressBox(true);
     if (progressBoxDescText) progressBoxDescText->set_text(GetLanString(text_id::kPackageDownloading));
-    while (refused.empty() && !request.is_done()) {
+    while (!request.is_done()) {
         UpdateProgressBox(request.download_progress());
         co_await engine::NextFrame{};
     }
     UpdateProgressBox(1);
-    if (refused.empty() && request.result() == engine::WebResult::kSuccess) {
+    if (request.result() == engine::WebResult::kSuccess) {
         ShowMsgBox(2, GetLanString(text_id::kPackageDownloaded));
     } else {
-        engine::log_error("package download failed: " + (refused.empty() ? request.error() : refused));
-        const std::string_view name = refused.empty() ? engine::to_string(request.result()) : "ConnectionError";
-        SetDescText(WithValue(GetLanString(text_id::kPackageFailed), name), false);
+        engine::log_error("package download failed: " + request.error());
+        SetDescText(WithValue(GetLanString(text_id::kPackageFailed), engine::to_string(request.result())), false);
     }
     ShowProgressBox(false);
 }

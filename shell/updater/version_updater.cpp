@@ -22,16 +22,7 @@ void VersionUpdater::on_first_frame() {
     Inst = this;
     auto& app = engine::App::of(*this);
     world().time().set_sleep_timeout(engine::kSleepNever);
-    my_psw = app.facts().setting(kAccessKeySetting).value_or(std::string(kDefaultAccessKey));
-    if (auto stall = app.facts().setting(kStallTimeoutSetting)) {
-        auto seconds = ParseInt32(*stall);
-        if (seconds && *seconds > 0) {
-            stallTimeoutSeconds = *seconds;
-        } else {
-            engine::log_error("setting " + std::string(kStallTimeoutSetting) + " must be a number of seconds above 0; using " +
-                              std::to_string(stallTimeoutSeconds));
-        }
-    }
+    ReadSettings();
     currBranch = app.preferences().get_string(PrefBranch, defBranch);
     if (!AppConfig::inst) {
         engine::log_error("更新无法开始: 没有配置 (cfg)");
@@ -42,6 +33,48 @@ void VersionUpdater::on_first_frame() {
     HttpResUrl = HttpUrl + "/" + currBranch + "/" + AppConfig::inst->target_SDK_Name() + "/android/ver" +
                  app.facts().app_version;
     StartUpdate();
+}
+
+namespace {
+
+// A setting that must be a whole number above 0; a bad value keeps the default, with an error line.
+void ReadPositiveSetting(const engine::DeviceFacts& facts, std::string_view name, std::string_view unit,
+                         int32_t& target) {
+    const auto text = facts.setting(name);
+    if (!text) return;
+    const auto value = ParseInt32(*text);
+    if (value && *value > 0) {
+        target = *value;
+        return;
+    }
+    engine::log_error("setting " + std::string(name) + " must be a number of " + std::string(unit) +
+                      " above 0; using " + std::to_string(target));
+}
+
+}  // namespace
+
+void VersionUpdater::ReadSettings() {
+    const auto& facts = engine::App::of(*this).facts();
+    my_psw = facts.setting(kAccessKeySetting).value_or(std::string(kDefaultAccessKey));
+    ReadPositiveSetting(facts, kStallTimeoutSetting, "seconds", stallTimeoutSeconds);
+    ReadPositiveSetting(facts, kMinRateSetting, "bytes per second", minRateBytesPerSecond);
+    ReadPositiveSetting(facts, kMinRateSecondsSetting, "seconds", minRateSeconds);
+    ReadPositiveSetting(facts, kPackageMaxMbSetting, "MB", packageMaxMb);
+    if (const auto allow = facts.setting(kAllowHttpPackageSetting)) {
+        const auto value = ParseBool(*allow);
+        if (value) {
+            allowHttpPackage = *value;
+        } else {
+            engine::log_error("setting " + std::string(kAllowHttpPackageSetting) + " must be true or false; using false");
+        }
+    }
+}
+
+void VersionUpdater::LimitDownload(engine::WebRequest& request, uint64_t most_bytes) const {
+    request.set_network_only();
+    request.set_stall_timeout(stallTimeoutSeconds);
+    request.set_min_rate(minRateBytesPerSecond, minRateSeconds);
+    request.set_body_limit(most_bytes);
 }
 
 void VersionUpdater::on_destroy() {
@@ -145,7 +178,11 @@ void VersionUpdater::ResetProcessState() {
 const engine::MethodTable* VersionUpdater::method_table() const {
     static const engine::MethodTable table = engine::MethodTable{}
                                                  .add("OnMsgBoxSure", &VersionUpdater::OnMsgBoxSure)
-                                                 .add("OnMsgBoxCancel", &VersionUpdater::OnMsgBoxCancel);
+                                                 .add("OnMsgBoxCancel", &VersionUpdater::OnMsgBoxCancel)
+                                                 .add_invoker("OnQuitApp", [](engine::Component&, const engine::MessageValue&) {
+                                                     OnQuitApp();
+                                                     return engine::CallStatus::called;
+                                                 });
     return &table;
 }
 

@@ -10,8 +10,18 @@
 //   RegisterUpdaterTypes  "VersionUpdater" in the type registry, with its editor fields
 //
 // Settings read from the device settings: "my_psw" (the update server's access key, sent
-// only in request bodies) and "download_stall_timeout" (seconds without a byte before a
-// file or package request fails, 30 by default).
+// only in request bodies), "download_stall_timeout" (seconds without a byte before a file or
+// package request fails, 30 by default), "download_min_rate" and "download_min_rate_seconds"
+// (a file or package request fails when fewer bytes per second than the first arrive on
+// average over the second: 1024 and 30 by default), "allow_http_package" ("true" lets a
+// development server offer its package over http; off by default) and "package_max_mb"
+// (the most a package whose size the server does not announce may bring, 2048 by default).
+//
+// Bounds on what the server sends: a script reply above kScriptReplyLimitBytes fails as a
+// request error; a file or package download stops once it brings more than its declared size
+// allows (UpdateFileItem::download_limit_bytes), and repeated overruns of the same file wait
+// longer each time (1 s doubling to kMostOverrunBackoffSeconds) instead of refilling the disk
+// every second.
 
 #include <cstdint>
 #include <memory>
@@ -25,11 +35,13 @@
 #include "engine/io/asset.h"
 #include "engine/io/asset_loaders.h"  // engine::TypeRegistry, shared_type_registry()
 #include "engine/net/web_form.h"
+#include "engine/net/web_request.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "shell/updater/lan_texts.h"
 #include "shell/updater/update_file_item.h"
+#include "shell/updater/update_manifest.h"
 #include "shell/updater/update_statics.h"
 
 namespace Coldfix {
@@ -39,6 +51,15 @@ inline constexpr std::string_view kDefaultAccessKey = "806QPLMghk..wbtor.net.RRr
 inline constexpr std::string_view kAccessKeySetting = "my_psw";
 inline constexpr std::string_view kStallTimeoutSetting = "download_stall_timeout";
 inline constexpr int32_t kDefaultStallTimeoutSeconds = 30;
+inline constexpr std::string_view kMinRateSetting = "download_min_rate";
+inline constexpr std::string_view kMinRateSecondsSetting = "download_min_rate_seconds";
+inline constexpr int32_t kDefaultMinRateBytesPerSecond = 1024;
+inline constexpr int32_t kDefaultMinRateSeconds = 30;
+inline constexpr std::string_view kAllowHttpPackageSetting = "allow_http_package";
+inline constexpr std::string_view kPackageMaxMbSetting = "package_max_mb";
+inline constexpr int32_t kDefaultPackageMaxMb = 2048;
+inline constexpr uint64_t kScriptReplyLimitBytes = 4U << 20U;
+inline constexpr int32_t kMostOverrunBackoffSeconds = 64;
 
 class VersionUpdater : public engine::Component, public VersionUpdaterStatics {
 public:
@@ -58,6 +79,10 @@ public:
     // ---- Settings ----
     std::string my_psw{kDefaultAccessKey};  // access key, form field "psw"; never logged
     int32_t stallTimeoutSeconds = kDefaultStallTimeoutSeconds;  // file and package requests
+    int32_t minRateBytesPerSecond = kDefaultMinRateBytesPerSecond;  // file and package requests
+    int32_t minRateSeconds = kDefaultMinRateSeconds;
+    bool allowHttpPackage = false;                 // the package address may be http
+    int32_t packageMaxMb = kDefaultPackageMaxMb;   // package of unannounced size
 
     // ---- Editor references: the launcher screen ----
     engine::Handle<engine::Text> descText;            // status line
@@ -140,6 +165,8 @@ private:
     engine::Routine GoDownloadHotfixFile(UpdateFileItem ufitem);
     engine::Routine GoColdUpdate(UpdateFileItem ufitem);
     void DownloadFailed(long responseCode, const std::string& error, const std::string& file);
+    void ReadSettings();
+    void LimitDownload(engine::WebRequest& request, uint64_t most_bytes) const;
     bool NoNetwork() const;
     const std::string& PersistentFolder() const;
     void SavePreferences() const;
@@ -154,10 +181,11 @@ private:
     float allSizeMb = 0;            // MB of the queued downloads
     float currSizeMb = 0;           // MB stored so far
     UpdateFileItem MainVersionItem; // main version entry of the server check
-    std::vector<UpdateFileItem> dicFileItem;  // the manifest, in its order (names unique)
+    FileItemMap dicFileItem;        // the manifest by name, in its order
     static inline std::vector<std::string> leftTipStrings;  // tips left in this cycle
     bool IsDownLoadHotfix = false;  // a file routine is running
     int32_t downLoadHotfixHotfixId = 0;  // queue index of the next file
+    int32_t overrunBackoffSeconds = 1;   // wait after the next overrun of the current file
 };
 
 void RegisterUpdaterTypes(engine::TypeRegistry& types = engine::shared_type_registry());

@@ -49,6 +49,31 @@ TEST(ShellProgram, RunsThroughTheHandOffAndSavesScreenshots) {
   EXPECT_TRUE(std::filesystem::exists(folders.persistent / "ui_main.ab"));
 }
 
+TEST(ShellProgram, AcceptedOfferDownloadsThePackageAndHandsItToTheInstaller) {
+  ShellFolders folders;
+  write_content(folders.root / "content", {{"ui_main.ab", "ui"}});
+  publish(folders.root / "content", folders.package, folders.release);
+  tools::test::write_file(folders.release / "packages" / "game_1.apk", "new app package");
+  tools::test::RunningServer server(folders.release, "");
+  server.rewrite_settings("min_app_version = 13\npackage_url = https://127.0.0.1:" + std::to_string(server.port()) +
+                          "/packages/game_1.apk\npackage_desc = new version\n");
+  ASSERT_TRUE(server.server().reload());
+  write_config(folders.resources, server.port());
+  std::string output;
+  const int status = run_shell({"--resources", folders.resources.string(), "--seconds", "30", "--accept-offer-after",
+                                "0.2", "--persistent-data-path=" + folders.persistent.string(),
+                                "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
+                                "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()},
+                               &output);
+  ASSERT_EQ(status, 0) << output;
+  const std::filesystem::path package = folders.persistent / "game_1.apk";
+  EXPECT_NE(output.find("shell: accepting the new-package offer"), std::string::npos) << output;
+  EXPECT_NE(output.find("shell: the Java bridge was asked to install " + package.string()), std::string::npos)
+      << output;
+  EXPECT_EQ(tools::test::read_file(package), "new app package");
+  EXPECT_EQ(output.find("hand-off reached"), std::string::npos);
+}
+
 TEST(ShellProgram, StopsWithStatusOneWhenTheHandOffNeverComes) {
   ShellFolders folders;
   write_content(folders.root / "content", {});
@@ -124,6 +149,8 @@ TEST(ShellProgram, HelpAndCommandLineErrors) {
       {{}, "give --resources"},
       {{"--resources", "x", "--seconds", "soon"}, "--seconds wants"},
       {{"--resources", "x", "--size", "10x10"}, "--size wants"},
+      {{"--resources", "x", "--accept-offer-after", "-1"}, "--accept-offer-after wants"},
+      {{"--resources", "x", "--accept-offer-after", "1", "--decline-offer-after", "1"}, "not both"},
       {{"--resources", "x", "--reachability=maybe"}, "reachability"},
       {{"--bogus"}, "unknown or incomplete option"},
       {{"--resources", "/no/such/folder"}, "resources folder"},

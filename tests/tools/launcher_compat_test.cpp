@@ -56,9 +56,9 @@ TEST(LauncherCompat, TheLauncherParsesEveryReplyAndList) {
   const auto manifest = client->Post("/falcon0704/php/getablist.php", form);
   ASSERT_TRUE(manifest) << httplib::to_string(manifest.error());
   const auto items = Coldfix::ParseUpdateManifest(manifest->body);
-  ASSERT_TRUE(std::holds_alternative<std::vector<Coldfix::UpdateFileItem>>(items))
+  ASSERT_TRUE(std::holds_alternative<Coldfix::FileItemMap>(items))
       << std::get<Coldfix::ReplyError>(items).message;
-  const auto& entries = std::get<std::vector<Coldfix::UpdateFileItem>>(items);
+  const auto& entries = std::get<Coldfix::FileItemMap>(items);
   ASSERT_EQ(entries.size(), 3u);
   for (const auto& entry : entries) {
     const auto file = client->Get("/falcon0704/release/def/android/ver12/" + entry.ToFileName());

@@ -26,6 +26,7 @@ std::optional<std::string> loss_for(const ServerSettings& settings, std::int32_t
   const bool offered = settings.min_app_version > 0 && userver < settings.min_app_version;
   const auto lost = [&](const std::string& what) { return std::optional<std::string>(what + " lost in " + reply); };
   if (check.closed != settings.closed) return lost("closed flag");
+  if (check.closed) return std::nullopt;  // a closed server's reply carries nothing else the launcher reads
   if (check.isRealNameAuthentication != settings.real_name) return lost("real-name flag");
   if (std::abs(check.serverTimeSpanSeconds - kNow) > 0.001) return lost("server time");
   if (item.name != settings.version_name || item.value != settings.server_version || item.ext != "apk") {

@@ -86,12 +86,12 @@ TEST_F(AppPlatform, AFolderInPlaceOfThePreferencesAndLeftoversOfACutSaveAreClean
   std::ofstream(leftover) << "half a save";
   auto log = std::make_shared<CaptureSink>();
   ScopedLogSink scoped(log);
-  auto created = App::create(settings);
-  ASSERT_TRUE(created.app) << created.error;
+  auto app = start();
+  ASSERT_TRUE(app);
   EXPECT_EQ(log->count(LogLevel::error), 1u);
   EXPECT_FALSE(std::filesystem::exists(leftover));
-  created.app->preferences().set_int("_LanguageId_", 1);
-  EXPECT_FALSE(created.app->preferences().save());
+  app->preferences().set_int("_LanguageId_", 1);
+  EXPECT_TRUE(app->preferences().save());
   EXPECT_TRUE(std::filesystem::is_regular_file(persistent / kPreferencesFileName));
 }
 

@@ -40,7 +40,7 @@ class HttpsTest : public ::testing::Test {
     WebClientCreated created = WebClient::create({ca.string()});
     EXPECT_TRUE(created.client) << created.error;
     WebRequest request = WebRequest::get(server.url("/hello"));
-    EXPECT_EQ(created.client->send(request), std::nullopt);
+    created.client->send(request);
     EXPECT_TRUE(created.client->wait(request, 10s));
     return request;
   }
@@ -70,7 +70,9 @@ TEST_F(HttpsTest, UntrustedPeersFail) {
   };
   const Case cases[] = {
       {"our CA not trusted", pki_->server_cert, pki_->server_key, "", "issuer"},
-      {"certificate for another host", pki_->wrong_host_cert, pki_->wrong_host_key, pki_->ca_cert, "host name"},
+      {"certificate for another host", pki_->wrong_host_cert, pki_->wrong_host_key, pki_->ca_cert, "mismatch"},
+      {"host in the common name only", pki_->common_name_only_cert, pki_->common_name_only_key, pki_->ca_cert,
+       "mismatch"},
       {"self-signed certificate", pki_->self_signed_cert, pki_->self_signed_key, pki_->ca_cert, "self-signed"},
   };
   for (const Case& c : cases) {

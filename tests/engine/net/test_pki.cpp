@@ -12,12 +12,17 @@ bool run(const std::string& command, std::string& error) {
   return false;
 }
 
-// A leaf key and certificate for the given subjectAltName, signed by the CA or by itself.
-bool make_leaf(const std::filesystem::path& folder, const std::string& name, const std::string& alt_names,
-               bool signed_by_ca, std::string& error) {
+// A leaf key and certificate for the given subjectAltName (none when empty), signed by the CA
+// or by itself.
+bool make_leaf(const std::filesystem::path& folder, const std::string& name, const std::string& common_name,
+               const std::string& alt_names, bool signed_by_ca, std::string& error) {
   const std::string base = (folder / name).string();
-  std::ofstream(base + ".ext") << "subjectAltName=" << alt_names << "\n";
-  if (!run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + name +
+  if (alt_names.empty()) {
+    std::ofstream(base + ".ext") << "basicConstraints=CA:FALSE\n";
+  } else {
+    std::ofstream(base + ".ext") << "subjectAltName=" << alt_names << "\n";
+  }
+  if (!run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + common_name +
                " -keyout " + base + ".key -out " + base + ".csr",
            error)) {
     return false;
@@ -38,9 +43,10 @@ TestPki make_test_pki(const std::filesystem::path& folder, std::string& error) {
   if (!run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=TestCA"
            " -keyout " + ca + ".key -out " + ca + ".pem",
            error) ||
-      !make_leaf(folder, "server", "IP:127.0.0.1,DNS:localhost", true, error) ||
-      !make_leaf(folder, "wronghost", "DNS:elsewhere.invalid", true, error) ||
-      !make_leaf(folder, "selfsigned", "IP:127.0.0.1", false, error)) {
+      !make_leaf(folder, "server", "server", "IP:127.0.0.1,DNS:localhost", true, error) ||
+      !make_leaf(folder, "wronghost", "wronghost", "DNS:elsewhere.invalid", true, error) ||
+      !make_leaf(folder, "cnonly", "127.0.0.1", "", true, error) ||
+      !make_leaf(folder, "selfsigned", "selfsigned", "IP:127.0.0.1", false, error)) {
     return pki;
   }
   pki.ca_cert = folder / "ca.pem";
@@ -48,6 +54,8 @@ TestPki make_test_pki(const std::filesystem::path& folder, std::string& error) {
   pki.server_key = folder / "server.key";
   pki.wrong_host_cert = folder / "wronghost.pem";
   pki.wrong_host_key = folder / "wronghost.key";
+  pki.common_name_only_cert = folder / "cnonly.pem";
+  pki.common_name_only_key = folder / "cnonly.key";
   pki.self_signed_cert = folder / "selfsigned.pem";
   pki.self_signed_key = folder / "selfsigned.key";
   return pki;

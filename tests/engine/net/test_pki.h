@@ -12,6 +12,8 @@ struct TestPki {
   std::filesystem::path server_key;
   std::filesystem::path wrong_host_cert;  // signed by the CA for another host name only
   std::filesystem::path wrong_host_key;
+  std::filesystem::path common_name_only_cert;  // by the CA, CN=127.0.0.1 and no alternative names
+  std::filesystem::path common_name_only_key;
   std::filesystem::path self_signed_cert;  // signed by nobody the client trusts, for 127.0.0.1
   std::filesystem::path self_signed_key;
 };

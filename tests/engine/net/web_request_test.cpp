@@ -67,7 +67,7 @@ class WebRequestTest : public ::testing::Test {
 
   // Sends and waits; the limit only guards against a hang.
   void run(WebRequest& request) {
-    ASSERT_EQ(client_->send(request), std::nullopt);
+    client_->send(request);
     ASSERT_TRUE(client_->wait(request, 10s)) << request.url();
   }
 
@@ -116,7 +116,7 @@ TEST_F(WebRequestTest, TimeOutEndsASlowRequestAndBoundedWaitReturnsEarly) {
   WebRequest request = WebRequest::get(server().url("/slow"));
   request.set_timeout(1);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(client_->send(request), std::nullopt);
+  client_->send(request);
   EXPECT_FALSE(client_->wait(request, 200ms));
   EXPECT_FALSE(request.is_done());
   EXPECT_EQ(request.result(), WebResult::kInProgress);
@@ -141,7 +141,7 @@ TEST_F(WebRequestTest, StallTimeOutFailsWhenBytesStopArriving) {
 TEST_F(WebRequestTest, ProgressRisesFromZeroToOneWhilePumpedPerFrame) {
   WebRequest request = WebRequest::get(server().url("/big"));
   EXPECT_EQ(request.download_progress(), 0.0F);
-  ASSERT_EQ(client_->send(request), std::nullopt);
+  client_->send(request);
   std::vector<float> seen;
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!request.is_done() && std::chrono::steady_clock::now() < give_up) {
@@ -251,16 +251,40 @@ TEST_F(WebRequestTest, FilesAreReadThroughTheSameRequest) {
   }
 }
 
+TEST_F(WebRequestTest, SendingTwiceEndsTheRequestAsAConnectionError) {
+  const std::string twice = "request for " + server().url("/slow") + " was sent twice; make a new one";
+  WebRequest in_flight = WebRequest::get(server().url("/slow"));
+  client_->send(in_flight);
+  client_->pump();
+  client_->send(in_flight);
+  EXPECT_TRUE(in_flight.is_done());
+  EXPECT_EQ(in_flight.result(), WebResult::kConnectionError);
+  EXPECT_EQ(in_flight.error(), twice);
+  EXPECT_EQ(client_->in_flight(), 0U);
+
+  WebRequest done = WebRequest::get(server().url("/hello"));
+  run(done);
+  ASSERT_EQ(done.result(), WebResult::kSuccess);
+  done.set_body_file(folder() / "resent.bin");
+  client_->send(done);  // a stale success must not pass for the answer of a new request
+  EXPECT_EQ(done.result(), WebResult::kConnectionError);
+  EXPECT_NE(done.error().find("sent twice"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder() / "resent.bin"));
+
+  WebRequest moved = WebRequest::get(server().url("/hello"));
+  WebRequest taker = std::move(moved);
+  client_->send(moved);  // a moved-from handle has no request to end
+  EXPECT_EQ(client_->in_flight(), 0U);
+}
+
 TEST_F(WebRequestTest, AbortAndDroppedHandlesEndTheTransfer) {
   WebRequest request = WebRequest::get(server().url("/hello"));
-  ASSERT_EQ(client_->send(request), std::nullopt);
-  EXPECT_TRUE(client_->send(request).has_value());  // twice is misuse
-  ASSERT_TRUE(client_->wait(request, 10s));
+  run(request);
   request.abort();  // too late: the outcome stays
   EXPECT_EQ(request.result(), WebResult::kSuccess);
 
   WebRequest slow = WebRequest::get(server().url("/slow"));
-  ASSERT_EQ(client_->send(slow), std::nullopt);
+  client_->send(slow);
   client_->pump();
   slow.abort();
   EXPECT_TRUE(slow.is_done());
@@ -271,7 +295,7 @@ TEST_F(WebRequestTest, AbortAndDroppedHandlesEndTheTransfer) {
   {
     WebRequest dropped = WebRequest::get(server().url("/slow"));
     dropped.set_body_file(folder() / "dropped.bin");
-    ASSERT_EQ(client_->send(dropped), std::nullopt);
+    client_->send(dropped);
     client_->pump();
     EXPECT_EQ(client_->in_flight(), 1U);
   }

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 Routine fetch(WebService& web, std::string url, std::string& outcome) {
   WebRequest request = WebRequest::get(std::move(url));
-  if (web.send(request)) co_return;
+  web.send(request);
   co_await request;
   outcome = std::string(to_string(request.result())) + ":" + std::string(request.text());
 }
@@ -47,7 +47,7 @@ TEST(WebServiceTest, DestroyedServiceStopsPumpingAndAbortsItsRequests) {
   WebServiceCreated created = WebService::create(world, {});
   ASSERT_TRUE(created) << created.error();
   WebRequest request = WebRequest::get("http://127.0.0.1:9/never");
-  ASSERT_EQ((*created)->send(request), std::nullopt);
+  (*created)->send(request);
   created->reset();
   world.step(0.016);
   EXPECT_TRUE(request.is_done());

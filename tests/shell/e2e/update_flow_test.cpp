@@ -159,8 +159,8 @@ TEST_F(UpdateFlow, WaitsForTheNetworkThenGoesOn) {
   run.start();
   run.step_for(3.5);
   EXPECT_EQ(run.status(), run.text(text_id::kNoNetwork));
-  EXPECT_TRUE(server->log_lines().empty() ||
-              std::none_of(server->log_lines().begin(), server->log_lines().end(),
+  const std::vector<std::string> asked = server->log_lines();
+  EXPECT_TRUE(std::none_of(asked.begin(), asked.end(),
                            [](const std::string& line) { return line.find("checkserver") != std::string::npos; }));
   run.facts().reachability = engine::NetworkReachability::kReachableViaCarrierDataNetwork;
   ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }));

@@ -53,6 +53,15 @@ TEST_F(Controller, WithoutAServerExtractsAndHandsOffWithTheDeviceClock) {
   EXPECT_EQ(updater().msgBoxTitleText->text(), run.text(text_id::kBoxTitle));
 }
 
+TEST_F(Controller, LauncherControlsCanBindTheQuitHandlerByName) {
+  ShellRun run(folders);
+  run.start();
+  ASSERT_TRUE(run.step_until([&] { return VersionUpdater::Inst.get() != nullptr; }, 2));
+  EXPECT_FALSE(run.world().quit_requested());
+  EXPECT_EQ(updater().call_method("OnQuitApp", {}), engine::CallStatus::called);
+  EXPECT_TRUE(run.world().quit_requested());
+}
+
 TEST_F(Controller, InactiveMainGameObjectIsNotHandedTheSelector) {
   ShellRun run(folders);
   run.start();

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto parsed = Coldfix::ParseUpdateManifest(text);
-    const auto* items = std::get_if<std::vector<Coldfix::UpdateFileItem>>(&parsed);
+    const auto* items = std::get_if<Coldfix::FileItemMap>(&parsed);
     if (items == nullptr) return 0;
     std::set<std::string> names;
     for (const Coldfix::UpdateFileItem& item : *items) {
