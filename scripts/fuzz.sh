@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Bounded fuzz runs: builds the libFuzzer targets with clang into build-fuzz and
-# runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader and
-# translator (two thirds, seeded with the assemblies and symbol files that mcs
-# compiles from the fixtures and test programs) and the asset-bundle reader (one third).
+# runs each for its share of FUZZ_SECONDS (default 60 in all, split as the table below
+# says): the IL loader and translator (seeded with the assemblies and symbol files that
+# mcs compiles from the fixtures and test programs), the asset-bundle and nav-mesh readers.
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
 # script; once fixed, copy the input into the target's regressions folder.
 set -euo pipefail
@@ -20,10 +20,11 @@ command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found (Debian pack
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
-# name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
+# name | CMake option | executable in the build tree | seed folders | share of the time
 targets=(
   "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|2"
   "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
+  "engine_nav_mesh_fuzzer|ENGINE_NAVIGATION_FUZZ|tests/engine/navigation/engine_nav_mesh_fuzzer|tests/engine/navigation/mesh_seeds|1"
 )
 
 options=()
