@@ -6,7 +6,7 @@
 # programs), the asset-bundle reader, and the parsers of outside and local input:
 # the update manifest, the check reply, the launcher texts, the package file list,
 # JSON prefabs and data assets, the preferences file, PNG and JPEG, shell-server's
-# settings file and number text, each seeded with real files.
+# settings file and number text, each seeded with real files; the nav-mesh reader.
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
 # script; once fixed, copy the input into the target's seed or regressions folder.
 set -euo pipefail
@@ -41,6 +41,7 @@ targets=(
   "tools_server_settings_fuzzer|SHELL_FUZZ|tests/tools/tools_server_settings_fuzzer|tests/tools/fuzz_seeds/server_settings|1"
   "ilvm_number_parse_fuzzer|SHELL_FUZZ|tests/ilvm/text/ilvm_number_parse_fuzzer|tests/ilvm/text/fuzz_seeds|1"
   "tools_reply_round_trip_fuzzer|SHELL_FUZZ|tests/tools/tools_reply_round_trip_fuzzer|tests/tools/fuzz/settings_seeds|1"
+  "engine_nav_mesh_fuzzer|ENGINE_NAVIGATION_FUZZ|tests/engine/navigation/engine_nav_mesh_fuzzer|tests/engine/navigation/mesh_seeds|1"
 )
 
 options=()

@@ -22,6 +22,10 @@ packages=(
   nlohmann-json3-dev libcpp-httplib-dev
   libfreetype-dev fonts-wqy-microhei libpng-dev libjpeg62-turbo-dev
   mono-mcs                                  # compiles the C# modules and fixtures
+  libbox2d-dev                              # 2D physics
+  libsndfile1-dev                           # audio clips (WAV, Ogg Vorbis)
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # video decoding
+  ffmpeg                                    # makes the test clips and sounds; decode speed reference
   nginx                                     # the scale-out deployment check
   iproute2                                  # ss: shell-server's listen backlog check
 )

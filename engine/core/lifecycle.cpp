@@ -148,6 +148,21 @@ void Lifecycle::app_quit(const std::vector<Component*>& components) {
     if (component->created_ && live(*component)) hook(*component, "on_app_quit", [&] { component->on_app_quit(); });
 }
 
+void Lifecycle::trigger_enter_2d(Component& component, Collider2D& other) {
+  if (component.created_ && !component.destroying_)
+    hook(component, "on_trigger_enter_2d", [&] { component.on_trigger_enter_2d(other); });
+}
+
+void Lifecycle::collision_enter_2d(Component& component, const Collision2D& collision) {
+  if (component.created_ && !component.destroying_)
+    hook(component, "on_collision_enter_2d", [&] { component.on_collision_enter_2d(collision); });
+}
+
+void Lifecycle::trigger_enter(Component& component, Collider3D& other) {
+  if (component.created_ && !component.destroying_)
+    hook(component, "on_trigger_enter", [&] { component.on_trigger_enter(other); });
+}
+
 void Lifecycle::visibility(Component& component, bool visible) {
   if (component.destroying_) return;
   if (visible)

@@ -5,7 +5,8 @@
 //   2. frame-start services                         (FramePhase::frame_start: web requests)
 //   3. on_first_frame for every component that is active and enabled and has not had it
 //   4. physics steps: as many fixed steps as the scaled time now due covers, each calling
-//      on_physics_step (Time::delta_time() is the fixed step inside)
+//      on_physics_step (Time::delta_time() is the fixed step inside), then physics-step
+//      services                                     (FramePhase::physics_step: simulation)
 //   5. on_frame
 //   6. delayed calls that are due, then routines waiting for a next frame, seconds, a
 //      condition or a pollable operation
@@ -27,6 +28,8 @@
 //   on_disable   whenever it stops being enabled and active, and before on_destroy
 //   on_app_pause World::set_app_paused; on_app_quit World::dispatch_app_quit;
 //   on_became_visible / invisible  World::send_visibility (called by renderers)
+//   on_trigger_enter_2d / on_collision_enter_2d / on_trigger_enter  World::send_trigger_enter_2d
+//                and its kin (called by the physics layer after a physics step)
 //
 // ---- Changes during a frame -----------------------------------------------------------------
 //   - A component added during a phase gets its creation hooks at once, its first
@@ -48,6 +51,9 @@ namespace engine {
 
 class Component;
 class SceneObject;
+class Collider2D;
+struct Collision2D;
+class Collider3D;
 
 // Per-frame hooks; a bit each in Component::unused_phases_.
 enum class FrameHook : std::uint8_t { frame = 1, physics_step = 2, late_frame = 4, gui = 8 };
@@ -74,6 +80,9 @@ class Lifecycle {
   void app_pause(const std::vector<Component*>& components, bool paused);
   void app_quit(const std::vector<Component*>& components);
   void visibility(Component& component, bool visible);
+  void trigger_enter_2d(Component& component, Collider2D& other);
+  void collision_enter_2d(Component& component, const Collision2D& collision);
+  void trigger_enter(Component& component, Collider3D& other);
 
   // Some hook is running (its component may be on the caller's stack).
   bool in_hook() const { return hook_depth_ > 0; }

@@ -34,6 +34,8 @@ World::~World() {
   }
   // Objects made in every round: freed without hooks.
   while (!objects_.empty()) free_object(objects_.back()->transform().root().object());
+  // Newest first: a later extension may rely on an earlier one.
+  while (!extensions_.empty()) extensions_.pop_back();
 }
 
 // ---- Objects ----------------------------------------------------------------------------------
@@ -308,6 +310,7 @@ void World::step(double dt_seconds) {
     time_.fixed_time_ns_ += time_.fixed_delta_ns_;
     time_.in_physics_step_ = true;
     lifecycle_.run(FrameHook::physics_step);
+    run_services(FramePhase::physics_step);
     time_.in_physics_step_ = false;
   }
   lifecycle_.run(FrameHook::frame);
@@ -387,5 +390,17 @@ void World::dispatch_app_quit() {
 }
 
 void World::send_visibility(Component& component, bool visible) { lifecycle_.visibility(component, visible); }
+
+void World::send_trigger_enter_2d(SceneObject& object, Collider2D& other) {
+  for (Component* component : object.get_components<Component>()) lifecycle_.trigger_enter_2d(*component, other);
+}
+
+void World::send_collision_enter_2d(SceneObject& object, const Collision2D& collision) {
+  for (Component* component : object.get_components<Component>()) lifecycle_.collision_enter_2d(*component, collision);
+}
+
+void World::send_trigger_enter(SceneObject& object, Collider3D& other) {
+  for (Component* component : object.get_components<Component>()) lifecycle_.trigger_enter(*component, other);
+}
 
 }  // namespace engine

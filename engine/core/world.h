@@ -6,10 +6,12 @@
 //                        keep_across_scene_loads
 //     frame              step(dt) (the virtual clock; FrameLoop drives it with a real one),
 //                        time(), frame services, routines
-//     app events         pause / resume, quit request and quit hook, visibility
+//     app events         pause / resume, quit request and quit hook, visibility, contacts
 //     host               what runs the world (the app); components reach their platform through it
+//     extensions         per-world state of the layers above (2D physics, audio mixer)
 //     CreationBatch      delays creation hooks until a whole object tree is built
 //   FramePhase           where a frame service runs
+//   WorldExtension       base of that per-world state
 //
 // Order of everything inside a frame: lifecycle.h. All of it runs on the thread that
 // calls step().
@@ -35,6 +37,7 @@ namespace engine {
 
 enum class FramePhase {
   frame_start,  // before any component hook of the frame (web request pumping)
+  physics_step, // inside every fixed physics step, after on_physics_step (simulation)
   render,       // after on_late_frame, before on_gui (drawing, visibility hooks)
   gui_end,      // after on_gui, before end-of-frame routines
 };
@@ -48,6 +51,13 @@ class WorldHost {
 };
 
 enum class LoadSceneMode { single, additive };
+
+// Per-world state of a layer above the core, owned by the world and freed after its
+// objects (whose destruction hooks may still use it).
+class WorldExtension {
+ public:
+  virtual ~WorldExtension() = default;
+};
 
 class World {
  public:
@@ -133,6 +143,22 @@ class World {
   RoutineHandle start_routine(Routine routine);
   RoutineScheduler& routines() { return routines_; }
 
+  // ---- Extensions ----
+  // The world's T, made with T(World&) on first use. T derives from WorldExtension.
+  template <class T>
+  T& extension() {
+    if (T* found = find_extension<T>()) return *found;
+    extensions_.push_back({&extension_key<T>, std::make_unique<T>(*this)});
+    return static_cast<T&>(*extensions_.back().state);
+  }
+  // The world's T when one was made, else null.
+  template <class T>
+  T* find_extension() const {
+    for (const auto& e : extensions_)
+      if (e.key == &extension_key<T>) return static_cast<T*>(e.state.get());
+    return nullptr;
+  }
+
   // ---- App events ----
   // Sends on_app_pause(paused) to every enabled component on an active object.
   void set_app_paused(bool paused);
@@ -144,6 +170,11 @@ class World {
   void dispatch_app_quit();
   // Called by renderers when an object's renderer comes into or goes out of view.
   void send_visibility(Component& component, bool visible);
+  // Called by the physics layer after a physics step: the contact hook on every component
+  // of `object` (also disabled ones, as with visibility).
+  void send_trigger_enter_2d(SceneObject& object, Collider2D& other);
+  void send_collision_enter_2d(SceneObject& object, const Collision2D& collision);
+  void send_trigger_enter(SceneObject& object, Collider3D& other);
 
   // ---- Host ----
   // Null for a world that runs on its own (tests of the scene graph).
@@ -171,6 +202,12 @@ class World {
     std::string name;          // method to call
     std::int64_t due_ns;       // scaled time it is due
   };
+  struct Extension {
+    const void* key;                        // &extension_key<T>: one address per type
+    std::unique_ptr<WorldExtension> state;  // the T
+  };
+  template <class T>
+  static constexpr char extension_key = 0;
   struct PendingLoad {
     std::string name;    // scene
     LoadSceneMode mode;  // for loads
@@ -203,6 +240,7 @@ class World {
   std::vector<SceneObject*> destroyed_objects_;        // tops of trees destroyed this frame
   std::vector<Component*> destroyed_components_;       // single components destroyed this frame
   std::vector<PendingLoad> pending_loads_;             // applied at the end of the frame
+  std::vector<Extension> extensions_;                  // freed after the objects
   bool in_frame_ = false;                              // inside step()
   bool changing_scenes_ = false;                       // inside process_scene_changes()
   bool paused_ = false;                                // app paused

@@ -146,3 +146,52 @@ TEST(Scenes, ASceneBuilderThatLoadsAnotherSceneFinishesFirst) {
   EXPECT_NE(world.find("LastRoot"), nullptr);
   EXPECT_EQ(world.find("BootRootBuilt"), nullptr);
 }
+
+namespace {
+
+// Counts what it sees of the world's extension as the world shuts down.
+int ledger_closed_at_end = -1;
+
+struct Ledger final : engine::WorldExtension {
+  explicit Ledger(engine::World&) {}
+  ~Ledger() override { ledger_closed_at_end = closed; }
+  int closed = 0;
+};
+
+struct UsesLedger : engine::Component {
+  void on_destroy() override { ++world().extension<Ledger>().closed; }
+};
+
+struct StepCounter final : engine::WorldExtension {
+  explicit StepCounter(engine::World& world) {
+    world.add_frame_service(engine::FramePhase::physics_step, [this, &world] {
+      in_step = world.time().in_physics_step();
+      ++steps;
+    });
+  }
+  int steps = 0;
+  bool in_step = false;
+};
+
+}  // namespace
+
+TEST(WorldExtension, IsMadeOnceAndOutlivesTheDestructionHooksOfEveryObject) {
+  auto world = std::make_unique<engine::World>();
+  EXPECT_EQ(world->find_extension<Ledger>(), nullptr);
+  Ledger& ledger = world->extension<Ledger>();
+  EXPECT_EQ(&world->extension<Ledger>(), &ledger);
+  world->create_object("a").add_component<UsesLedger>();
+  world->create_object("b").add_component<UsesLedger>();
+  world.reset();
+  EXPECT_EQ(ledger_closed_at_end, 2) << "freed after both objects' on_destroy";
+}
+
+TEST(WorldExtension, PhysicsStepServicesRunInsideEachFixedStep) {
+  engine::World world;
+  auto& counter = world.extension<StepCounter>();
+  world.step(0.05);  // two steps of 0.02, 0.01 left over
+  EXPECT_EQ(counter.steps, 2);
+  EXPECT_TRUE(counter.in_step);
+  world.step(0.01);
+  EXPECT_EQ(counter.steps, 3);
+}

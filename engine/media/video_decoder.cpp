@@ -1,0 +1,169 @@
+#include "engine/media/video_decoder.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace engine {
+namespace {
+
+constexpr int kMaxSide = 8192;
+
+std::string describe(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+struct VideoDecoder::State {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* next = nullptr;     // decoded, not yet presented
+  AVFrame* current = nullptr;  // the frame convert() uses
+  SwsContext* scaler = nullptr;
+  int stream = -1;
+  double time_base = 0;        // seconds per timestamp unit
+  std::int64_t start = 0;      // the stream's first timestamp
+  bool flushed = false;        // the end of the file was sent to the decoder
+
+  ~State() {
+    sws_freeContext(scaler);
+    av_frame_free(&current);
+    av_frame_free(&next);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+};
+
+VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+VideoDecoder::~VideoDecoder() = default;
+
+LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& path) {
+  auto state = std::make_unique<State>();
+  const auto fail = [&](LoadErrorCode code, const std::string& why) {
+    return load_error(code, "video \"" + path + "\": " + why);
+  };
+  // Local files only: a source address must not make the player reach the network.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  int status = avformat_open_input(&state->format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (status < 0) return fail(status == AVERROR(ENOENT) ? LoadErrorCode::kNotFound : LoadErrorCode::kBadFormat,
+                              "cannot be opened (" + describe(status) + ")");
+  status = avformat_find_stream_info(state->format, nullptr);
+  if (status < 0) return fail(LoadErrorCode::kBadFormat, "no stream information (" + describe(status) + ")");
+  const AVCodec* codec = nullptr;
+  state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (state->stream < 0 || codec == nullptr) return fail(LoadErrorCode::kBadFormat, "holds no video stream that can be decoded");
+  AVStream* stream = state->format->streams[state->stream];
+  if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0 || stream->codecpar->width > kMaxSide ||
+      stream->codecpar->height > kMaxSide)
+    return fail(LoadErrorCode::kBadFormat, "frame size " + std::to_string(stream->codecpar->width) + "x" +
+                                               std::to_string(stream->codecpar->height) + " is not played");
+  state->codec = avcodec_alloc_context3(codec);
+  if (state->codec == nullptr || avcodec_parameters_to_context(state->codec, stream->codecpar) < 0)
+    return fail(LoadErrorCode::kBadFormat, "decoder set-up failed");
+  state->codec->thread_count = 0;  // as many as the codec finds useful
+  status = avcodec_open2(state->codec, codec, nullptr);
+  if (status < 0) return fail(LoadErrorCode::kBadFormat, "decoder refused the stream (" + describe(status) + ")");
+  state->packet = av_packet_alloc();
+  state->next = av_frame_alloc();
+  state->current = av_frame_alloc();
+  state->time_base = av_q2d(stream->time_base);
+  state->start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(state)));
+}
+
+int VideoDecoder::width() const { return state_->codec->width; }
+int VideoDecoder::height() const { return state_->codec->height; }
+
+double VideoDecoder::frame_rate() const {
+  const AVRational rate =
+      av_guess_frame_rate(state_->format, state_->format->streams[state_->stream], nullptr);
+  return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+}
+
+std::int64_t VideoDecoder::frame_count() const {
+  const AVStream* stream = state_->format->streams[state_->stream];
+  if (stream->nb_frames > 0) return stream->nb_frames;
+  // Containers that keep no count (WebM): from the duration.
+  double seconds = 0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+    seconds = static_cast<double>(stream->duration) * state_->time_base;
+  else if (state_->format->duration > 0)
+    seconds = static_cast<double>(state_->format->duration) / AV_TIME_BASE;
+  return static_cast<std::int64_t>(std::llround(seconds * frame_rate()));
+}
+
+VideoDecoder::Next VideoDecoder::next_frame(double& seconds) {
+  State& s = *state_;
+  for (;;) {
+    int status = avcodec_receive_frame(s.codec, s.next);
+    if (status == 0) {
+      const std::int64_t stamp = s.next->best_effort_timestamp != AV_NOPTS_VALUE ? s.next->best_effort_timestamp : s.next->pts;
+      seconds = stamp != AV_NOPTS_VALUE ? static_cast<double>(stamp - s.start) * s.time_base : 0;
+      return Next::frame;
+    }
+    if (status == AVERROR_EOF) return Next::end;
+    if (status != AVERROR(EAGAIN)) {
+      error_ = "decoding failed (" + describe(status) + ")";
+      return Next::error;
+    }
+    if (s.flushed) return Next::end;
+    status = av_read_frame(s.format, s.packet);
+    if (status < 0) {
+      // The end of the file (or of what is readable of it): drain the decoder.
+      s.flushed = true;
+      avcodec_send_packet(s.codec, nullptr);
+      continue;
+    }
+    if (s.packet->stream_index == s.stream) {
+      status = avcodec_send_packet(s.codec, s.packet);
+      // A damaged packet is skipped; the decoder picks up again at the next good one.
+      if (status < 0 && status != AVERROR(EAGAIN) && status != AVERROR_INVALIDDATA) {
+        av_packet_unref(s.packet);
+        error_ = "decoding failed (" + describe(status) + ")";
+        return Next::error;
+      }
+    }
+    av_packet_unref(s.packet);
+  }
+}
+
+void VideoDecoder::present() {
+  av_frame_unref(state_->current);
+  av_frame_move_ref(state_->current, state_->next);
+}
+
+void VideoDecoder::convert(PixelImage& pixels) {
+  State& s = *state_;
+  const AVFrame* frame = s.current;
+  if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide) return;
+  if (pixels.width() != frame->width || pixels.height() != frame->height) pixels = PixelImage(frame->width, frame->height);
+  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                  frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (s.scaler == nullptr) return;
+  std::uint8_t* destination[4] = {reinterpret_cast<std::uint8_t*>(pixels.row(0)), nullptr, nullptr, nullptr};
+  const int strides[4] = {frame->width * 4, 0, 0, 0};
+  sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, destination, strides);
+}
+
+bool VideoDecoder::rewind() {
+  State& s = *state_;
+  if (av_seek_frame(s.format, s.stream, s.start, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  avcodec_flush_buffers(s.codec);
+  s.flushed = false;
+  return true;
+}
+
+}  // namespace engine

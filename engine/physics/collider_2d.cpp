@@ -1,0 +1,140 @@
+#include "engine/physics/collider_2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics_body_2d.h"
+#include "engine/physics/physics_scene_2d.h"
+#include "engine/physics/pose_2d.h"
+
+namespace engine {
+namespace {
+
+bool positive_finite(float v) { return std::isfinite(v) && v > 0; }
+
+}  // namespace
+
+PhysicsBody2D* Collider2D::body() const {
+  for (PhysicsBody2D* body : object().get_components<PhysicsBody2D>())
+    if (!body->is_destroying()) return body;
+  return nullptr;
+}
+
+void Collider2D::on_enable() {
+  PhysicsScene2D::of(world()).add(*this);
+  registered_ = true;
+  attach();
+}
+
+void Collider2D::on_disable() {
+  detach();
+  if (registered_) {
+    if (auto* scene = world().find_extension<PhysicsScene2D>()) scene->remove(*this);
+    registered_ = false;
+  }
+}
+
+void Collider2D::attach() {
+  detach();
+  if (!is_active_and_enabled()) return;
+  PhysicsScene2D& scene = PhysicsScene2D::of(world());
+  const Vector3 scale3 = transform().lossy_scale();
+  const Vector2 center{offset_.x * scale3.x, offset_.y * scale3.y};
+  if (!std::isfinite(center.x) || !std::isfinite(center.y)) {
+    log_error("Collider2D on \"" + name() + "\": offset or scale is not finite; left out of the physics");
+    return;
+  }
+  b2Body* target = nullptr;
+  if (PhysicsBody2D* owner = body()) {
+    target = owner->simulated();
+    if (target == nullptr) return;  // the body joins when it is enabled
+  } else {
+    const Pose2D pose = Pose2D::of(transform());
+    if (!pose.finite()) {
+      log_error("Collider2D on \"" + name() + "\": position is not finite; left out of the physics");
+      return;
+    }
+    b2BodyDef definition;
+    definition.type = b2_staticBody;
+    definition.position.Set(pose.x, pose.y);
+    definition.angle = pose.radians();
+    target = scene.simulation().CreateBody(&definition);
+    own_body_ = true;
+    static_pose_ = pose;
+  }
+  make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, [&](const b2Shape& shape) {
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = std::max(0.0f, density_);
+    fixture.friction = std::clamp(friction_, 0.0f, 1.0f);
+    fixture.isSensor = is_trigger_;
+    fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
+    fixture_ = target->CreateFixture(&fixture);
+  });
+  if (fixture_ == nullptr) {
+    if (own_body_) scene.simulation().DestroyBody(target);
+    own_body_ = false;
+    return;
+  }
+  body_ = target;
+}
+
+void Collider2D::detach() {
+  if (fixture_ != nullptr) {
+    if (own_body_)
+      body_->GetWorld()->DestroyBody(body_);
+    else
+      body_->DestroyFixture(fixture_);
+  }
+  fixture_ = nullptr;
+  body_ = nullptr;
+  own_body_ = false;
+}
+
+void Collider2D::sync_static_pose() {
+  if (!own_body_ || body_ == nullptr) return;
+  const Pose2D pose = Pose2D::of(transform());
+  if (pose == static_pose_) return;
+  if (!pose.finite()) {
+    if (!warned_pose_) log_error("Collider2D on \"" + name() + "\": position is not finite; the collider stays where it was");
+    warned_pose_ = true;
+    return;
+  }
+  body_->SetTransform({pose.x, pose.y}, pose.radians());
+  static_pose_ = pose;
+}
+
+bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const {
+  const float half_x = size_.x * scale.x * 0.5f;
+  const float half_y = size_.y * scale.y * 0.5f;
+  // Box2D needs some thickness to build a polygon.
+  if (!positive_finite(half_x) || !positive_finite(half_y) || half_x < b2_linearSlop || half_y < b2_linearSlop) {
+    log_error("BoxCollider2D on \"" + name() + "\": size must be finite and larger than 0.01; left out of the physics");
+    return false;
+  }
+  b2PolygonShape box;
+  box.SetAsBox(half_x, half_y, {center.x, center.y}, 0);
+  use(box);
+  return true;
+}
+
+bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const {
+  const float r = radius_ * std::max(scale.x, scale.y);
+  if (!positive_finite(r)) {
+    log_error("CircleCollider2D on \"" + name() + "\": radius must be finite and positive; left out of the physics");
+    return false;
+  }
+  b2CircleShape circle;
+  circle.m_p.Set(center.x, center.y);
+  circle.m_radius = r;
+  use(circle);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/physics/physics_body_2d.h"
+
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider_2d.h"
+#include "engine/physics/physics_scene_2d.h"
+
+namespace engine {
+namespace {
+
+bool finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+b2BodyType box2d_type(BodyType2D type) {
+  switch (type) {
+    case BodyType2D::dynamic: return b2_dynamicBody;
+    case BodyType2D::kinematic: return b2_kinematicBody;
+    case BodyType2D::fixed: return b2_staticBody;
+  }
+  return b2_dynamicBody;
+}
+
+}  // namespace
+
+void PhysicsBody2D::on_enable() {
+  const Pose2D pose = Pose2D::of(transform());
+  if (!pose.finite()) {
+    log_error("PhysicsBody2D on \"" + name() + "\": position is not finite; left out of the physics");
+    return;
+  }
+  PhysicsScene2D& scene = PhysicsScene2D::of(world());
+  b2BodyDef definition;
+  definition.type = box2d_type(body_type_);
+  definition.position.Set(pose.x, pose.y);
+  definition.angle = pose.radians();
+  definition.gravityScale = std::isfinite(gravity_scale_) ? gravity_scale_ : 1;
+  definition.fixedRotation = fixed_rotation_;
+  definition.linearDamping = std::isfinite(linear_damping_) && linear_damping_ > 0 ? linear_damping_ : 0;
+  definition.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
+  body_ = scene.simulation().CreateBody(&definition);
+  pose_ = pose;
+  scene.add(*this);
+  for (Collider2D* collider : object().get_components<Collider2D>()) collider->attach();
+}
+
+void PhysicsBody2D::on_disable() {
+  if (body_ == nullptr) return;
+  for (Collider2D* collider : object().get_components<Collider2D>())
+    if (collider->attached_body() == body_) collider->detach();
+  body_->GetWorld()->DestroyBody(body_);
+  body_ = nullptr;
+  if (auto* scene = world().find_extension<PhysicsScene2D>()) scene->remove(*this);
+}
+
+void PhysicsBody2D::on_destroy() {
+  // The colliders left behind become static ones.
+  for (Collider2D* collider : object().get_components<Collider2D>())
+    if (!collider->is_destroying()) collider->attach();
+}
+
+Vector2 PhysicsBody2D::velocity() const {
+  if (body_ == nullptr) return {};
+  const b2Vec2 v = body_->GetLinearVelocity();
+  return {v.x, v.y};
+}
+
+void PhysicsBody2D::set_velocity(Vector2 velocity) {
+  if (!finite(velocity)) {
+    log_error("PhysicsBody2D on \"" + name() + "\": velocity is not finite; kept as it was");
+    return;
+  }
+  if (body_ != nullptr) body_->SetLinearVelocity({velocity.x, velocity.y});
+}
+
+void PhysicsBody2D::add_force(Vector2 force, ForceMode2D mode) {
+  if (!finite(force)) {
+    log_error("PhysicsBody2D on \"" + name() + "\": force is not finite; ignored");
+    return;
+  }
+  if (body_ == nullptr) return;
+  if (mode == ForceMode2D::impulse)
+    body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
+  else
+    body_->ApplyForceToCenter({force.x, force.y}, true);
+}
+
+float PhysicsBody2D::mass() const { return body_ != nullptr ? body_->GetMass() : 0; }
+
+Vector2 PhysicsBody2D::position() const {
+  if (body_ == nullptr) return {};
+  const b2Vec2 p = body_->GetPosition();
+  return {p.x, p.y};
+}
+
+void PhysicsBody2D::pull_pose() {
+  if (body_ == nullptr) return;
+  const Pose2D pose = Pose2D::of(transform());
+  if (pose == pose_) return;
+  if (!pose.finite()) {
+    if (!warned_pose_) log_error("PhysicsBody2D on \"" + name() + "\": position is not finite; the body stays where it was");
+    warned_pose_ = true;
+    return;
+  }
+  body_->SetTransform({pose.x, pose.y}, pose.radians());
+  body_->SetAwake(true);
+  pose_ = pose;
+}
+
+void PhysicsBody2D::push_pose() {
+  if (body_ == nullptr || body_type_ == BodyType2D::fixed) return;
+  const b2Vec2 p = body_->GetPosition();
+  Transform& t = transform();
+  const Vector3 position = t.position();
+  if (p.x != position.x || p.y != position.y) t.set_position({p.x, p.y, position.z});
+  const float degrees = body_->GetAngle() * kRadiansToDegrees;
+  if (std::fabs(std::remainder(degrees - pose_.degrees, 360.0f)) > 1e-4f) {
+    const Vector3 euler = t.euler_angles();
+    t.set_euler_angles({euler.x, euler.y, degrees});
+  }
+  // What the transform reads back now, so that pull_pose sees only moves made by code.
+  pose_ = Pose2D::of(t);
+}
+
+}  // namespace engine

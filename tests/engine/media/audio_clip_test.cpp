@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/media/audio_clip.h"
+#include "media_files.h"
+
+using engine::AudioClip;
+using engine::LoadErrorCode;
+using engine_test::fixture;
+using engine_test::read_bytes;
+
+namespace {
+
+float peak(const AudioClip& clip) {
+  float highest = 0;
+  for (float s : clip.samples()) highest = std::max(highest, std::fabs(s));
+  return highest;
+}
+
+}  // namespace
+
+TEST(AudioClip, DecodesWavAndOggVorbis) {
+  auto wav = AudioClip::load_file(fixture("tone.wav"));
+  ASSERT_TRUE(wav) << wav.error().message;
+  EXPECT_EQ(wav.value()->channels(), 1);
+  EXPECT_EQ(wav.value()->sample_rate(), 48000);
+  EXPECT_EQ(wav.value()->frames(), 24000);
+  EXPECT_NEAR(peak(*wav.value()), 0.125f, 0.001f) << "the generator's sine is at an eighth of full scale";
+
+  auto ogg = AudioClip::load_file(fixture("tone.ogg"));
+  ASSERT_TRUE(ogg) << ogg.error().message;
+  EXPECT_EQ(ogg.value()->channels(), 2);
+  EXPECT_EQ(ogg.value()->sample_rate(), 44100);
+  EXPECT_NEAR(ogg.value()->length_seconds(), 0.5, 0.01);
+  EXPECT_NEAR(peak(*ogg.value()), 0.125f / std::sqrt(2.0f), 0.01f) << "made stereo at equal power";
+}
+
+TEST(AudioClip, DamagedFilesAreClearErrorsNamingTheClip) {
+  const auto wav = read_bytes(fixture("tone.wav"));
+  const auto ogg = read_bytes(fixture("tone.ogg"));
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"empty", {}},
+      {"not a sound", std::vector<std::uint8_t>(4000, 0x41)},
+      {"WAV header only", engine_test::cut(wav, 44.0 / double(wav.size()))},
+      {"WAV cut in half", engine_test::cut(wav, 0.5)},
+      {"WAV cut by one sample", engine_test::cut(wav, double(wav.size() - 2) / double(wav.size()))},
+      {"Ogg cut in half", engine_test::cut(ogg, 0.5)},
+      {"Ogg header cut", engine_test::cut(ogg, 0.05)},
+      {"Ogg scrambled", engine_test::scramble(ogg, 200)},
+  };
+  for (const Case& c : cases) {
+    auto clip = AudioClip::decode(c.bytes, "sounds/click");
+    ASSERT_FALSE(clip) << c.what << " decoded to " << clip.value()->frames() << " frames";
+    EXPECT_NE(clip.error().code, LoadErrorCode::kNotFound) << c.what;
+    EXPECT_EQ(clip.error().message.rfind("audio clip \"sounds/click\": ", 0), 0u) << c.what << ": " << clip.error().message;
+  }
+  EXPECT_EQ(AudioClip::load_file("no/such/file.wav").error().code, LoadErrorCode::kNotFound);
+}
