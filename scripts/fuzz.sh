@@ -24,6 +24,7 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 targets=(
   "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|2"
   "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
+  "engine_anim_controller_fuzzer|ENGINE_ANIM_FUZZ|tests/engine/anim/engine_anim_controller_fuzzer|tests/engine/anim/controller_seeds|1"
 )
 
 options=()

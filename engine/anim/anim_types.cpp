@@ -1,0 +1,38 @@
+#include "engine/anim/anim_types.h"
+
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/io/json_document.h"
+
+namespace engine {
+
+void register_anim_asset_kinds(AssetLoaders& loaders) {
+  loaders.register_kind(
+      std::string(AnimationClip::kKind),
+      [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
+        auto clip = read_animation_clip(as_text(bytes), context.name, [&](std::string_view sprite) {
+          return context.source.load<Sprite>(sprite);
+        });
+        if (!clip) return clip.error();
+        return std::shared_ptr<Asset>(clip.value());
+      },
+      {".anim"});
+  loaders.register_kind(
+      std::string(AnimatorController::kKind),
+      [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
+        auto controller = read_animator_controller(
+            as_text(bytes), context.name,
+            [&](std::string_view clip) { return context.source.load<AnimationClip>(clip); },
+            [](std::string_view behaviour) { return has_state_behaviour(behaviour); });
+        if (!controller) return controller.error();
+        return std::shared_ptr<Asset>(controller.value());
+      },
+      {".controller"});
+}
+
+void register_anim_types(TypeRegistry& types) {
+  types.add_component<Animator>("Animator").field("controller", &Animator::controller_).field("speed", &Animator::speed_);
+}
+
+}  // namespace engine

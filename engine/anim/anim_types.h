@@ -1,0 +1,18 @@
+// anim_types.h — the animation layer's asset kinds and registered types.
+//
+//   register_anim_asset_kinds  "anim" (.anim, animation_clip.h) and "controller"
+//                              (.controller, animator_controller.h); sprites and clips they
+//                              name are loaded from the same bundle or resources folder
+//   register_anim_types        the components, for prefabs:
+//     Animator        controller, speed
+#pragma once
+
+#include "engine/io/asset_loaders.h"
+#include "engine/io/type_registry.h"
+
+namespace engine {
+
+void register_anim_asset_kinds(AssetLoaders& loaders = shared_asset_loaders());
+void register_anim_types(TypeRegistry& types = shared_type_registry());
+
+}  // namespace engine
