@@ -3,6 +3,7 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/particle_system.h"
 #include "engine/io/json_document.h"
 
 namespace engine {
@@ -33,6 +34,23 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
 
 void register_anim_types(TypeRegistry& types) {
   types.add_component<Animator>("Animator").field("controller", &Animator::controller_).field("speed", &Animator::speed_);
+  types.add_struct<ParticleBurst>("ParticleBurst").field("time", &ParticleBurst::time).field("count", &ParticleBurst::count);
+  types.add_component<ParticleSystem>("ParticleSystem")
+      .field("duration", &ParticleSystem::duration)
+      .field("looping", &ParticleSystem::looping)
+      .field("play_on_awake", &ParticleSystem::play_on_awake)
+      .field("start_lifetime", &ParticleSystem::start_lifetime)
+      .field("start_speed", &ParticleSystem::start_speed)
+      .field("start_size", &ParticleSystem::start_size)
+      .field("start_color", &ParticleSystem::start_color)
+      .field("gravity_modifier", &ParticleSystem::gravity_modifier)
+      .field("max_particles", &ParticleSystem::max_particles)
+      .field("rate_over_time", &ParticleSystem::rate_over_time)
+      .field("bursts", &ParticleSystem::bursts)
+      .field("shape_angle", &ParticleSystem::shape_angle)
+      .field("fade_out", &ParticleSystem::fade_out)
+      .field("sprite", &ParticleSystem::sprite)
+      .field("sorting_order", &Renderer::sorting_order);
 }
 
 }  // namespace engine

@@ -5,6 +5,10 @@
 //                              name are loaded from the same bundle or resources folder
 //   register_anim_types        the components, for prefabs:
 //     Animator        controller, speed
+//     ParticleSystem  duration, looping, play_on_awake, start_lifetime, start_speed,
+//                     start_size, start_color, gravity_modifier, max_particles,
+//                     rate_over_time, bursts ([{"time": 0, "count": 30}]), shape_angle,
+//                     fade_out, sprite, sorting_order
 #pragma once
 
 #include "engine/io/asset_loaders.h"
