@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/particle_system.h"
+#include "engine/anim/skeleton_player.h"
 #include "engine/io/json_document.h"
 
 namespace engine {
@@ -30,6 +31,14 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
         return std::shared_ptr<Asset>(controller.value());
       },
       {".controller"});
+  loaders.register_kind(
+      std::string(SkeletonData::kKind),
+      [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
+        auto data = read_skeleton_data(as_text(bytes), context.name);
+        if (!data) return data.error();
+        return std::shared_ptr<Asset>(data.value());
+      },
+      {".skeleton"});
 }
 
 void register_anim_types(TypeRegistry& types) {
@@ -51,6 +60,11 @@ void register_anim_types(TypeRegistry& types) {
       .field("fade_out", &ParticleSystem::fade_out)
       .field("sprite", &ParticleSystem::sprite)
       .field("sorting_order", &Renderer::sorting_order);
+  types.add_component<SkeletonPlayer>("SkeletonPlayer")
+      .field("skeleton_data", &SkeletonPlayer::skeleton_data)
+      .field("starting_animation", &SkeletonPlayer::starting_animation)
+      .field("starting_loop", &SkeletonPlayer::starting_loop)
+      .field("time_scale", &SkeletonPlayer::time_scale);
 }
 
 }  // namespace engine
