@@ -2,11 +2,25 @@
 
 namespace engine {
 
-Bounds Mesh::bounds() const {
-  if (vertices.empty()) return {};
-  Bounds box(vertices.front(), Vector3::zero());
-  for (const Vector3& v : vertices) box.encapsulate(v);
-  return box;
+const Bounds& Mesh::bounds() const {
+  if (!bounds_known_) compute_bounds();
+  return bounds_;
+}
+
+void Mesh::recalculate_bounds() { compute_bounds(); }
+
+void Mesh::compute_bounds() const {
+  bounds_known_ = true;
+  if (vertices.empty()) {
+    bounds_ = {};
+    return;
+  }
+  Vector3 lo = vertices.front(), hi = vertices.front();
+  for (const Vector3& v : vertices) {
+    lo = Vector3::min(lo, v);
+    hi = Vector3::max(hi, v);
+  }
+  bounds_.set_min_max(lo, hi);
 }
 
 std::shared_ptr<Mesh> Mesh::quad(float width, float height) {

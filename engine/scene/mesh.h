@@ -27,10 +27,18 @@ class Mesh final : public DataAsset {
   std::vector<Vector2> uv;      // missing entries count as (0, 0)
   std::vector<int> triangles;   // three indices per triangle
 
-  // The box around every vertex; an empty box at the origin without vertices.
-  Bounds bounds() const;
+  // The box around every vertex (an empty box at the origin without vertices), computed on
+  // first use; call recalculate_bounds() after changing the vertices.
+  const Bounds& bounds() const;
+  void recalculate_bounds();
   // A width x height quad centred on the origin, uv covering 0..1.
   static std::shared_ptr<Mesh> quad(float width = 1, float height = 1);
+
+ private:
+  void compute_bounds() const;
+
+  mutable Bounds bounds_;           // of the vertices when last computed
+  mutable bool bounds_known_ = false;
 };
 
 }  // namespace engine

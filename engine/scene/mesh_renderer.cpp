@@ -35,30 +35,13 @@ void draw_mesh(const WorldView& view, const Mesh& mesh, const Matrix4x4& local_t
 
 }  // namespace
 
-Bounds transform_bounds(const Matrix4x4& m, const Bounds& local) {
-  // The extents of a box through a linear map: the absolute matrix times the extents.
-  const Vector3 c = m.multiply_point3x4(local.center);
-  const Vector3 e = local.extents;
-  Bounds world;
-  world.center = c;
-  world.extents = {std::fabs(m(0, 0)) * e.x + std::fabs(m(0, 1)) * e.y + std::fabs(m(0, 2)) * e.z,
-                   std::fabs(m(1, 0)) * e.x + std::fabs(m(1, 1)) * e.y + std::fabs(m(1, 2)) * e.z,
-                   std::fabs(m(2, 0)) * e.x + std::fabs(m(2, 1)) * e.y + std::fabs(m(2, 2)) * e.z};
-  return world;
-}
-
-Bounds MeshRenderer::bounds() const {
-  const Bounds local = mesh ? mesh->bounds() : Bounds{};
-  return transform_bounds(transform().local_to_world_matrix(), local);
-}
+Bounds MeshRenderer::bounds() const { return world_bounds_of(mesh ? mesh->bounds() : Bounds{}); }
 
 void MeshRenderer::draw(const WorldView& view) const {
   if (mesh) draw_mesh(view, *mesh, transform().local_to_world_matrix(), active_material());
 }
 
-Bounds SkinnedMeshRenderer::bounds() const {
-  return transform_bounds(transform().local_to_world_matrix(), local_bounds);
-}
+Bounds SkinnedMeshRenderer::bounds() const { return world_bounds_of(local_bounds); }
 
 void SkinnedMeshRenderer::draw(const WorldView& view) const {
   if (shared_mesh) draw_mesh(view, *shared_mesh, transform().local_to_world_matrix(), active_material());

@@ -4,7 +4,6 @@
 //                        the texture offset and scale) and main colour; bounds from the mesh
 //   SkinnedMeshRenderer  a character's mesh: the same drawing, bounds from its local_bounds
 //                        (set in the editor, as a skinned model's pose changes its extent)
-//   transform_bounds     a local box through a transform's matrix, as a world box
 #pragma once
 
 #include <memory>
@@ -14,8 +13,6 @@
 #include "engine/scene/renderer.h"
 
 namespace engine {
-
-Bounds transform_bounds(const Matrix4x4& local_to_world, const Bounds& local);
 
 class MeshRenderer : public Renderer {
  public:

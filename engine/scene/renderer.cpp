@@ -1,14 +1,29 @@
 #include "engine/scene/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world_local.h"
 #include "engine/scene/camera.h"
 
 namespace engine {
 
 // ---- Renderer ---------------------------------------------------------------------------------
+
+Bounds transform_bounds(const Matrix4x4& m, const Bounds& local) {
+  // The extents of a box through a linear map: the absolute matrix times the extents.
+  const Vector3 c = m.multiply_point3x4(local.center);
+  const Vector3 e = local.extents;
+  Bounds world;
+  world.center = c;
+  world.extents = {std::fabs(m(0, 0)) * e.x + std::fabs(m(0, 1)) * e.y + std::fabs(m(0, 2)) * e.z,
+                   std::fabs(m(1, 0)) * e.x + std::fabs(m(1, 1)) * e.y + std::fabs(m(1, 2)) * e.z,
+                   std::fabs(m(2, 0)) * e.x + std::fabs(m(2, 1)) * e.y + std::fabs(m(2, 2)) * e.z};
+  return world;
+}
+
 
 void Renderer::set_shared_material(std::shared_ptr<Material> material) {
   shared_material_ = std::move(material);
@@ -22,6 +37,17 @@ Material& Renderer::material() {
     instanced_ = true;
   }
   return *shared_material_;
+}
+
+const Bounds& Renderer::world_bounds_of(const Bounds& local) const {
+  const Transform& t = transform();
+  if (t.change_stamp() != cached_stamp_ || !(local.center == cached_local_.center) ||
+      !(local.extents == cached_local_.extents)) {
+    cached_stamp_ = t.change_stamp();
+    cached_local_ = local;
+    cached_world_ = transform_bounds(t.local_to_world_matrix(), local);
+  }
+  return cached_world_;
 }
 
 void Renderer::on_enable() { SceneRegistry::of(world()).add_renderer(*this); }

@@ -3,6 +3,7 @@
 //   Renderer        base of every world-space renderer: world bounds, visibility, the
 //                   shared material and this renderer's own material instance, sorting
 //                   order, drawing into a camera's view
+//   transform_bounds  a local box through a transform's matrix, as a world box
 //   SceneRegistry   the world's enabled cameras and renderers; once per frame (render
 //                   phase) it tests every renderer's bounds against the frustum of every
 //                   enabled camera that sees its layer, and when a renderer comes into or
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,8 @@ namespace engine {
 
 class Camera;
 class TypeRegistry;
+
+Bounds transform_bounds(const Matrix4x4& local_to_world, const Bounds& local);
 
 class Renderer : public Component {
  public:
@@ -52,6 +56,9 @@ class Renderer : public Component {
  protected:
   void on_enable() override;
   void on_disable() override;
+  // A local box through this object's transform; kept while neither changes, so objects
+  // that stand still cost one comparison per visibility test.
+  const Bounds& world_bounds_of(const Bounds& local) const;
 
  private:
   friend class SceneRegistry;
@@ -61,6 +68,9 @@ class Renderer : public Component {
   bool instanced_ = false;                     // shared_material_ is this renderer's own copy
   bool visible_ = false;                       // at the last pass
   bool registered_ = false;                    // in the world's registry
+  mutable Bounds cached_local_;                // what world_bounds_of last got
+  mutable Bounds cached_world_;                // and its answer
+  mutable std::uint64_t cached_stamp_ = 0;     // the transform's change stamp then
 };
 
 class SceneRegistry {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/core/transform.h"
-#include "engine/scene/mesh_renderer.h"
 
 namespace engine {
 
@@ -15,7 +14,7 @@ Vector2 SpriteRenderer::size() const {
 
 Bounds SpriteRenderer::bounds() const {
   const Vector2 s = size();
-  return transform_bounds(transform().local_to_world_matrix(), Bounds(Vector3::zero(), Vector3{s.x, s.y, 0}));
+  return world_bounds_of(Bounds(Vector3::zero(), Vector3{s.x, s.y, 0}));
 }
 
 void SpriteRenderer::draw(const WorldView& view) const {
