@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/anim/anim_types.h"
 #include "engine/app/app.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
@@ -10,6 +11,8 @@
 #include "engine/io/resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_target.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/scene/scene_types.h"
 #include "engine/ui/screen_renderer.h"
 #include "engine/ui/ui_types.h"
 #include "shell/boot/boot_types.h"
@@ -121,7 +124,11 @@ class OfferAnswer {
 
 void register_shell_types() {
   engine::register_render_asset_kinds();
+  engine::register_sprite_atlas_kind();
+  engine::register_anim_asset_kinds();
+  engine::register_scene_types();
   engine::register_ui_types();
+  engine::register_anim_types();
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();

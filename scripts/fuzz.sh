@@ -42,6 +42,7 @@ targets=(
   "ilvm_number_parse_fuzzer|SHELL_FUZZ|tests/ilvm/text/ilvm_number_parse_fuzzer|tests/ilvm/text/fuzz_seeds|1"
   "tools_reply_round_trip_fuzzer|SHELL_FUZZ|tests/tools/tools_reply_round_trip_fuzzer|tests/tools/fuzz/settings_seeds|1"
   "engine_nav_mesh_fuzzer|ENGINE_NAVIGATION_FUZZ|tests/engine/navigation/engine_nav_mesh_fuzzer|tests/engine/navigation/mesh_seeds|1"
+  "engine_anim_controller_fuzzer|ENGINE_ANIM_FUZZ|tests/engine/anim/engine_anim_controller_fuzzer|tests/engine/anim/controller_seeds|1"
 )
 
 options=()

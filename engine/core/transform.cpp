@@ -30,8 +30,14 @@ void Transform::set_local_scale(Vector3 scale) {
   mark_changed();
 }
 
+std::uint64_t Transform::next_change_stamp() {
+  static std::uint64_t last = 0;  // main thread only
+  return ++last;
+}
+
 void Transform::mark_changed() {
   has_changed_ = true;
+  change_stamp_ = next_change_stamp();
   on_local_changed();
   for (Transform* child : children_) child->mark_changed();
 }
@@ -181,6 +187,7 @@ void Transform::take_place_of(Transform& previous) {
   local_rotation_ = previous.local_rotation_;
   local_scale_ = previous.local_scale_;
   has_changed_ = true;
+  change_stamp_ = next_change_stamp();
   parent_ = previous.parent_;
   children_ = std::move(previous.children_);
   previous.children_.clear();

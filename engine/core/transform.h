@@ -16,6 +16,7 @@
 // World values are computed from the chain of parents on every read.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,9 @@ class Transform : public Component {
   // Set by every change of this transform or of one above it; cleared by its reader.
   bool has_changed() const { return has_changed_; }
   void set_has_changed(bool changed) { has_changed_ = changed; }
+  // Differs after every change of this transform or of one above it, and between any two
+  // transforms: a key for caches of world-space values.
+  std::uint64_t change_stamp() const { return change_stamp_; }
 
  protected:
   virtual void on_parent_changed() {}    // after set_parent moved this transform
@@ -116,6 +120,7 @@ class Transform : public Component {
   friend class World;
 
   void mark_changed();
+  static std::uint64_t next_change_stamp();
   std::vector<Transform*>& sibling_list() const;
 
   Vector3 local_position_;            // relative to the parent
@@ -124,6 +129,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;       // null for a scene root
   std::vector<Transform*> children_;  // in sibling order
   bool has_changed_ = true;           // see has_changed()
+  std::uint64_t change_stamp_ = next_change_stamp();  // see change_stamp()
 };
 
 }  // namespace engine

@@ -5,12 +5,14 @@
 #include "engine/render/gui.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/render_target.h"
+#include "engine/scene/scene_drawing.h"
 #include "engine/ui/canvas_walk.h"
 
 namespace engine {
 
 void draw_canvases(World& world, PixelImage& frame, const RendererSettings& settings) {
   frame.fill(to_rgba8(settings.clear_color));
+  draw_cameras(world, frame);
   for (Canvas* canvas : root_canvases(world)) {
     DrawContext context{frame, canvas->scale_factor()};
     for_each_graphic(*canvas, [&](Graphic& graphic) { graphic.draw(context); });

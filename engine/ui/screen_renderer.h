@@ -1,6 +1,7 @@
 // screen_renderer.h — draws a world's interface into the screen's frame each frame.
 //
-//   draw_canvases    clears a frame and draws every active root canvas in sorting order
+//   draw_canvases    clears a frame, draws what the enabled cameras see (scene_drawing.h),
+//                    then every active root canvas in sorting order
 //   attach_renderer  makes a world draw its canvases into Screen::frame() in its render
 //                    phase and the immediate-mode GUI labels over them after its GUI phase
 //   save_png         writes a frame as a PNG file

@@ -1,0 +1,41 @@
+// async_operation.h — the handle of work that finishes later (a load, a scene change).
+//
+//   AsyncOperation     progress 0..1, done flag, priority, scene activation flag; completion
+//                      callbacks (the "completed" event) run once, when the work finishes
+//   AsyncCompleted     the completion callback: one argument, the operation itself
+//
+// Routines can `co_await` an operation (it is pollable: is_done()). The side that does the
+// work calls set_progress and finish; a callback added after the finish runs at once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class AsyncOperation;
+using AsyncCompleted = std::function<void(AsyncOperation&)>;
+
+class AsyncOperation {
+ public:
+  bool is_done() const { return done_; }
+  float progress() const { return progress_; }
+  int priority = 0;                     // order among waiting operations, higher first
+  bool allow_scene_activation = true;   // a scene load may wait at 0.9 while false
+
+  void add_completed(AsyncCompleted callback);
+
+  // ---- The working side ----
+  // Clamped to 0..1; NaN is ignored.
+  void set_progress(float progress);
+  // Progress 1, done, then every completion callback in the order added (once).
+  void finish();
+
+ private:
+  std::vector<AsyncCompleted> completed_;
+  float progress_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace engine

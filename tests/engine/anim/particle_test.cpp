@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/anim/particle_system.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/render_target.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/scene_drawing.h"
+
+namespace engine {
+namespace {
+
+class ParticleWorld : public ::testing::Test {
+ protected:
+  ParticleSystem& system(const char* name, Transform* parent = nullptr) {
+    auto* made = world.create_object(name, parent).add_component<ParticleSystem>();
+    made->play_on_awake = false;
+    made->rate_over_time = 0;
+    made->start_lifetime = 1;
+    made->looping = false;
+    made->duration = 1;
+    return *made;
+  }
+  World world;
+};
+
+TEST_F(ParticleWorld, BurstsAndRateEmitTheirCountsAndParticlesDieAtTheirLifetime) {
+  ParticleSystem& effect = system("effect");
+  effect.bursts = {{{}, 0, 30}, {{}, 0.5f, 5}};
+  effect.rate_over_time = 10;
+  effect.play();
+  world.step(0.1);
+  EXPECT_EQ(effect.particle_count(), 31) << "the burst at 0 and one from the rate";
+  for (int i = 0; i < 4; ++i) world.step(0.1);
+  EXPECT_EQ(effect.particle_count(), 30 + 5 + 5);
+  for (int i = 0; i < 5; ++i) world.step(0.1);
+  EXPECT_FALSE(effect.is_playing()) << "one cycle without looping";
+  EXPECT_TRUE(effect.is_alive());
+  for (int i = 0; i < 11; ++i) world.step(0.1);
+  EXPECT_EQ(effect.particle_count(), 0);
+  EXPECT_FALSE(effect.is_alive());
+
+  effect.rewind();
+  effect.play();
+  world.step(0.1);
+  EXPECT_EQ(effect.particle_count(), 31) << "rewound: the bursts are pending again";
+  effect.stop(true, true);
+  EXPECT_EQ(effect.particle_count(), 0);
+}
+
+TEST_F(ParticleWorld, PlayStopAndRewindReachChildSystems) {
+  ParticleSystem& parent = system("parent");
+  ParticleSystem& child = system("child", &parent.transform());
+  child.bursts = {{{}, 0, 3}};
+  child.looping = true;
+  parent.play();
+  EXPECT_TRUE(child.is_playing());
+  world.step(0.1);
+  EXPECT_EQ(child.particle_count(), 3);
+  world.step(1);
+  EXPECT_EQ(child.particle_count(), 3) << "a looping system fires its burst again each cycle";
+  EXPECT_FALSE(parent.is_alive(false)) << "its own cycle ended without particles";
+  EXPECT_TRUE(parent.is_alive()) << "its child still plays";
+  parent.rewind();
+  EXPECT_EQ(child.particle_count(), 0);
+  EXPECT_EQ(child.time(), 0);
+  parent.stop();
+  EXPECT_FALSE(child.is_playing());
+  EXPECT_FALSE(parent.is_alive());
+}
+
+TEST_F(ParticleWorld, NaNSettingsAreRefusedWithAnErrorLineAndParticlesAreDrawn) {
+  auto sink = std::make_shared<CaptureSink>();
+  ScopedLogSink scoped(sink);
+  ParticleSystem& bad = system("bad");
+  bad.start_speed = NAN;
+  bad.bursts = {{{}, 0, 3}};
+  bad.play();
+  world.step(0.1);
+  EXPECT_FALSE(bad.is_playing());
+  EXPECT_EQ(bad.particle_count(), 0);
+  EXPECT_TRUE(sink->contains(LogLevel::error, "ParticleSystem of \"bad\""));
+
+  Screen::set_size(100, 100);
+  SceneObject& eye = world.create_object("camera");
+  eye.transform().set_position({0, 0, -10});
+  eye.add_component<Camera>()->background_color = Color::black();
+  ParticleSystem& puff = system("puff");
+  puff.start_speed = 0;
+  puff.start_size = 2;
+  puff.fade_out = false;
+  puff.start_color = Color::red();
+  puff.bursts = {{{}, 0, 1}};
+  puff.play();
+  world.step(0.1);
+  PixelImage frame(100, 100);
+  draw_cameras(world, frame);
+  EXPECT_EQ(frame.at(50, 50), (Rgba8{255, 0, 0, 255}));
+  EXPECT_TRUE(puff.is_visible());
+}
+
+}  // namespace
+}  // namespace engine
