@@ -522,6 +522,10 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, false);
   ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, true);
   ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, true);
+  // Object.GetType is bound before Type exists: it returns a Type.
+  for (MethodInfo* m : ts.object->methods) {
+    if (m->name == "GetType") m->ret = type;
+  }
 
   TypeInfo* random = ts.bind_type("System", "Random", ElemKind::Ref, ts.object);
   ts.bind_field(random, "_seedArray", ts.array_of(i4));
