@@ -16,7 +16,9 @@
 //   objects               create_object, hold/release, type_name, is_instance_of, unbox
 //   arrays                new_array, array_length, get_element, set_element
 //   fields by name        fields, get_field/set_field, get_static_field/set_static_field
-//   adaptors              Adaptor: calls an object's methods by name and count
+//   adaptors              Adaptor: an object's methods found once by name and count, then called
+//                         cheaply (component lifecycles); IteratorAdaptor: MoveNext/Current/
+//                         Reset/Dispose of an iterator object (routines)
 //   delegates             action/function shapes, converters (the last wins), invoke_delegate
 //
 // Nothing here throws: failures come back as results with a message.
@@ -194,11 +196,22 @@ class CallContext {
 };
 
 // Calls methods of one object by name and parameter count, each looked up
-// once and remembered (also when there is none).
+// once and remembered (also when there is none): the component adaptor's
+// lifecycle calls. The most derived declaration wins, so module overrides
+// come before host bodies.
 class Adaptor {
  public:
+  // A method found once; calls through it skip the lookup.
+  struct Method {
+    MethodInfo* info = nullptr;
+    explicit operator bool() const { return info != nullptr; }
+  };
   Adaptor(Domain& domain, uint32_t handle) : domain_(domain), handle_(handle) {}
-  // NotFound when the object has no such method.
+  // The object's method of that name and parameter count (empty when none).
+  Method find(std::string_view method, size_t param_count);
+  // NotFound when the method is empty or the object is no longer held.
+  CallResult call(Method method, const std::vector<Value>& args = {});
+  // find, then call: NotFound when the object has no such method.
   CallResult call(std::string_view method, const std::vector<Value>& args);
   [[nodiscard]] uint32_t handle() const { return handle_; }
 
@@ -206,6 +219,33 @@ class Adaptor {
   Domain& domain_;
   uint32_t handle_;
   std::vector<std::pair<std::pair<std::string, size_t>, MethodInfo*>> found_;
+};
+
+// Steps an iterator object (System.Collections.IEnumerator: a module's
+// compiled iterator, a library enumerator) from the host: the routine
+// adaptor's side. Members are found once through the interfaces, whatever
+// the implementing methods are called.
+class IteratorAdaptor {
+ public:
+  // Does not take over `handle`: the caller keeps and releases it.
+  IteratorAdaptor(Domain& domain, uint32_t handle);
+  [[nodiscard]] bool valid() const { return move_next_ != nullptr; }  // the object is an IEnumerator
+  // Advances: result Bool, true while there is a current item.
+  CallResult move_next();
+  // The current item: a held handle (boxed values included; Domain::unbox
+  // reads them) or Null; an Exception when get_Current raised.
+  CallResult current();
+  CallResult reset();
+  // IDisposable.Dispose when the object implements it, else Ok without a call.
+  CallResult dispose();
+
+ private:
+  Domain& domain_;
+  uint32_t handle_;
+  MethodInfo* move_next_ = nullptr;
+  MethodInfo* current_ = nullptr;
+  MethodInfo* reset_ = nullptr;
+  MethodInfo* dispose_ = nullptr;
 };
 
 // What loading produced.
@@ -362,6 +402,7 @@ class Domain {
  private:
   friend class CallContext;
   friend class Adaptor;
+  friend class IteratorAdaptor;
   Domain();
   CallResult call(MethodInfo* method, const std::vector<Value>& args, Object* self = nullptr);
   CallResult exception_result();

@@ -428,34 +428,6 @@ uint32_t Domain::hold_result_delegate(std::string_view type_full_name, std::stri
   return 0;
 }
 
-CallResult Adaptor::call(std::string_view method, const std::vector<Value>& args) {
-  Object* o = domain_.vm().held(handle_);
-  if (o == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is no longer held", {}};
-  auto key = std::make_pair(std::string(method), args.size());
-  MethodInfo* target = nullptr;
-  bool known = false;
-  for (const auto& [k, m] : found_) {
-    if (k == key) {
-      target = m;
-      known = true;
-    }
-  }
-  if (!known) {
-    // The most derived declaration wins: module overrides before host bodies.
-    for (const TypeInfo* t = o->type; t != nullptr && target == nullptr; t = t->base) {
-      for (MethodInfo* m : t->methods) {
-        if (!m->is_static && m->name == method && m->params.size() == args.size() && !m->is_abstract) {
-          target = m;
-          break;
-        }
-      }
-    }
-    found_.emplace_back(key, target);
-  }
-  if (target == nullptr) return {CallResult::Status::NotFound, {}, {}, {}, {}};
-  return domain_.call(target, args, o);
-}
-
 // ---- Delegates --------------------------------------------------------------------
 
 void Domain::register_action_shape(const std::vector<std::string>& params) { shapes_.push_back(shape_key(params, "System.Void")); }
