@@ -95,7 +95,8 @@ JSON
 # whatever it prints before the log is open lands there too.
 echo "demo: running the shell through the hand-off"
 status=0
-"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 --decline-offer-after 1.5 \
+"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --after-handoff-seconds 2 --seconds 60 \
+  --decline-offer-after 1.5 \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \
