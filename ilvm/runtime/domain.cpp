@@ -45,7 +45,16 @@ std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Do
 LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
   auto image = ModuleImage::load(std::move(bytes));
   if (!image) return {false, image.error().to_string()};
-  auto module = Module::create(vm_->types(), std::move(*image));
+  // References to assemblies loaded earlier resolve to their types.
+  auto external = [this](std::string_view assembly, std::string_view full_name) -> TypeInfo* {
+    for (const auto& m : modules_) {
+      if (m->assembly_name() != assembly) continue;
+      TypeInfo* t = m->find_type(full_name);
+      if (t != nullptr) return t;
+    }
+    return nullptr;
+  };
+  auto module = Module::create(vm_->types(), std::move(*image), external);
   if (!module) return {false, module.error().to_string()};
   Module* m = module->get();
   modules_.push_back(std::move(*module));

@@ -263,7 +263,9 @@ class Domain {
 
   // ---- Loading ----------------------------------------------------------------
   // Loads an assembly. `symbols` are the compiler's debug file (optional): with
-  // them stack texts carry source lines.
+  // them stack texts carry source lines. Load the assemblies a module
+  // references (a package beside the game module) before it: its references
+  // to them resolve by assembly name to their types.
   LoadOutcome load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols = {});
 
   // ---- Calls --------------------------------------------------------------------

@@ -14,9 +14,11 @@ uint32_t generic_param_count(const ModuleImage& image, Token owner) {
 
 }  // namespace
 
-LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::unique_ptr<ModuleImage> image) {
+LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::unique_ptr<ModuleImage> image,
+                                                   ExternalTypes external) {
   auto m = std::make_unique<Module>();
   m->types = &types;
+  m->external = std::move(external);
   m->image = std::move(image);
   const ModuleImage& img = *m->image;
   const uint32_t count = img.row_count(TableId::TypeDef);
@@ -47,6 +49,11 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   }
   if (!m->error.empty()) return load_error(m->error, 0);
   return m;
+}
+
+std::string_view Module::assembly_name() const {
+  auto row = image->row<AssemblyRow>(1);
+  return row ? row->name : std::string_view{};
 }
 
 TypeInfo* Module::fail(std::string message) {
@@ -248,6 +255,12 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
       }
       const std::string full = image->type_ref_full_name(rid);
       if (scope.table() == TableId::AssemblyRef) {
+        auto assembly = image->row<AssemblyRefRow>(scope.rid());
+        if (!assembly) return fail("bad AssemblyRef scope");
+        if (TypeInfo* t = external ? external(assembly->name, full) : nullptr) {
+          if (!t->filled && !t->filling) t->module->fill(t);
+          return t;
+        }
         if (TypeInfo* b = types->find_bound(full)) return b;
         return types->unbound_type("", full);
       }

@@ -72,6 +72,7 @@ TypeInfo* TypeSystem::array_of(TypeInfo* element) {
   }
   t->layout_done = true;
   element->array_of = t;
+  if (declare_array_interfaces != nullptr) declare_array_interfaces(*this, t);
   return t;
 }
 
@@ -243,6 +244,10 @@ MethodInfo* TypeSystem::resolve_interface(TypeInfo* type, MethodInfo* method) {
   MethodInfo* impl = nullptr;
   if (decl->owner->is_interface) {
     auto it = type->interface_impls.find(decl);
+    if (it == type->interface_impls.end() && type->is_array && implement_array_interfaces != nullptr) {
+      implement_array_interfaces(*this, type);
+      it = type->interface_impls.find(decl);
+    }
     if (it != type->interface_impls.end()) impl = it->second;
   } else {
     impl = find_override(type, decl);
