@@ -131,7 +131,11 @@ struct Mapper {
             auto it = j.find(field.name);
             if (it == j.end()) continue;
             ilvm::Value value;
-            if (!value_of(field.type, *it, value, depth + 1)) return fail(error + " (field " + field.name + ")");
+            if (!value_of(field.type, *it, value, depth + 1)) {
+                // Names the innermost field that did not fit.
+                if (error.find(" (field ") == std::string::npos) error += " (field " + field.name + ")";
+                return false;
+            }
             const bool stored = domain.set_field(handle, field.name, value);
             if (value.handle() != 0) domain.release(value.handle());
             if (!stored) return fail("field " + field.name + " of " + type + " does not take that value");
