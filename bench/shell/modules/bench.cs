@@ -1,0 +1,28 @@
+// The benchmark's module: components with an every-frame hook and an empty call-in.
+using Engine;
+
+namespace Hotfix
+{
+    public class UnityEnterPoint
+    {
+        public static SceneObject Host;
+        public static void Run(SceneObject host, double serverTime) { Host = host; }
+    }
+
+    public class Ticker : Behaviour
+    {
+        public int frames;
+        void OnFrame() { frames++; }
+    }
+
+    public static class Bench
+    {
+        public static void AddTickers(string count)
+        {
+            int n = int.Parse(count);
+            for (int i = 0; i < n; i++) UnityEnterPoint.Host.AddComponent<Ticker>();
+        }
+
+        public static void Empty(string text) { }
+    }
+}
