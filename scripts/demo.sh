@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job end to end: builds the shell and the release tools, publishes the demo
 # content, starts shell-server on 127.0.0.1 over TLS with a local certificate, runs the
-# shell from an empty persistent folder through the hand-off, and says where the
-# screenshots of the launcher are.
+# shell from an empty persistent folder through the update to the downloaded game module
+# running in the interpreter, and says where the screenshots are.
 set -euo pipefail
 
 usage() {
@@ -93,7 +93,7 @@ JSON
 
 # One log: the shell sees that its console is the log file and writes each line once, and
 # whatever it prints before the log is open lands there too.
-echo "demo: running the shell through the hand-off"
+echo "demo: running the shell through the update to the game module"
 status=0
 "$bin/app/shell" --resources "$out/resources" --stop-after-handoff --after-handoff-seconds 2 --seconds 60 \
   --decline-offer-after 1.5 \
@@ -104,9 +104,11 @@ status=0
 grep -F "=========================" "$out/shell.log" | sed 's/^/  /'
 if [ "$status" -ne 0 ]; then
   tail -n 20 "$out/shell.log" >&2
-  echo "demo: the shell stopped before the hand-off (exit $status); log: $out/shell.log" >&2
+  echo "demo: the shell stopped before the game module was entered (exit $status); log: $out/shell.log" >&2
   exit 1
 fi
-echo "demo: hand-off reached; log: $out/shell.log"
-echo "demo: screenshots of the launcher in $out/screenshots:"
+echo "demo: the game module ran; its log lines (each also carries its module call stack):"
+sed -n '/hotfixptah=/,$p' "$out/shell.log" | grep '^\[' | grep -v '^\[info\] screenshot' | sed 's/^/  /'
+echo "demo: log: $out/shell.log"
+echo "demo: screenshots in $out/screenshots:"
 ls "$out/screenshots" | sed 's/^/  /'

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Bounded fuzz runs: builds the libFuzzer targets with clang into build-fuzz and
 # runs each for its share of FUZZ_SECONDS (default 60 in all): the IL loader and
-# translator (two thirds, seeded with the assemblies and symbol files that mcs
-# compiles from the fixtures and test programs) and the asset-bundle reader (one third).
+# translator (half, seeded with the assemblies and symbol files that mcs
+# compiles from the fixtures and test programs), the asset-bundle reader (a quarter)
+# and the interpreter host's load-and-run path (a quarter).
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
 # script; once fixed, copy the input into the target's regressions folder.
 set -euo pipefail
@@ -20,10 +21,12 @@ command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found (Debian pack
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
-# name | CMake option | executable in the build tree | seed folders | share of the time (thirds)
+# name | CMake option | executable in the build tree | seed folders | share of the time
 targets=(
   "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|2"
   "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
+  # The interpreter host's load-and-run path: any bytes as hotfix.dll, seeded with the host's test modules.
+  "hotfix_host_load_fuzzer|HOTFIX_HOST_FUZZ|tests/shell/hotfix_host/hotfix_host_load_fuzzer|$dir/tests/shell/hotfix_host/modules tests/shell/hotfix_host/fuzz/regressions|1"
 )
 
 options=()

@@ -121,5 +121,22 @@ TEST(InterpreterHost, CallInsReachModuleStaticsByNameOnlyOnceLoaded) {
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "Hotfix.SDKCalls.Number"));
 }
 
+TEST(InterpreterHost, DemoModuleStartsItsBoardAndAnswersTheSdkResults) {
+    HostRun run;
+    run.install(tools::test::read_file(DEMO_MODULE));
+    run.start();
+    run.step(30, 0.05);  // 1.5 s: the board's routine ticks at least twice
+    EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
+    for (const char* line : {"board created", "board found again: True", "units by power: scout < archer < knight",
+                             "player Ada level 7 titles 2", "board first frame", "routine tick 2"})
+        EXPECT_TRUE(run.log().contains(engine::LogLevel::info, line)) << line;
+    ILRuntimeEnterpoint::CallILMethod_P1("Hotfix.SDKCalls", "OnAdShow", "opened");
+    ILRuntimeEnterpoint::CallILMethod_P1("Hotfix.SDKCalls", "OnAdClose", "succ");
+    ILRuntimeEnterpoint::CallILMethod_P1("Hotfix.SDKCalls", "OnPayMsg", "paid");
+    EXPECT_EQ(run.module_text("Hotfix.SDKCalls", "LastMessage"), "pay paid");
+    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "ad shown: opened"));
+    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "ad closed: succ"));
+}
+
 }  // namespace
 }  // namespace Coldfix
