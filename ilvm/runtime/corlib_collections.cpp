@@ -5,6 +5,8 @@
 // order, removed entries chained on a free list that the next additions reuse
 // (last removed first), so enumeration order matches it.
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 #include "ilvm/runtime/corlib.h"
 
@@ -601,7 +603,12 @@ bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool 
   int32_t i, h;
   if (!dict_find(vm, d, key, i, h)) return false;
   if (i >= 0) {
-    if (!replace) return vm.raise(RuntimeError::Argument, "An item with the same key has already been added.");
+    if (!replace) {
+      Object* boxed = d.key->kind == ElemKind::Ref ? *static_cast<Object* const*>(key) : box_copy(vm, d.key, key);
+      String* text = nullptr;
+      if (!to_string(vm, boxed, text)) return false;
+      return vm.raise(RuntimeError::Argument, "An item with the same key has already been added. Key: " + narrow(view(text)));
+    }
     std::memcpy(d.value_at(i), value, size_of(d.value));
     set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
     return true;
@@ -1370,6 +1377,55 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
   }
 }
 
+// ---- Ilvm.Native: what the library written in C# asks of the runtime -------------
+
+bool native_compare(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.method_args[0];
+  const auto* a = reinterpret_cast<const uint8_t*>(&b[0]);
+  const auto* c = reinterpret_cast<const uint8_t*>(&b[t->slots()]);
+  int32_t r = 0;
+  if (!compare_elems(vm, t, nullptr, a, c, r)) return false;
+  b[0].i4 = r < 0 ? -1 : r > 0 ? 1 : 0;
+  return true;
+}
+bool native_equal(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.method_args[0];
+  bool same = false;
+  if (!elem_equals(vm, t, &b[0], &b[t->slots()], same)) return false;
+  b[0].i4 = same;
+  return true;
+}
+bool native_utc_now_ticks(Vm&, const MethodInfo&, Slot* b) {
+  constexpr int64_t kUnixEpochTicks = 621355968000000000;
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  b[0].i8 = kUnixEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+  return true;
+}
+bool native_local_offset_ticks(Vm&, const MethodInfo&, Slot* b) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  b[0].i8 = static_cast<int64_t>(local.tm_gmtoff) * 10000000;
+  return true;
+}
+
+void bind_native_helpers(TypeSystem& ts) {
+  TypeInfo* native = ts.bind_type("Ilvm", "Native", ElemKind::Ref, ts.object);
+  TypeInfo* t0 = ts.generic_param(0, true);
+  struct Helper {
+    const char* name;
+    NativeFn fn;
+    TypeInfo* ret;
+  };
+  for (const Helper& h : {Helper{"Compare", native_compare, ts.int32}, Helper{"Equal", native_equal, ts.boolean}}) {
+    MethodInfo* m = ts.bind_method(native, h.name, {t0, t0}, h.ret, h.fn, true);
+    m->generic_arity = 1;
+    m->method_args = {t0};
+  }
+  ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, true);
+  ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, true);
+}
+
 void bind_collections(TypeSystem& ts) {
   TypeInfo* o = ts.object;
   TypeInfo* disposable = ts.bind_type("System", "IDisposable", ElemKind::Ref, nullptr);
@@ -1411,6 +1467,7 @@ void bind_collections(TypeSystem& ts) {
   for (const auto& t : ts.all_types()) {
     if (t->is_array) declare_array_interfaces(ts, t.get());
   }
+  bind_native_helpers(ts);
 }
 
 }  // namespace ilvm

@@ -473,6 +473,22 @@ bool to_string_formatted(Vm& vm, Object* object, std::u16string_view format, Str
   if (object != nullptr && is_scalar(object->type) && !object->type->is_enum && !format.empty()) {
     return finish_format(vm, format_scalar(object->type->kind, box_data(object), format), out);
   }
+  // Other values that take a format (DateTime, TimeSpan, module types) format themselves.
+  if (object != nullptr && !format.empty() && !object->type->is_enum) {
+    for (const TypeInfo* t = object->type; t != nullptr; t = t->base) {
+      for (MethodInfo* m : t->methods) {
+        if (m->is_static || m->name != "ToString" || m->params.size() != 1 || m->params[0] != vm.types().string) continue;
+        Slot args[2];
+        args[0].ref = object;
+        if (m->has_this_vt) args[0].ptr = reinterpret_cast<uint8_t*>(object) + kObjectHeader;
+        args[1].ref = &vm.new_string(format)->header;
+        Slot result;
+        if (!call_back(vm, m, args, 2, &result)) return false;
+        out = as_string(result) != nullptr ? as_string(result) : vm.new_string(std::u16string_view{});
+        return true;
+      }
+    }
+  }
   return to_string(vm, object, out);
 }
 

@@ -6,6 +6,7 @@
 #include "ilvm/metadata/debug_symbols.h"
 #include "ilvm/runtime/corlib.h"
 #include "ilvm/runtime/host_values.h"
+#include "ilvm/runtime/library_image.h"
 #include "ilvm/runtime/module.h"
 #include "ilvm/runtime/type_system.h"
 #include "ilvm/runtime/vm.h"
@@ -36,25 +37,43 @@ Domain::Domain() : vm_(std::make_unique<Vm>()) {
     }
     return {};
   };
+  load_library();
 }
 
 Domain::~Domain() = default;
+
+// References to assemblies loaded earlier resolve to their types; the
+// library's types stand for the standard assemblies' own.
+TypeInfo* Domain::external_type(std::string_view assembly, std::string_view full_name) const {
+  for (const auto& m : modules_) {
+    if (m->assembly_name() != assembly) continue;
+    if (TypeInfo* t = m->find_type(full_name)) return t;
+  }
+  const bool standard = assembly == "mscorlib" || assembly == "System" || assembly == "System.Core" || assembly == "netstandard";
+  return standard && library_ != nullptr ? library_->find_type(full_name) : nullptr;
+}
+
+void Domain::load_library() {
+  if (kLibraryImageSize == 0) return;
+  auto image = ModuleImage::load(std::vector<uint8_t>(kLibraryImage, kLibraryImage + kLibraryImageSize));
+  if (!image) return;
+  auto module = Module::create(vm_->types(), std::move(*image));
+  if (!module) return;
+  // Library types count as the host's, not as a module's.
+  for (TypeInfo* t : (*module)->defs) {
+    if (t != nullptr) t->is_module_type = false;
+  }
+  library_ = std::move(*module);
+}
 
 std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Domain()); }
 
 LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
   auto image = ModuleImage::load(std::move(bytes));
   if (!image) return {false, image.error().to_string()};
-  // References to assemblies loaded earlier resolve to their types.
-  auto external = [this](std::string_view assembly, std::string_view full_name) -> TypeInfo* {
-    for (const auto& m : modules_) {
-      if (m->assembly_name() != assembly) continue;
-      TypeInfo* t = m->find_type(full_name);
-      if (t != nullptr) return t;
-    }
-    return nullptr;
-  };
-  auto module = Module::create(vm_->types(), std::move(*image), external);
+  auto module = Module::create(vm_->types(), std::move(*image), [this](std::string_view assembly, std::string_view full_name) {
+    return external_type(assembly, full_name);
+  });
   if (!module) return {false, module.error().to_string()};
   Module* m = module->get();
   modules_.push_back(std::move(*module));

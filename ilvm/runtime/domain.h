@@ -416,7 +416,11 @@ class Domain {
   std::vector<std::pair<std::string, DelegateConverter>> converters_;
   std::vector<std::string> shapes_;
 
+  TypeInfo* external_type(std::string_view assembly, std::string_view full_name) const;
+  void load_library();
+
   std::unique_ptr<Vm> vm_;
+  std::unique_ptr<Module> library_;  // the library written in C#: answers for the standard assemblies
   std::vector<std::unique_ptr<Module>> modules_;
   struct Symbols;
   std::vector<std::unique_ptr<Symbols>> symbols_;

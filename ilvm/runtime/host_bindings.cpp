@@ -152,6 +152,10 @@ uint32_t CallContext::create_module_object(std::string_view type_full_name) {
     TypeInfo* t = m->find_type(type_full_name);
     if (t == nullptr || !t->generic_args.empty() || t->is_abstract || t->is_interface) continue;
     domain_.vm().types().finish_layout(t);
+    if (!domain_.vm().ensure_init(t)) {
+      domain_.vm().take_pending();
+      return 0;
+    }
     return domain_.vm().hold(domain_.vm().new_object(t));
   }
   return 0;

@@ -82,6 +82,7 @@ TypeInfo* Domain::type_by_name(std::string_view name) const {
     return ts.instantiate(def, args);
   }
   if (TypeInfo* t = ts.find_bound(name)) return t;
+  if (TypeInfo* t = library_ != nullptr ? library_->find_type(name) : nullptr) return t;
   for (const auto& m : modules_) {
     if (TypeInfo* t = m->find_type(name)) return t;
   }

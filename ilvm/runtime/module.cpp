@@ -67,6 +67,7 @@ TypeInfo* Module::find_type(std::string_view full_name) const {
 }
 
 void Module::fill(TypeInfo* t) {
+  if (t->generic_def != nullptr) t->is_module_type = t->generic_def->is_module_type;
   t->filling = true;
   fill_members(t);
   t->filling = false;
@@ -393,6 +394,8 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
     return nullptr;
   }
   MethodInfo* stub = unbound(Token(TableId::MemberRef, rid).value, name);
+  // A constructor's stub keeps its type, so that newobj of it still has one.
+  if (row->name == ".ctor") stub->owner = owner;
   stub->is_static = !sig->has_this;
   stub->params = params;
   stub->ret = types->void_;

@@ -186,8 +186,11 @@ class Translator {
   bool new_object(MethodInfo* ctor);
   bool static_field(FieldInfo* f, OpCode op);
   bool host_field(FieldInfo* f, OpCode op);
+  // A type's own methods may skip the check, since reaching them initialised it,
+  // except a value type's instance methods: its values exist without that.
   void init_before(TypeInfo* t) {
-    if (t->cctor != nullptr && t != method_->owner && t->init != InitState::Done) emit(Op::init_type).x.t = t;
+    const bool own = t == method_->owner && (method_->is_static || !t->is_value_type());
+    if (t->cctor != nullptr && !own && t->init != InitState::Done) emit(Op::init_type).x.t = t;
   }
   void place_args(size_t count, int32_t& base, const MethodInfo* m);
   bool instruction(const Instruction& in);
@@ -977,6 +980,15 @@ bool Translator::new_object(MethodInfo* ctor) {
   init_before(t);
   const size_t count = ctor->params.size();
   if (stack_.size() < count) return fail("stack underflow at newobj");
+  if (ctor->native == ts_.unbound_member) {
+    // A library constructor that is not bound raises when it runs.
+    int32_t base = 0;
+    place_args(count, base, ctor);
+    emit(Op::call_native, base).x.m = ctor;
+    note_slots(static_cast<uint32_t>(base) + ctor->arg_slots + 1);
+    push(StackKind::Ref, t);
+    return true;
+  }
   if (ctor->is_static || ctor->name != ".ctor") return fail("newobj of a method that is not a constructor");
   for (size_t i = 0; i < count; ++i) {
     if (!expect(stack_[stack_.size() - count + i], ctor->params[i], "the argument")) return false;

@@ -333,30 +333,37 @@ void TypeSystem::finish_layout(TypeInfo* type) {
   uint32_t align = 1;
   uint32_t statics = 0;
   std::vector<uint32_t> static_refs;
-  for (FieldInfo* f : type->fields) {
-    TypeInfo* ft = f->type;
-    if (ft->kind == ElemKind::ValueType && !ft->layout_done) finish_layout(ft);
-    const uint32_t size = storage_size_of(ft);
-    const uint32_t a = storage_align(ft);
-    uint32_t& cursor = f->is_static ? statics : offset;
-    cursor = align_up(cursor, a);
-    f->offset = cursor;
-    cursor += size;
-    std::vector<uint32_t>& refs = f->is_static ? static_refs : type->ref_offsets;
-    if (ft->kind == ElemKind::Ref) {
-      refs.push_back(f->offset);
-    } else if (ft->kind == ElemKind::ValueType) {
-      for (uint32_t r : ft->ref_offsets) refs.push_back(f->offset + r);
+  // Instance fields first: a static field may be of the type itself (a
+  // struct's Zero), which needs the type's size.
+  for (const bool is_static : {false, true}) {
+    if (is_static) {
+      if (value) {
+        if (!type->is_enum && type->kind == ElemKind::ValueType) {
+          type->align = align;
+          type->size = std::max<uint32_t>(type->size, std::max<uint32_t>(1, align_up(offset, align)));
+        }
+      } else {
+        type->size = align_up(offset, 8);
+      }
     }
-    if (!f->is_static) align = std::max(align, a);
-  }
-  if (value) {
-    if (!type->is_enum && type->kind == ElemKind::ValueType) {
-      type->align = align;
-      type->size = std::max<uint32_t>(type->size, std::max<uint32_t>(1, align_up(offset, align)));
+    for (FieldInfo* f : type->fields) {
+      if (f->is_static != is_static) continue;
+      TypeInfo* ft = f->type;
+      if (ft->kind == ElemKind::ValueType && !ft->layout_done) finish_layout(ft);
+      const uint32_t size = storage_size_of(ft);
+      const uint32_t a = storage_align(ft);
+      uint32_t& cursor = f->is_static ? statics : offset;
+      cursor = align_up(cursor, a);
+      f->offset = cursor;
+      cursor += size;
+      std::vector<uint32_t>& refs = f->is_static ? static_refs : type->ref_offsets;
+      if (ft->kind == ElemKind::Ref) {
+        refs.push_back(f->offset);
+      } else if (ft->kind == ElemKind::ValueType) {
+        for (uint32_t r : ft->ref_offsets) refs.push_back(f->offset + r);
+      }
+      if (!f->is_static) align = std::max(align, a);
     }
-  } else {
-    type->size = align_up(offset, 8);
   }
   if (statics > 0) {
     type->statics_size = statics;
