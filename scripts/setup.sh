@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libcpp-httplib-dev
   libfreetype-dev fonts-wqy-microhei libpng-dev libjpeg62-turbo-dev
   mono-mcs                                  # compiles the C# modules and fixtures
+  libmono-2.0-dev mono-runtime              # the reflection host's managed run time
   nginx                                     # the scale-out deployment check
   iproute2                                  # ss: shell-server's listen backlog check
 )

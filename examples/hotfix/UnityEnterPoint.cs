@@ -10,11 +10,23 @@ namespace Hotfix
     {
         public static double StartedAt;
 
+        // The interpreter host's entry: the host object and the server time.
         public static void Run(SceneObject host, double serverTime)
         {
             StartedAt = serverTime;
             Debug.Log("game module started on \"" + host.name + "\", server time " + serverTime);
+            Start(host);
+        }
 
+        // The reflection host's entry: the host object only.
+        public void Run(SceneObject host)
+        {
+            Debug.Log("game module started on \"" + host.name + "\" by reflection");
+            Start(host);
+        }
+
+        static void Start(SceneObject host)
+        {
             GameBoard board = host.AddComponent<GameBoard>();
             Debug.Log("board found again: " + (host.GetComponent<GameBoard>() == board));
 

@@ -7,6 +7,7 @@ namespace Hotfix
     {
         public static SceneObject Host;
         public static void Run(SceneObject host, double serverTime) { Host = host; }
+        public void Run(SceneObject host) { Host = host; }
     }
 
     public class Ticker : Behaviour
@@ -24,5 +25,12 @@ namespace Hotfix
         }
 
         public static void Empty(string text) { }
+    }
+
+    // The reflection host's call-ins go to instance methods of a fresh instance.
+    public class ReflectedBench
+    {
+        public void AddTickers(string count) { Bench.AddTickers(count); }
+        public void Empty(string text) { }
     }
 }

@@ -7,6 +7,10 @@ namespace Engine
     // A named object in a scene: a transform plus components.
     public sealed class SceneObject
     {
+#pragma warning disable 649
+        internal ulong _hostTag;  // the engine object's id; set by the host
+#pragma warning restore 649
+
         public extern string name
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -50,6 +54,10 @@ namespace Engine
     // The base of everything that lives on a scene object.
     public class Component
     {
+#pragma warning disable 649
+        internal ulong _hostTag;  // the engine object's id; set by the host
+#pragma warning restore 649
+
         public extern SceneObject sceneObject
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -47,12 +47,20 @@ namespace Engine
     // Routine waits: what a routine yields.
     public sealed class NextFrame
     {
+#pragma warning disable 649
+        internal ulong _hostTag;  // the wait's kind and length; set by the host
+#pragma warning restore 649
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern NextFrame();
     }
 
     public sealed class EndOfFrame
     {
+#pragma warning disable 649
+        internal ulong _hostTag;  // the wait's kind and length; set by the host
+#pragma warning restore 649
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern EndOfFrame();
     }
@@ -60,6 +68,10 @@ namespace Engine
     // Resumes once this much scaled game time has passed.
     public sealed class Seconds
     {
+#pragma warning disable 649
+        internal ulong _hostTag;  // the wait's kind and length; set by the host
+#pragma warning restore 649
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Seconds(float seconds);
     }
@@ -67,6 +79,10 @@ namespace Engine
     // Resumes once this much unscaled time has passed.
     public sealed class SecondsRealtime
     {
+#pragma warning disable 649
+        internal ulong _hostTag;  // the wait's kind and length; set by the host
+#pragma warning restore 649
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern SecondsRealtime(float seconds);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/hotfix_host/enterpoint_selecter.h"
+#include "shell/hotfix_host/ref_assembly_enterpoint.h"
 
 namespace Coldfix::test {
 
@@ -39,6 +40,12 @@ ILRuntimeEnterpoint* HostRun::start() {
     return host;
 }
 
+void HostRun::start_reflection() {
+    auto* host = main_->add_component<RefAssemblyEnterpoint>();
+    for (int frame = 0; frame < 300 && !host->load_finished(); ++frame) step();
+    EXPECT_TRUE(host->load_finished()) << "the reflection host's loading routine did not end";
+}
+
 void HostRun::step(int frames, double dt) {
     for (int i = 0; i < frames; ++i) world().step(dt);
 }
@@ -63,6 +70,18 @@ std::string HostRun::module_text(const std::string& type, const std::string& fie
 std::vector<std::string> HostRun::lines() const {
     std::vector<std::string> out;
     for (const auto& line : log_->lines()) out.push_back(std::string(engine::to_string(line.level)) + ": " + line.text);
+    return out;
+}
+
+std::vector<std::string> HostRun::module_lines() const {
+    std::vector<std::string> out;
+    for (const auto& line : log_->lines()) {
+        if (line.level != engine::LogLevel::info) continue;
+        const std::string first = line.text.substr(0, line.text.find('\n'));
+        const bool host_line = first.starts_with("hotfixptah=") || first.starts_with("=====") ||
+                               first.find_first_not_of("0123456789.E-") == std::string::npos;
+        if (!host_line) out.push_back(first);
+    }
     return out;
 }
 

@@ -34,6 +34,8 @@ public:
     void install(const std::string& bytes);
     // Adds the entry-point selector and runs frames until the host's loading routine ends.
     ILRuntimeEnterpoint* start();
+    // The same with the reflection host on "MainGameObject" instead.
+    void start_reflection();
     void step(int frames = 1, double dt = 1.0 / 30);
 
     // Calls Hotfix.Checks.<method> through the host's call-ins and returns Checks.Result.
@@ -42,6 +44,8 @@ public:
     std::string module_text(const std::string& type, const std::string& field);
     // Lines of the log, in order, as "level: text".
     std::vector<std::string> lines() const;
+    // The first line of each information line the module wrote (its call stack left out).
+    std::vector<std::string> module_lines() const;
 
 private:
     tools::test::TempDir temp_;
