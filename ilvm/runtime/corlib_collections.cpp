@@ -1326,6 +1326,20 @@ bool array_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
+
+// Array.GetEnumerator (untyped): the element type's enumerator, boxed.
+bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
+  TypeInfo* t = b[0].ref->type;
+  if (!t->is_array || t->rank != 0) return vm.raise(RuntimeError::NotSupported, "Only single-dimension arrays are enumerable here.");
+  implement_array_interfaces(vm.types(), t);
+  for (MethodInfo* plain : vm.types().find_bound("System.Collections.IEnumerable")->methods) {
+    auto it = t->interface_impls.find(plain);
+    if (it != t->interface_impls.end()) return vm.invoke(it->second, b);
+  }
+  return vm.raise(RuntimeError::NotSupported);
+}
+
 const char* const kArrayInterfaces[] = {"System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",
                                         "System.Collections.Generic.IEnumerable`1", "System.Collections.Generic.IReadOnlyList`1",
                                         "System.Collections.Generic.IReadOnlyCollection`1"};
@@ -1462,6 +1476,7 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, false);
   ts.declare_array_interfaces = declare_array_interfaces;
   ts.implement_array_interfaces = implement_array_interfaces;
   for (const auto& t : ts.all_types()) {

@@ -12,6 +12,19 @@ uint32_t generic_param_count(const ModuleImage& image, Token owner) {
   return image.rows_with(TableId::GenericParam, 2, *coded).size();
 }
 
+// True when `owner` carries an attribute of the library type `full_name`.
+bool has_library_attribute(const ModuleImage& image, Token owner, std::string_view full_name) {
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::HasCustomAttribute, owner);
+  if (!coded) return false;
+  for (uint32_t r : image.rows_with(TableId::CustomAttribute, 0, *coded)) {
+    auto row = image.row<CustomAttributeRow>(r);
+    if (!row || row->constructor.table() != TableId::MemberRef) continue;
+    auto ctor = image.row<MemberRefRow>(row->constructor.rid());
+    if (ctor && ctor->parent.table() == TableId::TypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::unique_ptr<ModuleImage> image,
@@ -98,6 +111,7 @@ void Module::fill_members(TypeInfo* t) {
     t->kind = ElemKind::ValueType;
   } else if (t->base == types->enum_) {
     t->is_enum = true;
+    t->is_flags = has_library_attribute(*image, Token(TableId::TypeDef, rid), "System.FlagsAttribute");
     t->kind = ElemKind::I4;
     for (uint32_t f : image->fields_of(rid)) {
       auto fr = image->row<FieldRow>(f);

@@ -65,6 +65,7 @@ struct TypeInfo {
   bool is_abstract = false;
   bool is_sealed = false;
   bool is_enum = false;                 // kind is the underlying type's
+  bool is_flags = false;                // enums marked [Flags]: combinations print as names
   bool is_delegate = false;
   bool is_array = false;                // single-dimension zero-based array
   bool is_nullable = false;             // a Nullable<T>: fields hasValue, value
