@@ -1,7 +1,7 @@
 // Cost of the host's calls into a module: an empty instance method through a
 // method found once (the component adaptor's every-frame path), the same with
 // one float argument, a static call by name with one text argument (the
-// call-ins), and one iterator step.
+// call-ins), and making a domain.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -50,5 +50,11 @@ void BM_StaticCallByNameWithText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(domain->invoke_static("Bench.Target", "OnMessage", args));
 }
 BENCHMARK(BM_StaticCallByNameWithText);
+
+// A fresh domain: the bound library and the library assembly written in C#.
+void BM_CreateDomain(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ilvm::Domain::create());
+}
+BENCHMARK(BM_CreateDomain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The embedding interface of the interpreter: what a host uses to load a
 // module and call into it.
 //
-//   Domain::create        a fresh domain with the bound library
-//   load                  an assembly from bytes, with optional debug-file bytes
+//   Domain::create        a fresh domain with the bound library (System.Linq, DateTime and
+//                         TimeSpan included, from the library assembly in ilvm/library)
+//   load                  an assembly from bytes, with optional debug-file bytes; load a
+//                         package before the module that references it
 //   run_entry_point       runs the module's entry point like a program's Main
 //   invoke_static         calls a static method by type name, method name and arguments
 //   stack_text            the interpreter's current call stack

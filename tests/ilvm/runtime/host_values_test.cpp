@@ -77,6 +77,14 @@ TEST_F(HostValues, ObjectResultsAreHandlesTheCollectorKeeps) {
     domain_->release(r.result.handle());
   }
   EXPECT_EQ(domain_->invoke_static("Game.Values", "Describe", {Value::of(uint32_t{3})}).result.text, "UInt32:3");
+  // The library's own objects (a query) are not the module's.
+  const uint32_t xs = domain_->new_array("System.Int32", 3);
+  r = domain_->invoke_static("Game.Values", "Evens", {Value::object(xs)});
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_FALSE(domain_->is_module_object(r.result.handle())) << domain_->type_name(r.result.handle());
+  EXPECT_TRUE(domain_->is_instance_of(r.result.handle(), "System.Collections.Generic.IEnumerable`1<System.Int32>"));
+  domain_->release(r.result.handle());
+  domain_->release(xs);
   EXPECT_EQ(domain_->invoke_static("Game.Values", "Echo", {Value::of("text")}).result.text, "text");
 }
 
