@@ -95,6 +95,10 @@ TEST_F(Redirections, JsonMapsOntoModuleRecordsByFieldName) {
     EXPECT_EQ(run_.check("MapJson", deep), "error: JSON onto Hotfix.Record: the JSON is nested deeper than 64 (field inner)");
 }
 
+TEST_F(Redirections, JsonReaderCarriesItsTextToTheMapper) {
+    EXPECT_EQ(run_.check("MapJsonReader", R"({"name":"Cy","level":9})"), "Cy/9");
+}
+
 TEST_F(Redirections, RecordsTurnBackIntoJson) {
     EXPECT_EQ(run_.check("JsonBack"),
               R"({"active":false,"inner":null,"level":3,"name":"Ada","place":{"x":0.0,"y":0.0,"z":0.0},"scores":[1,2],"speed":0.0})");

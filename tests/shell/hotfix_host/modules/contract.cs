@@ -153,6 +153,12 @@ namespace Hotfix
             }
         }
 
+        public static void MapJsonReader(string text)
+        {
+            Record r = Json.JsonMapper.ToObject<Record>(new Json.JsonReader(text));
+            Result = r.name + "/" + r.level;
+        }
+
         public static void JsonBack()
         {
             Record r = new Record();
