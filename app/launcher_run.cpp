@@ -18,6 +18,7 @@
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
+#include "shell/hotfix_host/il_runtime_enterpoint.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -26,9 +27,20 @@ namespace {
 constexpr const char* kBootScene = "boot";
 constexpr const char* kMainScene = "main";
 
+// The selector removes itself within its frame; the interpreter host it adds stays.
 bool handed_off(engine::World& world) {
   for (engine::SceneObject* object : world.find_objects_named("MainGameObject"))
-    if (object->get_component<Coldfix::EnterpointSelecter>() != nullptr) return true;
+    if (object->get_component<Coldfix::EnterpointSelecter>() != nullptr ||
+        object->get_component<Coldfix::ILRuntimeEnterpoint>() != nullptr)
+      return true;
+  return false;
+}
+
+// The interpreter host's loading routine has ended: the module's entry call returned.
+bool module_entered(engine::World& world) {
+  for (engine::SceneObject* object : world.find_objects_named("MainGameObject"))
+    if (auto* host = object->get_component<Coldfix::ILRuntimeEnterpoint>(); host != nullptr && host->load_finished())
+      return true;
   return false;
 }
 
@@ -54,8 +66,12 @@ class Screenshots {
     last_ = state;
     last_handoff_ = off;
     if (Coldfix::VersionUpdater::Inst.get() == nullptr) return;
+    save(off ? "handoff" : "status");
+  }
+
+  void save(const char* label) {
     char name[32];
-    std::snprintf(name, sizeof name, "%02d-%s.png", ++count_, off ? "handoff" : "status");
+    std::snprintf(name, sizeof name, "%02d-%s.png", ++count_, label);
     const auto path = folder_ / name;
     if (auto saved = engine::save_png(engine::Screen::frame(), path); !saved) {
       engine::log_error("screenshot not saved: " + saved.error().message);
@@ -175,19 +191,26 @@ int run_launcher(const LauncherOptions& options) {
   std::unique_ptr<OfferAnswer> answer;
   if (options.accept_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.accept_offer_after, true);
   if (options.decline_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.decline_offer_after, false);
+  double entered_at = -1;
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
     if (answer) answer->after_frame(world);
     if (!reached && handed_off(world)) {
       reached = true;
       engine::log_info("shell: hand-off reached after " + std::to_string(world.time().unscaled_time()) + " s");
-      if (options.stop_after_handoff) world.request_quit();
+    }
+    if (reached && entered_at < 0 && module_entered(world)) entered_at = world.time().unscaled_time();
+    if (options.stop_after_handoff && entered_at >= 0 &&
+        world.time().unscaled_time() - entered_at >= options.after_handoff_seconds) {
+      if (shots) shots->save("module");
+      world.request_quit();
     }
   });
   engine::FrameLoop::run(world, {options.seconds, 60});
   if (answer && answer->installed()) return 0;
-  if (options.stop_after_handoff && !reached) {
-    engine::log_error("shell: stopped before the hand-off");
+  if (options.stop_after_handoff && entered_at < 0) {
+    engine::log_error(reached ? "shell: stopped before the game module's entry call returned"
+                              : "shell: stopped before the hand-off");
     return 1;
   }
   return 0;

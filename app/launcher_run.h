@@ -17,7 +17,8 @@ namespace app {
 struct LauncherOptions {
   std::filesystem::path resources;    // built-in resources folder (holds cfg.asset)
   engine::DeviceFacts facts;          // device facts and settings
-  bool stop_after_handoff = false;    // quit once "MainGameObject" has its selector
+  bool stop_after_handoff = false;    // quit once the game module's entry call has returned
+  double after_handoff_seconds = 0;   // with stop_after_handoff: run this much longer first
   double seconds = 0;                 // quit after this much real time; 0: no limit
   std::filesystem::path screenshots;  // a PNG per status change; empty: none
   double decline_offer_after = -1;    // answer a new-package or installation offer with the
@@ -31,7 +32,8 @@ struct LauncherOptions {
 void register_shell_types();
 void add_shell_scenes(engine::World& world);
 // 0 on a hand-off, on an accepted installation, or on a run that was only limited in time;
-// 1 when a stop after the hand-off was asked for and none came; 2 when the app could not start.
+// 1 when a stop after the hand-off was asked for and the module's entry call never returned;
+// 2 when the app could not start.
 int run_launcher(const LauncherOptions& options);
 
 }  // namespace app

@@ -26,10 +26,12 @@ constexpr const char* kUsage =
     "Runs the app: the boot scene's Starter loads the configuration \"cfg\" from the\n"
     "resources folder, copies and loads the launcher bundle from the install package\n"
     "(the streaming-assets folder) and runs the update flow until \"MainGameObject\"\n"
-    "gets its entry-point selector.\n"
+    "gets its entry-point selector, which starts the SDK hub and the game module.\n"
     "\n"
     "  --resources DIR       built-in resources folder (cfg.asset)\n"
-    "  --stop-after-handoff  quit once the hand-off has happened (exit 1 if it never does)\n"
+    "  --stop-after-handoff  quit once the game module's entry call has returned after the\n"
+    "                        hand-off (exit 1 if it never does)\n"
+    "  --after-handoff-seconds S  with --stop-after-handoff: keep running S seconds more\n"
     "  --seconds S           quit after S seconds of real time (at most 600)\n"
     "  --screenshots DIR     save a PNG of the launcher screen at each status change\n"
     "  --size WxH            screen size in pixels (default 540x960)\n"
@@ -92,6 +94,14 @@ bool parse(int argc, char** argv, Options& options) {
       options.launcher.resources = argv[++i];
     } else if (arg == "--stop-after-handoff") {
       options.launcher.stop_after_handoff = true;
+    } else if (arg == "--after-handoff-seconds" && has_value) {
+      char* end = nullptr;
+      const double value = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != '\0' || !(value >= 0 && value <= 600)) {
+        std::fprintf(stderr, "shell: --after-handoff-seconds wants seconds from 0 to 600, not \"%s\"\n", argv[i]);
+        return false;
+      }
+      options.launcher.after_handoff_seconds = value;
     } else if ((arg == "--decline-offer-after" || arg == "--accept-offer-after") && has_value) {
       char* end = nullptr;
       const double value = std::strtod(argv[++i], &end);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The main job end to end: builds the shell and the release tools, publishes the demo
 # content, starts shell-server on 127.0.0.1 over TLS with a local certificate, runs the
-# shell from an empty persistent folder through the hand-off, and says where the
-# screenshots of the launcher are. With --cold-update the run accepts the new-package offer
-# instead: it downloads the package and ends at the Java bridge's install call.
+# shell from an empty persistent folder through the update to the downloaded game module
+# running in the interpreter, and says where the screenshots are. With --cold-update the run
+# accepts the new-package offer instead: it downloads the package and ends at the Java
+# bridge's install call.
 set -euo pipefail
 
 usage() {
@@ -107,8 +108,8 @@ if [ "$cold" -eq 1 ]; then
   echo "demo: running the shell through the cold update"
   answer=(--accept-offer-after 1.5)
 else
-  echo "demo: running the shell through the hand-off"
-  answer=(--stop-after-handoff --decline-offer-after 1.5)
+  echo "demo: running the shell through the update to the game module"
+  answer=(--stop-after-handoff --after-handoff-seconds 2 --decline-offer-after 1.5)
 fi
 status=0
 "$bin/app/shell" --resources "$out/resources" --seconds 60 "${answer[@]}" \
@@ -127,10 +128,12 @@ if [ "$cold" -eq 1 ]; then
   echo "demo: package downloaded and handed to the installer; log: $out/shell.log"
 elif [ "$status" -ne 0 ]; then
   tail -n 20 "$out/shell.log" >&2
-  echo "demo: the shell stopped before the hand-off (exit $status); log: $out/shell.log" >&2
+  echo "demo: the shell stopped before the game module was entered (exit $status); log: $out/shell.log" >&2
   exit 1
 else
-  echo "demo: hand-off reached; log: $out/shell.log"
+  echo "demo: the game module ran; its log lines (each also carries its module call stack):"
+  sed -n '/hotfixptah=/,$p' "$out/shell.log" | grep '^\[' | grep -v '^\[info\] screenshot' | sed 's/^/  /'
+  echo "demo: log: $out/shell.log"
 fi
-echo "demo: screenshots of the launcher in $out/screenshots:"
+echo "demo: screenshots in $out/screenshots:"
 ls "$out/screenshots" | sed 's/^/  /'

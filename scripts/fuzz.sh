@@ -6,7 +6,8 @@
 # programs), the asset-bundle reader, and the parsers of outside and local input:
 # the update manifest, the check reply, the launcher texts, the package file list,
 # JSON prefabs and data assets, the preferences file, PNG and JPEG, shell-server's
-# settings file and number text, each seeded with real files; the nav-mesh reader.
+# settings file and number text, each seeded with real files; the nav-mesh and animator-controller readers and the
+# interpreter host's load-and-run path.
 # A crash leaves its input in build-fuzz/crashes/<target>/ and fails the
 # script; once fixed, copy the input into the target's seed or regressions folder.
 set -euo pipefail
@@ -43,6 +44,8 @@ targets=(
   "tools_reply_round_trip_fuzzer|SHELL_FUZZ|tests/tools/tools_reply_round_trip_fuzzer|tests/tools/fuzz/settings_seeds|1"
   "engine_nav_mesh_fuzzer|ENGINE_NAVIGATION_FUZZ|tests/engine/navigation/engine_nav_mesh_fuzzer|tests/engine/navigation/mesh_seeds|1"
   "engine_anim_controller_fuzzer|ENGINE_ANIM_FUZZ|tests/engine/anim/engine_anim_controller_fuzzer|tests/engine/anim/controller_seeds|1"
+  # The interpreter host's load-and-run path: any bytes as hotfix.dll, seeded with the host's test modules.
+  "hotfix_host_load_fuzzer|HOTFIX_HOST_FUZZ|tests/shell/hotfix_host/hotfix_host_load_fuzzer|$dir/tests/shell/hotfix_host/modules tests/shell/hotfix_host/fuzz/regressions|1"
 )
 
 options=()

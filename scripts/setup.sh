@@ -26,6 +26,7 @@ packages=(
   libsndfile1-dev                           # audio clips (WAV, Ogg Vorbis)
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev  # video decoding
   ffmpeg                                    # makes the test clips and sounds; decode speed reference
+  libmono-2.0-dev mono-runtime              # the reflection host's managed run time
   nginx                                     # the scale-out deployment check
   iproute2                                  # ss: shell-server's listen backlog check
 )

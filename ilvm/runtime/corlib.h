@@ -29,6 +29,7 @@ void bind_exceptions(TypeSystem& types);   // Exception and the runtime's except
 void bind_delegates(TypeSystem& types);    // Delegate, MulticastDelegate, Action, Func, ...
 void bind_collections(TypeSystem& types);  // List, Dictionary, KeyValuePair, interfaces
 void bind_runtime_support(TypeSystem& types);  // Array, Interlocked, RuntimeHelpers
+void bind_enums(TypeSystem& types);        // Enum's static members, HasFlag, formats
 
 // Virtual-table slots every type inherits from System.Object.
 inline constexpr int kToStringSlot = 0;
@@ -82,6 +83,13 @@ bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<boo
 bool sort_elements(Vm& vm, TypeInfo* element, Object* comparison, uint8_t* data, int32_t count);
 // Calls a one-argument delegate on an element stored at `value`.
 bool call_delegate(Vm& vm, Object* d, TypeInfo* element, const uint8_t* value, Slot& result);
+
+// ---- Enums -------------------------------------------------------------------
+// The text of an enum value: its name, the names of its set bits (for [Flags]
+// enums, or any when `as_flags`), else the number.
+std::string enum_text(const TypeInfo* type, int64_t value, bool as_flags = false);
+// The integer stored at `p` in a storage kind, widened (unsigned kinds stay positive).
+int64_t scalar_value(ElemKind kind, const void* p);
 
 // The System.Type object of a type (one per type).
 Object* type_object(Vm& vm, TypeInfo* type);

@@ -5,6 +5,8 @@
 // order, removed entries chained on a free list that the next additions reuse
 // (last removed first), so enumeration order matches it.
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 
 #include "ilvm/runtime/corlib.h"
 
@@ -405,6 +407,23 @@ bool list_find(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+bool list_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  auto* to = reinterpret_cast<Array*>(b[1].ref);
+  if (to == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  const int32_t n = count(list);
+  if (b[2].i4 < 0 || b[2].i4 > to->length || to->length - b[2].i4 < n) {
+    return vm.raise(RuntimeError::Argument, "Destination array was not long enough.");
+  }
+  const uint32_t es = size_of(arg0(m));
+  if (n > 0) std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, items(list)->data(), static_cast<size_t>(n) * es);
+  return true;
+}
+bool list_read_only(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = 0;
+  return true;
+}
+
 // List<T>.Enumerator: _list, _index, _version, _current.
 bool list_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
@@ -584,7 +603,12 @@ bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool 
   int32_t i, h;
   if (!dict_find(vm, d, key, i, h)) return false;
   if (i >= 0) {
-    if (!replace) return vm.raise(RuntimeError::Argument, "An item with the same key has already been added.");
+    if (!replace) {
+      Object* boxed = d.key->kind == ElemKind::Ref ? *static_cast<Object* const*>(key) : box_copy(vm, d.key, key);
+      String* text = nullptr;
+      if (!to_string(vm, boxed, text)) return false;
+      return vm.raise(RuntimeError::Argument, "An item with the same key has already been added. Key: " + narrow(view(text)));
+    }
     std::memcpy(d.value_at(i), value, size_of(d.value));
     set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
     return true;
@@ -850,6 +874,8 @@ void instantiate_list_interface(TypeSystem& ts, TypeInfo* t) {
     ts.bind_method(t, "Clear", {}, ts.void_, nullptr, false, true);
     ts.bind_method(t, "Contains", {a}, ts.boolean, nullptr, false, true);
     ts.bind_method(t, "Remove", {a}, ts.boolean, nullptr, false, true);
+    ts.bind_method(t, "CopyTo", {ts.array_of(a), ts.int32}, ts.void_, nullptr, false, true);
+    ts.bind_method(t, "get_IsReadOnly", {}, ts.boolean, nullptr, false, true);
   }
 }
 
@@ -916,6 +942,8 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Remove", {a}, bl, list_remove, false);
   ts.bind_method(t, "RemoveAt", {i4}, v, list_remove_at, false);
   ts.bind_method(t, "ToArray", {}, ts.array_of(a), list_to_array, false);
+  ts.bind_method(t, "CopyTo", {ts.array_of(a), i4}, v, list_copy_to, false);
+  ts.bind_method(t, "get_IsReadOnly", {}, bl, list_read_only, false);
   ts.bind_method(t, "Reverse", {}, v, list_reverse, false);
   ts.bind_method(t, "Sort", {}, v, list_sort, false);
   ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, false);
@@ -1192,6 +1220,226 @@ bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<boo
   return ok;
 }
 
+// ---- Single-dimension arrays as IList<T>, ICollection<T>, IEnumerable<T> and the
+// read-only forms: fixed size, so the members that would resize raise.
+
+bool has_placeholder(const TypeInfo* t) {
+  if (t == nullptr) return false;
+  if (t->is_generic_param_def) return true;
+  if (has_placeholder(t->element)) return true;
+  return std::any_of(t->generic_args.begin(), t->generic_args.end(), [](const TypeInfo* a) { return has_placeholder(a); });
+}
+
+Array* as_array(const Slot& s) { return reinterpret_cast<Array*>(s.ref); }
+TypeInfo* element_of(const MethodInfo& m) { return m.owner->element; }
+
+bool fixed_size(Vm& vm, const MethodInfo&, Slot*) { return vm.raise(RuntimeError::NotSupported, "Collection was of a fixed size."); }
+bool array_count(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = as_array(b[0])->length;
+  return true;
+}
+bool array_read_only(Vm&, const MethodInfo&, Slot* b) {
+  b[0].i4 = 1;
+  return true;
+}
+bool array_get_item(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (b[1].u4 >= static_cast<uint32_t>(a->length)) return out_of_range(vm);
+  const uint32_t es = a->header.type->elem_size;
+  std::memmove(static_cast<void*>(&b[0]), a->data() + static_cast<size_t>(b[1].i4) * es, size_of(element_of(m)));
+  return true;
+}
+bool array_set_item(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (b[1].u4 >= static_cast<uint32_t>(a->length)) return out_of_range(vm);
+  TypeInfo* t = element_of(m);
+  // A covariant array refuses elements of another type (ECMA-335 III.4.26 stelem).
+  if (t->kind == ElemKind::Ref && b[2].ref != nullptr && !vm.types().is_assignable(b[2].ref->type, t)) {
+    return vm.raise(RuntimeError::ArrayTypeMismatch);
+  }
+  std::memcpy(a->data() + static_cast<size_t>(b[1].i4) * a->header.type->elem_size, &b[2], size_of(t));
+  return true;
+}
+bool array_find(Vm& vm, const MethodInfo& m, Slot* b, int32_t& index) {
+  Array* a = as_array(b[0]);
+  TypeInfo* t = element_of(m);
+  index = -1;
+  for (int32_t i = 0; i < a->length; ++i) {
+    bool same = false;
+    if (!elem_equals(vm, t, a->data() + static_cast<size_t>(i) * a->header.type->elem_size, &b[1], same)) return false;
+    if (same) {
+      index = i;
+      break;
+    }
+  }
+  return true;
+}
+bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t i = -1;
+  if (!array_find(vm, m, b, i)) return false;
+  b[0].i4 = i;
+  return true;
+}
+bool array_contains(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t i = -1;
+  if (!array_find(vm, m, b, i)) return false;
+  b[0].i4 = i >= 0;
+  return true;
+}
+bool array_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  Array* to = as_array(b[1]);
+  if (to == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (b[2].i4 < 0 || b[2].i4 > to->length || to->length - b[2].i4 < a->length) {
+    return vm.raise(RuntimeError::Argument, "Destination array was not long enough.");
+  }
+  const uint32_t es = size_of(element_of(m));
+  std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, a->data(), static_cast<size_t>(a->length) * es);
+  return true;
+}
+bool array_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* a = b[0].ref;
+  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &a, 8);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+bool array_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  Array* a;
+  int32_t index;
+  std::memcpy(&a, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  if (a == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (index < a->length) {
+    const uint32_t es = size_of(e->generic_args[0]);
+    std::memcpy(self + offset_of(e, 3), a->data() + static_cast<size_t>(index) * a->header.type->elem_size, es);
+    ++index;
+    std::memcpy(self + offset_of(e, 1), &index, 4);
+    b[0].i4 = 1;
+    return true;
+  }
+  index = a->length;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  b[0].i4 = 0;
+  return true;
+}
+
+void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
+
+// Array.GetEnumerator (untyped): the element type's enumerator, boxed.
+bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
+  TypeInfo* t = b[0].ref->type;
+  if (!t->is_array || t->rank != 0) return vm.raise(RuntimeError::NotSupported, "Only single-dimension arrays are enumerable here.");
+  implement_array_interfaces(vm.types(), t);
+  for (MethodInfo* plain : vm.types().find_bound("System.Collections.IEnumerable")->methods) {
+    auto it = t->interface_impls.find(plain);
+    if (it != t->interface_impls.end()) return vm.invoke(it->second, b);
+  }
+  return vm.raise(RuntimeError::NotSupported);
+}
+
+const char* const kArrayInterfaces[] = {"System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",
+                                        "System.Collections.Generic.IEnumerable`1", "System.Collections.Generic.IReadOnlyList`1",
+                                        "System.Collections.Generic.IReadOnlyCollection`1"};
+
+void declare_array_interfaces(TypeSystem& ts, TypeInfo* t) {
+  if (t->rank != 0 || has_placeholder(t->element) || t->element->kind == ElemKind::ByRef) return;
+  for (const char* name : kArrayInterfaces) {
+    TypeInfo* def = ts.find_bound(name);
+    if (def == nullptr) return;  // still binding the library: retro-fitted by bind_collections
+    TypeInfo* i = ts.instantiate(def, {t->element});
+    if (std::find(t->interfaces.begin(), t->interfaces.end(), i) == t->interfaces.end()) t->interfaces.push_back(i);
+  }
+}
+
+void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
+  if (t->rank != 0 || has_placeholder(t->element) || t->native_info != nullptr) return;
+  t->native_info = t;  // done once
+  TypeInfo* a = t->element;
+  ts.finish_layout(a);
+  struct Member {
+    const char* name;
+    NativeFn fn;
+  };
+  const Member members[] = {
+      {"get_Count", array_count}, {"get_IsReadOnly", array_read_only}, {"get_Item", array_get_item},
+      {"set_Item", array_set_item}, {"IndexOf", array_index_of}, {"Contains", array_contains},
+      {"CopyTo", array_copy_to}, {"Add", fixed_size}, {"Clear", fixed_size}, {"Insert", fixed_size},
+      {"Remove", fixed_size}, {"RemoveAt", fixed_size},
+  };
+  const std::vector<TypeInfo*> args{a};
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a, array_enum_move_next, &args);
+  MethodInfo* get_enumerator = ts.new_method();
+  get_enumerator->owner = t;
+  get_enumerator->name = "GetEnumerator";
+  get_enumerator->ret = e;
+  get_enumerator->native = array_get_enumerator;
+  ts.prepare(get_enumerator);
+  implement_enumerable(ts, t, a, get_enumerator);
+  for (TypeInfo* iface : std::vector<TypeInfo*>(t->interfaces)) {
+    if (iface->generic_def == nullptr) continue;
+    for (MethodInfo* im : iface->methods) {
+      if (im->name == "GetEnumerator") continue;
+      for (const Member& member : members) {
+        if (im->name != member.name) continue;
+        MethodInfo* impl = ts.bind_method(t, member.name, im->params, im->ret, member.fn, false);
+        t->interface_impls[im] = impl;
+      }
+    }
+  }
+}
+
+// ---- Ilvm.Native: what the library written in C# asks of the runtime -------------
+
+bool native_compare(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.method_args[0];
+  const auto* a = reinterpret_cast<const uint8_t*>(&b[0]);
+  const auto* c = reinterpret_cast<const uint8_t*>(&b[t->slots()]);
+  int32_t r = 0;
+  if (!compare_elems(vm, t, nullptr, a, c, r)) return false;
+  b[0].i4 = r < 0 ? -1 : r > 0 ? 1 : 0;
+  return true;
+}
+bool native_equal(Vm& vm, const MethodInfo& m, Slot* b) {
+  TypeInfo* t = m.method_args[0];
+  bool same = false;
+  if (!elem_equals(vm, t, &b[0], &b[t->slots()], same)) return false;
+  b[0].i4 = same;
+  return true;
+}
+bool native_utc_now_ticks(Vm&, const MethodInfo&, Slot* b) {
+  constexpr int64_t kUnixEpochTicks = 621355968000000000;
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  b[0].i8 = kUnixEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100;
+  return true;
+}
+bool native_local_offset_ticks(Vm&, const MethodInfo&, Slot* b) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  b[0].i8 = static_cast<int64_t>(local.tm_gmtoff) * 10000000;
+  return true;
+}
+
+void bind_native_helpers(TypeSystem& ts) {
+  TypeInfo* native = ts.bind_type("Ilvm", "Native", ElemKind::Ref, ts.object);
+  TypeInfo* t0 = ts.generic_param(0, true);
+  struct Helper {
+    const char* name;
+    NativeFn fn;
+    TypeInfo* ret;
+  };
+  for (const Helper& h : {Helper{"Compare", native_compare, ts.int32}, Helper{"Equal", native_equal, ts.boolean}}) {
+    MethodInfo* m = ts.bind_method(native, h.name, {t0, t0}, h.ret, h.fn, true);
+    m->generic_arity = 1;
+    m->method_args = {t0};
+  }
+  ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, true);
+  ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, true);
+}
+
 void bind_collections(TypeSystem& ts) {
   TypeInfo* o = ts.object;
   TypeInfo* disposable = ts.bind_type("System", "IDisposable", ElemKind::Ref, nullptr);
@@ -1227,6 +1475,14 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::Ref, o), 1, instantiate_hash_set);
   ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
+  ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, false);
+  ts.declare_array_interfaces = declare_array_interfaces;
+  ts.implement_array_interfaces = implement_array_interfaces;
+  for (const auto& t : ts.all_types()) {
+    if (t->is_array) declare_array_interfaces(ts, t.get());
+  }
+  bind_native_helpers(ts);
 }
 
 }  // namespace ilvm

@@ -81,35 +81,6 @@ bool finish_format(Vm& vm, const text::TextResult<std::u16string>& r, String*& o
 
 const uint8_t* box_data(const Object* o) { return reinterpret_cast<const uint8_t*>(o) + kObjectHeader; }
 
-std::string enum_text(const TypeInfo* t, int64_t v) {
-  for (const auto& [value, name] : t->enum_values) {
-    if (value == v) return name;
-  }
-  // Flags: names of the set bits, in declaration order, when they cover the value.
-  std::string out;
-  int64_t covered = 0;
-  for (const auto& [value, name] : t->enum_values) {
-    if (value != 0 && (v & value) == value) {
-      out += (out.empty() ? "" : ", ") + name;
-      covered |= value;
-    }
-  }
-  if (!out.empty() && covered == v) return out;
-  return std::to_string(v);
-}
-
-int64_t scalar_value(ElemKind kind, const void* p) {
-  switch (kind) {
-    case ElemKind::Bool: case ElemKind::U1: return *static_cast<const uint8_t*>(p);
-    case ElemKind::I1: return *static_cast<const int8_t*>(p);
-    case ElemKind::Char: case ElemKind::U2: return *static_cast<const uint16_t*>(p);
-    case ElemKind::I2: return *static_cast<const int16_t*>(p);
-    case ElemKind::I4: return *static_cast<const int32_t*>(p);
-    case ElemKind::U4: return *static_cast<const uint32_t*>(p);
-    default: return *static_cast<const int64_t*>(p);
-  }
-}
-
 // ---- Object ------------------------------------------------------------------
 
 std::string object_type_name(const TypeInfo* t) {
@@ -450,6 +421,36 @@ bool console_write_line_format(Vm& vm, const MethodInfo& m, Slot* b) { return co
 
 }  // namespace
 
+std::string enum_text(const TypeInfo* t, int64_t v, bool as_flags) {
+  for (const auto& [value, name] : t->enum_values) {
+    if (value == v) return name;
+  }
+  if (!as_flags && !t->is_flags) return std::to_string(v);
+  // Flags: names of the set bits, in declaration order, when they cover the value.
+  std::string out;
+  int64_t covered = 0;
+  for (const auto& [value, name] : t->enum_values) {
+    if (value != 0 && (v & value) == value) {
+      out += (out.empty() ? "" : ", ") + name;
+      covered |= value;
+    }
+  }
+  if (!out.empty() && covered == v) return out;
+  return std::to_string(v);
+}
+
+int64_t scalar_value(ElemKind kind, const void* p) {
+  switch (kind) {
+    case ElemKind::Bool: case ElemKind::U1: return *static_cast<const uint8_t*>(p);
+    case ElemKind::I1: return *static_cast<const int8_t*>(p);
+    case ElemKind::Char: case ElemKind::U2: return *static_cast<const uint16_t*>(p);
+    case ElemKind::I2: return *static_cast<const int16_t*>(p);
+    case ElemKind::I4: return *static_cast<const int32_t*>(p);
+    case ElemKind::U4: return *static_cast<const uint32_t*>(p);
+    default: return *static_cast<const int64_t*>(p);
+  }
+}
+
 bool to_string(Vm& vm, Object* object, String*& out) {
   if (object == nullptr) {
     out = vm.intern(u"");
@@ -472,6 +473,22 @@ bool to_string(Vm& vm, Object* object, String*& out) {
 bool to_string_formatted(Vm& vm, Object* object, std::u16string_view format, String*& out) {
   if (object != nullptr && is_scalar(object->type) && !object->type->is_enum && !format.empty()) {
     return finish_format(vm, format_scalar(object->type->kind, box_data(object), format), out);
+  }
+  // Other values that take a format (enums, DateTime, TimeSpan, module types) format themselves.
+  if (object != nullptr && !format.empty()) {
+    for (const TypeInfo* t = object->type; t != nullptr; t = t->base) {
+      for (MethodInfo* m : t->methods) {
+        if (m->is_static || m->name != "ToString" || m->params.size() != 1 || m->params[0] != vm.types().string) continue;
+        Slot args[2];
+        args[0].ref = object;
+        if (m->has_this_vt) args[0].ptr = reinterpret_cast<uint8_t*>(object) + kObjectHeader;
+        args[1].ref = &vm.new_string(format)->header;
+        Slot result;
+        if (!call_back(vm, m, args, 2, &result)) return false;
+        out = as_string(result) != nullptr ? as_string(result) : vm.new_string(std::u16string_view{});
+        return true;
+      }
+    }
   }
   return to_string(vm, object, out);
 }
@@ -749,6 +766,7 @@ void bind_corlib(TypeSystem& ts) {
   bind_collections(ts);
   bind_strings(ts);
   bind_runtime_support(ts);
+  bind_enums(ts);
   // The generic interfaces the primitives and String implement.
   TypeInfo* comparable = ts.find_bound("System.IComparable`1");
   TypeInfo* equatable = ts.find_bound("System.IEquatable`1");

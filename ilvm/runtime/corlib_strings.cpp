@@ -487,6 +487,46 @@ bool sb_remove(Vm& vm, const MethodInfo&, Slot* b) {
   s.erase(static_cast<size_t>(b[1].i4), static_cast<size_t>(b[2].i4));
   return sb_set_contents(vm, sb, s, b);
 }
+// Append(string, start, count), Append(char[]) and Append(char[], start, count).
+bool sb_append_part(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* sb = b[0].ref;
+  View text;
+  if (m.params[0]->is_array) {
+    if (auto* a = reinterpret_cast<Array*>(b[1].ref)) text = View(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
+  } else {
+    text = arg_view(b[1]);
+  }
+  if (m.params.size() == 3) {
+    if (b[1].ref == nullptr && (b[2].i4 != 0 || b[3].i4 != 0)) return arg_null(vm, "value");
+    if (b[2].i4 < 0 || b[3].i4 < 0 || static_cast<size_t>(b[2].i4) + static_cast<size_t>(b[3].i4) > text.size()) {
+      return out_of_range(vm, b[2].i4 < 0 ? "startIndex" : "count");
+    }
+    text = text.substr(static_cast<size_t>(b[2].i4), static_cast<size_t>(b[3].i4));
+  }
+  sb_append(vm, sb, text);
+  b[0].ref = sb;
+  return true;
+}
+bool sb_to_substring(Vm& vm, const MethodInfo&, Slot* b) {
+  View s = sb_view(b[0].ref);
+  if (b[1].i4 < 0 || b[2].i4 < 0 || static_cast<size_t>(b[1].i4) + static_cast<size_t>(b[2].i4) > s.size()) {
+    return out_of_range(vm, b[1].i4 < 0 ? "startIndex" : "length");
+  }
+  return ret(vm, b, s.substr(static_cast<size_t>(b[1].i4), static_cast<size_t>(b[2].i4)));
+}
+bool sb_insert_char(Vm& vm, const MethodInfo&, Slot* b) {
+  Object* sb = b[0].ref;
+  U16 s(sb_view(sb));
+  if (b[1].i4 < 0 || static_cast<size_t>(b[1].i4) > s.size()) return out_of_range(vm, "index");
+  s.insert(s.begin() + b[1].i4, static_cast<char16_t>(b[2].i4));
+  return sb_set_contents(vm, sb, s, b);
+}
+bool sb_capacity(Vm&, const MethodInfo&, Slot* b) {
+  auto* buf = field<Array*>(b[0].ref, kSbBuffer);
+  b[0].i4 = std::max<int32_t>(16, buf == nullptr ? 0 : buf->length);
+  return true;
+}
+
 bool sb_insert(Vm& vm, const MethodInfo&, Slot* b) {
   Object* sb = b[0].ref;
   U16 s(sb_view(sb));
@@ -616,9 +656,16 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, false);
   ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, false);
   ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, false);
-  for (TypeInfo* t : {s, o, c, bl, i4, ts.int64, ts.uint32, ts.uint64, ts.single, ts.double_}) {
+  for (TypeInfo* t : {s, o, c, bl, ts.sbyte, ts.byte, ts.int16, ts.uint16, i4, ts.int64, ts.uint32, ts.uint64, ts.single,
+                      ts.double_}) {
     ts.bind_method(sb, "Append", {t}, sb, sb_append_value, false);
   }
+  ts.bind_method(sb, "Append", {s, i4, i4}, sb, sb_append_part, false);
+  ts.bind_method(sb, "Append", {chars}, sb, sb_append_part, false);
+  ts.bind_method(sb, "Append", {chars, i4, i4}, sb, sb_append_part, false);
+  ts.bind_method(sb, "ToString", {i4, i4}, s, sb_to_substring, false);
+  ts.bind_method(sb, "Insert", {i4, c}, sb, sb_insert_char, false);
+  ts.bind_method(sb, "get_Capacity", {}, i4, sb_capacity, false);
   ts.bind_method(sb, "Append", {c, i4}, sb, sb_append_repeat, false);
   ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, false);
   ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, false);

@@ -355,6 +355,13 @@ bool type_name(Vm& vm, const MethodInfo&, Slot* b) {
   set_string(b[0], vm.new_string_utf8(n));
   return true;
 }
+bool type_namespace(Vm& vm, const MethodInfo&, Slot* b) {
+  const TypeInfo* t = described(b[0]);
+  while (t->element != nullptr) t = t->element;
+  if (t->generic_def != nullptr) t = t->generic_def;
+  set_string(b[0], vm.new_string_utf8(t->ns));
+  return true;
+}
 bool type_full_name(Vm& vm, const MethodInfo&, Slot* b) {
   set_string(b[0], vm.new_string_utf8(nested_name(described(b[0])->full_name)));
   return true;
@@ -518,10 +525,15 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_field(type, "_type", ts.intptr);
   ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, true);
   ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, false);
+  ts.bind_method(type, "get_Namespace", {}, ts.string, type_namespace, false);
   ts.bind_method(type, "ToString", {}, ts.string, type_full_name, false, true);
   ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, false);
   ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, true);
   ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, true);
+  // Object.GetType is bound before Type exists: it returns a Type.
+  for (MethodInfo* m : ts.object->methods) {
+    if (m->name == "GetType") m->ret = type;
+  }
 
   TypeInfo* random = ts.bind_type("System", "Random", ElemKind::Ref, ts.object);
   ts.bind_field(random, "_seedArray", ts.array_of(i4));

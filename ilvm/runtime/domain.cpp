@@ -5,16 +5,14 @@
 
 #include "ilvm/metadata/debug_symbols.h"
 #include "ilvm/runtime/corlib.h"
+#include "ilvm/runtime/host_values.h"
+#include "ilvm/runtime/library_image.h"
 #include "ilvm/runtime/module.h"
 #include "ilvm/runtime/type_system.h"
 #include "ilvm/runtime/vm.h"
 #include "ilvm/text/utf16.h"
 
 namespace ilvm {
-
-// Conversions between host values and slots (also used by host_bindings.cpp).
-bool store_value(Vm& vm, TypeInfo* type, const Value& value, Slot& slot, std::vector<uint32_t>& holds);
-Value load_value(Vm& vm, const TypeInfo* type, const Slot& slot);
 
 struct Domain::Symbols {
   Module* module;
@@ -39,16 +37,43 @@ Domain::Domain() : vm_(std::make_unique<Vm>()) {
     }
     return {};
   };
+  load_library();
 }
 
 Domain::~Domain() = default;
+
+// References to assemblies loaded earlier resolve to their types; the
+// library's types stand for the standard assemblies' own.
+TypeInfo* Domain::external_type(std::string_view assembly, std::string_view full_name) const {
+  for (const auto& m : modules_) {
+    if (m->assembly_name() != assembly) continue;
+    if (TypeInfo* t = m->find_type(full_name)) return t;
+  }
+  const bool standard = assembly == "mscorlib" || assembly == "System" || assembly == "System.Core" || assembly == "netstandard";
+  return standard && library_ != nullptr ? library_->find_type(full_name) : nullptr;
+}
+
+void Domain::load_library() {
+  if (kLibraryImageSize == 0) return;
+  auto image = ModuleImage::load(std::vector<uint8_t>(kLibraryImage, kLibraryImage + kLibraryImageSize));
+  if (!image) return;
+  auto module = Module::create(vm_->types(), std::move(*image));
+  if (!module) return;
+  // Library types count as the host's, not as a module's.
+  for (TypeInfo* t : (*module)->defs) {
+    if (t != nullptr) t->is_module_type = false;
+  }
+  library_ = std::move(*module);
+}
 
 std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Domain()); }
 
 LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
   auto image = ModuleImage::load(std::move(bytes));
   if (!image) return {false, image.error().to_string()};
-  auto module = Module::create(vm_->types(), std::move(*image));
+  auto module = Module::create(vm_->types(), std::move(*image), [this](std::string_view assembly, std::string_view full_name) {
+    return external_type(assembly, full_name);
+  });
   if (!module) return {false, module.error().to_string()};
   Module* m = module->get();
   modules_.push_back(std::move(*module));
@@ -90,69 +115,6 @@ CallResult Domain::exception_result() {
   return r;
 }
 
-bool store_value(Vm& vm, TypeInfo* p, const Value& v, Slot& s, std::vector<uint32_t>& holds) {
-  TypeSystem& ts = vm.types();
-  bool fits = true;
-  switch (v.kind) {
-    case Value::Kind::Null: fits = p->kind == ElemKind::Ref; s.ref = nullptr; break;
-    case Value::Kind::Bool: fits = p == ts.boolean || p == ts.object; s.i4 = v.integer != 0; break;
-    case Value::Kind::Int32:
-      fits = p == ts.int32 || p == ts.int64 || p == ts.double_ || p == ts.object;
-      if (p == ts.int64) {
-        s.i8 = v.integer;
-      } else if (p == ts.double_) {
-        s.r8 = static_cast<double>(v.integer);
-      } else {
-        s.i4 = static_cast<int32_t>(v.integer);
-      }
-      break;
-    case Value::Kind::Int64: fits = p == ts.int64 || p == ts.object; s.i8 = v.integer; break;
-    case Value::Kind::Double:
-      fits = p == ts.double_ || p == ts.single || p == ts.object;
-      if (p == ts.single) {
-        s.r4 = static_cast<float>(v.real);
-      } else {
-        s.r8 = v.real;
-      }
-      break;
-    case Value::Kind::Object: {
-      Object* o = vm.held(static_cast<uint32_t>(v.integer));
-      fits = o != nullptr && p->kind == ElemKind::Ref && ts.is_assignable(o->type, p);
-      s.ref = o;
-      return fits;
-    }
-    case Value::Kind::String: {
-      fits = p == ts.string || p == ts.object;
-      String* str = vm.new_string(text::widen(v.text));
-      holds.push_back(vm.hold(&str->header));
-      s.ref = &str->header;
-      break;
-    }
-  }
-  if (fits && p == ts.object && v.kind != Value::Kind::String && v.kind != Value::Kind::Null) {
-    // Scalars passed as object are boxed.
-    TypeInfo* bt = v.kind == Value::Kind::Bool ? ts.boolean : v.kind == Value::Kind::Int32 ? ts.int32
-                   : v.kind == Value::Kind::Int64 ? ts.int64 : ts.double_;
-    Slot raw = s;
-    Object* box = vm.new_object(bt);
-    std::memcpy(reinterpret_cast<uint8_t*>(box) + kObjectHeader, &raw, bt->size);
-    holds.push_back(vm.hold(box));
-    s.ref = box;
-  }
-  return fits;
-}
-
-Value load_value(Vm& vm, const TypeInfo* t, const Slot& s) {
-  TypeSystem& ts = vm.types();
-  if (t == ts.int32) return Value::of(s.i4);
-  if (t == ts.boolean) return Value::of(s.i4 != 0);
-  if (t == ts.int64) return Value::of(s.i8);
-  if (t == ts.double_) return Value::of(s.r8);
-  if (t == ts.single) return Value::of(static_cast<double>(s.r4));
-  if (t->kind == ElemKind::Ref && s.ref != nullptr && s.ref->type == ts.string) return Value::of(narrow(view(as_string(s))));
-  return Value::null();
-}
-
 CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Object* self) {
   TypeSystem& ts = vm_->types();
   ts.prepare(method);
@@ -170,7 +132,7 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
   std::vector<uint32_t> holds;
   for (size_t i = 0; i < args.size(); ++i) {
     TypeInfo* p = method->params[i];
-    if (!store_value(*vm_, p, args[i], base[method->arg_offsets[i + first]], holds)) {
+    if (!store_value(*vm_, p, args[i], &base[method->arg_offsets[i + first]], holds)) {
       for (uint32_t h : holds) vm_->release(h);
       return {CallResult::Status::ArgumentError, {}, {},
               "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p), {}};
@@ -183,7 +145,7 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
   for (uint32_t h : holds) vm_->release(h);
   if (!ok) return exception_result();
   CallResult r;
-  if (method->ret_slots > 0) r.result = load_value(*vm_, method->ret, base[0]);
+  if (method->ret_slots > 0) r.result = load_value(*vm_, method->ret, base);
   return r;
 }
 

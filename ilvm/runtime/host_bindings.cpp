@@ -6,6 +6,7 @@
 
 #include "ilvm/runtime/corlib.h"
 #include "ilvm/runtime/domain.h"
+#include "ilvm/runtime/host_values.h"
 #include "ilvm/runtime/module.h"
 #include "ilvm/runtime/type_system.h"
 #include "ilvm/runtime/vm.h"
@@ -13,8 +14,6 @@
 
 namespace ilvm {
 
-bool store_value(Vm& vm, TypeInfo* type, const Value& value, Slot& slot, std::vector<uint32_t>& holds);
-Value load_value(Vm& vm, const TypeInfo* type, const Slot& slot);
 
 namespace {
 
@@ -59,9 +58,19 @@ const TypeInfo* arg_type(const MethodInfo& m, size_t index) {
 
 size_t CallContext::arg_count() const { return method_.arg_offsets.size(); }
 
+void* CallContext::address(size_t index) const {
+  if (index >= arg_count()) return nullptr;
+  Slot& s = slot_at(base_, method_, index);
+  // A value type's own methods and by-reference parameters receive a pointer.
+  if ((index == 0 && method_.has_this_vt) || arg_type(method_, index)->kind == ElemKind::ByRef) return s.ptr;
+  return &s;
+}
+
 Value CallContext::arg(size_t index) const {
   if (index >= arg_count()) return Value::null();
-  return load_value(domain_.vm(), arg_type(method_, index), slot_at(base_, method_, index));
+  const TypeInfo* t = arg_type(method_, index);
+  if (t->kind == ElemKind::ByRef) t = t->element;
+  return load_value(domain_.vm(), t, address(index), &holds_);
 }
 
 uint32_t CallContext::hold_arg(size_t index) {
@@ -72,13 +81,15 @@ uint32_t CallContext::hold_arg(size_t index) {
 
 void CallContext::release(uint32_t handle) { domain_.vm().release(handle); }
 
-void CallContext::set_result(const Value& value) {
-  if (method_.ret_slots != 1) return;
-  Slot s{};
-  if (store_value(domain_.vm(), method_.ret, value, s, holds_)) {
-    result_ = s.u8;
-    has_result_ = true;
+bool CallContext::set_result(const Value& value) {
+  if (method_.ret_slots == 0) return false;
+  void* dest = &result_;
+  if (method_.ret_slots > 1) {
+    wide_result_.assign(method_.ret_slots, 0);
+    dest = wide_result_.data();
   }
+  has_result_ = store_value(domain_.vm(), method_.ret, value, dest, holds_);
+  return has_result_;
 }
 
 void CallContext::set_result_object(uint32_t handle) {
@@ -89,8 +100,26 @@ void CallContext::set_result_object(uint32_t handle) {
   has_result_ = true;
 }
 
+bool CallContext::set_result_bytes(const void* bytes, size_t size) {
+  if (method_.ret->kind != ElemKind::ValueType || size != method_.ret->size) return false;
+  wide_result_.assign(method_.ret_slots, 0);
+  std::memcpy(wide_result_.data(), bytes, size);
+  if (method_.ret_slots == 1) result_ = wide_result_[0];
+  has_result_ = true;
+  return true;
+}
+
 void CallContext::finish() {
-  if (method_.ret_slots == 1) static_cast<Slot*>(base_)[0].u8 = has_result_ ? result_ : 0;
+  auto* base = static_cast<Slot*>(base_);
+  if (method_.ret_slots == 1) {
+    base[0].u8 = has_result_ ? result_ : 0;
+  } else if (method_.ret_slots > 1) {
+    if (has_result_ && wide_result_.size() == method_.ret_slots) {
+      std::memcpy(static_cast<void*>(base), wide_result_.data(), method_.ret_slots * sizeof(Slot));
+    } else {
+      std::memset(static_cast<void*>(base), 0, method_.ret_slots * sizeof(Slot));
+    }
+  }
   for (uint32_t h : holds_) domain_.vm().release(h);
   holds_.clear();
 }
@@ -123,6 +152,10 @@ uint32_t CallContext::create_module_object(std::string_view type_full_name) {
     TypeInfo* t = m->find_type(type_full_name);
     if (t == nullptr || !t->generic_args.empty() || t->is_abstract || t->is_interface) continue;
     domain_.vm().types().finish_layout(t);
+    if (!domain_.vm().ensure_init(t)) {
+      domain_.vm().take_pending();
+      return 0;
+    }
     return domain_.vm().hold(domain_.vm().new_object(t));
   }
   return 0;
@@ -161,7 +194,7 @@ uint32_t Domain::new_host_object(std::string_view type_full_name, uint64_t tag) 
   if (t == nullptr || host_tag_field(t) == nullptr || t->is_value_type()) return 0;
   vm_->types().finish_layout(t);
   Object* o = vm_->new_object(t);
-  set_field(o, host_tag_field(t)->offset, tag);
+  ilvm::set_field(o, host_tag_field(t)->offset, tag);
   return vm_->hold(o);
 }
 
@@ -169,7 +202,7 @@ bool Domain::set_host_tag(uint32_t handle, uint64_t tag) {
   Object* o = vm_->held(handle);
   const FieldInfo* f = o == nullptr ? nullptr : host_tag_field(o->type);
   if (f == nullptr) return false;
-  set_field(o, f->offset, tag);
+  ilvm::set_field(o, f->offset, tag);
   return true;
 }
 
@@ -177,44 +210,18 @@ std::string CallContext::stack_text() const { return domain_.vm().stack_text(); 
 
 // ---- Host types and methods -------------------------------------------------------
 
-namespace {
-
-// A type by full name: bound ones, "T[]" arrays, "T&" references, and "!!n"
-// for a generic method's n-th type argument.
-TypeInfo* find_type(TypeSystem& ts, std::string_view name) {
-  if (name.starts_with("!!") && name.size() > 2 && name.size() < 5) {
-    uint32_t n = 0;
-    for (char c : name.substr(2)) {
-      if (c < '0' || c > '9') return nullptr;
-      n = n * 10 + static_cast<uint32_t>(c - '0');
-    }
-    return ts.generic_param(n, true);
-  }
-  if (name.ends_with("[]")) {
-    TypeInfo* e = find_type(ts, name.substr(0, name.size() - 2));
-    return e != nullptr ? ts.array_of(e) : nullptr;
-  }
-  if (name.ends_with("&")) {
-    TypeInfo* e = find_type(ts, name.substr(0, name.size() - 1));
-    return e != nullptr ? ts.byref_of(e) : nullptr;
-  }
-  return ts.find_bound(name);
-}
-
-bool find_params(TypeSystem& ts, const std::vector<std::string>& names, std::vector<TypeInfo*>& out) {
+bool Domain::types_by_name(const std::vector<std::string>& names, std::vector<TypeInfo*>& out) const {
   for (const std::string& n : names) {
-    TypeInfo* t = find_type(ts, n);
+    TypeInfo* t = type_by_name(n);
     if (t == nullptr) return false;
     out.push_back(t);
   }
   return true;
 }
 
-}  // namespace
-
 bool Domain::register_host_type(std::string_view full_name, std::string_view base_full_name) {
   TypeSystem& ts = vm_->types();
-  TypeInfo* base = find_type(ts, base_full_name);
+  TypeInfo* base = type_by_name(base_full_name);
   if (ts.find_bound(full_name) != nullptr || base == nullptr || base->kind != ElemKind::Ref) return false;
   auto [ns, name] = split_name(full_name);
   TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, base);
@@ -228,7 +235,7 @@ bool Domain::register_host_struct(std::string_view full_name, const std::vector<
   if (ts.find_bound(full_name) != nullptr) return false;
   std::vector<TypeInfo*> types;
   for (const auto& [field, type] : fields) {
-    TypeInfo* t = find_type(ts, type);
+    TypeInfo* t = type_by_name(type);
     if (t == nullptr) return false;
     types.push_back(t);
   }
@@ -239,12 +246,71 @@ bool Domain::register_host_struct(std::string_view full_name, const std::vector<
   return true;
 }
 
+size_t Domain::struct_size(std::string_view full_name) const {
+  TypeInfo* t = vm_->types().find_bound(full_name);
+  return t != nullptr && t->kind == ElemKind::ValueType ? t->size : 0;
+}
+
+namespace {
+// A host type that can still take fields: bound, a class, not yet laid out.
+TypeInfo* open_host_class(TypeSystem& ts, std::string_view full_name, std::string_view name) {
+  TypeInfo* t = ts.find_bound(full_name);
+  if (t == nullptr || t->is_value_type() || t->layout_done) return nullptr;
+  for (const FieldInfo* f : t->fields) {
+    if (f->name == name) return nullptr;
+  }
+  return t;
+}
+}  // namespace
+
+bool Domain::register_host_field(std::string_view type_full_name, std::string_view name, std::string_view field_type,
+                                 bool is_static) {
+  TypeSystem& ts = vm_->types();
+  TypeInfo* t = open_host_class(ts, type_full_name, name);
+  TypeInfo* ft = type_by_name(field_type);
+  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::Void || ft->kind == ElemKind::ByRef) return false;
+  ts.bind_field(t, name, ft)->is_static = is_static;
+  return true;
+}
+
+bool Domain::register_host_field_accessors(std::string_view type_full_name, std::string_view name,
+                                           std::string_view field_type, bool is_static, HostMethod getter,
+                                           HostMethod setter) {
+  TypeSystem& ts = vm_->types();
+  TypeInfo* t = open_host_class(ts, type_full_name, name);
+  TypeInfo* ft = type_by_name(field_type);
+  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::Void || ft->kind == ElemKind::ByRef || !getter || !setter) {
+    return false;
+  }
+  FieldInfo* f = ts.bind_field(t, name, ft);
+  f->is_static = is_static;
+  // The accessors are methods of the type that no lookup by name finds.
+  auto accessor = [&](HostMethod body, std::vector<TypeInfo*> params, TypeInfo* ret) {
+    auto entry = std::make_unique<HostEntry>();
+    entry->domain = this;
+    entry->body = std::move(body);
+    MethodInfo* m = ts.new_method();
+    m->owner = t;
+    m->name = std::string(name);
+    m->params = std::move(params);
+    m->ret = ret;
+    m->is_static = is_static;
+    m->native = host_trampoline;
+    m->native_data = entry.get();
+    host_entries_.push_back(std::move(entry));
+    return m;
+  };
+  f->getter = accessor(std::move(getter), {}, ft);
+  f->setter = accessor(std::move(setter), {ft}, ts.void_);
+  return true;
+}
+
 bool Domain::register_host_delegate(std::string_view full_name, const std::vector<std::string>& params,
                                     std::string_view result) {
   TypeSystem& ts = vm_->types();
-  TypeInfo* ret = find_type(ts, result);
+  TypeInfo* ret = type_by_name(result);
   std::vector<TypeInfo*> ptypes;
-  if (ts.find_bound(full_name) != nullptr || ret == nullptr || !find_params(ts, params, ptypes)) return false;
+  if (ts.find_bound(full_name) != nullptr || ret == nullptr || !types_by_name(params, ptypes)) return false;
   auto [ns, name] = split_name(full_name);
   TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, ts.multicast_delegate);
   t->is_delegate = true;
@@ -260,9 +326,9 @@ bool Domain::register_host_method(std::string_view type_full_name, std::string_v
                                   HostMethod body, bool is_virtual) {
   TypeSystem& ts = vm_->types();
   TypeInfo* t = ts.find_bound(type_full_name);
-  TypeInfo* ret = find_type(ts, result);
+  TypeInfo* ret = type_by_name(result);
   std::vector<TypeInfo*> ptypes;
-  if (t == nullptr || ret == nullptr || !find_params(ts, params, ptypes)) return false;
+  if (t == nullptr || ret == nullptr || !types_by_name(params, ptypes)) return false;
   if (is_virtual && t->layout_done) return false;  // the virtual table is fixed by now
   auto entry = std::make_unique<HostEntry>();
   entry->domain = this;
@@ -289,7 +355,7 @@ bool Domain::register_redirection(std::string_view type_full_name, std::string_v
   TypeSystem& ts = vm_->types();
   TypeInfo* t = ts.find_bound(type_full_name);
   std::vector<TypeInfo*> ptypes;
-  if (t == nullptr || !find_params(ts, params, ptypes)) return false;
+  if (t == nullptr || !types_by_name(params, ptypes)) return false;
   for (MethodInfo* m : t->methods) {
     if (m->name != name || m->params != ptypes) continue;
     if (m->native == host_trampoline) {
@@ -316,23 +382,27 @@ bool Domain::register_redirection(std::string_view type_full_name, std::string_v
 
 CallResult Domain::create_object(std::string_view type_full_name, uint32_t& handle) {
   handle = 0;
-  for (const auto& m : modules_) {
-    TypeInfo* t = m->find_type(type_full_name);
-    if (t == nullptr || !t->generic_args.empty() || t->is_abstract || t->is_interface) continue;
-    for (MethodInfo* ctor : t->methods) {
-      if (ctor->name != ".ctor" || !ctor->params.empty() || ctor->is_static) continue;
-      vm_->types().finish_layout(t);
-      if (!vm_->ensure_init(t)) return exception_result();
-      Object* o = vm_->new_object(t);
-      const uint32_t h = vm_->hold(o);
-      CallResult r = call(ctor, {}, o);
-      if (r.ok()) {
-        handle = h;
-      } else {
-        vm_->release(h);
-      }
-      return r;
+  TypeInfo* t = type_by_name(type_full_name);
+  if (t == nullptr || t->kind != ElemKind::Ref || t->is_abstract || t->is_interface || t->is_array || t->is_delegate ||
+      t == vm_->types().string || t->is_generic_param_def) {
+    return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  }
+  for (const TypeInfo* c = t; c != nullptr; c = c->base) {
+    if (!c->generic_args.empty() && c->generic_def == nullptr) return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  }
+  vm_->types().finish_layout(t);
+  for (MethodInfo* ctor : t->methods) {
+    if (ctor->name != ".ctor" || !ctor->params.empty() || ctor->is_static) continue;
+    if (!vm_->ensure_init(t)) return exception_result();
+    Object* o = vm_->new_object(t);
+    const uint32_t h = vm_->hold(o);
+    CallResult r = call(ctor, {}, o);
+    if (r.ok()) {
+      handle = h;
+    } else {
+      vm_->release(h);
     }
+    return r;
   }
   return {CallResult::Status::NotFound, {}, {}, {}, {}};
 }
@@ -360,34 +430,6 @@ uint32_t Domain::hold_result_delegate(std::string_view type_full_name, std::stri
     }
   }
   return 0;
-}
-
-CallResult Adaptor::call(std::string_view method, const std::vector<Value>& args) {
-  Object* o = domain_.vm().held(handle_);
-  if (o == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is no longer held", {}};
-  auto key = std::make_pair(std::string(method), args.size());
-  MethodInfo* target = nullptr;
-  bool known = false;
-  for (const auto& [k, m] : found_) {
-    if (k == key) {
-      target = m;
-      known = true;
-    }
-  }
-  if (!known) {
-    // The most derived declaration wins: module overrides before host bodies.
-    for (const TypeInfo* t = o->type; t != nullptr && target == nullptr; t = t->base) {
-      for (MethodInfo* m : t->methods) {
-        if (!m->is_static && m->name == method && m->params.size() == args.size() && !m->is_abstract) {
-          target = m;
-          break;
-        }
-      }
-    }
-    found_.emplace_back(key, target);
-  }
-  if (target == nullptr) return {CallResult::Status::NotFound, {}, {}, {}, {}};
-  return domain_.call(target, args, o);
 }
 
 // ---- Delegates --------------------------------------------------------------------

@@ -12,11 +12,26 @@ uint32_t generic_param_count(const ModuleImage& image, Token owner) {
   return image.rows_with(TableId::GenericParam, 2, *coded).size();
 }
 
+// True when `owner` carries an attribute of the library type `full_name`.
+bool has_library_attribute(const ModuleImage& image, Token owner, std::string_view full_name) {
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::HasCustomAttribute, owner);
+  if (!coded) return false;
+  for (uint32_t r : image.rows_with(TableId::CustomAttribute, 0, *coded)) {
+    auto row = image.row<CustomAttributeRow>(r);
+    if (!row || row->constructor.table() != TableId::MemberRef) continue;
+    auto ctor = image.row<MemberRefRow>(row->constructor.rid());
+    if (ctor && ctor->parent.table() == TableId::TypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::unique_ptr<ModuleImage> image) {
+LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::unique_ptr<ModuleImage> image,
+                                                   ExternalTypes external) {
   auto m = std::make_unique<Module>();
   m->types = &types;
+  m->external = std::move(external);
   m->image = std::move(image);
   const ModuleImage& img = *m->image;
   const uint32_t count = img.row_count(TableId::TypeDef);
@@ -50,6 +65,11 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   return m;
 }
 
+std::string_view Module::assembly_name() const {
+  auto row = image->row<AssemblyRow>(1);
+  return row ? row->name : std::string_view{};
+}
+
 TypeInfo* Module::fail(std::string message) {
   if (error.empty()) error = std::move(message);
   return nullptr;
@@ -61,6 +81,7 @@ TypeInfo* Module::find_type(std::string_view full_name) const {
 }
 
 void Module::fill(TypeInfo* t) {
+  if (t->generic_def != nullptr) t->is_module_type = t->generic_def->is_module_type;
   t->filling = true;
   fill_members(t);
   t->filling = false;
@@ -91,6 +112,7 @@ void Module::fill_members(TypeInfo* t) {
     t->kind = ElemKind::ValueType;
   } else if (t->base == types->enum_) {
     t->is_enum = true;
+    t->is_flags = has_library_attribute(*image, Token(TableId::TypeDef, rid), "System.FlagsAttribute");
     t->kind = ElemKind::I4;
     for (uint32_t f : image->fields_of(rid)) {
       auto fr = image->row<FieldRow>(f);
@@ -249,6 +271,12 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
       }
       const std::string full = image->type_ref_full_name(rid);
       if (scope.table() == TableId::AssemblyRef) {
+        auto assembly = image->row<AssemblyRefRow>(scope.rid());
+        if (!assembly) return fail("bad AssemblyRef scope");
+        if (TypeInfo* t = external ? external(assembly->name, full) : nullptr) {
+          if (!t->filled && !t->filling) t->module->fill(t);
+          return t;
+        }
         if (TypeInfo* b = types->find_bound(full)) return b;
         return types->unbound_type("", full);
       }
@@ -385,6 +413,8 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
     return nullptr;
   }
   MethodInfo* stub = unbound(Token(TableId::MemberRef, rid).value, name);
+  // A constructor's stub keeps its type, so that newobj of it still has one.
+  if (row->name == ".ctor") stub->owner = owner;
   stub->is_static = !sig->has_this;
   stub->params = params;
   stub->ret = types->void_;

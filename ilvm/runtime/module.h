@@ -4,11 +4,13 @@
 // signature; what is not bound resolves to a stand-in that raises when used.
 //
 //   Module::create     image -> module with every non-generic type laid out
+//   ExternalTypes      references into other loaded assemblies
 //   GenericContext     the type and method arguments a signature is read in
 //   resolve_*          tokens and signatures -> TypeInfo / FieldInfo / MethodInfo
 //   fill               builds a TypeDef's TypeInfo (also generic instances)
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,8 +29,16 @@ struct GenericContext {
   const std::vector<TypeInfo*>* method_args = nullptr;  // of the enclosing method
 };
 
+// Finds a type of another loaded assembly: (assembly name, full name) -> type or null.
+using ExternalTypes = std::function<TypeInfo*(std::string_view assembly, std::string_view full_name)>;
+
 struct Module {
-  static LoadResult<std::unique_ptr<Module>> create(TypeSystem& types, std::unique_ptr<ModuleImage> image);
+  // `external` answers references to other assemblies before the bound
+  // library does (a package assembly beside the game module).
+  static LoadResult<std::unique_ptr<Module>> create(TypeSystem& types, std::unique_ptr<ModuleImage> image,
+                                                    ExternalTypes external = {});
+  // The assembly's own name ("hotfix"); empty for a module without one.
+  [[nodiscard]] std::string_view assembly_name() const;
 
   // ---- Resolution (null with `error` set when it fails) ---------------------
   TypeInfo* resolve_type(Token token, const GenericContext& ctx);
@@ -47,6 +57,7 @@ struct Module {
   std::vector<TypeInfo*> defs;            // by TypeDef rid (index 0 unused)
   std::string error;                      // last resolution error
   std::unordered_map<uint32_t, MethodInfo*> stubs;  // unbound members by MemberRef token
+  ExternalTypes external;                 // types of the other loaded assemblies
 
  private:
   MethodInfo* make_method(TypeInfo* owner, uint32_t method_rid, const std::vector<TypeInfo*>& method_args);

@@ -185,8 +185,12 @@ class Translator {
   bool call(MethodInfo* m, bool virt, TypeInfo* constrained);
   bool new_object(MethodInfo* ctor);
   bool static_field(FieldInfo* f, OpCode op);
+  bool host_field(FieldInfo* f, OpCode op);
+  // A type's own methods may skip the check, since reaching them initialised it,
+  // except a value type's instance methods: its values exist without that.
   void init_before(TypeInfo* t) {
-    if (t->cctor != nullptr && t != method_->owner && t->init != InitState::Done) emit(Op::init_type).x.t = t;
+    const bool own = t == method_->owner && (method_->is_static || !t->is_value_type());
+    if (t->cctor != nullptr && !own && t->init != InitState::Done) emit(Op::init_type).x.t = t;
   }
   void place_args(size_t count, int32_t& base, const MethodInfo* m);
   bool instruction(const Instruction& in);
@@ -976,6 +980,15 @@ bool Translator::new_object(MethodInfo* ctor) {
   init_before(t);
   const size_t count = ctor->params.size();
   if (stack_.size() < count) return fail("stack underflow at newobj");
+  if (ctor->native == ts_.unbound_member) {
+    // A library constructor that is not bound raises when it runs.
+    int32_t base = 0;
+    place_args(count, base, ctor);
+    emit(Op::call_native, base).x.m = ctor;
+    note_slots(static_cast<uint32_t>(base) + ctor->arg_slots + 1);
+    push(StackKind::Ref, t);
+    return true;
+  }
   if (ctor->is_static || ctor->name != ".ctor") return fail("newobj of a method that is not a constructor");
   for (size_t i = 0; i < count; ++i) {
     if (!expect(stack_[stack_.size() - count + i], ctor->params[i], "the argument")) return false;
@@ -1046,6 +1059,24 @@ bool Translator::static_field(FieldInfo* f, OpCode op) {
   return true;
 }
 
+// A field whose value the host keeps: reads and writes call its accessors. Its
+// address is that of a boxed copy, so reads through it work and writes stay
+// with the copy.
+bool Translator::host_field(FieldInfo* f, OpCode op) {
+  if (op == OpCode::stfld || op == OpCode::stsfld) return call(f->setter, true, nullptr);
+  if (!call(f->getter, true, nullptr)) return false;
+  if (op == OpCode::ldfld || op == OpCode::ldsfld) return true;
+  if (!f->type->is_value_type()) return fail("the address of the host field " + f->name + " cannot be taken");
+  Entry v;
+  if (!pop(v)) return false;
+  Entry& boxed = push(StackKind::Ref, f->type);
+  emit(Op::box, boxed.home, v.slot).x.t = f->type;
+  const Entry b = boxed;
+  stack_.pop_back();
+  Entry& p = push(StackKind::Ptr, ts_.byref_of(f->type));
+  emit(Op::unbox, p.home, b.slot).x.t = f->type;
+  return true;
+}
 
 bool Translator::instruction(const Instruction& in) {
   const OpCode op = in.opcode;
@@ -1347,6 +1378,7 @@ bool Translator::instruction(const Instruction& in) {
       FieldInfo* f = mod_.resolve_field(in.token, ctx_);
       if (f == nullptr) return fail(mod_.error);
       if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
+      if (f->getter != nullptr && !f->is_static) return host_field(f, op);
       if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
       ts_.finish_layout(f->owner);
       if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
@@ -1389,6 +1421,7 @@ bool Translator::instruction(const Instruction& in) {
       if (f == nullptr) return fail(mod_.error);
       if (!f->is_static) return fail("static field instruction on the instance field " + f->name);
       if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
+      if (f->getter != nullptr) return host_field(f, op);
       return static_field(f, op);
     }
     case OpCode::ldind_i1: case OpCode::ldind_u1: case OpCode::ldind_i2: case OpCode::ldind_u2:

@@ -72,6 +72,7 @@ TypeInfo* TypeSystem::array_of(TypeInfo* element) {
   }
   t->layout_done = true;
   element->array_of = t;
+  if (declare_array_interfaces != nullptr) declare_array_interfaces(*this, t);
   return t;
 }
 
@@ -250,6 +251,10 @@ MethodInfo* TypeSystem::resolve_interface(TypeInfo* type, MethodInfo* method) {
   MethodInfo* impl = nullptr;
   if (decl->owner->is_interface) {
     auto it = type->interface_impls.find(decl);
+    if (it == type->interface_impls.end() && type->is_array && implement_array_interfaces != nullptr) {
+      implement_array_interfaces(*this, type);
+      it = type->interface_impls.find(decl);
+    }
     if (it != type->interface_impls.end()) impl = it->second;
   } else {
     impl = find_override(type, decl);
@@ -339,25 +344,42 @@ void TypeSystem::finish_layout(TypeInfo* type) {
   uint64_t cursor_statics = 0;
   uint32_t align = 1;
   std::vector<uint32_t> static_refs;
-  for (FieldInfo* f : type->fields) {
-    TypeInfo* ft = f->type;
-    if (ft->kind == ElemKind::ValueType && !ft->layout_done) finish_layout(ft);
-    const uint32_t size = storage_size_of(ft);
-    const uint32_t a = storage_align(ft);
-    uint64_t& cursor = f->is_static ? cursor_statics : cursor_instance;
-    cursor = (cursor + a - 1) / a * a;
-    f->offset = static_cast<uint32_t>(std::min<uint64_t>(cursor, kMaxLayoutBytes));
-    cursor += size;
-    if (cursor > kMaxLayoutBytes) continue;
-    std::vector<uint32_t>& refs = f->is_static ? static_refs : type->ref_offsets;
-    if (ft->kind == ElemKind::Ref) {
-      refs.push_back(f->offset);
-    } else if (ft->kind == ElemKind::ValueType) {
-      for (uint32_t r : ft->ref_offsets) refs.push_back(f->offset + r);
-    }
-    if (!f->is_static) align = std::max(align, a);
-  }
   const uint64_t declared = value ? type->size : 0;  // a class size from the file
+  // Instance fields first: a static field may be of the type itself (a
+  // struct's Zero), which needs the type's size.
+  for (const bool is_static : {false, true}) {
+    if (is_static) {
+      if (std::max(cursor_instance, declared) > kMaxLayoutBytes) break;
+      offset = static_cast<uint32_t>(cursor_instance);
+      if (value) {
+        if (!type->is_enum && type->kind == ElemKind::ValueType) {
+          type->align = align;
+          type->size = std::max<uint32_t>(type->size, std::max<uint32_t>(1, align_up(offset, align)));
+        }
+      } else {
+        type->size = align_up(offset, 8);
+      }
+    }
+    for (FieldInfo* f : type->fields) {
+      if (f->is_static != is_static) continue;
+      TypeInfo* ft = f->type;
+      if (ft->kind == ElemKind::ValueType && !ft->layout_done) finish_layout(ft);
+      const uint32_t size = storage_size_of(ft);
+      const uint32_t a = storage_align(ft);
+      uint64_t& cursor = f->is_static ? cursor_statics : cursor_instance;
+      cursor = (cursor + a - 1) / a * a;
+      f->offset = static_cast<uint32_t>(std::min<uint64_t>(cursor, kMaxLayoutBytes));
+      cursor += size;
+      if (cursor > kMaxLayoutBytes) continue;
+      std::vector<uint32_t>& refs = f->is_static ? static_refs : type->ref_offsets;
+      if (ft->kind == ElemKind::Ref) {
+        refs.push_back(f->offset);
+      } else if (ft->kind == ElemKind::ValueType) {
+        for (uint32_t r : ft->ref_offsets) refs.push_back(f->offset + r);
+      }
+      if (!f->is_static) align = std::max(align, a);
+    }
+  }
   if (std::max(cursor_instance, declared) > kMaxLayoutBytes || cursor_statics > kMaxLayoutBytes ||
       cursor_statics > kStaticsBudget - statics_total_) {
     refuse_layout(type, cursor_instance, declared, cursor_statics);
@@ -365,16 +387,7 @@ void TypeSystem::finish_layout(TypeInfo* type) {
     build_interface_map(type);
     return;
   }
-  offset = static_cast<uint32_t>(cursor_instance);
   const auto statics = static_cast<uint32_t>(cursor_statics);
-  if (value) {
-    if (!type->is_enum && type->kind == ElemKind::ValueType) {
-      type->align = align;
-      type->size = std::max<uint32_t>(type->size, std::max<uint32_t>(1, align_up(offset, align)));
-    }
-  } else {
-    type->size = align_up(offset, 8);
-  }
   if (statics > 0) {
     statics_total_ += statics;
     type->statics_size = statics;

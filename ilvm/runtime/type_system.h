@@ -71,6 +71,11 @@ class TypeSystem {
   TypeInfo* md_array_of(TypeInfo* element, uint32_t rank);
   // Called by md_array_of to add the runtime-provided members (corlib_support.cpp).
   void (*bind_md_array)(TypeSystem& types, TypeInfo* array) = nullptr;
+  // Single-dimension arrays implement the generic collection interfaces of
+  // their element: declared when the array type is made, implemented on the
+  // first interface call, once the element's layout is final (corlib_collections.cpp).
+  void (*declare_array_interfaces)(TypeSystem& types, TypeInfo* array) = nullptr;
+  void (*implement_array_interfaces)(TypeSystem& types, TypeInfo* array) = nullptr;
   // A closed instance of a generic definition (bound or module), cached.
   // Null when the count of arguments differs from the definition's parameters.
   TypeInfo* instantiate(TypeInfo* definition, const std::vector<TypeInfo*>& args);

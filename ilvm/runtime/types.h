@@ -51,6 +51,8 @@ struct FieldInfo {
   const uint8_t* rva_data = nullptr;  // initial bytes of a static with an RVA (array initializers)
   uint32_t rva_size = 0;              // their length
   uint32_t def_rid = 0;               // Field row in the owner's module
+  MethodInfo* getter = nullptr;       // host fields the host keeps: reads call this
+  MethodInfo* setter = nullptr;       // and writes this (this first for instance fields)
 };
 
 // One closed type.
@@ -63,6 +65,7 @@ struct TypeInfo {
   bool is_abstract = false;
   bool is_sealed = false;
   bool is_enum = false;                 // kind is the underlying type's
+  bool is_flags = false;                // enums marked [Flags]: combinations print as names
   bool is_delegate = false;
   bool is_array = false;                // single-dimension zero-based array
   bool is_nullable = false;             // a Nullable<T>: fields hasValue, value

@@ -40,9 +40,7 @@ const char* default_message(RuntimeError kind) {
 
 std::u16string to_u16(std::string_view s) { return text::widen(s); }
 
-}  // namespace
-
-uintptr_t native_stack_floor() {
+uintptr_t measure_stack_floor() {
   // Keep a margin for bound members and the C library below the last frame.
   constexpr uintptr_t kMargin = 256 * 1024;
   pthread_attr_t attr;
@@ -52,6 +50,14 @@ uintptr_t native_stack_floor() {
   pthread_attr_getstack(&attr, &low, &size);
   pthread_attr_destroy(&attr);
   return reinterpret_cast<uintptr_t>(low) + std::min<uintptr_t>(kMargin, size / 4);
+}
+
+}  // namespace
+
+uintptr_t native_stack_floor() {
+  // Asking for the main thread's stack reads the process's memory map: once per thread.
+  thread_local const uintptr_t floor = measure_stack_floor();
+  return floor;
 }
 
 Vm::Vm() : types_(std::make_unique<TypeSystem>(*this)), stack_(std::make_unique<Slot[]>(kStackSlots)) {

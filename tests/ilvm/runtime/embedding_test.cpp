@@ -102,3 +102,21 @@ INSTANTIATE_TEST_SUITE_P(Dispatch, Embedding, ::testing::Values(false, true),
 
 }  // namespace
 }  // namespace ilvm
+
+namespace ilvm {
+namespace {
+
+TEST(TwoModules, ModuleCallsIntoAPackageLoadedBeforeIt) {
+  auto domain = Domain::create();
+  ASSERT_TRUE(domain->load(fixture_bytes("package.dll")).ok);
+  LoadOutcome r = domain->load(fixture_bytes("uses_package.dll"));
+  ASSERT_TRUE(r.ok) << r.error;
+  CallResult run = domain->invoke_static("Game.UsesPackage", "Run", {});
+  ASSERT_TRUE(run.ok()) << run.message << run.stack_text;
+  EXPECT_EQ(run.result.text, "square 4 4 4 1 6 a 1");
+  // The package's static state is one, whichever module reaches it.
+  EXPECT_EQ(domain->get_static_field("Pkg.Tools", "calls")->integer, 1);
+}
+
+}  // namespace
+}  // namespace ilvm

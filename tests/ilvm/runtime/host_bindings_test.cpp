@@ -1,38 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ilvm/runtime/domain.h"
-#include "tests/ilvm/runtime/fixture.h"
+#include "tests/ilvm/runtime/hosted_domain.h"
 
 namespace ilvm {
 namespace {
 
-// A domain with the host surface bound the way a host does it, then the module loaded.
-class HostBindings : public ::testing::Test {
- protected:
-  void SetUp() override {
-    domain_ = Domain::create();
-    Domain& d = *domain_;
-    ASSERT_TRUE(d.register_host_type("Host.Log"));
-    ASSERT_TRUE(d.register_host_method("Host.Log", "Write", {"System.String"}, "System.Void", true,
-                                       [this](CallContext& c) { log_.push_back(c.arg(0).text); }));
-    ASSERT_TRUE(d.register_host_method("Host.Log", "Twice", {"System.Int32"}, "System.Int32", true,
-                                       [](CallContext& c) { c.set_result(Value::of(static_cast<int32_t>(c.arg(0).integer * 2))); }));
-    ASSERT_TRUE(d.register_host_type("Host.Behaviour"));
-    ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Update", {}, "System.Void", false, [](CallContext&) {}, true));
-    ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Score", {"System.Int32"}, "System.Int32", false,
-                                       [](CallContext& c) { c.set_result(Value::of(-1)); }, true));
-    ASSERT_TRUE(d.register_host_type("Host.GameObject"));
-    ASSERT_TRUE(d.register_host_method("Host.GameObject", "get_Name", {}, "System.String", false, [](CallContext& c) {
-      c.set_result(Value::of("object " + std::to_string(c.host_tag(0))));
-    }));
-    ASSERT_TRUE(d.register_host_delegate("Host.OnEvent", {"System.Int32"}, "System.Void"));
-    ASSERT_TRUE(d.register_host_struct("Host.Vec2", {{"x", "System.Single"}, {"y", "System.Single"}}));
-    LoadOutcome r = d.load(fixture_bytes("hosted.dll"), fixture_bytes("hosted.dll.mdb"));
-    ASSERT_TRUE(r.ok) << r.error;
-  }
-  std::unique_ptr<Domain> domain_;
-  std::vector<std::string> log_;
-};
+using HostBindings = HostedDomain;
 
 TEST_F(HostBindings, ModuleCallsHostMethodsAndHostStructs) {
   CallResult r = domain_->invoke_static("Game.Entry", "UseTwice", {Value::of(21)});

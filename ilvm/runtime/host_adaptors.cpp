@@ -1,0 +1,95 @@
+// Adaptors: a host's way to call an object's methods again and again without
+// looking them up each time (component lifecycles, iterator steps).
+#include "ilvm/runtime/corlib.h"
+#include "ilvm/runtime/domain.h"
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/vm.h"
+
+namespace ilvm {
+
+Adaptor::Method Adaptor::find(std::string_view method, size_t param_count) {
+  for (const auto& [key, m] : found_) {
+    if (key.second == param_count && key.first == method) return Method{m};
+  }
+  MethodInfo* target = nullptr;
+  if (Object* o = domain_.vm().held(handle_)) {
+    for (const TypeInfo* t = o->type; t != nullptr && target == nullptr; t = t->base) {
+      for (MethodInfo* m : t->methods) {
+        if (!m->is_static && m->name == method && m->params.size() == param_count && !m->is_abstract &&
+            m->generic_arity == 0) {
+          target = m;
+          break;
+        }
+      }
+    }
+  }
+  found_.emplace_back(std::make_pair(std::string(method), param_count), target);
+  return Method{target};
+}
+
+CallResult Adaptor::call(Method method, const std::vector<Value>& args) {
+  Object* o = domain_.vm().held(handle_);
+  if (o == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is no longer held", {}};
+  if (!method || method.info->params.size() != args.size()) return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  return domain_.call(method.info, args, o);
+}
+
+CallResult Adaptor::call(std::string_view method, const std::vector<Value>& args) {
+  return call(find(method, args.size()), args);
+}
+
+namespace {
+
+// The implementation a receiver of `type` runs for an interface's method.
+MethodInfo* implementation(TypeSystem& ts, TypeInfo* type, std::string_view interface_name, std::string_view method) {
+  TypeInfo* itf = ts.find_bound(interface_name);
+  if (itf == nullptr || !ts.is_assignable(type, itf)) return nullptr;
+  for (MethodInfo* m : itf->methods) {
+    if (m->name == method && m->params.empty()) return ts.resolve_interface(type, m);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+IteratorAdaptor::IteratorAdaptor(Domain& domain, uint32_t handle) : domain_(domain), handle_(handle) {
+  Object* o = domain_.vm().held(handle);
+  if (o == nullptr) return;
+  TypeSystem& ts = domain_.vm().types();
+  ts.finish_layout(o->type);
+  current_ = implementation(ts, o->type, "System.Collections.IEnumerator", "get_Current");
+  reset_ = implementation(ts, o->type, "System.Collections.IEnumerator", "Reset");
+  dispose_ = implementation(ts, o->type, "System.IDisposable", "Dispose");
+  if (current_ != nullptr) move_next_ = implementation(ts, o->type, "System.Collections.IEnumerator", "MoveNext");
+}
+
+namespace {
+CallResult not_an_iterator() { return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}}; }
+}  // namespace
+
+CallResult IteratorAdaptor::move_next() {
+  Object* o = domain_.vm().held(handle_);
+  if (o == nullptr || move_next_ == nullptr) return not_an_iterator();
+  return domain_.call(move_next_, {}, o);
+}
+
+CallResult IteratorAdaptor::current() {
+  Object* o = domain_.vm().held(handle_);
+  if (o == nullptr || current_ == nullptr) return not_an_iterator();
+  return domain_.call(current_, {}, o);
+}
+
+CallResult IteratorAdaptor::reset() {
+  Object* o = domain_.vm().held(handle_);
+  if (o == nullptr || reset_ == nullptr) return not_an_iterator();
+  return domain_.call(reset_, {}, o);
+}
+
+CallResult IteratorAdaptor::dispose() {
+  Object* o = domain_.vm().held(handle_);
+  if (o == nullptr) return not_an_iterator();
+  if (dispose_ == nullptr) return {};
+  return domain_.call(dispose_, {}, o);
+}
+
+}  // namespace ilvm

@@ -1,0 +1,72 @@
+#pragma once
+// The host API bound on one interpreter domain: the binding table's types and members,
+// the interpreter host's redirections, and one managed object per engine object.
+//
+//   IlvmHost::create        a domain with the host API's types declared (before any load)
+//   redirect                a member's body replaced by the host (the first one wins)
+//   register_members        every table member not redirected (the fast-call bindings)
+//   unbound                 members this interpreter cannot carry, with why
+//   handle_for / object_of  engine object <-> managed object
+//   text_form               an argument's text form
+//   log_exception           a module exception as an error line with its stack text
+//
+// Engine objects cross as host objects whose tag is their engine id; a module component
+// crosses as its module object, whose tag is its adaptor's engine id.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "ilvm/runtime/domain.h"
+#include "shell/hotfix_host/binding_table.h"
+
+namespace Coldfix {
+
+class IlvmHost {
+public:
+    static std::shared_ptr<IlvmHost> create();
+    ~IlvmHost();
+    IlvmHost(const IlvmHost&) = delete;
+    IlvmHost& operator=(const IlvmHost&) = delete;
+
+    ilvm::Domain& domain() { return *domain_; }
+
+    // ---- Registration ----
+    // Replaces the body of a table member, or declares it with this body when the table
+    // has not been registered yet. False when an earlier redirection holds it or the
+    // interpreter cannot carry its signature.
+    bool redirect(std::string_view type, std::string_view name, std::string_view params, ilvm::HostMethod body);
+    // Registers every table member that no redirection declared.
+    void register_members();
+    const std::vector<std::string>& unbound() const { return unbound_; }
+
+    // ---- Objects ----
+    // The managed object standing for an engine object, held by the host (0 for null).
+    std::uint32_t handle_for(engine::Object* object);
+    static engine::Object* object_of(std::uint64_t tag);
+    static std::uint64_t tag_of(const engine::Object& object);
+
+    // The text form of any argument: strings, boxed values, else the type's name.
+    std::string text_form(ilvm::CallContext& call, std::size_t index);
+
+    // "<where>: <type>: <message>\n<stack>", an error line.
+    static void log_exception(std::string_view where, const ilvm::CallResult& result);
+
+private:
+    IlvmHost();
+    void declare_types();
+    bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body);
+    void sweep_objects();
+
+    std::unique_ptr<ilvm::Domain> domain_;
+    std::vector<std::string> declared_;        // "type.name(params)" already registered
+    std::vector<std::string> unbound_;
+    std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> handle
+    std::size_t sweep_at_ = 64;
+};
+
+}  // namespace Coldfix

@@ -1,0 +1,100 @@
+// Bodies of the shell members of the host API. The SDK hub's services, the Java bridge's
+// restart and the interface kit's components come with their own layers; until then
+// their members raise the unbuilt-member error. The JSON members are the interpreter
+// host's redirections.
+#include <array>
+
+#include "shell/boot/app_config.h"
+#include "shell/hotfix_host/binding_table.h"
+#include "shell/sdk/sdk_instance.h"
+
+namespace Coldfix {
+namespace {
+
+using K = HostMemberKind;
+
+// AppConfig.inst crosses as a host object with this tag; the fields read the live asset.
+constexpr std::uint64_t kAppConfigTag = 1;
+
+AppConfig* config(HostCall& call) {
+    if (call.host_tag(0) != kAppConfigTag || !AppConfig::inst) {
+        call.raise("System.NullReferenceException", "AppConfig is not loaded");
+        return nullptr;
+    }
+    return AppConfig::inst.get();
+}
+
+void config_inst(HostCall& call) {
+    if (AppConfig::inst) {
+        call.return_host_value("Coldfix.AppConfig", kAppConfigTag);
+    } else {
+        call.return_object(nullptr);
+    }
+}
+void config_is_cheating(HostCall& call) {
+    if (AppConfig* c = config(call)) call.return_bool(c->isCheating);
+}
+void config_set_is_cheating(HostCall& call) {
+    if (AppConfig* c = config(call)) c->isCheating = call.boolean(1);
+}
+void config_languages(HostCall& call) {
+    if (AppConfig* c = config(call)) call.return_texts(c->languages);
+}
+
+void sdk_load_ad(HostCall&) {}
+void sdk_reward_text(HostCall& call) { call.return_text(SDKInstance::rewardText); }
+void sdk_set_reward_text(HostCall& call) { SDKInstance::rewardText = call.text(0); }
+void ios_go_to_comment(HostCall&) {}
+
+constexpr std::string_view kVoid = "System.Void";
+constexpr std::string_view kSdk = "Coldfix.SDKInstance";
+constexpr std::string_view kDrager = "Coldfix.ImageDrager";
+
+const std::array kShellMembers{
+    HostMemberBinding{"Coldfix.AppConfig", "inst", "", "Coldfix.AppConfig", K::static_field, config_inst},
+    HostMemberBinding{"Coldfix.AppConfig", "isCheating", "", "System.Boolean", K::instance_field, config_is_cheating,
+                      config_set_is_cheating},
+    HostMemberBinding{"Coldfix.AppConfig", "languages", "", "System.String[]", K::instance_field, config_languages},
+    HostMemberBinding{kSdk, "LoadAd", "", kVoid, K::instance_method, sdk_load_ad},
+    HostMemberBinding{kSdk, "ShowAd", "", kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "SendTAEvent", "System.String,System.String,System.Object", kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "SendTAEvent", "System.String,System.Collections.Generic.Dictionary`2<System.String, System.Object>",
+                      kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "SendAFEvent", "System.String,System.Collections.Generic.Dictionary`2<System.String, System.String>",
+                      kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "SendAFPurchaseEvent", "System.String,System.String,System.String", kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "SetGameReady", "System.Boolean", kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "QuerySkuDetails", "", "System.String", K::instance_method},
+    HostMemberBinding{kSdk, "QueryPurchases", "", kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "LaunchBillingFlow", "System.String", "System.Int32", K::instance_method},
+    HostMemberBinding{kSdk, "rewardText", "", "System.String", K::static_field, sdk_reward_text, sdk_set_reward_text},
+    HostMemberBinding{kSdk, "OnSDKInited", "", "Coldfix.SDKInstance/OnSDKInitedCallBack", K::static_field},
+    HostMemberBinding{"Coldfix.UnityCallJava", "DoRestartApp", "", kVoid, K::static_method},
+    HostMemberBinding{"Coldfix.UnityCalliOS", "GoToCommnet", "", kVoid, K::static_method, ios_go_to_comment},
+    HostMemberBinding{kDrager, "OnBeginDragCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
+    HostMemberBinding{kDrager, "OnDragingCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
+    HostMemberBinding{kDrager, "OnEndDragCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
+    HostMemberBinding{kDrager, "parentPanel", "", "Engine.RectTransform", K::instance_field},
+    HostMemberBinding{kDrager, "siblingIndex", "", "System.Int32", K::instance_field},
+    HostMemberBinding{kDrager, "cellId", "", "System.Int32", K::instance_field},
+    HostMemberBinding{kDrager, "disableDrag", "", "System.Boolean", K::instance_field},
+    HostMemberBinding{kDrager, "isForceOutParentPanel", "", "System.Boolean", K::instance_field},
+    HostMemberBinding{"Coldfix.PointerRegionChecker", "OnRegionCall", "", "Coldfix.PointerRegionChecker/_OnRegionCall",
+                      K::instance_field},
+    HostMemberBinding{"Coldfix.RangeDefinition", "radius", "", "System.Single", K::instance_field},
+    HostMemberBinding{"Coldfix.UJson", "get_ToJson", "", "System.String", K::instance_method},
+    HostMemberBinding{"Coldfix.UJson", "_FromJson", "System.String", "!!0", K::static_method},
+    HostMemberBinding{"Json.JsonReader", ".ctor", "System.String", kVoid, K::instance_method},
+    HostMemberBinding{"Json.JsonMapper", "ToObject", "System.String", "!!0", K::static_method},
+    HostMemberBinding{"Json.JsonMapper", "ToObject", "System.IO.TextReader", "!!0", K::static_method},
+    HostMemberBinding{"Json.JsonMapper", "ToObject", "Json.JsonReader", "!!0", K::static_method},
+    HostMemberBinding{"Json.JsonMapper", "ToObject", "System.Type,System.String", "System.Object", K::static_method},
+    HostMemberBinding{"Json.JsonMapper", "ToObject", "System.Type,Json.JsonReader", "System.Object", K::static_method},
+    HostMemberBinding{"Json.JsonMapper", "ToJson", "System.Object", "System.String", K::static_method},
+};
+
+}  // namespace
+
+std::span<const HostMemberBinding> shell_members() { return kShellMembers; }
+
+}  // namespace Coldfix
