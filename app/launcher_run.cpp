@@ -9,8 +9,10 @@
 #include "engine/io/resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_target.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/screen_renderer.h"
 #include "engine/ui/ui_types.h"
+#include "engine/window/display_window.h"
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
@@ -99,7 +101,11 @@ void add_shell_scenes(engine::World& world) {
   world.register_scene(kBootScene, [](engine::World& w) {
     w.create_object("Starter").add_component<Coldfix::Starter>();
   });
-  world.register_scene(kMainScene, [](engine::World& w) { w.create_object("MainGameObject"); });
+  world.register_scene(kMainScene, [](engine::World& w) {
+    w.create_object("MainGameObject");
+    // Turns the pointer and keys of a window into the interface's events.
+    w.create_object("EventSystem").add_component<engine::EventSystem>();
+  });
 }
 
 int run_launcher(const LauncherOptions& options) {
@@ -116,6 +122,18 @@ int run_launcher(const LauncherOptions& options) {
     return 2;
   }
   engine::World& world = created.app->world();
+  engine::FrameLoop::Options loop{options.seconds, 60};
+  std::unique_ptr<engine::DisplayWindow> window;
+  if (options.window) {
+    auto opened = engine::DisplayWindow::open({"shell", {options.width, options.height}, options.window_scale});
+    if (!opened) {
+      std::fprintf(stderr, "shell: %s\n", opened.error().message.c_str());
+      return 2;
+    }
+    window = std::move(opened.value());
+    loop.before_frame = [&] { window->pump(world); };
+    loop.after_frame = [&] { window->present(engine::Screen::frame()); };
+  }
   add_shell_scenes(world);
   world.load_scene(kMainScene);
   world.load_scene(kBootScene, engine::LoadSceneMode::additive);
@@ -142,7 +160,7 @@ int run_launcher(const LauncherOptions& options) {
       if (options.stop_after_handoff) world.request_quit();
     }
   });
-  engine::FrameLoop::run(world, {options.seconds, 60});
+  engine::FrameLoop::run(world, loop);
   if (options.stop_after_handoff && !reached) {
     engine::log_error("shell: stopped before the hand-off");
     return 1;

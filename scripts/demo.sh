@@ -7,12 +7,14 @@ set -euo pipefail
 
 usage() {
   cat <<'TEXT'
-usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [OUTDIR]
+usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [--window] [OUTDIR]
 
   OUTDIR         where everything is written (default out/demo)
   --no-build     use the binaries already built
   --build-dir D  the CMake build folder (default build)
   --language N   the device's system language (default ChineseSimplified)
+  --window       show the shell in a desktop window and leave the new-package offer and
+                 everything after it to you; closing the window ends the demo
 TEXT
 }
 
@@ -20,12 +22,14 @@ build=1
 build_dir=build
 language=ChineseSimplified
 out=out/demo
+window=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --no-build) build=0 ;;
     --build-dir) shift; build_dir=${1:?--build-dir needs a folder} ;;
     --language) shift; language=${1:?--language needs a name} ;;
+    --window) window=1 ;;
     -*) usage >&2; echo "demo: unknown option $1" >&2; exit 2 ;;
     *) out=$1 ;;
   esac
@@ -93,9 +97,15 @@ JSON
 
 # One log: the shell sees that its console is the log file and writes each line once, and
 # whatever it prints before the log is open lands there too.
-echo "demo: running the shell through the hand-off"
+run=(--headless --stop-after-handoff --seconds 60 --decline-offer-after 1.5)
+if [ "$window" -eq 1 ]; then
+  run=(--window --seconds 600)
+  echo "demo: running the shell in a window; close it to end the demo"
+else
+  echo "demo: running the shell through the hand-off"
+fi
 status=0
-"$bin/app/shell" --resources "$out/resources" --stop-after-handoff --seconds 60 --decline-offer-after 1.5 \
+"$bin/app/shell" --resources "$out/resources" "${run[@]}" \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \

@@ -13,6 +13,8 @@ packages=(
   mono-mcs                                  # compiles the C# modules and fixtures
   nginx                                     # the scale-out deployment check
   iproute2                                  # ss: shell-server's listen backlog check
+  libsdl2-dev                               # the window back end
+  xvfb xdotool x11-apps                     # the window test: a virtual display, clicks, screen dumps
 )
 
 missing=()
