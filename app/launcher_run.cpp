@@ -160,7 +160,7 @@ int run_launcher(const LauncherOptions& options) {
       if (options.stop_after_handoff) world.request_quit();
     }
   });
-  engine::FrameLoop::run(world, loop);
+  created.app->run(loop);
   if (options.stop_after_handoff && !reached) {
     engine::log_error("shell: stopped before the hand-off");
     return 1;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/log.h"
 #include "engine/render/gui.h"
 #include "engine/ui/input.h"
 #include "engine/ui/screen_renderer.h"
@@ -40,6 +41,13 @@ AppCreated App::create(AppSettings settings) {
   if (input) Input::attach(app->world_);
   live_app = app.get();
   return {std::move(app), {}};
+}
+
+std::uint64_t App::run(const FrameLoop::Options& options) {
+  const std::uint64_t frames = FrameLoop::run(world_, options);
+  const std::optional<std::string> error = preferences_.save();
+  if (error) log_error("preferences not saved at quit: " + *error);
+  return frames;
 }
 
 App::~App() {

@@ -4,6 +4,7 @@
 //   App::create   the world, the stored preferences (loaded from the persistent folder)
 //                 and the web service (trusted CA file from the device settings)
 //   App::current  the live app; components reach their platform through it
+//   App::run      the frame loop on the real clock, then the stored preferences saved
 //
 // One App exists at a time: creating it makes it current, destroying it clears that.
 // Tests make one per test, so each starts from its own world on the virtual clock.
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/frame_loop.h"
 #include "engine/core/world.h"
 #include "engine/device/device_facts.h"
 #include "engine/device/preferences.h"
@@ -45,6 +47,11 @@ class App {
   // The live app; only valid while one exists (has_current tells).
   static App& current();
   static bool has_current();
+
+  // Runs frames until the world asks to quit (a closed window, say) or the time-out; the
+  // quit hooks run, then the preferences are saved, so nothing set since the last save is
+  // lost. Returns the number of frames run.
+  std::uint64_t run(const FrameLoop::Options& options);
 
   World& world() { return world_; }
   DeviceFacts& facts() { return facts_; }

@@ -25,6 +25,20 @@ class AppPlatform : public testing::Test {
   AppSettings settings;
 };
 
+// Quitting (a closed window asks the world to quit) keeps what was set since the last save.
+TEST_F(AppPlatform, RunSavesThePreferencesWhenTheAppQuits) {
+  {
+    auto created = App::create(settings);
+    ASSERT_TRUE(created.app) << created.error;
+    created.app->preferences().set_string("_LanguageId_", "2");
+    created.app->world().request_quit();
+    created.app->run({});
+  }
+  auto created = App::create(settings);
+  ASSERT_TRUE(created.app) << created.error;
+  EXPECT_EQ(created.app->preferences().get_string("_LanguageId_", ""), "2");
+}
+
 TEST_F(AppPlatform, OneLiveAppReachableWhileItExists) {
   EXPECT_FALSE(App::has_current());
   {
