@@ -13,8 +13,10 @@
 #include "engine/render/render_target.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/scene/scene_types.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/screen_renderer.h"
 #include "engine/ui/ui_types.h"
+#include "engine/window/display_window.h"
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
@@ -154,7 +156,11 @@ void add_shell_scenes(engine::World& world) {
   world.register_scene(kBootScene, [](engine::World& w) {
     w.create_object("Starter").add_component<Coldfix::Starter>();
   });
-  world.register_scene(kMainScene, [](engine::World& w) { w.create_object("MainGameObject"); });
+  world.register_scene(kMainScene, [](engine::World& w) {
+    w.create_object("MainGameObject");
+    // Turns the pointer and keys of a window into the interface's events.
+    w.create_object("EventSystem").add_component<engine::EventSystem>();
+  });
 }
 
 int run_launcher(const LauncherOptions& options) {
@@ -172,6 +178,18 @@ int run_launcher(const LauncherOptions& options) {
   }
   const std::unique_ptr<engine::App> app = std::move(created).value();
   engine::World& world = app->world();
+  engine::FrameLoop::Options loop{options.seconds, 60};
+  std::unique_ptr<engine::DisplayWindow> window;
+  if (options.window) {
+    auto opened = engine::DisplayWindow::open({"shell", {options.width, options.height}, options.window_scale});
+    if (!opened) {
+      std::fprintf(stderr, "shell: %s\n", opened.error().message.c_str());
+      return 2;
+    }
+    window = std::move(opened.value());
+    loop.before_frame = [&] { window->pump(world); };
+    loop.after_frame = [&] { window->present(engine::Screen::frame()); };
+  }
   add_shell_scenes(world);
   world.load_scene(kMainScene);
   world.load_scene(kBootScene, engine::LoadSceneMode::additive);
@@ -206,7 +224,7 @@ int run_launcher(const LauncherOptions& options) {
       world.request_quit();
     }
   });
-  engine::FrameLoop::run(world, {options.seconds, 60});
+  app->run(loop);
   if (answer && answer->installed()) return 0;
   if (options.stop_after_handoff && entered_at < 0) {
     engine::log_error(reached ? "shell: stopped before the game module's entry call returned"

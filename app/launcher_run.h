@@ -1,6 +1,6 @@
 // launcher_run.h — the shell's main job: boot scene, update flow, hand-off.
 //
-//   LauncherOptions   resources folder, device facts, stop rules, screenshots
+//   LauncherOptions   resources folder, device facts, stop rules, screenshots, window
 //   register_shell_types  every type the launcher bundle and the scenes use
 //   add_shell_scenes  the boot scene ("Starter" object) and the main scene ("MainGameObject")
 //   run_launcher      runs the flow on the real clock; the exit status of the program
@@ -27,6 +27,8 @@ struct LauncherOptions {
                                       // then install, which ends the run); negative: never
   int width = 540;                    // screen size in pixels
   int height = 960;
+  bool window = false;                // show the app in a desktop window
+  float window_scale = 1;             // at most this many window pixels per screen pixel
 };
 
 void register_shell_types();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -35,6 +36,12 @@ constexpr const char* kUsage =
     "  --seconds S           quit after S seconds of real time (at most 600)\n"
     "  --screenshots DIR     save a PNG of the launcher screen at each status change\n"
     "  --size WxH            screen size in pixels (default 540x960)\n"
+    "  --window              show the app in a desktop window (the default when a display\n"
+    "                        is found): its frames, mouse, touch and keys; closing the\n"
+    "                        window quits the app\n"
+    "  --headless            run without a window even where a display is found\n"
+    "  --window-scale S      show the screen at most S times its size (default 1; the\n"
+    "                        window is made smaller to fit the desktop)\n"
     "  --decline-offer-after S  answer a new-package offer with its second button\n"
     "                        after S seconds (for unattended runs)\n"
     "  --accept-offer-after S   answer it with its first button after S seconds:\n"
@@ -51,8 +58,11 @@ constexpr const char* kUsage =
     "Device flags (the trusted CA file and the update server key are settings:\n"
     "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY):\n";
 
+enum class Display { automatic, window, headless };
+
 struct Options {
   bool demo = false;
+  Display display = Display::automatic;
   float seconds = 0;  // 0: the mode's default
   std::string log_file;
   std::string screenshot = "out/sample/screen.png";
@@ -71,6 +81,14 @@ bool parse_size(std::string_view text, app::LauncherOptions& launcher) {
   return true;
 }
 
+// The whole of `text` as a number from low to high; nothing for anything else.
+std::optional<double> number_within(const char* text, double low, double high) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= low && value <= high)) return std::nullopt;
+  return value;
+}
+
 // False (after printing why) when the command line is not usable.
 bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
@@ -79,13 +97,12 @@ bool parse(int argc, char** argv, Options& options) {
     if (arg == "--demo") {
       options.demo = true;
     } else if (arg == "--seconds" && has_value) {
-      char* end = nullptr;
-      const double value = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end != '\0' || !(value > 0 && value <= 600)) {
+      const auto value = number_within(argv[++i], 0, 600);
+      if (!value || *value == 0) {
         std::fprintf(stderr, "shell: --seconds wants a number of seconds above 0 and at most 600, not \"%s\"\n", argv[i]);
         return false;
       }
-      options.seconds = static_cast<float>(value);
+      options.seconds = static_cast<float>(*value);
     } else if (arg == "--log-file" && has_value) {
       options.log_file = argv[++i];
     } else if (arg == "--screenshot" && has_value) {
@@ -95,21 +112,30 @@ bool parse(int argc, char** argv, Options& options) {
     } else if (arg == "--stop-after-handoff") {
       options.launcher.stop_after_handoff = true;
     } else if (arg == "--after-handoff-seconds" && has_value) {
-      char* end = nullptr;
-      const double value = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end != '\0' || !(value >= 0 && value <= 600)) {
+      const auto value = number_within(argv[++i], 0, 600);
+      if (!value) {
         std::fprintf(stderr, "shell: --after-handoff-seconds wants seconds from 0 to 600, not \"%s\"\n", argv[i]);
         return false;
       }
-      options.launcher.after_handoff_seconds = value;
+      options.launcher.after_handoff_seconds = *value;
     } else if ((arg == "--decline-offer-after" || arg == "--accept-offer-after") && has_value) {
-      char* end = nullptr;
-      const double value = std::strtod(argv[++i], &end);
-      if (end == argv[i] || *end != '\0' || !(value >= 0 && value <= 600)) {
+      const auto value = number_within(argv[++i], 0, 600);
+      if (!value) {
         std::fprintf(stderr, "shell: %s wants seconds from 0 to 600, not \"%s\"\n", std::string(arg).c_str(), argv[i]);
         return false;
       }
-      (arg == "--accept-offer-after" ? options.launcher.accept_offer_after : options.launcher.decline_offer_after) = value;
+      (arg == "--accept-offer-after" ? options.launcher.accept_offer_after : options.launcher.decline_offer_after) = *value;
+    } else if (arg == "--window") {
+      options.display = Display::window;
+    } else if (arg == "--headless") {
+      options.display = Display::headless;
+    } else if (arg == "--window-scale" && has_value) {
+      const auto value = number_within(argv[++i], 0.1, 8);
+      if (!value) {
+        std::fprintf(stderr, "shell: --window-scale wants a factor from 0.1 to 8, not \"%s\"\n", argv[i]);
+        return false;
+      }
+      options.launcher.window_scale = static_cast<float>(*value);
     } else if (arg == "--screenshots" && has_value) {
       options.launcher.screenshots = argv[++i];
     } else if (arg == "--size" && has_value) {
@@ -142,6 +168,15 @@ bool parse(int argc, char** argv, Options& options) {
 
 // True when path names the file that descriptor fd writes to: a console sent into the log
 // file would otherwise put every line there twice.
+// A desktop the window could open on: an X or Wayland display named in the environment.
+bool display_found() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 bool writes_to(const std::string& path, int fd) {
   struct stat named {};
   struct stat open {};
@@ -203,5 +238,7 @@ int main(int argc, char** argv) {
 
   if (options.demo) return run_demo(options.seconds > 0 ? options.seconds : 3, options.screenshot);
   options.launcher.seconds = options.seconds;
+  options.launcher.window =
+      options.display == Display::window || (options.display == Display::automatic && display_found());
   return app::run_launcher(options.launcher);
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 
 usage() {
   cat <<'TEXT'
-usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [--cold-update] [OUTDIR]
+usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [--cold-update] [--window] [OUTDIR]
 
   OUTDIR         where everything is written (default out/demo)
   --no-build     use the binaries already built
@@ -18,6 +18,8 @@ usage: scripts/demo.sh [--no-build] [--build-dir DIR] [--language NAME] [--cold-
   --cold-update  accept the new-package offer: download the package and hand it to the
                  installer through the Java bridge, instead of declining and updating
                  in place
+  --window       show the shell in a desktop window and leave the new-package offer and
+                 everything after it to you; closing the window ends the demo
 TEXT
 }
 
@@ -26,6 +28,7 @@ build_dir=build
 language=ChineseSimplified
 cold=0
 out=out/demo
+window=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
@@ -33,6 +36,7 @@ while [ $# -gt 0 ]; do
     --build-dir) shift; build_dir=${1:?--build-dir needs a folder} ;;
     --language) shift; language=${1:?--language needs a name} ;;
     --cold-update) cold=1 ;;
+    --window) window=1 ;;
     -*) usage >&2; echo "demo: unknown option $1" >&2; exit 2 ;;
     *) [ -z "${out_given:-}" ] || { usage >&2; echo "demo: one OUTDIR only, not also $1" >&2; exit 2; }
        out=$1; out_given=1 ;;
@@ -104,15 +108,18 @@ JSON
 
 # One log: the shell sees that its console is the log file and writes each line once, and
 # whatever it prints before the log is open lands there too.
-if [ "$cold" -eq 1 ]; then
+if [ "$window" -eq 1 ]; then
+  echo "demo: running the shell in a window; close it to end the demo"
+  answer=(--window --seconds 600)
+elif [ "$cold" -eq 1 ]; then
   echo "demo: running the shell through the cold update"
-  answer=(--accept-offer-after 1.5)
+  answer=(--headless --seconds 60 --accept-offer-after 1.5)
 else
   echo "demo: running the shell through the update to the game module"
-  answer=(--stop-after-handoff --after-handoff-seconds 2 --decline-offer-after 1.5)
+  answer=(--headless --seconds 60 --stop-after-handoff --after-handoff-seconds 2 --decline-offer-after 1.5)
 fi
 status=0
-"$bin/app/shell" --resources "$out/resources" --seconds 60 "${answer[@]}" \
+"$bin/app/shell" --resources "$out/resources" "${answer[@]}" \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \

@@ -29,6 +29,8 @@ packages=(
   libmono-2.0-dev mono-runtime              # the reflection host's managed run time
   nginx                                     # the scale-out deployment check
   iproute2                                  # ss: shell-server's listen backlog check
+  libsdl2-dev                               # the window back end
+  xvfb xdotool x11-apps                     # the window test: a virtual display, clicks, screen dumps
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <filesystem>
 
+#include "engine/core/log.h"
 #include "engine/render/gui.h"
 #include "engine/ui/input.h"
 #include "engine/ui/screen_renderer.h"
@@ -44,6 +45,12 @@ AppCreated App::create(AppSettings settings) {
   if (input) Input::attach(app->world_);
   live_app = app.get();
   return app;
+}
+
+std::uint64_t App::run(const FrameLoop::Options& options) {
+  const std::uint64_t frames = FrameLoop::run(world_, options);
+  if (const WriteResult saved = preferences_.save(); !saved) log_error("preferences not saved at quit: " + saved.error());
+  return frames;
 }
 
 App::~App() {

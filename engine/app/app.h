@@ -5,6 +5,7 @@
 //                 and the web service (trusted CA file from the device settings)
 //   App::of       the app that runs a world: a component's route to its platform (App::of(*this))
 //   App::current  the live app, for code that has no world at hand
+//   App::run      the frame loop on the real clock, then the stored preferences saved
 //
 // One App exists at a time: creating it makes it current, destroying it clears that. It owns
 // the process-wide state of the layers below (screen, input, GUI labels, quality settings,
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "engine/core/frame_loop.h"
 #include "engine/core/platform_state.h"
 #include "engine/core/world.h"
 #include "engine/device/device_facts.h"
@@ -59,6 +61,11 @@ class App : public WorldHost {
   // The app that runs `world`, or the component's world. Precondition: App::create made it.
   static App& of(const World& world);
   static App& of(const Component& component) { return of(component.world()); }
+
+  // Runs frames until the world asks to quit (a closed window, say) or the time-out; the
+  // quit hooks run, then the preferences are saved, so nothing set since the last save is
+  // lost. Returns the number of frames run.
+  std::uint64_t run(const FrameLoop::Options& options);
 
   World& world() { return world_; }
   DeviceFacts& facts() { return facts_; }

@@ -14,7 +14,9 @@ std::uint64_t FrameLoop::run(World& world, const Options& options) {
     const Clock::time_point frame_start = Clock::now();
     if (options.max_seconds > 0 && std::chrono::duration<double>(frame_start - start).count() >= options.max_seconds)
       break;
+    if (options.before_frame) options.before_frame();
     world.step(std::chrono::duration<double>(frame_start - last).count());
+    if (options.after_frame) options.after_frame();
     last = frame_start;
     ++frames;
     const int rate = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : options.default_frame_rate;

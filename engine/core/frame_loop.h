@@ -1,6 +1,7 @@
 // frame_loop.h — drives a World with the real clock.
 //
-//   FrameLoop::Options   how long to run, frame rate when the world sets none
+//   FrameLoop::Options   how long to run, frame rate when the world sets none, what runs
+//                        around each frame
 //   FrameLoop::run       steps the world with measured frame times until quit or time-out
 //
 // Tests use World::step(dt) directly (the virtual clock); the app uses this loop.
@@ -17,6 +18,8 @@ class FrameLoop {
   struct Options {
     double max_seconds = 0;        // stop after this much real time; 0: until quit
     int default_frame_rate = 60;   // used while Time::target_frame_rate() is -1 or 0
+    std::function<void()> before_frame = nullptr;  // runs before each frame (a window's events)
+    std::function<void()> after_frame = nullptr;   // runs after each frame (showing it)
   };
 
   // Runs frames, sleeping to hold the target frame rate, until the world's quit request

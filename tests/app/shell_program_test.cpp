@@ -161,5 +161,14 @@ TEST(ShellProgram, HelpAndCommandLineErrors) {
   }
 }
 
+TEST(ShellProgram, WindowWithoutADisplaySaysSo) {
+  ShellFolders folders;
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  std::string output;
+  EXPECT_EQ(run_shell({"--resources", folders.resources.string(), "--window", "--seconds", "5"}, &output), 2);
+  EXPECT_NE(output.find("no display found"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace shell_test

@@ -42,6 +42,20 @@ class AppPlatform : public testing::Test {
   AppSettings settings;
 };
 
+// Quitting (a closed window asks the world to quit) keeps what was set since the last save.
+TEST_F(AppPlatform, RunSavesThePreferencesWhenTheAppQuits) {
+  {
+    auto app = start();
+    ASSERT_TRUE(app);
+    app->preferences().set_string("_LanguageId_", "2");
+    app->world().request_quit();
+    app->run({});
+  }
+  auto app = start();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->preferences().get_string("_LanguageId_", ""), "2");
+}
+
 TEST_F(AppPlatform, OneLiveAppReachableWhileItExists) {
   EXPECT_FALSE(App::has_current());
   {
