@@ -159,8 +159,8 @@ TEST_F(UpdateFlow, WaitsForTheNetworkThenGoesOn) {
   run.start();
   run.step_for(3.5);
   EXPECT_EQ(run.status(), run.text(text_id::kNoNetwork));
-  EXPECT_TRUE(server->log_lines().empty() ||
-              std::none_of(server->log_lines().begin(), server->log_lines().end(),
+  const std::vector<std::string> served = server->log_lines();  // a copy: one range, not two
+  EXPECT_TRUE(std::none_of(served.begin(), served.end(),
                            [](const std::string& line) { return line.find("checkserver") != std::string::npos; }));
   run.facts().reachability = engine::NetworkReachability::kReachableViaCarrierDataNetwork;
   ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }));
