@@ -75,10 +75,12 @@ class App : public WorldHost {
  private:
   explicit App(AppSettings settings);
 
-  PlatformStates platform_;  // first in, last out: the world's teardown still reaches it
-  World world_;
+  // Declared so that the world's teardown (components' on_destroy) still reaches the platform,
+  // the device facts and the preferences; the web service, which pumps in the world, ends first.
+  PlatformStates platform_;
   DeviceFacts facts_;
   Preferences preferences_;
+  World world_;
   std::unique_ptr<WebService> web_;
 };
 

@@ -9,6 +9,9 @@
 // (what was set up before the app: a screen size, a resources folder), by copy unless the
 // kind says otherwise. Nothing the app changes outlives it, so every app in a process starts
 // from the same platform. Main thread only, like everything the app drives.
+//
+// The app keeps one instance per type T: give each piece of state a type of its own (a struct
+// in the layer's source file), never a shared one such as std::string.
 #pragma once
 
 #include <memory>

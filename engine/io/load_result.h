@@ -37,8 +37,7 @@ struct LoadError {
 
 // ---- Results ----------------------------------------------------------------
 
-template <class T>
-using LoadResult = base::Result<T, LoadError>;
+template <class T> using LoadResult = base::Result<T, LoadError>;
 
 inline LoadError load_error(LoadErrorCode code, std::string message) {
   return LoadError{code, std::move(message)};

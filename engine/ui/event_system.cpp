@@ -14,9 +14,14 @@
 namespace engine {
 namespace {
 
+// A type of its own: platform state is kept one instance per type.
+struct CurrentEventSystem {
+  Handle<EventSystem> handle;
+};
+
 Handle<EventSystem>& current_handle() {
-  static Handle<EventSystem> process_own;
-  return platform_state(process_own);
+  static CurrentEventSystem process_own;
+  return platform_state(process_own).handle;
 }
 
 template <class Handler>

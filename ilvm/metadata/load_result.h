@@ -28,8 +28,7 @@ struct LoadError {
 struct Ok {};
 
 // Either a value or the error that prevented it.
-template <class T>
-using LoadResult = base::Result<T, LoadError>;
+template <class T> using LoadResult = base::Result<T, LoadError>;
 
 using LoadStatus = LoadResult<Ok>;
 

@@ -159,6 +159,27 @@ TEST_F(AppPlatform, EachAppOwnsItsPlatformAndLeavesTheProcessAsItWas) {
   shared_resources().set_root({});
 }
 
+// Reads its app's facts and preferences when it goes, as the app tears its world down.
+struct ReadsItsAppWhenDestroyed : Component {
+  std::string* seen = nullptr;
+  void on_destroy() override {
+    App& app = App::of(*this);
+    *seen = app.facts().app_version + "/" + std::to_string(app.preferences().get_int("k", -1));
+  }
+};
+
+TEST_F(AppPlatform, ComponentsStillReachTheirAppWhileItTearsDown) {
+  settings.facts.app_version = "12";
+  std::string seen;
+  {
+    const std::unique_ptr<App> app = start();
+    ASSERT_TRUE(app);
+    app->preferences().set_int("k", 7);
+    app->world().create_object("reader").add_component<ReadsItsAppWhenDestroyed>()->seen = &seen;
+  }
+  EXPECT_EQ(seen, "12/7");
+}
+
 TEST_F(AppPlatform, LabelsOfAnAppWithoutRendererDoNotPileUp) {
   const std::unique_ptr<App> app = start();
   ASSERT_TRUE(app);

@@ -145,7 +145,7 @@ std::vector<std::string> ShellRun::banners() const {
 
 std::string ShellRun::text(int id) const {
   auto* updater = Coldfix::VersionUpdater::Inst.get();
-  return updater != nullptr ? updater->GetLanString(id) : "";
+  return updater != nullptr ? updater->GetLanString(id) : "(no update controller yet: text " + std::to_string(id) + ")";
 }
 
 }  // namespace shell_test

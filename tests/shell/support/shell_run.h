@@ -71,7 +71,9 @@ class ShellRun {
   const std::vector<std::string>& statuses() const { return statuses_; }  // distinct, in order
   bool saw_status(const std::string& text) const;
   std::vector<std::string> banners() const;  // titles of the banner lines, in order
-  std::string text(int id) const;            // a launcher text in the run's language
+  // A launcher text in the run's language; before the controller exists, a marker that no
+  // status line equals (the status is then empty), so waiting for a text never ends early.
+  std::string text(int id) const;
 
  private:
   void record_status();
