@@ -7,7 +7,7 @@
 //                 source at 48 kHz for exactly the unscaled time each frame covers, and
 //                 hands the block to each output; record_to writes it to a WAV file
 //
-// Mixing is linear: clip samples (resampled linearly to the mixer's rate; mono to both
+// A frame longer than a second mixes its last second only. Mixing is linear: clip samples (resampled linearly to the mixer's rate; mono to both
 // sides, a third channel on dropped) times the voice volume times the source volume,
 // summed, and held to [-1, 1] at the outputs. Voices of a source that is gone end.
 #pragma once
@@ -38,6 +38,7 @@ class AudioMixer final : public WorldExtension {
  public:
   static constexpr int kSampleRate = 48000;
   static constexpr int kChannels = 2;
+  static constexpr std::int64_t kMaxBlockFrames = kSampleRate;  // one frame mixes at most a second
 
   explicit AudioMixer(World& world);
   ~AudioMixer() override;

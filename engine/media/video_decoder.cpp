@@ -49,6 +49,13 @@ VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : state_(std::move(stat
 VideoDecoder::~VideoDecoder() = default;
 
 LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& path) {
+  // The library's own console lines would bypass the engine's log, and may come from
+  // its worker threads; failures are reported through the results below instead.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  static_cast<void>(quiet);
   auto state = std::make_unique<State>();
   const auto fail = [&](LoadErrorCode code, const std::string& why) {
     return load_error(code, "video \"" + path + "\": " + why);

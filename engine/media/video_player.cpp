@@ -32,6 +32,11 @@ void VideoPlayer::on_create() {
   if (play_on_awake_ && !url_.empty()) play();
 }
 
+void VideoPlayer::on_first_frame() {
+  // A source address set by another component's creation hook starts playing here.
+  if (play_on_awake_ && !url_.empty() && !decoder_) play();
+}
+
 void VideoPlayer::fail(const std::string& message) {
   log_error("VideoPlayer on \"" + name() + "\": " + message);
   playing_ = false;

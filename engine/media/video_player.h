@@ -40,7 +40,8 @@ class VideoPlayer final : public Component {
 
   // ---- Editor values ----
   std::string url_;                    // the source address
-  bool play_on_awake_ = true;          // prepare and play when created
+  bool play_on_awake_ = true;          // prepare and play when created (or before the
+                                       // first frame, when the address came later)
   bool is_looping_ = false;            // back to the first frame after the last
   float playback_speed_ = 1;           // 1 is the file's own pace; 0 holds the frame
   bool send_frame_ready_events_ = false;
@@ -69,6 +70,7 @@ class VideoPlayer final : public Component {
 
  protected:
   void on_create() override;
+  void on_first_frame() override;
   void on_frame() override;
 
  private:

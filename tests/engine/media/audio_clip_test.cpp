@@ -11,6 +11,10 @@ using engine::LoadErrorCode;
 using engine_test::fixture;
 using engine_test::read_bytes;
 
+// libsndfile leaves libvorbis's stream information allocated when it gives up on a
+// damaged Ogg file; that is the library's leak, not ours, so the leak checker skips it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+
 namespace {
 
 float peak(const AudioClip& clip) {

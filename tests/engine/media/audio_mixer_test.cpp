@@ -118,6 +118,13 @@ TEST_F(AudioMixerTest, AVolumeThatIsNotANumberIsRefusedWithAnErrorLine) {
   EXPECT_EQ(AudioMixer::of(world).voice_count(), 0u);
 }
 
+TEST_F(AudioMixerTest, AStallOfAnHourMixesOneSecondNotAnHour) {
+  run(1);
+  world.step(3600);
+  AudioMixer::of(world).stop_recording();
+  EXPECT_EQ(listen(recording).frames, 960 + 48000);
+}
+
 TEST(AudioRecording, AnUnwritablePathIsAClearError) {
   engine::World world;
   auto started = AudioMixer::of(world).record_to("/no/such/folder/mix.wav");

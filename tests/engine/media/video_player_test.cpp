@@ -96,6 +96,20 @@ TEST(VideoPlayer, PlaysOnCreationWhenItsEditorValuesSaySo) {
   world.step(0.25);
   EXPECT_EQ(video->frame(), 2);
   EXPECT_EQ(video->texture()->width(), 64);
+
+  // An address set after creation, as a neighbouring component does in its own hook.
+  auto& later = *world.create_object("later").add_component<VideoPlayer>();
+  EXPECT_FALSE(later.is_playing());
+  later.url_ = fixture("halves.webm");
+  world.step(0.1);
+  EXPECT_TRUE(later.is_playing());
+  EXPECT_EQ(later.frame(), 1) << "0.1 s in at 10 frames a second";
+
+  auto& idle = *world.create_object("idle").add_component<VideoPlayer>();
+  idle.play_on_awake_ = false;
+  idle.url_ = fixture("halves.webm");
+  world.step(0.1);
+  EXPECT_FALSE(idle.is_prepared());
 }
 
 TEST(VideoPlayer, MissingDamagedOrTruncatedFilesAreErrorsNotCrashes) {
