@@ -74,6 +74,15 @@ TEST_F(AudioMixerTest, AOneShotIsMixedAtItsVolumeFromTheFrameAfterItWasPlayed) {
   EXPECT_EQ(AudioMixer::of(world).voice_count(), 0u) << "the half-second tone has ended";
 }
 
+TEST_F(AudioMixerTest, ARecordingIsAPlayableFileAfterEveryFrameAsIfTheProcessWereKilled) {
+  source->play_one_shot(tone);
+  run(10);
+  // Still open: what a killed process would leave behind.
+  const Heard heard = listen(recording);
+  EXPECT_EQ(heard.frames, 9600);
+  EXPECT_NEAR(heard.peak, 0.125f, 2e-4f);
+}
+
 TEST_F(AudioMixerTest, OneShotsOverlapAndTheSumIsHeldToFullScale) {
   source->volume_ = 1;
   source->play_one_shot(tone);
