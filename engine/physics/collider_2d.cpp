@@ -21,8 +21,9 @@ bool positive_finite(float v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
 PhysicsBody2D* Collider2D::body() const {
-  for (PhysicsBody2D* body : object().get_components<PhysicsBody2D>())
-    if (!body->is_destroying()) return body;
+  for (const Transform* t = &transform(); t != nullptr; t = t->parent())
+    for (PhysicsBody2D* body : t->object().get_components<PhysicsBody2D>())
+      if (!body->is_destroying()) return body;
   return nullptr;
 }
 
@@ -45,15 +46,23 @@ void Collider2D::attach() {
   if (!is_active_and_enabled()) return;
   PhysicsScene2D& scene = PhysicsScene2D::of(world());
   const Vector3 scale3 = transform().lossy_scale();
-  const Vector2 center{offset_.x * scale3.x, offset_.y * scale3.y};
-  if (!std::isfinite(center.x) || !std::isfinite(center.y)) {
-    log_error("Collider2D on \"" + name() + "\": offset or scale is not finite; left out of the physics");
-    return;
-  }
+  Vector2 center{offset_.x * scale3.x, offset_.y * scale3.y};
+  float angle = 0;  // of the shape in its body, radians
   b2Body* target = nullptr;
   if (PhysicsBody2D* owner = body()) {
     target = owner->simulated();
     if (target == nullptr) return;  // the body joins when it is enabled
+    if (&owner->object() != &object()) {
+      // On a child of the body's object: where the child sits in the body's frame.
+      const Pose2D body_pose = Pose2D::of(owner->transform());
+      const Pose2D own = Pose2D::of(transform());
+      const float c = std::cos(-body_pose.radians()), s = std::sin(-body_pose.radians());
+      angle = own.radians() - body_pose.radians();
+      const float ca = std::cos(angle), sa = std::sin(angle);
+      const Vector2 offset{center.x * ca - center.y * sa, center.x * sa + center.y * ca};
+      const Vector2 relative{own.x - body_pose.x, own.y - body_pose.y};
+      center = Vector2{relative.x * c - relative.y * s, relative.x * s + relative.y * c} + offset;
+    }
   } else {
     const Pose2D pose = Pose2D::of(transform());
     if (!pose.finite()) {
@@ -68,7 +77,13 @@ void Collider2D::attach() {
     own_body_ = true;
     static_pose_ = pose;
   }
-  make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, [&](const b2Shape& shape) {
+  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(angle)) {
+    log_error("Collider2D on \"" + name() + "\": offset, position or scale is not finite; left out of the physics");
+    if (own_body_) scene.simulation().DestroyBody(target);
+    own_body_ = false;
+    return;
+  }
+  make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, angle, [&](const b2Shape& shape) {
     b2FixtureDef fixture;
     fixture.shape = &shape;
     fixture.density = std::max(0.0f, density_);
@@ -110,7 +125,8 @@ void Collider2D::sync_static_pose() {
   static_pose_ = pose;
 }
 
-bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const {
+bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, float angle,
+                               const std::function<void(const b2Shape&)>& use) const {
   const float half_x = size_.x * scale.x * 0.5f;
   const float half_y = size_.y * scale.y * 0.5f;
   // Box2D needs some thickness to build a polygon.
@@ -119,12 +135,13 @@ bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, const std::functio
     return false;
   }
   b2PolygonShape box;
-  box.SetAsBox(half_x, half_y, {center.x, center.y}, 0);
+  box.SetAsBox(half_x, half_y, {center.x, center.y}, angle);
   use(box);
   return true;
 }
 
-bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const {
+bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, float,
+                                  const std::function<void(const b2Shape&)>& use) const {
   const float r = radius_ * std::max(scale.x, scale.y);
   if (!positive_finite(r)) {
     log_error("CircleCollider2D on \"" + name() + "\": radius must be finite and positive; left out of the physics");

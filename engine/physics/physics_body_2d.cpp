@@ -45,12 +45,13 @@ void PhysicsBody2D::on_enable() {
   body_ = scene.simulation().CreateBody(&definition);
   pose_ = pose;
   scene.add(*this);
-  for (Collider2D* collider : object().get_components<Collider2D>()) collider->attach();
+  for (Collider2D* collider : object().get_components_in_children<Collider2D>())
+    if (collider->body() == this) collider->attach();
 }
 
 void PhysicsBody2D::on_disable() {
   if (body_ == nullptr) return;
-  for (Collider2D* collider : object().get_components<Collider2D>())
+  for (Collider2D* collider : object().get_components_in_children<Collider2D>(true))
     if (collider->attached_body() == body_) collider->detach();
   body_->GetWorld()->DestroyBody(body_);
   body_ = nullptr;
@@ -58,9 +59,9 @@ void PhysicsBody2D::on_disable() {
 }
 
 void PhysicsBody2D::on_destroy() {
-  // The colliders left behind become static ones.
-  for (Collider2D* collider : object().get_components<Collider2D>())
-    if (!collider->is_destroying()) collider->attach();
+  // The colliders left behind join the next body up, or become static ones.
+  for (Collider2D* collider : object().get_components_in_children<Collider2D>())
+    if (!collider->is_destroying() && collider->attached_body() == nullptr) collider->attach();
 }
 
 Vector2 PhysicsBody2D::velocity() const {

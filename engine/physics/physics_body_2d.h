@@ -5,7 +5,8 @@
 //   ForceMode2D     force (over one step) or impulse (at once)
 //   PhysicsBody2D   type, gravity scale, fixed rotation, damping; velocity and forces
 //
-// The colliders of the same object become the body's shapes. The body starts at the
+// The colliders of the same object and of its children (down to another body) become the
+// body's shapes. The body starts at the
 // transform's pose; after every step a dynamic or kinematic body's pose is written
 // back to the transform. Values that are not finite are refused with an error line and
 // leave the body as it was.

@@ -144,6 +144,22 @@ TEST(Physics2D, ABodyAddedToAStaticColliderMakesItFallAndRemovingItMakesItStatic
   EXPECT_NE(crate.get_component<BoxCollider2D>()->attached_body(), nullptr) << "back as a static collider";
 }
 
+TEST(Physics2D, CollidersOnChildrenAreShapesOfTheBodyAbove) {
+  engine::World world;
+  box(world, "ground", {0, 0, 0}, {20, 1});
+  SceneObject& cart = world.create_object("cart");
+  cart.transform().set_position({0, 4, 0});
+  SceneObject& wheel = world.create_object("wheel", &cart.transform());
+  wheel.transform().set_local_position({0, -1, 0});
+  wheel.add_component<CircleCollider2D>()->radius_ = 0.5f;
+  wheel.get_component<CircleCollider2D>()->attach();
+  cart.add_component<PhysicsBody2D>()->fixed_rotation_ = true;
+  run_seconds(world, 3);
+  EXPECT_NEAR(cart.transform().position().y, 2.0f, 0.02f) << "the wheel (0.5 under it, radius 0.5) rests on y 0.5";
+  EXPECT_EQ(wheel.get_component<CircleCollider2D>()->attached_body(),
+            cart.get_component<PhysicsBody2D>()->simulated());
+}
+
 TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
   auto errors = std::make_shared<engine::CaptureSink>();
   engine::ScopedLogSink sink(errors);
