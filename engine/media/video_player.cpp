@@ -62,7 +62,8 @@ void VideoPlayer::prepare() {
   }
   decoder_ = std::move(opened.value());
   opened_url_ = url_;
-  texture_ = std::make_shared<Texture2D>(decoder_->width(), decoder_->height());
+  texture_ = std::make_shared<VideoTexture>();
+  texture_->frame_pixels() = PixelImage(decoder_->width(), decoder_->height());
   prepared_ = true;
   announce_prepared_ = true;
 }
@@ -147,11 +148,9 @@ void VideoPlayer::advance(double seconds) {
 }
 
 void VideoPlayer::show_current() {
-  decoder_->convert(pixels_);
-  if (!texture_ || texture_->width() != pixels_.width() || texture_->height() != pixels_.height())
-    texture_ = std::make_shared<Texture2D>(pixels_.width(), pixels_.height());
-  texture_->set_pixels(pixels_.pixels());
-  texture_->apply();
+  // Straight into the texture: no copy of a frame between decoder and drawing.
+  if (!texture_) texture_ = std::make_shared<VideoTexture>();
+  decoder_->convert(texture_->frame_pixels());
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // video_player.h — a component that plays .mp4 and .webm files into a texture.
 //
+//   VideoTexture  the texture a player draws its frames into (the same one while it plays)
 //   VideoPlayer   source address (a path, or "file://" and a path), prepare, the prepared
 //                 notification, play / pause / stop, play on creation, looping,
 //                 playback speed, frame count and rate, the current frame and texture,
@@ -28,6 +29,18 @@
 namespace engine {
 
 class VideoDecoder;
+
+class VideoTexture final : public Texture {
+ public:
+  static constexpr std::string_view kKind = "video texture";
+  std::string_view kind() const override { return kKind; }
+  const PixelImage& pixels() const override { return pixels_; }
+  // For the player: where the decoder writes the frame on show.
+  PixelImage& frame_pixels() { return pixels_; }
+
+ private:
+  PixelImage pixels_;
+};
 
 class VideoPlayer final : public Component {
  public:
@@ -66,7 +79,7 @@ class VideoPlayer final : public Component {
   int height() const;
   std::int64_t frame() const { return frame_; }  // the frame on show, -1 before the first
   double time() const { return clock_; }          // seconds into the video
-  const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+  const std::shared_ptr<VideoTexture>& texture() const { return texture_; }
 
  protected:
   void on_create() override;
@@ -79,8 +92,7 @@ class VideoPlayer final : public Component {
   void show_current();  // the decoder's current frame into the texture
 
   std::unique_ptr<VideoDecoder> decoder_;
-  std::shared_ptr<Texture2D> texture_;
-  PixelImage pixels_;           // conversion buffer
+  std::shared_ptr<VideoTexture> texture_;
   std::string opened_url_;
   double clock_ = 0;            // seconds of video played
   double pending_time_ = 0;     // time of the decoded frame not yet shown
