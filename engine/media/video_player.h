@@ -7,7 +7,7 @@
 //                 frame-ready notifications (frame index and texture) when asked for
 //
 // Decoding is FFmpeg's (libavformat, libavcodec, libswscale) on the calling thread; the
-// codec may use worker threads of its own. prepare() opens the file at once and the
+// codec and the scaler spread their work over worker threads of their own. prepare() opens the file at once and the
 // prepared (or error) notification follows in the player's next frame. While playing,
 // every frame advances the video by the frame's scaled time times the playback speed
 // and shows each video frame now due; with frame-ready notifications on, each of those
