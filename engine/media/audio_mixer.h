@@ -7,9 +7,10 @@
 //                 source at 48 kHz for exactly the unscaled time each frame covers, and
 //                 hands the block to each output; record_to writes it to a WAV file
 //
-// A frame longer than a second mixes its last second only. Mixing is linear: clip samples (resampled linearly to the mixer's rate; mono to both
+// Mixing is linear: clip samples (resampled linearly to the mixer's rate; mono to both
 // sides, a third channel on dropped) times the voice volume times the source volume,
-// summed, and held to [-1, 1] at the outputs. Voices of a source that is gone end.
+// summed, and held to [-1, 1] at the outputs. Voices of a source that is gone end. A
+// frame longer than a second (a suspended app) mixes its last second only.
 #pragma once
 
 #include <cstdint>

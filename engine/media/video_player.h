@@ -7,11 +7,11 @@
 //                 frame-ready notifications (frame index and texture) when asked for
 //
 // Decoding is FFmpeg's (libavformat, libavcodec, libswscale) on the calling thread; the
-// codec and the scaler spread their work over worker threads of their own. prepare() opens the file at once and the
-// prepared (or error) notification follows in the player's next frame. While playing,
-// every frame advances the video by the frame's scaled time times the playback speed
-// and shows each video frame now due; with frame-ready notifications on, each of those
-// frames is converted and announced, none skipped. Frame indices count from 0 at the
+// codec and the scaler spread their work over worker threads of their own. prepare()
+// opens the file at once and the prepared notification follows in the player's next
+// frame. While playing, every frame advances the video by the frame's scaled time times
+// the playback speed and shows each video frame now due; with frame-ready notifications
+// on, each of those frames is converted and announced, none skipped. Frame indices count from 0 at the
 // start of the file (again after a loop). A file that cannot be opened or decoded is
 // an error line and, at once, an error notification; the player then stays stopped.
 // Only local files are opened.

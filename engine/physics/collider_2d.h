@@ -8,9 +8,10 @@
 //   Collision2D       what on_collision_enter_2d receives
 //
 // Sizes are multiplied by the absolute world scale of the object, and a child's place in
-// its body's frame is taken, when the collider is enabled. A trigger reports overlaps and does not push. The object's layer is the
-// collider's layer (PhysicsScene2D::set_layers_collide). A collider whose size is not
-// finite and positive stays out of the simulation, with an error line.
+// its body's frame is taken, when the collider is enabled (attach() takes them again).
+// A trigger reports overlaps and does not push. The object's layer is the collider's
+// layer (PhysicsScene2D::set_layers_collide). A collider whose size is not finite and
+// positive stays out of the simulation, with an error line.
 #pragma once
 
 #include <functional>
