@@ -54,7 +54,9 @@ std::uint64_t wav_bytes_missing(std::span<const std::uint8_t> bytes) {
   while (at + 8 <= bytes.size()) {
     const std::uint64_t size = little_endian_32(bytes.data() + at + 4);
     const std::uint64_t left = bytes.size() - at - 8;
-    if (std::memcmp(bytes.data() + at, "data", 4) == 0) return size > left ? size - left : 0;
+    // A size of 0 or all ones is how a writer that could not seek back says "unknown".
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+      return size != 0 && size != 0xFFFFFFFFu && size > left ? size - left : 0;
     at += 8 + static_cast<std::size_t>(std::min<std::uint64_t>(size + (size & 1), left));
   }
   return 0;

@@ -66,3 +66,16 @@ TEST(AudioClip, DamagedFilesAreClearErrorsNamingTheClip) {
   }
   EXPECT_EQ(AudioClip::load_file("no/such/file.wav").error().code, LoadErrorCode::kNotFound);
 }
+
+TEST(AudioClip, AWavOfUnknownLengthAsAStreamWritesItPlaysWhatItHolds) {
+  auto wav = read_bytes(fixture("tone.wav"));
+  // The data chunk's size as a writer that cannot seek back leaves it: all ones.
+  const std::string data = "data";
+  auto at = std::search(wav.begin(), wav.end(), data.begin(), data.end());
+  ASSERT_NE(at, wav.end());
+  std::fill(at + 4, at + 8, 0xFF);
+  wav.resize(wav.size() / 2);
+  auto clip = AudioClip::decode(wav, "stream");
+  ASSERT_TRUE(clip) << clip.error().message;
+  EXPECT_NEAR(static_cast<double>(clip.value()->frames()), 12000, 30);
+}
