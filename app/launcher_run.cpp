@@ -7,6 +7,10 @@
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/io/resources.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/media_types.h"
+#include "engine/navigation/navigation_types.h"
+#include "engine/physics/physics_types.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_target.h"
 #include "engine/ui/screen_renderer.h"
@@ -90,6 +94,10 @@ void decline_offer(engine::World& world, double after, double& seen_at) {
 void register_shell_types() {
   engine::register_render_asset_kinds();
   engine::register_ui_types();
+  engine::register_audio_asset_kind();
+  engine::register_media_types();
+  engine::register_navigation_types();
+  engine::register_physics_types();
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();
