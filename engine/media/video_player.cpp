@@ -9,9 +9,10 @@
 namespace engine {
 namespace {
 
-// Frames shown in one engine frame at most; beyond it the video skips ahead, so a huge
-// playback speed on a looping clip cannot hold the frame up.
-constexpr int kMaxFramesPerStep = 10'000;
+// Frames shown in one engine frame at most; beyond it the video falls behind instead of
+// holding the frame up. Speeds above the fastest are held there.
+constexpr int kMaxFramesPerStep = 600;
+constexpr float kMaxPlaybackSpeed = 100;
 
 std::string path_of(const std::string& url) {
   constexpr std::string_view kFileScheme = "file://";
@@ -93,10 +94,12 @@ void VideoPlayer::on_frame() {
   }
   if (!playing_ || !decoder_) return;
   float speed = playback_speed_;
-  if (!std::isfinite(speed) || speed < 0) {
-    if (!warned_speed_) log_error("VideoPlayer on \"" + name() + "\": playback speed must be a finite number of at least 0; held at 0");
+  if (!(speed >= 0 && speed <= kMaxPlaybackSpeed)) {
+    if (!warned_speed_)
+      log_error("VideoPlayer on \"" + name() + "\": playback speed must be a number from 0 to 100; " +
+                (speed > kMaxPlaybackSpeed ? "held at 100" : "held at 0"));
     warned_speed_ = true;
-    speed = 0;
+    speed = speed > kMaxPlaybackSpeed ? kMaxPlaybackSpeed : 0;
   }
   advance(static_cast<double>(world().time().delta_time()) * speed);
 }
@@ -105,7 +108,8 @@ void VideoPlayer::advance(double seconds) {
   clock_ += seconds;
   bool shown = false;
   bool restarted = false;  // looped once in this step without a frame in between
-  for (int count = 0; count < kMaxFramesPerStep; ++count) {
+  int count = 0;
+  for (; count < kMaxFramesPerStep; ++count) {
     if (!has_pending_) {
       const VideoDecoder::Next next = decoder_->next_frame(pending_time_);
       if (next == VideoDecoder::Next::error) {
@@ -144,6 +148,7 @@ void VideoPlayer::advance(double seconds) {
       shown = false;
     }
   }
+  if (count == kMaxFramesPerStep) clock_ = last_time_;  // behind: go on from the frame on show
   if (shown) show_current();
 }
 

@@ -56,7 +56,7 @@ class VideoPlayer final : public Component {
   bool play_on_awake_ = true;          // prepare and play when created (or before the
                                        // first frame, when the address came later)
   bool is_looping_ = false;            // back to the first frame after the last
-  float playback_speed_ = 1;           // 1 is the file's own pace; 0 holds the frame
+  float playback_speed_ = 1;           // 1 is the file's own pace; 0 holds the frame; at most 100
   bool send_frame_ready_events_ = false;
 
   // ---- Notifications (several listeners each) ----
