@@ -16,7 +16,8 @@
 namespace engine {
 namespace {
 
-bool positive_finite(float v) { return std::isfinite(v) && v > 0; }
+// A half size or radius the simulation can compute a mass for.
+bool usable_extent(float v) { return v > 0 && v <= kMaxExtent2D; }
 
 }  // namespace
 
@@ -65,8 +66,8 @@ void Collider2D::attach() {
     }
   } else {
     const Pose2D pose = Pose2D::of(transform());
-    if (!pose.finite()) {
-      log_error("Collider2D on \"" + name() + "\": position is not finite; left out of the physics");
+    if (!pose.usable()) {
+      log_error("Collider2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; left out of the physics");
       return;
     }
     b2BodyDef definition;
@@ -77,8 +78,8 @@ void Collider2D::attach() {
     own_body_ = true;
     static_pose_ = pose;
   }
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(angle)) {
-    log_error("Collider2D on \"" + name() + "\": offset, position or scale is not finite; left out of the physics");
+  if (!within(center.x, kMaxCoordinate2D) || !within(center.y, kMaxCoordinate2D) || !std::isfinite(angle)) {
+    log_error("Collider2D on \"" + name() + "\": offset, position or scale is not finite or too large; left out of the physics");
     if (own_body_) scene.simulation().DestroyBody(target);
     own_body_ = false;
     return;
@@ -86,7 +87,8 @@ void Collider2D::attach() {
   make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, angle, [&](const b2Shape& shape) {
     b2FixtureDef fixture;
     fixture.shape = &shape;
-    fixture.density = std::max(0.0f, density_);
+    // Held where masses stay computable: none, or from a thousandth to a million.
+    fixture.density = !(density_ > 0) ? 0 : std::clamp(density_, 1e-3f, 1e6f);
     fixture.friction = std::clamp(friction_, 0.0f, 1.0f);
     fixture.isSensor = is_trigger_;
     fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
@@ -116,8 +118,8 @@ void Collider2D::sync_static_pose() {
   if (!own_body_ || body_ == nullptr) return;
   const Pose2D pose = Pose2D::of(transform());
   if (pose == static_pose_) return;
-  if (!pose.finite()) {
-    if (!warned_pose_) log_error("Collider2D on \"" + name() + "\": position is not finite; the collider stays where it was");
+  if (!pose.usable()) {
+    if (!warned_pose_) log_error("Collider2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; the collider stays where it was");
     warned_pose_ = true;
     return;
   }
@@ -130,8 +132,8 @@ bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, float angle,
   const float half_x = size_.x * scale.x * 0.5f;
   const float half_y = size_.y * scale.y * 0.5f;
   // Box2D needs some thickness to build a polygon.
-  if (!positive_finite(half_x) || !positive_finite(half_y) || half_x < b2_linearSlop || half_y < b2_linearSlop) {
-    log_error("BoxCollider2D on \"" + name() + "\": size must be finite and larger than 0.01; left out of the physics");
+  if (!usable_extent(half_x) || !usable_extent(half_y) || half_x < b2_linearSlop || half_y < b2_linearSlop) {
+    log_error("BoxCollider2D on \"" + name() + "\": size must be finite, from 0.01 to 200,000; left out of the physics");
     return false;
   }
   b2PolygonShape box;
@@ -143,8 +145,8 @@ bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, float angle,
 bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, float,
                                   const std::function<void(const b2Shape&)>& use) const {
   const float r = radius_ * std::max(scale.x, scale.y);
-  if (!positive_finite(r)) {
-    log_error("CircleCollider2D on \"" + name() + "\": radius must be finite and positive; left out of the physics");
+  if (!usable_extent(r)) {
+    log_error("CircleCollider2D on \"" + name() + "\": radius must be finite, above 0 and at most 100,000; left out of the physics");
     return false;
   }
   b2CircleShape circle;

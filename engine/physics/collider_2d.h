@@ -10,8 +10,8 @@
 // Sizes are multiplied by the absolute world scale of the object, and a child's place in
 // its body's frame is taken, when the collider is enabled (attach() takes them again).
 // A trigger reports overlaps and does not push. The object's layer is the collider's
-// layer (PhysicsScene2D::set_layers_collide). A collider whose size is not finite and
-// positive stays out of the simulation, with an error line.
+// layer (PhysicsScene2D::set_layers_collide). A collider whose size or place is not
+// finite or beyond the bounds in pose_2d.h stays out of the simulation, with an error line.
 #pragma once
 
 #include <functional>

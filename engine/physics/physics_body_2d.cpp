@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-bool finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool within(Vector2 v, float limit) { return engine::within(v.x, limit) && engine::within(v.y, limit); }
 
 b2BodyType box2d_type(BodyType2D type) {
   switch (type) {
@@ -29,8 +29,8 @@ b2BodyType box2d_type(BodyType2D type) {
 
 void PhysicsBody2D::on_enable() {
   const Pose2D pose = Pose2D::of(transform());
-  if (!pose.finite()) {
-    log_error("PhysicsBody2D on \"" + name() + "\": position is not finite; left out of the physics");
+  if (!pose.usable()) {
+    log_error("PhysicsBody2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; left out of the physics");
     return;
   }
   PhysicsScene2D& scene = PhysicsScene2D::of(world());
@@ -38,9 +38,9 @@ void PhysicsBody2D::on_enable() {
   definition.type = box2d_type(body_type_);
   definition.position.Set(pose.x, pose.y);
   definition.angle = pose.radians();
-  definition.gravityScale = std::isfinite(gravity_scale_) ? gravity_scale_ : 1;
+  definition.gravityScale = std::isfinite(gravity_scale_) ? std::clamp(gravity_scale_, -1000.0f, 1000.0f) : 1;
   definition.fixedRotation = fixed_rotation_;
-  definition.linearDamping = std::isfinite(linear_damping_) && linear_damping_ > 0 ? linear_damping_ : 0;
+  definition.linearDamping = linear_damping_ > 0 ? std::min(linear_damping_, 1e6f) : 0;
   definition.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
   body_ = scene.simulation().CreateBody(&definition);
   pose_ = pose;
@@ -71,16 +71,16 @@ Vector2 PhysicsBody2D::velocity() const {
 }
 
 void PhysicsBody2D::set_velocity(Vector2 velocity) {
-  if (!finite(velocity)) {
-    log_error("PhysicsBody2D on \"" + name() + "\": velocity is not finite; kept as it was");
+  if (!within(velocity, kMaxSpeed2D)) {
+    log_error("PhysicsBody2D on \"" + name() + "\": velocity is not finite or above 1,000,000; kept as it was");
     return;
   }
   if (body_ != nullptr) body_->SetLinearVelocity({velocity.x, velocity.y});
 }
 
 void PhysicsBody2D::add_force(Vector2 force, ForceMode2D mode) {
-  if (!finite(force)) {
-    log_error("PhysicsBody2D on \"" + name() + "\": force is not finite; ignored");
+  if (!within(force, kMaxForce2D)) {
+    log_error("PhysicsBody2D on \"" + name() + "\": force is not finite or above 1e9; ignored");
     return;
   }
   if (body_ == nullptr) return;
@@ -102,8 +102,8 @@ void PhysicsBody2D::pull_pose() {
   if (body_ == nullptr) return;
   const Pose2D pose = Pose2D::of(transform());
   if (pose == pose_) return;
-  if (!pose.finite()) {
-    if (!warned_pose_) log_error("PhysicsBody2D on \"" + name() + "\": position is not finite; the body stays where it was");
+  if (!pose.usable()) {
+    if (!warned_pose_) log_error("PhysicsBody2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; the body stays where it was");
     warned_pose_ = true;
     return;
   }

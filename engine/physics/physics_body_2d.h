@@ -8,8 +8,8 @@
 // The colliders of the same object and of its children (down to another body) become the
 // body's shapes. The body starts at the
 // transform's pose; after every step a dynamic or kinematic body's pose is written
-// back to the transform. Values that are not finite are refused with an error line and
-// leave the body as it was.
+// back to the transform. Values that are not finite or beyond the bounds in pose_2d.h are
+// refused with an error line and leave the body as it was.
 #pragma once
 
 #include "engine/core/component.h"

@@ -194,8 +194,37 @@ TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
   lost.add_component<CircleCollider2D>();
   lost.add_component<PhysicsBody2D>();
   run_seconds(world, 0.1);
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"lost\": position is not finite; left out"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"lost\": position is not finite or beyond 10,000,000 units; left out"));
 
   PhysicsScene2D::of(world).set_gravity({0, kNaN});
   EXPECT_EQ(PhysicsScene2D::of(world).gravity().y, -9.81f);
+}
+
+TEST(Physics2D, HugeValuesThatWouldStopBox2DAreRefusedWithAnError) {
+  // Each of these once ended the process in one of Box2D's own checks.
+  auto errors = std::make_shared<engine::CaptureSink>();
+  engine::ScopedLogSink sink(errors);
+  engine::World world;
+  SceneObject& giant = box(world, "giant", {0, 0, 0}, {1e30f, 1e30f});
+  giant.add_component<PhysicsBody2D>();
+  SceneObject& far = world.create_object("far");
+  far.transform().set_position({1e30f, 3e38f, 0});
+  far.add_component<CircleCollider2D>();
+  far.add_component<PhysicsBody2D>();
+  SceneObject& heavy = box(world, "heavy", {0, 5, 0}, {1, 1});
+  heavy.get_component<BoxCollider2D>()->density_ = 1e30f;
+  heavy.get_component<BoxCollider2D>()->attach();
+  heavy.add_component<PhysicsBody2D>()->add_force({0, 1e30f});
+  heavy.get_component<PhysicsBody2D>()->set_velocity({1e30f, 0});
+  PhysicsScene2D::of(world).set_gravity({0, -1e38f});
+  run_seconds(world, 1);
+
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "BoxCollider2D on \"giant\": size must be finite, from 0.01 to 200,000"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"far\": position is not finite or beyond"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "force is not finite or above 1e9"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "velocity is not finite or above 1,000,000"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "gravity must be finite and at most 1,000,000"));
+  EXPECT_TRUE(std::isfinite(heavy.transform().position().y)) << "the heavy crate fell as any other";
+  EXPECT_LT(heavy.transform().position().y, 5.0f);
+  EXPECT_TRUE(PhysicsScene2D::of(world).overlap_circle_all({0, 0}, 1e30f).empty());
 }
