@@ -19,6 +19,9 @@ namespace {
 // A half size or radius the simulation can compute a mass for.
 bool usable_extent(float v) { return v > 0 && v <= kMaxExtent2D; }
 
+// A body that is not a collider's own static one belongs to a PhysicsBody2D.
+PhysicsBody2D& body_of(b2Body& body) { return *reinterpret_cast<PhysicsBody2D*>(body.GetUserData().pointer); }
+
 }  // namespace
 
 PhysicsBody2D* Collider2D::body() const {
@@ -87,8 +90,9 @@ void Collider2D::attach() {
   make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, angle, [&](const b2Shape& shape) {
     b2FixtureDef fixture;
     fixture.shape = &shape;
-    // Held where masses stay computable: none, or from a thousandth to a million.
-    fixture.density = !(density_ > 0) ? 0 : std::clamp(density_, 1e-3f, 1e6f);
+    // Box2D's own mass sums lose a small shape far from its body's origin and then stop
+    // the process; the body computes its mass itself (PhysicsBody2D::refresh_mass).
+    fixture.density = 0;
     fixture.friction = std::clamp(friction_, 0.0f, 1.0f);
     fixture.isSensor = is_trigger_;
     fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
@@ -100,14 +104,20 @@ void Collider2D::attach() {
     return;
   }
   body_ = target;
+  if (!own_body_) body_of(*body_).refresh_mass();
 }
+
+float Collider2D::mass_density() const { return !(density_ > 0) ? 0 : std::clamp(density_, 1e-3f, 1e6f); }
 
 void Collider2D::detach() {
   if (fixture_ != nullptr) {
-    if (own_body_)
+    if (own_body_) {
       body_->GetWorld()->DestroyBody(body_);
-    else
+    } else {
       body_->DestroyFixture(fixture_);
+      fixture_ = nullptr;
+      body_of(*body_).refresh_mass();
+    }
   }
   fixture_ = nullptr;
   body_ = nullptr;

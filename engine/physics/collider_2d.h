@@ -46,6 +46,7 @@ class Collider2D : public Component {
   void attach();  // (re)builds the shape on the current body
   void detach();  // removes it
   bool owns_body() const { return own_body_; }
+  float mass_density() const;  // density_ held to what the mass sums can use (0: no mass)
   void sync_static_pose();  // a static collider follows its transform
 
  protected:

@@ -1,6 +1,8 @@
 #include "engine/physics/physics_body_2d.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -88,6 +90,73 @@ void PhysicsBody2D::add_force(Vector2 force, ForceMode2D mode) {
     body_->ApplyLinearImpulseToCenter({force.x, force.y}, true);
   else
     body_->ApplyForceToCenter({force.x, force.y}, true);
+}
+
+namespace {
+
+struct MassPart {
+  double mass;
+  double x, y;     // centroid in body coordinates
+  double inertia;  // about the centroid
+};
+
+// A shape's mass, centroid and inertia about that centroid, computed about the centroid
+// so that a small shape far from the body's origin keeps its precision.
+MassPart mass_of(const b2Shape& shape, double density) {
+  if (shape.GetType() == b2Shape::e_circle) {
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    const double r = circle.m_radius, m = density * b2_pi * r * r;
+    return {m, circle.m_p.x, circle.m_p.y, m * r * r / 2};
+  }
+  const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+  double cx = 0, cy = 0;
+  for (int i = 0; i < polygon.m_count; ++i) cx += polygon.m_vertices[i].x, cy += polygon.m_vertices[i].y;
+  cx /= polygon.m_count, cy /= polygon.m_count;
+  double area = 0, ax = 0, ay = 0, second = 0;  // relative to the vertex mean
+  for (int i = 0; i < polygon.m_count; ++i) {
+    const b2Vec2 p = polygon.m_vertices[i], q = polygon.m_vertices[(i + 1) % polygon.m_count];
+    const double px = p.x - cx, py = p.y - cy, qx = q.x - cx, qy = q.y - cy;
+    const double cross = px * qy - py * qx;
+    area += cross / 2;
+    ax += (px + qx) * cross / 6;
+    ay += (py + qy) * cross / 6;
+    second += cross * (px * px + px * qx + qx * qx + py * py + py * qy + qy * qy) / 12;
+  }
+  if (!(area > 0)) return {0, cx, cy, 0};
+  const double ox = ax / area, oy = ay / area;  // centroid relative to the vertex mean
+  const double m = density * area;
+  return {m, cx + ox, cy + oy, density * second - m * (ox * ox + oy * oy)};
+}
+
+}  // namespace
+
+void PhysicsBody2D::refresh_mass() {
+  if (body_ == nullptr || body_type_ != BodyType2D::dynamic) return;
+  std::vector<MassPart> parts;
+  double mass = 0, cx = 0, cy = 0;
+  for (b2Fixture* f = body_->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+    const auto* collider = reinterpret_cast<const Collider2D*>(f->GetUserData().pointer);
+    const double density = collider->mass_density();
+    if (density <= 0) continue;
+    parts.push_back(mass_of(*f->GetShape(), density));
+    mass += parts.back().mass, cx += parts.back().mass * parts.back().x, cy += parts.back().mass * parts.back().y;
+  }
+  if (!(mass > 0)) {
+    body_->ResetMassData();  // no shape with mass: Box2D's unit mass at the origin
+    return;
+  }
+  cx /= mass, cy /= mass;
+  double inertia = 0;  // about the centre of mass
+  for (const MassPart& p : parts) inertia += p.inertia + p.mass * ((p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy));
+  b2MassData data;
+  data.mass = static_cast<float>(mass);
+  data.center.Set(static_cast<float>(cx), static_cast<float>(cy));
+  // Box2D takes the inertia about the origin and subtracts mass x |centre|^2 in floats;
+  // what it is given must stay positive after that subtraction.
+  const float shift = data.mass * b2Dot(data.center, data.center);
+  data.I = static_cast<float>(inertia + mass * (cx * cx + cy * cy));
+  if (!(data.I - shift > 0)) data.I = shift + std::max(static_cast<float>(inertia), shift * 1e-5f + 1e-30f);
+  body_->SetMassData(&data);
 }
 
 float PhysicsBody2D::mass() const { return body_ != nullptr ? body_->GetMass() : 0; }

@@ -200,6 +200,27 @@ TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
   EXPECT_EQ(PhysicsScene2D::of(world).gravity().y, -9.81f);
 }
 
+TEST(Physics2D, MassComesFromTheShapesEvenForASmallOneFarFromItsBody) {
+  engine::World world;
+  SceneObject& crate = falling_box(world, {0, 0, 0});
+  EXPECT_NEAR(crate.get_component<PhysicsBody2D>()->mass(), 1.0f, 1e-6f);
+  crate.add_component<CircleCollider2D>()->density_ = 2;
+  crate.get_component<CircleCollider2D>()->attach();
+  EXPECT_NEAR(crate.get_component<PhysicsBody2D>()->mass(), 1 + 2 * engine::kPi * 0.25f, 1e-5f);
+
+  // Box2D's own sums lose this one (and stop the process); ours keep it.
+  SceneObject& far = world.create_object("far");
+  auto& speck = *far.add_component<BoxCollider2D>();
+  speck.size_ = {0.02f, 0.02f};
+  speck.offset_ = {1000, 0};
+  speck.attach();
+  auto& body = *far.add_component<PhysicsBody2D>();
+  EXPECT_NEAR(body.mass(), 0.0004f, 4e-6f) << "within the precision of float corners at 1000";
+  run_seconds(world, 0.5);
+  EXPECT_TRUE(std::isfinite(far.transform().position().y));
+  EXPECT_LT(far.transform().position().y, 0.0f);
+}
+
 TEST(Physics2D, HugeValuesThatWouldStopBox2DAreRefusedWithAnError) {
   // Each of these once ended the process in one of Box2D's own checks.
   auto errors = std::make_shared<engine::CaptureSink>();
