@@ -93,7 +93,7 @@ void Collider2D::attach() {
     // Box2D's own mass sums lose a small shape far from its body's origin and then stop
     // the process; the body computes its mass itself (PhysicsBody2D::refresh_mass).
     fixture.density = 0;
-    fixture.friction = std::clamp(friction_, 0.0f, 1.0f);
+    fixture.friction = friction_ >= 0 ? std::min(friction_, 1.0f) : 0;  // not a number: 0
     fixture.isSensor = is_trigger_;
     fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
     fixture_ = target->CreateFixture(&fixture);

@@ -232,20 +232,21 @@ TEST(Physics2D, HugeValuesThatWouldStopBox2DAreRefusedWithAnError) {
   far.transform().set_position({1e30f, 3e38f, 0});
   far.add_component<CircleCollider2D>();
   far.add_component<PhysicsBody2D>();
+  box(world, "ground", {0, 0, 0}, {20, 1});
   SceneObject& heavy = box(world, "heavy", {0, 5, 0}, {1, 1});
   heavy.get_component<BoxCollider2D>()->density_ = 1e30f;
+  heavy.get_component<BoxCollider2D>()->friction_ = kNaN;
   heavy.get_component<BoxCollider2D>()->attach();
   heavy.add_component<PhysicsBody2D>()->add_force({0, 1e30f});
   heavy.get_component<PhysicsBody2D>()->set_velocity({1e30f, 0});
   PhysicsScene2D::of(world).set_gravity({0, -1e38f});
-  run_seconds(world, 1);
+  run_seconds(world, 2);
 
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "BoxCollider2D on \"giant\": size must be finite, from 0.01 to 200,000"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"far\": position is not finite or beyond"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "force is not finite or above 1e9"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "velocity is not finite or above 1,000,000"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "gravity must be finite and at most 1,000,000"));
-  EXPECT_TRUE(std::isfinite(heavy.transform().position().y)) << "the heavy crate fell as any other";
-  EXPECT_LT(heavy.transform().position().y, 5.0f);
+  EXPECT_NEAR(heavy.transform().position().y, 1.0f, 0.02f) << "the heavy crate fell and landed as any other";
   EXPECT_TRUE(PhysicsScene2D::of(world).overlap_circle_all({0, 0}, 1e30f).empty());
 }
