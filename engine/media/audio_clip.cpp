@@ -1,10 +1,12 @@
 #include "engine/media/audio_clip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <sndfile.h>
 
+#include "engine/core/log.h"
 #include "engine/io/file_util.h"
 
 namespace engine {
@@ -101,6 +103,12 @@ LoadResult<std::shared_ptr<AudioClip>> AudioClip::decode(std::span<const std::ui
                                                            std::to_string(info.frames) + " frames");
   if (const std::uint64_t missing = wav_bytes_missing(bytes); missing > 0)
     return clip_error(LoadErrorCode::kTruncated, name, "cut short: its sound data lacks " + std::to_string(missing) + " bytes");
+  // Float files may hold values that are not numbers; the mixer's sums must stay numbers.
+  std::size_t silenced = 0;
+  for (float& sample : samples)
+    if (!std::isfinite(sample)) sample = 0, ++silenced;
+  if (silenced > 0)
+    log_warning("audio clip \"" + name + "\": " + std::to_string(silenced) + " samples were not numbers; silenced");
   auto clip = std::make_shared<AudioClip>(std::move(samples), info.channels, info.samplerate);
   clip->set_name(std::move(name));
   return clip;
