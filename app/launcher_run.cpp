@@ -9,6 +9,10 @@
 #include "engine/core/log.h"
 #include "engine/device/java_bridge.h"
 #include "engine/io/resources.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/media_types.h"
+#include "engine/navigation/navigation_types.h"
+#include "engine/physics/physics_types.h"
 #include "engine/render/render_assets.h"
 #include "engine/render/render_target.h"
 #include "engine/render/sprite_atlas.h"
@@ -147,6 +151,10 @@ void register_shell_types() {
   engine::register_scene_types();
   engine::register_ui_types();
   engine::register_anim_types();
+  engine::register_audio_asset_kind();
+  engine::register_media_types();
+  engine::register_navigation_types();
+  engine::register_physics_types();
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();

@@ -96,10 +96,11 @@ class Component : public Object {
   virtual void on_became_visible() {}        // a renderer of this object came into view
   virtual void on_became_invisible() {}      // ... went out of view
   // Contacts, sent by the physics layer after the physics step that found them to every
-  // component of the objects involved.
-  virtual void on_trigger_enter_2d(Collider2D& other) { static_cast<void>(other); }           // a 2D trigger began to overlap
-  virtual void on_collision_enter_2d(const Collision2D& collision) { static_cast<void>(collision); }  // two solid 2D colliders began to touch
-  virtual void on_trigger_enter(Collider3D& other) { static_cast<void>(other); }              // a 3D trigger volume began to overlap
+  // component of the objects involved: a 2D trigger began to overlap, two solid 2D
+  // colliders began to touch, a 3D trigger volume began to overlap.
+  virtual void on_trigger_enter_2d(Collider2D& other) { static_cast<void>(other); }
+  virtual void on_collision_enter_2d(const Collision2D& collision) { static_cast<void>(collision); }
+  virtual void on_trigger_enter(Collider3D& other) { static_cast<void>(other); }
 
  private:
   friend class SceneObject;

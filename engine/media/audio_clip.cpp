@@ -1,10 +1,12 @@
 #include "engine/media/audio_clip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <sndfile.h>
 
+#include "engine/core/log.h"
 #include "engine/io/file_util.h"
 
 namespace engine {
@@ -54,7 +56,9 @@ std::uint64_t wav_bytes_missing(std::span<const std::uint8_t> bytes) {
   while (at + 8 <= bytes.size()) {
     const std::uint64_t size = little_endian_32(bytes.data() + at + 4);
     const std::uint64_t left = bytes.size() - at - 8;
-    if (std::memcmp(bytes.data() + at, "data", 4) == 0) return size > left ? size - left : 0;
+    // A size of 0 or all ones is how a writer that could not seek back says "unknown".
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+      return size != 0 && size != 0xFFFFFFFFu && size > left ? size - left : 0;
     at += 8 + static_cast<std::size_t>(std::min<std::uint64_t>(size + (size & 1), left));
   }
   return 0;
@@ -99,6 +103,12 @@ LoadResult<std::shared_ptr<AudioClip>> AudioClip::decode(std::span<const std::ui
                                                            std::to_string(info.frames) + " frames");
   if (const std::uint64_t missing = wav_bytes_missing(bytes); missing > 0)
     return clip_error(LoadErrorCode::kTruncated, name, "cut short: its sound data lacks " + std::to_string(missing) + " bytes");
+  // Float files may hold values that are not numbers; the mixer's sums must stay numbers.
+  std::size_t silenced = 0;
+  for (float& sample : samples)
+    if (!std::isfinite(sample)) sample = 0, ++silenced;
+  if (silenced > 0)
+    log_warning("audio clip \"" + name + "\": " + std::to_string(silenced) + " samples were not numbers; silenced");
   auto clip = std::make_shared<AudioClip>(std::move(samples), info.channels, info.samplerate);
   clip->set_name(std::move(name));
   return clip;

@@ -56,6 +56,8 @@ void AudioMixer::mix_due() {
   const std::int64_t elapsed_ns = world_.time().unscaled_time_ns() - start_ns_;
   // Exact frame counts from integer time: 48,000 per second, never drifting.
   const std::int64_t due = elapsed_ns / 1'000'000'000 * kSampleRate + elapsed_ns % 1'000'000'000 * kSampleRate / 1'000'000'000;
+  // After a long stall (a suspended app) the stream skips ahead instead of mixing hours.
+  if (due - mixed_frames_ > kMaxBlockFrames) mixed_frames_ = due - kMaxBlockFrames;
   if (due > mixed_frames_) mix(static_cast<std::size_t>(due - mixed_frames_));
 }
 

@@ -9,7 +9,8 @@
 //
 // Mixing is linear: clip samples (resampled linearly to the mixer's rate; mono to both
 // sides, a third channel on dropped) times the voice volume times the source volume,
-// summed, and held to [-1, 1] at the outputs. Voices of a source that is gone end.
+// summed, and held to [-1, 1] at the outputs. Voices of a source that is gone end. A
+// frame longer than a second (a suspended app) mixes its last second only.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class AudioMixer final : public WorldExtension {
  public:
   static constexpr int kSampleRate = 48000;
   static constexpr int kChannels = 2;
+  static constexpr std::int64_t kMaxBlockFrames = kSampleRate;  // one frame mixes at most a second
 
   explicit AudioMixer(World& world);
   ~AudioMixer() override;

@@ -10,7 +10,12 @@
 
 namespace engine {
 
+void AudioSource::warn_if_volume_is_nan() const {
+  if (std::isnan(volume_)) log_error("AudioSource on \"" + name() + "\": volume is not a number; playing silently");
+}
+
 void AudioSource::play() {
+  warn_if_volume_is_nan();
   AudioMixer& mixer = AudioMixer::of(world());
   mixer.stop_source(*this, false);
   if (!clip_) return;
@@ -32,6 +37,7 @@ void AudioSource::play_one_shot(std::shared_ptr<AudioClip> clip, float volume_sc
     return;
   }
   if (!clip) return;
+  warn_if_volume_is_nan();
   AudioMixer::of(world()).play({std::move(clip), this, std::clamp(volume_scale, 0.0f, 1.0f), 0, false, true});
 }
 

@@ -3,7 +3,8 @@
 //   AudioSource   a clip of its own (play, stop, loop, is_playing) and one-shots that
 //                 overlap anything already playing, all scaled by its volume
 //
-// Volumes are held to [0, 1]; one that is not a number is refused with an error line.
+// Volumes are held to [0, 1]; a one-shot volume that is not a number is refused with an
+// error line, a source volume that is not one plays silently with an error line.
 // Destroying the source ends its sounds.
 #pragma once
 
@@ -33,6 +34,9 @@ class AudioSource final : public Component {
  protected:
   void on_enable() override;
   void on_destroy() override;
+
+ private:
+  void warn_if_volume_is_nan() const;
 };
 
 }  // namespace engine

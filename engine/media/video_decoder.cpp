@@ -29,7 +29,10 @@ struct VideoDecoder::State {
   AVPacket* packet = nullptr;
   AVFrame* next = nullptr;     // decoded, not yet presented
   AVFrame* current = nullptr;  // the frame convert() uses
+  AVFrame* converted = nullptr;  // lends convert()'s pixel image to the scaler
   SwsContext* scaler = nullptr;
+  int scaler_width = 0, scaler_height = 0;  // what the scaler was made for
+  AVPixelFormat scaler_format = AV_PIX_FMT_NONE;
   int stream = -1;
   double time_base = 0;        // seconds per timestamp unit
   std::int64_t start = 0;      // the stream's first timestamp
@@ -37,6 +40,7 @@ struct VideoDecoder::State {
 
   ~State() {
     sws_freeContext(scaler);
+    av_frame_free(&converted);
     av_frame_free(&current);
     av_frame_free(&next);
     av_packet_free(&packet);
@@ -49,6 +53,13 @@ VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : state_(std::move(stat
 VideoDecoder::~VideoDecoder() = default;
 
 LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& path) {
+  // The library's own console lines would bypass the engine's log, and may come from
+  // its worker threads; failures are reported through the results below instead.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  static_cast<void>(quiet);
   auto state = std::make_unique<State>();
   const auto fail = [&](LoadErrorCode code, const std::string& why) {
     return load_error(code, "video \"" + path + "\": " + why);
@@ -79,6 +90,7 @@ LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& 
   state->packet = av_packet_alloc();
   state->next = av_frame_alloc();
   state->current = av_frame_alloc();
+  state->converted = av_frame_alloc();
   state->time_base = av_q2d(stream->time_base);
   state->start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(state)));
@@ -150,12 +162,42 @@ void VideoDecoder::convert(PixelImage& pixels) {
   const AVFrame* frame = s.current;
   if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide) return;
   if (pixels.width() != frame->width || pixels.height() != frame->height) pixels = PixelImage(frame->width, frame->height);
-  s.scaler = sws_getCachedContext(s.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (s.scaler == nullptr) return;
-  std::uint8_t* destination[4] = {reinterpret_cast<std::uint8_t*>(pixels.row(0)), nullptr, nullptr, nullptr};
-  const int strides[4] = {frame->width * 4, 0, 0, 0};
-  sws_scale(s.scaler, frame->data, frame->linesize, 0, frame->height, destination, strides);
+  const auto format = static_cast<AVPixelFormat>(frame->format);
+  if (s.scaler == nullptr || s.scaler_width != frame->width || s.scaler_height != frame->height || s.scaler_format != format) {
+    sws_freeContext(s.scaler);
+    s.scaler = sws_alloc_context();
+    if (s.scaler == nullptr) return;
+    av_opt_set_int(s.scaler, "srcw", frame->width, 0);
+    av_opt_set_int(s.scaler, "srch", frame->height, 0);
+    av_opt_set_int(s.scaler, "src_format", format, 0);
+    av_opt_set_int(s.scaler, "dstw", frame->width, 0);
+    av_opt_set_int(s.scaler, "dsth", frame->height, 0);
+    av_opt_set_int(s.scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
+    av_opt_set_int(s.scaler, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(s.scaler, "threads", 0, 0);  // slices converted side by side
+    if (sws_init_context(s.scaler, nullptr, nullptr) < 0) {
+      sws_freeContext(s.scaler);
+      s.scaler = nullptr;
+      return;
+    }
+    s.scaler_width = frame->width;
+    s.scaler_height = frame->height;
+    s.scaler_format = format;
+  }
+  // The frame interface is the one that spreads slices over the scaler's threads; it
+  // wants a counted buffer, so the pixel image is lent as one that frees nothing.
+  const std::size_t bytes = pixels.pixels().size() * sizeof(Rgba8);
+  auto* data = reinterpret_cast<std::uint8_t*>(pixels.row(0));
+  AVFrame* target = s.converted;
+  target->buf[0] = av_buffer_create(data, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
+  if (target->buf[0] == nullptr) return;
+  target->width = frame->width;
+  target->height = frame->height;
+  target->format = AV_PIX_FMT_RGBA;
+  target->data[0] = data;
+  target->linesize[0] = frame->width * 4;
+  sws_scale_frame(s.scaler, target, frame);
+  av_frame_unref(target);
 }
 
 bool VideoDecoder::rewind() {

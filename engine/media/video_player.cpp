@@ -9,9 +9,10 @@
 namespace engine {
 namespace {
 
-// Frames shown in one engine frame at most; beyond it the video skips ahead, so a huge
-// playback speed on a looping clip cannot hold the frame up.
-constexpr int kMaxFramesPerStep = 10'000;
+// Frames shown in one engine frame at most; beyond it the video falls behind instead of
+// holding the frame up. Speeds above the fastest are held there.
+constexpr int kMaxFramesPerStep = 600;
+constexpr float kMaxPlaybackSpeed = 100;
 
 std::string path_of(const std::string& url) {
   constexpr std::string_view kFileScheme = "file://";
@@ -30,6 +31,11 @@ int VideoPlayer::height() const { return decoder_ ? decoder_->height() : 0; }
 
 void VideoPlayer::on_create() {
   if (play_on_awake_ && !url_.empty()) play();
+}
+
+void VideoPlayer::on_first_frame() {
+  // A source address set by another component's creation hook starts playing here.
+  if (play_on_awake_ && !url_.empty() && !decoder_) play();
 }
 
 void VideoPlayer::fail(const std::string& message) {
@@ -57,7 +63,8 @@ void VideoPlayer::prepare() {
   }
   decoder_ = std::move(opened.value());
   opened_url_ = url_;
-  texture_ = std::make_shared<Texture2D>(decoder_->width(), decoder_->height());
+  texture_ = std::make_shared<VideoTexture>();
+  texture_->frame_pixels() = PixelImage(decoder_->width(), decoder_->height());
   prepared_ = true;
   announce_prepared_ = true;
 }
@@ -87,10 +94,12 @@ void VideoPlayer::on_frame() {
   }
   if (!playing_ || !decoder_) return;
   float speed = playback_speed_;
-  if (!std::isfinite(speed) || speed < 0) {
-    if (!warned_speed_) log_error("VideoPlayer on \"" + name() + "\": playback speed must be a finite number of at least 0; held at 0");
+  if (!(speed >= 0 && speed <= kMaxPlaybackSpeed)) {
+    if (!warned_speed_)
+      log_error("VideoPlayer on \"" + name() + "\": playback speed must be a number from 0 to 100; " +
+                (speed > kMaxPlaybackSpeed ? "held at 100" : "held at 0"));
     warned_speed_ = true;
-    speed = 0;
+    speed = speed > kMaxPlaybackSpeed ? kMaxPlaybackSpeed : 0;
   }
   advance(static_cast<double>(world().time().delta_time()) * speed);
 }
@@ -99,7 +108,8 @@ void VideoPlayer::advance(double seconds) {
   clock_ += seconds;
   bool shown = false;
   bool restarted = false;  // looped once in this step without a frame in between
-  for (int count = 0; count < kMaxFramesPerStep; ++count) {
+  int count = 0;
+  for (; count < kMaxFramesPerStep; ++count) {
     if (!has_pending_) {
       const VideoDecoder::Next next = decoder_->next_frame(pending_time_);
       if (next == VideoDecoder::Next::error) {
@@ -138,15 +148,14 @@ void VideoPlayer::advance(double seconds) {
       shown = false;
     }
   }
+  if (count == kMaxFramesPerStep) clock_ = last_time_;  // behind: go on from the frame on show
   if (shown) show_current();
 }
 
 void VideoPlayer::show_current() {
-  decoder_->convert(pixels_);
-  if (!texture_ || texture_->width() != pixels_.width() || texture_->height() != pixels_.height())
-    texture_ = std::make_shared<Texture2D>(pixels_.width(), pixels_.height());
-  texture_->set_pixels(pixels_.pixels());
-  texture_->apply();
+  // Straight into the texture: no copy of a frame between decoder and drawing.
+  if (!texture_) texture_ = std::make_shared<VideoTexture>();
+  decoder_->convert(texture_->frame_pixels());
 }
 
 }  // namespace engine

@@ -111,13 +111,14 @@ void NavMesh::index_grid() {
   grid_.clear();
   large_.clear();
   if (triangles_.empty()) return;
-  float min_x = std::numeric_limits<float>::max(), min_z = min_x, max_x = -min_x, max_z = -min_x;
+  bounds_min_ = bounds_max_ = vertex(triangles_.front().v[0]);
   for (const Triangle& t : triangles_)
     for (int v : t.v) {
       const Vector3 p = vertex(v);
-      min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
-      min_z = std::min(min_z, p.z), max_z = std::max(max_z, p.z);
+      bounds_min_ = {std::min(bounds_min_.x, p.x), std::min(bounds_min_.y, p.y), std::min(bounds_min_.z, p.z)};
+      bounds_max_ = {std::max(bounds_max_.x, p.x), std::max(bounds_max_.y, p.y), std::max(bounds_max_.z, p.z)};
     }
+  const float min_x = bounds_min_.x, max_x = bounds_max_.x, min_z = bounds_min_.z, max_z = bounds_max_.z;
   const double width = std::max(1e-3, double(max_x) - min_x), depth = std::max(1e-3, double(max_z) - min_z);
   const double cells = std::clamp<double>(double(triangles_.size()), 1, kMaxCells);
   const double side = std::sqrt(width * depth / cells);
@@ -142,12 +143,13 @@ void NavMesh::index_grid() {
   }
 }
 
+// Held to the grid as doubles: a point far outside it would overflow an int.
 int NavMesh::column_of(float x) const {
-  return std::clamp(static_cast<int>((double(x) - grid_origin_x_) / cell_x_), 0, grid_columns_ - 1);
+  return static_cast<int>(std::clamp((double(x) - grid_origin_x_) / cell_x_, 0.0, double(grid_columns_ - 1)));
 }
 
 int NavMesh::row_of(float z) const {
-  return std::clamp(static_cast<int>((double(z) - grid_origin_z_) / cell_z_), 0, grid_rows_ - 1);
+  return static_cast<int>(std::clamp((double(z) - grid_origin_z_) / cell_z_, 0.0, double(grid_rows_ - 1)));
 }
 
 bool NavMesh::contains_from_above(int t, Vector3 p) const {
@@ -174,12 +176,18 @@ int NavMesh::locate(Vector3 p) const {
 
 NavMesh::Nearest NavMesh::nearest(Vector3 p) const {
   Nearest found;
-  if (!finite(p)) return found;
-  float best = std::numeric_limits<float>::max();
+  if (!finite(p) || triangles_.empty()) return found;
+  // Far-away points are first brought within a mesh's size of it, where the distances
+  // below cannot overflow; the nearest point then stays a good one.
+  const Vector3 size = bounds_max_ - bounds_min_;
+  p = {std::clamp(p.x, bounds_min_.x - size.x - 1, bounds_max_.x + size.x + 1),
+       std::clamp(p.y, bounds_min_.y - size.y - 1, bounds_max_.y + size.y + 1),
+       std::clamp(p.z, bounds_min_.z - size.z - 1, bounds_max_.z + size.z + 1)};
+  float best = std::numeric_limits<float>::infinity();
   for (std::size_t t = 0; t < triangles_.size(); ++t) {
     const Vector3 q = nearest_on(static_cast<int>(t), p);
     const float d = (q - p).sqr_magnitude();
-    if (d < best) best = d, found = {static_cast<int>(t), q};
+    if (found.triangle < 0 || d < best) best = d, found = {static_cast<int>(t), q};
   }
   return found;
 }

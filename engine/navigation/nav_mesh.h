@@ -71,6 +71,7 @@ class NavMesh {
 
   std::vector<Vector3> vertices_;
   std::vector<Triangle> triangles_;         // counter-clockwise seen from above
+  Vector3 bounds_min_, bounds_max_;         // of the triangles' corners
   // A grid over the mesh's bounds seen from above, for locate().
   double grid_origin_x_ = 0, grid_origin_z_ = 0;
   double cell_x_ = 1, cell_z_ = 1;

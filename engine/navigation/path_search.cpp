@@ -162,6 +162,7 @@ NavPath find_path(const NavMesh& mesh, Vector3 start, Vector3 goal) {
   if (mesh.triangle_count() == 0 || !finite(start) || !finite(goal)) return path;
   const Located from = place(mesh, start);
   const Located to = place(mesh, goal);
+  if (from.triangle < 0 || to.triangle < 0 || !finite(from.point) || !finite(to.point)) return path;
   bool reached = false;
   const std::vector<Step> steps = corridor(mesh, from, to, reached);
 

@@ -16,13 +16,18 @@
 namespace engine {
 namespace {
 
-bool positive_finite(float v) { return std::isfinite(v) && v > 0; }
+// A half size or radius the simulation can compute a mass for.
+bool usable_extent(float v) { return v > 0 && v <= kMaxExtent2D; }
+
+// A body that is not a collider's own static one belongs to a PhysicsBody2D.
+PhysicsBody2D& body_of(b2Body& body) { return *reinterpret_cast<PhysicsBody2D*>(body.GetUserData().pointer); }
 
 }  // namespace
 
 PhysicsBody2D* Collider2D::body() const {
-  for (PhysicsBody2D* body : object().get_components<PhysicsBody2D>())
-    if (!body->is_destroying()) return body;
+  for (const Transform* t = &transform(); t != nullptr; t = t->parent())
+    for (PhysicsBody2D* body : t->object().get_components<PhysicsBody2D>())
+      if (!body->is_destroying()) return body;
   return nullptr;
 }
 
@@ -45,19 +50,27 @@ void Collider2D::attach() {
   if (!is_active_and_enabled()) return;
   PhysicsScene2D& scene = PhysicsScene2D::of(world());
   const Vector3 scale3 = transform().lossy_scale();
-  const Vector2 center{offset_.x * scale3.x, offset_.y * scale3.y};
-  if (!std::isfinite(center.x) || !std::isfinite(center.y)) {
-    log_error("Collider2D on \"" + name() + "\": offset or scale is not finite; left out of the physics");
-    return;
-  }
+  Vector2 center{offset_.x * scale3.x, offset_.y * scale3.y};
+  float angle = 0;  // of the shape in its body, radians
   b2Body* target = nullptr;
   if (PhysicsBody2D* owner = body()) {
     target = owner->simulated();
     if (target == nullptr) return;  // the body joins when it is enabled
+    if (&owner->object() != &object()) {
+      // On a child of the body's object: where the child sits in the body's frame.
+      const Pose2D body_pose = Pose2D::of(owner->transform());
+      const Pose2D own = Pose2D::of(transform());
+      const float c = std::cos(-body_pose.radians()), s = std::sin(-body_pose.radians());
+      angle = own.radians() - body_pose.radians();
+      const float ca = std::cos(angle), sa = std::sin(angle);
+      const Vector2 offset{center.x * ca - center.y * sa, center.x * sa + center.y * ca};
+      const Vector2 relative{own.x - body_pose.x, own.y - body_pose.y};
+      center = Vector2{relative.x * c - relative.y * s, relative.x * s + relative.y * c} + offset;
+    }
   } else {
     const Pose2D pose = Pose2D::of(transform());
-    if (!pose.finite()) {
-      log_error("Collider2D on \"" + name() + "\": position is not finite; left out of the physics");
+    if (!pose.usable()) {
+      log_error("Collider2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; left out of the physics");
       return;
     }
     b2BodyDef definition;
@@ -68,11 +81,19 @@ void Collider2D::attach() {
     own_body_ = true;
     static_pose_ = pose;
   }
-  make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, [&](const b2Shape& shape) {
+  if (!within(center.x, kMaxCoordinate2D) || !within(center.y, kMaxCoordinate2D) || !std::isfinite(angle)) {
+    log_error("Collider2D on \"" + name() + "\": offset, position or scale is not finite or too large; left out of the physics");
+    if (own_body_) scene.simulation().DestroyBody(target);
+    own_body_ = false;
+    return;
+  }
+  make_shape({std::fabs(scale3.x), std::fabs(scale3.y)}, center, angle, [&](const b2Shape& shape) {
     b2FixtureDef fixture;
     fixture.shape = &shape;
-    fixture.density = std::max(0.0f, density_);
-    fixture.friction = std::clamp(friction_, 0.0f, 1.0f);
+    // Box2D's own mass sums lose a small shape far from its body's origin and then stop
+    // the process; the body computes its mass itself (PhysicsBody2D::refresh_mass).
+    fixture.density = 0;
+    fixture.friction = friction_ >= 0 ? std::min(friction_, 1.0f) : 0;  // not a number: 0
     fixture.isSensor = is_trigger_;
     fixture.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
     fixture_ = target->CreateFixture(&fixture);
@@ -83,14 +104,20 @@ void Collider2D::attach() {
     return;
   }
   body_ = target;
+  if (!own_body_) body_of(*body_).refresh_mass();
 }
+
+float Collider2D::mass_density() const { return !(density_ > 0) ? 0 : std::clamp(density_, 1e-3f, 1e6f); }
 
 void Collider2D::detach() {
   if (fixture_ != nullptr) {
-    if (own_body_)
+    if (own_body_) {
       body_->GetWorld()->DestroyBody(body_);
-    else
+    } else {
       body_->DestroyFixture(fixture_);
+      fixture_ = nullptr;
+      body_of(*body_).refresh_mass();
+    }
   }
   fixture_ = nullptr;
   body_ = nullptr;
@@ -101,8 +128,8 @@ void Collider2D::sync_static_pose() {
   if (!own_body_ || body_ == nullptr) return;
   const Pose2D pose = Pose2D::of(transform());
   if (pose == static_pose_) return;
-  if (!pose.finite()) {
-    if (!warned_pose_) log_error("Collider2D on \"" + name() + "\": position is not finite; the collider stays where it was");
+  if (!pose.usable()) {
+    if (!warned_pose_) log_error("Collider2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; the collider stays where it was");
     warned_pose_ = true;
     return;
   }
@@ -110,24 +137,26 @@ void Collider2D::sync_static_pose() {
   static_pose_ = pose;
 }
 
-bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const {
+bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, float angle,
+                               const std::function<void(const b2Shape&)>& use) const {
   const float half_x = size_.x * scale.x * 0.5f;
   const float half_y = size_.y * scale.y * 0.5f;
   // Box2D needs some thickness to build a polygon.
-  if (!positive_finite(half_x) || !positive_finite(half_y) || half_x < b2_linearSlop || half_y < b2_linearSlop) {
-    log_error("BoxCollider2D on \"" + name() + "\": size must be finite and larger than 0.01; left out of the physics");
+  if (!usable_extent(half_x) || !usable_extent(half_y) || half_x < b2_linearSlop || half_y < b2_linearSlop) {
+    log_error("BoxCollider2D on \"" + name() + "\": size must be finite, from 0.01 to 200,000; left out of the physics");
     return false;
   }
   b2PolygonShape box;
-  box.SetAsBox(half_x, half_y, {center.x, center.y}, 0);
+  box.SetAsBox(half_x, half_y, {center.x, center.y}, angle);
   use(box);
   return true;
 }
 
-bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const {
+bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, float,
+                                  const std::function<void(const b2Shape&)>& use) const {
   const float r = radius_ * std::max(scale.x, scale.y);
-  if (!positive_finite(r)) {
-    log_error("CircleCollider2D on \"" + name() + "\": radius must be finite and positive; left out of the physics");
+  if (!usable_extent(r)) {
+    log_error("CircleCollider2D on \"" + name() + "\": radius must be finite, above 0 and at most 100,000; left out of the physics");
     return false;
   }
   b2CircleShape circle;

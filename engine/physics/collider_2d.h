@@ -1,16 +1,17 @@
 // collider_2d.h — 2D collider components and what a collision reports.
 //
 //   Collider2D        base: trigger flag, offset, density, friction; attaches its shape to
-//                     the PhysicsBody2D on its object, or to a static body of its own
-//                     when the object has none
+//                     the PhysicsBody2D on its object or the nearest parent, or to a
+//                     static body of its own when there is none
 //   BoxCollider2D     an axis-aligned box of `size` around the offset (before rotation)
 //   CircleCollider2D  a circle of `radius` around the offset
 //   Collision2D       what on_collision_enter_2d receives
 //
-// Sizes are multiplied by the absolute world scale of the object when the collider is
-// enabled. A trigger reports overlaps and does not push. The object's layer is the
-// collider's layer (PhysicsScene2D::set_layers_collide). A collider whose size is not
-// finite and positive stays out of the simulation, with an error line.
+// Sizes are multiplied by the absolute world scale of the object, and a child's place in
+// its body's frame is taken, when the collider is enabled (attach() takes them again).
+// A trigger reports overlaps and does not push. The object's layer is the collider's
+// layer (PhysicsScene2D::set_layers_collide). A collider whose size or place is not
+// finite or beyond the bounds in pose_2d.h stays out of the simulation, with an error line.
 #pragma once
 
 #include <functional>
@@ -38,21 +39,23 @@ class Collider2D : public Component {
   // The body the shape is on (the object's PhysicsBody2D or its own static body); null
   // while out of the simulation.
   b2Body* attached_body() const { return body_; }
-  // The PhysicsBody2D on this object, if any.
+  // The PhysicsBody2D on this object or the nearest parent, if any.
   PhysicsBody2D* body() const;
 
   // ---- For PhysicsBody2D and PhysicsScene2D ----
   void attach();  // (re)builds the shape on the current body
   void detach();  // removes it
   bool owns_body() const { return own_body_; }
+  float mass_density() const;  // density_ held to what the mass sums can use (0: no mass)
   void sync_static_pose();  // a static collider follows its transform
 
  protected:
   void on_enable() override;
   void on_disable() override;
-  // Hands the shape in body coordinates, scaled, to `use`; false (with an error line)
-  // when the collider's values make none.
-  virtual bool make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const = 0;
+  // Hands the shape in body coordinates (scaled, centred and turned by `angle` radians) to
+  // `use`; false (with an error line) when the collider's values make none.
+  virtual bool make_shape(Vector2 scale, Vector2 center, float angle,
+                          const std::function<void(const b2Shape&)>& use) const = 0;
 
  private:
   b2Body* body_ = nullptr;      // what the fixture is on
@@ -68,7 +71,8 @@ class BoxCollider2D final : public Collider2D {
   Vector2 size_{1, 1};  // width and height in local units
 
  protected:
-  bool make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const override;
+  bool make_shape(Vector2 scale, Vector2 center, float angle,
+                  const std::function<void(const b2Shape&)>& use) const override;
 };
 
 class CircleCollider2D final : public Collider2D {
@@ -76,7 +80,8 @@ class CircleCollider2D final : public Collider2D {
   float radius_ = 0.5f;  // in local units (times the larger scale of x and y)
 
  protected:
-  bool make_shape(Vector2 scale, Vector2 center, const std::function<void(const b2Shape&)>& use) const override;
+  bool make_shape(Vector2 scale, Vector2 center, float angle,
+                  const std::function<void(const b2Shape&)>& use) const override;
 };
 
 struct Collision2D {

@@ -5,10 +5,11 @@
 //   ForceMode2D     force (over one step) or impulse (at once)
 //   PhysicsBody2D   type, gravity scale, fixed rotation, damping; velocity and forces
 //
-// The colliders of the same object become the body's shapes. The body starts at the
+// The colliders of the same object and of its children (down to another body) become the
+// body's shapes. The body starts at the
 // transform's pose; after every step a dynamic or kinematic body's pose is written
-// back to the transform. Values that are not finite are refused with an error line and
-// leave the body as it was.
+// back to the transform. Values that are not finite or beyond the bounds in pose_2d.h are
+// refused with an error line and leave the body as it was.
 #pragma once
 
 #include "engine/core/component.h"
@@ -38,6 +39,7 @@ class PhysicsBody2D final : public Component {
   // ---- For colliders and the scene ----
   b2Body* simulated() const { return body_; }
   void pull_pose();  // takes over a transform moved by code
+  void refresh_mass();  // mass, centre and inertia from the shapes, in double precision
   void push_pose();  // writes the simulated pose to the transform
 
  protected:

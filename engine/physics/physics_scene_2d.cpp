@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_body_2d.h"
+#include "engine/physics/pose_2d.h"
 
 namespace engine {
 namespace {
@@ -87,8 +88,8 @@ PhysicsScene2D::~PhysicsScene2D() { world_.remove_frame_service(service_); }
 Vector2 PhysicsScene2D::gravity() const { return to_vector(simulation_->GetGravity()); }
 
 void PhysicsScene2D::set_gravity(Vector2 gravity) {
-  if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y)) {
-    log_error("PhysicsScene2D: gravity must be finite; kept as it was");
+  if (!within(gravity.x, kMaxGravity2D) || !within(gravity.y, kMaxGravity2D)) {
+    log_error("PhysicsScene2D: gravity must be finite and at most 1,000,000; kept as it was");
     return;
   }
   simulation_->SetGravity({gravity.x, gravity.y});
@@ -115,8 +116,9 @@ bool PhysicsScene2D::layers_collide(int layer_a, int layer_b) const {
 std::vector<Collider2D*> PhysicsScene2D::overlap_circle_all(Vector2 center, float radius, LayerMask layers,
                                                             bool include_triggers) const {
   std::vector<Collider2D*> found;
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(radius) || radius < 0) {
-    log_error("PhysicsScene2D: overlap query with a position or radius that is not finite");
+  if (!within(center.x, kMaxCoordinate2D) || !within(center.y, kMaxCoordinate2D) || !(radius >= 0) ||
+      radius > kMaxExtent2D) {
+    log_error("PhysicsScene2D: overlap query with a position or radius that is not finite or out of range");
     return found;
   }
   b2CircleShape circle;

@@ -49,7 +49,7 @@ class PhysicsScene2D final : public WorldExtension {
 
   // ---- Settings ----
   Vector2 gravity() const;
-  void set_gravity(Vector2 gravity);  // refused (error line) when not finite
+  void set_gravity(Vector2 gravity);  // refused (error line) when not finite or too large
   // Whether colliders on these two layers touch; all pairs do by default.
   void set_layers_collide(int layer_a, int layer_b, bool collide);
   bool layers_collide(int layer_a, int layer_b) const;

@@ -35,7 +35,7 @@ bool Robot::touches_solid(Vector2 center, float radius) const {
   auto* scene = world().find_extension<PhysicsScene2D>();
   if (scene == nullptr) return false;
   for (Collider2D* collider : scene->overlap_circle_all(center, radius, what_is_ground_, false))
-    if (&collider->object() != &object()) return true;
+    if (!collider->transform().is_child_of(transform())) return true;  // not the robot's own
   return false;
 }
 

@@ -4,11 +4,11 @@
 //           Move(horizontal, crouch, jump) once per physics step
 //
 // The ground check is a circle at the child object "GroundCheck" (or ground_offset_
-// from the object when there is none) that overlaps a solid collider of another object
-// on a what_is_ground_ layer; the ceiling check is the same at "CeilingCheck". While
-// something is above the head a crouching robot stays crouched. The robot needs a
-// PhysicsBody2D on its object; it faces right at start, and a flip negates the local
-// x scale.
+// from the object when there is none) that overlaps a solid collider outside the
+// robot's own object tree on a what_is_ground_ layer; the ceiling check is the same at
+// "CeilingCheck". While something is above the head a crouching robot stays crouched.
+// The robot needs a PhysicsBody2D on its object; it faces right at start, and a flip
+// negates the local x scale.
 #pragma once
 
 #include "engine/core/component.h"

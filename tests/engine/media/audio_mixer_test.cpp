@@ -74,6 +74,15 @@ TEST_F(AudioMixerTest, AOneShotIsMixedAtItsVolumeFromTheFrameAfterItWasPlayed) {
   EXPECT_EQ(AudioMixer::of(world).voice_count(), 0u) << "the half-second tone has ended";
 }
 
+TEST_F(AudioMixerTest, ARecordingIsAPlayableFileAfterEveryFrameAsIfTheProcessWereKilled) {
+  source->play_one_shot(tone);
+  run(10);
+  // Still open: what a killed process would leave behind.
+  const Heard heard = listen(recording);
+  EXPECT_EQ(heard.frames, 9600);
+  EXPECT_NEAR(heard.peak, 0.125f, 2e-4f);
+}
+
 TEST_F(AudioMixerTest, OneShotsOverlapAndTheSumIsHeldToFullScale) {
   source->volume_ = 1;
   source->play_one_shot(tone);
@@ -110,12 +119,44 @@ TEST_F(AudioMixerTest, TheSourceVolumeStopAndDestructionShapeWhatIsHeard) {
   EXPECT_EQ(AudioMixer::of(world).voice_count(), 0u);
 }
 
-TEST_F(AudioMixerTest, AVolumeThatIsNotANumberIsRefusedWithAnErrorLine) {
+TEST_F(AudioMixerTest, VolumesThatAreNotNumbersAreErrorLinesAndSilence) {
   auto errors = std::make_shared<engine::CaptureSink>();
   engine::ScopedLogSink sink(errors);
   source->play_one_shot(tone, std::numeric_limits<float>::quiet_NaN());
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "AudioSource on \"speaker\": one-shot volume is not a number"));
   EXPECT_EQ(AudioMixer::of(world).voice_count(), 0u);
+
+  source->volume_ = std::numeric_limits<float>::quiet_NaN();
+  source->play_one_shot(tone);
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "AudioSource on \"speaker\": volume is not a number; playing silently"));
+  run(5);
+  AudioMixer::of(world).stop_recording();
+  EXPECT_EQ(listen(recording).peak, 0.0f);
+}
+
+TEST_F(AudioMixerTest, AStallOfAnHourMixesOneSecondNotAnHour) {
+  run(1);
+  world.step(3600);
+  AudioMixer::of(world).stop_recording();
+  EXPECT_EQ(listen(recording).frames, 960 + 48000);
+}
+
+TEST(AudioDevice, AnAttachedOutputGetsEachFramesBlockUntilItIsRemoved) {
+  struct Device final : engine::AudioOutput {
+    std::vector<std::size_t> blocks;  // stereo frames per block
+    void write(std::span<const float> stereo) override { blocks.push_back(stereo.size() / 2); }
+  };
+  engine::World world;
+  auto device = std::make_shared<Device>();
+  AudioMixer::of(world).add_output(device);
+  world.step(0.02);
+  world.step(1.0 / 60);
+  world.step(1.0 / 60);
+  world.step(1.0 / 60);
+  AudioMixer::of(world).remove_output(device.get());
+  world.step(0.02);
+  // 960, then 800 a frame at 60 frames a second with no sample lost to rounding.
+  EXPECT_EQ(device->blocks, (std::vector<std::size_t>{960, 800, 800, 800}));
 }
 
 TEST(AudioRecording, AnUnwritablePathIsAClearError) {

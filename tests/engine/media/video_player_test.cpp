@@ -96,6 +96,20 @@ TEST(VideoPlayer, PlaysOnCreationWhenItsEditorValuesSaySo) {
   world.step(0.25);
   EXPECT_EQ(video->frame(), 2);
   EXPECT_EQ(video->texture()->width(), 64);
+
+  // An address set after creation, as a neighbouring component does in its own hook.
+  auto& later = *world.create_object("later").add_component<VideoPlayer>();
+  EXPECT_FALSE(later.is_playing());
+  later.url_ = fixture("halves.webm");
+  world.step(0.1);
+  EXPECT_TRUE(later.is_playing());
+  EXPECT_EQ(later.frame(), 1) << "0.1 s in at 10 frames a second";
+
+  auto& idle = *world.create_object("idle").add_component<VideoPlayer>();
+  idle.play_on_awake_ = false;
+  idle.url_ = fixture("halves.webm");
+  world.step(0.1);
+  EXPECT_FALSE(idle.is_prepared());
 }
 
 TEST(VideoPlayer, MissingDamagedOrTruncatedFilesAreErrorsNotCrashes) {
@@ -134,7 +148,7 @@ TEST(VideoPlayer, MissingDamagedOrTruncatedFilesAreErrorsNotCrashes) {
   }
 }
 
-TEST(VideoPlayer, APlaybackSpeedThatIsNotANumberHoldsTheFrameWithOneErrorLine) {
+TEST(VideoPlayer, PlaybackSpeedsOutOfRangeAreHeldWithOneErrorLineEach) {
   auto errors = std::make_shared<engine::CaptureSink>();
   engine::ScopedLogSink sink(errors);
   engine::World world;
@@ -145,4 +159,14 @@ TEST(VideoPlayer, APlaybackSpeedThatIsNotANumberHoldsTheFrameWithOneErrorLine) {
   for (int i = 0; i < 5; ++i) world.step(0.1);
   EXPECT_EQ(errors->count(engine::LogLevel::error), 1u);
   EXPECT_LE(video.frame(), 0);
+
+  // Far too fast on a loop: held at 100 times, and each engine frame still ends.
+  VideoPlayer& racer = *world.create_object("racer").add_component<VideoPlayer>();
+  racer.url_ = fixture("halves.webm");
+  racer.is_looping_ = true;
+  racer.playback_speed_ = 1e30f;
+  racer.play();
+  for (int i = 0; i < 5; ++i) world.step(0.1);
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "VideoPlayer on \"racer\": playback speed must be a number from 0 to 100; held at 100"));
+  EXPECT_TRUE(racer.is_playing());
 }

@@ -75,6 +75,8 @@ TEST(PathSearch, NotFiniteOrEmptyInputGivesAnInvalidPath) {
   EXPECT_EQ(find_path(mesh, {nan, 0, 0}, {1, 0, 1}).status, PathStatus::invalid);
   EXPECT_EQ(find_path(mesh, {1, 0, 1}, {1, std::numeric_limits<float>::infinity(), 1}).status, PathStatus::invalid);
   EXPECT_EQ(find_path(build(grid_mesh(0, 0)), {0, 0, 0}, {1, 0, 1}).status, PathStatus::invalid);
+  // Far beyond the mesh but finite: moved onto it.
+  EXPECT_EQ(find_path(mesh, {3e38f, 0, -3e38f}, {1, 0, 1}).status, PathStatus::complete);
 }
 
 TEST(PathSearch, HeightsFollowASlope) {

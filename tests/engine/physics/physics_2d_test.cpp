@@ -144,6 +144,22 @@ TEST(Physics2D, ABodyAddedToAStaticColliderMakesItFallAndRemovingItMakesItStatic
   EXPECT_NE(crate.get_component<BoxCollider2D>()->attached_body(), nullptr) << "back as a static collider";
 }
 
+TEST(Physics2D, CollidersOnChildrenAreShapesOfTheBodyAbove) {
+  engine::World world;
+  box(world, "ground", {0, 0, 0}, {20, 1});
+  SceneObject& cart = world.create_object("cart");
+  cart.transform().set_position({0, 4, 0});
+  SceneObject& wheel = world.create_object("wheel", &cart.transform());
+  wheel.transform().set_local_position({0, -1, 0});
+  wheel.add_component<CircleCollider2D>()->radius_ = 0.5f;
+  wheel.get_component<CircleCollider2D>()->attach();
+  cart.add_component<PhysicsBody2D>()->fixed_rotation_ = true;
+  run_seconds(world, 3);
+  EXPECT_NEAR(cart.transform().position().y, 2.0f, 0.02f) << "the wheel (0.5 under it, radius 0.5) rests on y 0.5";
+  EXPECT_EQ(wheel.get_component<CircleCollider2D>()->attached_body(),
+            cart.get_component<PhysicsBody2D>()->simulated());
+}
+
 TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
   auto errors = std::make_shared<engine::CaptureSink>();
   engine::ScopedLogSink sink(errors);
@@ -178,8 +194,59 @@ TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
   lost.add_component<CircleCollider2D>();
   lost.add_component<PhysicsBody2D>();
   run_seconds(world, 0.1);
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"lost\": position is not finite; left out"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"lost\": position is not finite or beyond 10,000,000 units; left out"));
 
   PhysicsScene2D::of(world).set_gravity({0, kNaN});
   EXPECT_EQ(PhysicsScene2D::of(world).gravity().y, -9.81f);
+}
+
+TEST(Physics2D, MassComesFromTheShapesEvenForASmallOneFarFromItsBody) {
+  engine::World world;
+  SceneObject& crate = falling_box(world, {0, 0, 0});
+  EXPECT_NEAR(crate.get_component<PhysicsBody2D>()->mass(), 1.0f, 1e-6f);
+  crate.add_component<CircleCollider2D>()->density_ = 2;
+  crate.get_component<CircleCollider2D>()->attach();
+  EXPECT_NEAR(crate.get_component<PhysicsBody2D>()->mass(), 1 + 2 * engine::kPi * 0.25f, 1e-5f);
+
+  // Box2D's own sums lose this one (and stop the process); ours keep it.
+  SceneObject& far = world.create_object("far");
+  auto& speck = *far.add_component<BoxCollider2D>();
+  speck.size_ = {0.02f, 0.02f};
+  speck.offset_ = {1000, 0};
+  speck.attach();
+  auto& body = *far.add_component<PhysicsBody2D>();
+  EXPECT_NEAR(body.mass(), 0.0004f, 4e-6f) << "within the precision of float corners at 1000";
+  run_seconds(world, 0.5);
+  EXPECT_TRUE(std::isfinite(far.transform().position().y));
+  EXPECT_LT(far.transform().position().y, 0.0f);
+}
+
+TEST(Physics2D, HugeValuesThatWouldStopBox2DAreRefusedWithAnError) {
+  // Each of these once ended the process in one of Box2D's own checks.
+  auto errors = std::make_shared<engine::CaptureSink>();
+  engine::ScopedLogSink sink(errors);
+  engine::World world;
+  SceneObject& giant = box(world, "giant", {0, 0, 0}, {1e30f, 1e30f});
+  giant.add_component<PhysicsBody2D>();
+  SceneObject& far = world.create_object("far");
+  far.transform().set_position({1e30f, 3e38f, 0});
+  far.add_component<CircleCollider2D>();
+  far.add_component<PhysicsBody2D>();
+  box(world, "ground", {0, 0, 0}, {20, 1});
+  SceneObject& heavy = box(world, "heavy", {0, 5, 0}, {1, 1});
+  heavy.get_component<BoxCollider2D>()->density_ = 1e30f;
+  heavy.get_component<BoxCollider2D>()->friction_ = kNaN;
+  heavy.get_component<BoxCollider2D>()->attach();
+  heavy.add_component<PhysicsBody2D>()->add_force({0, 1e30f});
+  heavy.get_component<PhysicsBody2D>()->set_velocity({1e30f, 0});
+  PhysicsScene2D::of(world).set_gravity({0, -1e38f});
+  run_seconds(world, 2);
+
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "BoxCollider2D on \"giant\": size must be finite, from 0.01 to 200,000"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"far\": position is not finite or beyond"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "force is not finite or above 1e9"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "velocity is not finite or above 1,000,000"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "gravity must be finite and at most 1,000,000"));
+  EXPECT_NEAR(heavy.transform().position().y, 1.0f, 0.02f) << "the heavy crate fell and landed as any other";
+  EXPECT_TRUE(PhysicsScene2D::of(world).overlap_circle_all({0, 0}, 1e30f).empty());
 }

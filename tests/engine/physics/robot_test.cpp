@@ -6,9 +6,11 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/prefab.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_body_2d.h"
 #include "engine/physics/physics_scene_2d.h"
+#include "engine/physics/physics_types.h"
 #include "engine/physics/robot.h"
 
 using engine::BoxCollider2D;
@@ -139,4 +141,30 @@ TEST_F(RobotTest, InputThatIsNotANumberIsTakenAsZeroWithOneErrorLine) {
   driver->horizontal = 7;  // held to 1
   run(0.5);
   EXPECT_NEAR(x(), 5.0f, 0.25f);
+}
+
+TEST(RobotPrefab, AScenePieceFromEditorDataLandsAndRuns) {
+  engine::TypeRegistry types;
+  engine::register_physics_types(types);
+  auto prefab = engine::parse_prefab(R"({"root": {"name": "level", "children": [
+      {"name": "ground", "layer": 6, "transform": {"position": [0, 0, 0]},
+       "components": [{"type": "BoxCollider2D", "fields": {"size": [40, 1], "friction": 0.8}}]},
+      {"name": "hero", "transform": {"position": [0, 3, 0]},
+       "components": [{"type": "BoxCollider2D", "fields": {"size": [0.5, 1]}},
+                      {"type": "PhysicsBody2D", "fields": {"body_type": "Dynamic", "fixed_rotation": true}},
+                      {"type": "Robot", "fields": {"max_speed": 4, "what_is_ground": 64, "ground_offset": [0, -0.55]}}]}]}})",
+                                     types, nullptr);
+  ASSERT_TRUE(prefab) << prefab.error().message;
+  engine::World world;
+  auto level = engine::instantiate(*prefab.value(), world);
+  ASSERT_TRUE(level) << level.error().message;
+  Robot* robot = level.value()->transform().find("hero")->object().get_component<Robot>();
+  ASSERT_NE(robot, nullptr);
+  for (int i = 0; i < 100; ++i) world.step(0.02);
+  EXPECT_TRUE(robot->grounded());
+  EXPECT_NEAR(robot->transform().position().y, 1.0f, 0.02f);
+  Driver& driver = *robot->object().add_component<Driver>();
+  driver.horizontal = 1;
+  for (int i = 0; i < 50; ++i) world.step(0.02);
+  EXPECT_NEAR(robot->transform().position().x, 4.0f, 0.2f);
 }
