@@ -21,6 +21,7 @@
 #include "engine/ui/screen_renderer.h"
 #include "engine/ui/ui_types.h"
 #include "engine/window/display_window.h"
+#include "engine/window/window_sound.h"
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
@@ -195,6 +196,11 @@ int run_launcher(const LauncherOptions& options) {
       return 2;
     }
     window = std::move(opened.value());
+    if (auto sound = engine::WindowSound::open()) {
+      engine::AudioMixer::of(world).add_output(std::move(sound).value());
+    } else {
+      engine::log_info("shell: " + sound.error().message + "; the app runs silent");
+    }
     loop.before_frame = [&] { window->pump(world); };
     loop.after_frame = [&] { window->present(engine::Screen::frame()); };
   }
