@@ -18,10 +18,8 @@ servers run 4 workers. Needs nginx, wrk and the openssl command; writes only to
 a temporary folder.
 TEXT
 }
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  "") usage >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/server_bench_lib.sh"
+bench_args "$@"
 build=$1
 runs=${2:-5}
 seconds=${3:-5}
@@ -43,7 +41,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$here/server_bench_lib.sh"
 bench_prepare "$work"
 chmod -R a+rX "$work/www" "$work/certs"
 head -c 4096 /dev/urandom >"$bench_release/small.ab"

@@ -1,11 +1,19 @@
 # Shared by the shell-server load scripts (sourced, not run): a release folder
 # with the check paths, certificates, a running server and the check load.
+#   bench_args "$@"           --help prints the caller's usage and exits; no BUILD_DIR is an error
 #   bench_prepare WORK        certificates in WORK/certs, release in WORK/www, key and settings
 #   bench_start_server BIN WORK [OPTIONS...]   sets $server_pid and $base (https://127.0.0.1:PORT)
 #   bench_check_script WORK   WORK/check.lua: wrk's server check POST
 #   bench_p99 FILE            the 99th-percentile latency in a wrk --latency report
 
 bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+bench_args() {
+  case "${1:-}" in
+    -h|--help) usage; exit 0 ;;
+    "") usage >&2; exit 2 ;;
+  esac
+}
 
 bench_prepare() {
   local work=$1

@@ -13,10 +13,8 @@ SECONDS (default 10). Needs wrk and the openssl command; writes only to a
 temporary folder, which it removes.
 TEXT
 }
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  "") usage >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/server_bench_lib.sh"
+bench_args "$@"
 build=$1
 seconds=${2:-10}
 server=$build/tools/shell-server
@@ -33,7 +31,6 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== preparing release, certificates, 10 MB and 500 MB files"
-. "$here/server_bench_lib.sh"
 bench_prepare "$work"
 release=$bench_release
 head -c $((10 * 1024 * 1024)) /dev/urandom >"$release/big10.ab"

@@ -16,10 +16,8 @@ idle connections (default 2000) come PER_ADDRESS (default 50) from each of
 Needs wrk and the openssl command; writes only to a temporary folder.
 TEXT
 }
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  "") usage >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/server_bench_lib.sh"
+bench_args "$@"
 build=$1
 seconds=${2:-20}
 idle=${3:-2000}
@@ -42,7 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$here/server_bench_lib.sh"
 bench_prepare "$work"
 bench_start_server "$server" "$work"
 bench_check_script "$work"
