@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 
 #include "tools/release/release_paths.h"
 #include "tools/server/exchange.h"
@@ -64,9 +63,12 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-bool script_path(const std::string& path) {
-  static const std::regex kScript(R"(/[^/]+/php/(checkserver|getablist)\.php)");
-  return std::regex_match(path, kScript);
+// "/<server version>/php/checkserver.php" or ".../getablist.php"
+bool script_path(std::string_view path) {
+  const auto second = path.size() > 1 && path.front() == '/' ? path.find('/', 1) : std::string_view::npos;
+  if (second == std::string_view::npos || second == 1) return false;
+  const auto script = path.substr(second);
+  return script == "/php/checkserver.php" || script == "/php/getablist.php";
 }
 
 }  // namespace
