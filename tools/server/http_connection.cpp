@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kReadBlock = 16 * 1024;
 // Small files go out with their head from one buffer; larger ones in blocks
 // of this size, so a connection never holds more.
-constexpr std::size_t kFileBlock = 256 * 1024;
+constexpr std::size_t kFileBlock = 64 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 Interest wait_for(SSL* ssl, int result) {
