@@ -13,6 +13,7 @@ constexpr std::size_t kReadBlock = 16 * 1024;
 // Small files go out with their head from one buffer; larger ones in blocks
 // of this size, so a connection never holds more.
 constexpr std::size_t kFileBlock = 64 * 1024;
+constexpr std::size_t kKeptReplyBuffer = 8 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 Interest wait_for(SSL* ssl, int result) {
@@ -134,12 +135,14 @@ Interest HttpConnection::expire(TimePoint now) {
 }
 
 bool HttpConnection::read_more(Interest& wait) {
-  const auto size = in_.size();
-  in_.resize(size + kReadBlock);
+  // Read through the stack, so an idle connection keeps only the bytes it was sent.
+  char block[kReadBlock];
   ERR_clear_error();
-  const int result = SSL_read(ssl_, in_.data() + size, static_cast<int>(kReadBlock));
-  in_.resize(size + static_cast<std::size_t>(std::max(result, 0)));
-  if (result > 0) return true;
+  const int result = SSL_read(ssl_, block, static_cast<int>(sizeof block));
+  if (result > 0) {
+    in_.append(block, static_cast<std::size_t>(result));
+    return true;
+  }
   wait = wait_for(ssl_, result);
   return false;
 }
@@ -227,7 +230,8 @@ void HttpConnection::start_reply(Reply reply, TimePoint now) {
 
 Interest HttpConnection::finish_reply(TimePoint now) {
   file_ = UniqueFd();
-  if (out_.capacity() > kReadBlock) std::string().swap(out_);  // idle connections hold no blocks
+  // An idle connection keeps a reply buffer only as large as a small reply.
+  if (out_.capacity() > kKeptReplyBuffer) std::string().swap(out_);
   out_.clear();
   out_sent_ = 0;
   phase_ = Phase::kHead;
