@@ -14,7 +14,7 @@ usage: bench/tools/nginx_compare.sh BUILD_DIR [RUNS] [SECONDS]
 BUILD_DIR holds tools/shell-server. RUNS interleaved rounds (default 5) of
 SECONDS-long wrk runs (default 5), each round: shell-server small, nginx small,
 shell-server large, nginx large (4 KiB and 64 MiB files, wrk -t4 -c4). Both
-servers run 4 workers. Needs nginx, wrk and the openssl command; writes only to
+servers run 4 workers. Installs nginx, wrk and openssl when missing; writes only to
 a temporary folder.
 TEXT
 }
@@ -26,10 +26,9 @@ seconds=${3:-5}
 workers=4
 server=$build/tools/shell-server
 here=$(cd "$(dirname "$0")" && pwd)
-nginx=$(command -v nginx || echo /usr/sbin/nginx)
 [ -x "$server" ] || { echo "nginx_compare.sh: $server not built" >&2; exit 1; }
-[ -x "$nginx" ] || { echo "nginx_compare.sh: nginx is not installed (apt-get install nginx)" >&2; exit 1; }
-command -v wrk >/dev/null || { echo "nginx_compare.sh: wrk is not installed (apt-get install wrk)" >&2; exit 1; }
+bench_need wrk nginx openssl
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
 
 work=$(mktemp -d)
 chmod 755 "$work"  # nginx workers started by root run as nobody

@@ -9,7 +9,7 @@ usage() {
 usage: bench/tools/server_load.sh BUILD_DIR [SECONDS]
 
 BUILD_DIR holds tools/shell-server (for example build-tools). Each wrk run lasts
-SECONDS (default 10). Needs wrk and the openssl command; writes only to a
+SECONDS (default 10). Installs wrk and openssl when missing; writes only to a
 temporary folder, which it removes.
 TEXT
 }
@@ -20,7 +20,7 @@ seconds=${2:-10}
 server=$build/tools/shell-server
 here=$(cd "$(dirname "$0")" && pwd)
 [ -x "$server" ] || { echo "server_load.sh: $server not built" >&2; exit 1; }
-command -v wrk >/dev/null || { echo "server_load.sh: wrk is not installed" >&2; exit 1; }
+bench_need wrk openssl
 
 work=$(mktemp -d)
 pid=""
