@@ -14,6 +14,7 @@ constexpr std::size_t kReadBlock = 16 * 1024;
 // of this size, so a connection never holds more.
 constexpr std::size_t kFileBlock = 64 * 1024;
 constexpr std::size_t kKeptReplyBuffer = 8 * 1024;
+constexpr std::size_t kWriteBudget = 1024 * 1024;  // bytes one connection sends before the loop moves on
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 Interest wait_for(SSL* ssl, int result) {
@@ -65,6 +66,7 @@ bool HttpConnection::busy() const {
 }
 
 Interest HttpConnection::advance(TimePoint now) {
+  std::size_t written = 0;
   while (true) {
     Interest wait = Interest::kClose;
     switch (phase_) {
@@ -96,6 +98,7 @@ Interest HttpConnection::advance(TimePoint now) {
           out_ = kContinue;
           out_sent_ = 0;
           then_body_ = true;
+          request_deadline_ = deadline_;  // writing the interim reply does not extend it
           phase_ = Phase::kWriting;
         }
         break;
@@ -109,12 +112,18 @@ Interest HttpConnection::advance(TimePoint now) {
         break;
       case Phase::kHeld:
         return Interest::kTimer;
-      case Phase::kWriting:
+      case Phase::kWriting: {
+        // A fast reader of a large file would keep the loop here; past the
+        // budget the other connections get their turn first.
+        if (written >= kWriteBudget) return Interest::kWrite;
+        const auto sent_before = out_sent_;
         if (!write_some(wait, now)) return wait;
+        written += out_sent_ - sent_before;
         if (out_sent_ < out_.size()) break;
         if (then_body_) {
           then_body_ = false;
           phase_ = Phase::kBody;
+          deadline_ = request_deadline_;
           break;
         }
         if (file_left_ > 0) {
@@ -123,6 +132,7 @@ Interest HttpConnection::advance(TimePoint now) {
         }
         if (finish_reply(now) == Interest::kClose) return Interest::kClose;
         break;
+      }
     }
   }
 }

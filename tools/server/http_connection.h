@@ -62,6 +62,7 @@ class HttpConnection {
   std::string address_;
   Phase phase_ = Phase::kHandshake;
   TimePoint deadline_;
+  TimePoint request_deadline_;  // kept while "100 Continue" goes out
   std::string in_;           // received, not yet used
   RequestHead head_;
   std::string out_;          // to send; out_sent_ bytes of it went
