@@ -108,8 +108,11 @@ echo "== medians of $runs runs (wrk -t4 -c4, keep-alive, ${seconds}s each)"
 for size in small large; do
   s=$(rate_of "server-$size")
   n=$(rate_of "nginx-$size")
-  printf '%s file: shell-server %s req/s, nginx %s req/s, ratio %s; CPU per request %s us vs %s us\n' \
-    "$size" "$s" "$n" "$(awk -v s="$s" -v n="$n" 'BEGIN {printf "%.2f", s / n}')" \
+  # Each round's pair ran back to back: the median of their ratios is the
+  # figure least moved by other load on the machine.
+  paired=$(paste -d' ' "$work/server-$size" "$work/nginx-$size" | awk '{print $1 / $4}' | median)
+  printf '%s file: shell-server %s req/s, nginx %s req/s, ratio %s (median of round ratios %.2f); CPU per request %s us vs %s us\n' \
+    "$size" "$s" "$n" "$(awk -v s="$s" -v n="$n" 'BEGIN {printf "%.2f", s / n}')" "$paired" \
     "$(cpu_of "server-$size")" "$(cpu_of "nginx-$size")"
 done
 echo "rss of shell-server at the end: $(rss) kB"

@@ -66,6 +66,7 @@ class UpdateServer {
   mutable std::mutex settings_mutex_;
   std::shared_ptr<const ServerSettings> settings_;
   FaultState faults_;
+  UniqueFd root_folder_;  // the release folder, every content file is opened beneath it
 };
 
 }  // namespace tools
