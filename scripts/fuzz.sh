@@ -25,6 +25,7 @@ targets=(
   "ilvm_load_fuzzer|ILVM_FUZZ|tests/ilvm/fuzz/ilvm_load_fuzzer|$dir/tests/ilvm/metadata/fixtures $dir/tests/ilvm/runtime/fixtures/programs $dir/tests/ilvm/conformance tests/ilvm/fuzz/regressions|2"
   "engine_io_bundle_fuzzer|ENGINE_IO_FUZZ|tests/engine/io/engine_io_bundle_fuzzer|tests/engine/io/bundle_seeds|1"
   "tools_reply_round_trip_fuzzer|TOOLS_FUZZ|tests/tools/tools_reply_round_trip_fuzzer|tests/tools/fuzz/settings_seeds|1"
+  "tools_request_fuzzer|TOOLS_FUZZ|tests/tools/tools_request_fuzzer|tests/tools/fuzz/request_seeds|1"
 )
 
 options=()
