@@ -158,6 +158,24 @@ TEST_F(SlowClientsTest, AReaderThatStopsReadingIsDroppedAfterTheWriteTimeout) {
   expect_answered(server.port());
 }
 
+// On a clock that never moves, a server that waited for the drip would never stop.
+TEST_F(SlowClientsTest, StoppingDoesNotWaitForARequestStillArriving) {
+  ManualClock clock;
+  auto server = std::make_unique<RunningServer>(root(), settings(), false, ConnectionSettings{}, clock.clock());
+  TlsSocket drip("127.0.0.1", server->port());
+  ASSERT_TRUE(drip.send(kDripHead));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<bool> stopped{false};
+  std::thread stopping([&] {
+    server.reset();
+    stopped = true;
+  });
+  for (int i = 0; i < 100 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(stopped);
+  if (!stopped) clock.advance(std::chrono::hours(1));  // let it end so the test can
+  stopping.join();
+}
+
 TEST_F(SlowClientsTest, KeepAliveEndsAfterTheRequestLimit) {
   ConnectionSettings connections;
   connections.keep_alive_requests = 3;

@@ -57,13 +57,7 @@ HttpConnection::~HttpConnection() {
   SSL_free(ssl_);
 }
 
-bool HttpConnection::busy() const {
-  switch (phase_) {
-    case Phase::kHandshake: return false;
-    case Phase::kHead: return !in_.empty();
-    default: return true;
-  }
-}
+bool HttpConnection::busy() const { return phase_ == Phase::kHeld || phase_ == Phase::kWriting; }
 
 Interest HttpConnection::advance(TimePoint now) {
   std::size_t written = 0;

@@ -42,7 +42,8 @@ class HttpConnection {
   int socket() const { return socket_.get(); }
   const std::string& address() const { return address_; }
   TimePoint deadline() const { return deadline_; }
-  // Mid-request: a request partly read, being answered or written.
+  // Answering: a reply held or being written. A request still arriving is
+  // not, so a stopping server need not wait for a client that drips.
   bool busy() const;
 
  private:

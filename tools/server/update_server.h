@@ -49,7 +49,7 @@ class UpdateServer {
   // Port 0 picks a free port; the result is the bound port.
   Result<int> bind(const std::string& host, int port);
   void run();   // serves on the bound socket until stop()
-  void stop();  // from any thread; run() returns once requests under way are answered
+  void stop();  // from any thread; run() returns once the replies under way are sent
   // Keeps the old settings when the file does not load; open connections stay.
   Result<Done> reload();
 
