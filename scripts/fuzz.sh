@@ -46,6 +46,7 @@ targets=(
   "engine_anim_controller_fuzzer|ENGINE_ANIM_FUZZ|tests/engine/anim/engine_anim_controller_fuzzer|tests/engine/anim/controller_seeds|1"
   # The interpreter host's load-and-run path: any bytes as hotfix.dll, seeded with the host's test modules.
   "hotfix_host_load_fuzzer|HOTFIX_HOST_FUZZ|tests/shell/hotfix_host/hotfix_host_load_fuzzer|$dir/tests/shell/hotfix_host/modules tests/shell/hotfix_host/fuzz/regressions|1"
+  "tools_request_fuzzer|SHELL_FUZZ|tests/tools/tools_request_fuzzer|tests/tools/fuzz/request_seeds|1"
 )
 
 options=()

@@ -14,24 +14,21 @@ usage: bench/tools/nginx_compare.sh BUILD_DIR [RUNS] [SECONDS]
 BUILD_DIR holds tools/shell-server. RUNS interleaved rounds (default 5) of
 SECONDS-long wrk runs (default 5), each round: shell-server small, nginx small,
 shell-server large, nginx large (4 KiB and 64 MiB files, wrk -t4 -c4). Both
-servers run 4 workers. Needs nginx, wrk and the openssl command; writes only to
+servers run 4 workers. Installs nginx, wrk and openssl when missing; writes only to
 a temporary folder.
 TEXT
 }
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  "") usage >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/server_bench_lib.sh"
+bench_args "$@"
 build=$1
 runs=${2:-5}
 seconds=${3:-5}
 workers=4
 server=$build/tools/shell-server
 here=$(cd "$(dirname "$0")" && pwd)
-nginx=$(command -v nginx || echo /usr/sbin/nginx)
 [ -x "$server" ] || { echo "nginx_compare.sh: $server not built" >&2; exit 1; }
-[ -x "$nginx" ] || { echo "nginx_compare.sh: nginx is not installed (apt-get install nginx)" >&2; exit 1; }
-command -v wrk >/dev/null || { echo "nginx_compare.sh: wrk is not installed (apt-get install wrk)" >&2; exit 1; }
+bench_need wrk nginx openssl
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
 
 work=$(mktemp -d)
 chmod 755 "$work"  # nginx workers started by root run as nobody
@@ -43,7 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$here/server_bench_lib.sh"
 bench_prepare "$work"
 chmod -R a+rX "$work/www" "$work/certs"
 head -c 4096 /dev/urandom >"$bench_release/small.ab"
@@ -112,8 +108,11 @@ echo "== medians of $runs runs (wrk -t4 -c4, keep-alive, ${seconds}s each)"
 for size in small large; do
   s=$(rate_of "server-$size")
   n=$(rate_of "nginx-$size")
-  printf '%s file: shell-server %s req/s, nginx %s req/s, ratio %s; CPU per request %s us vs %s us\n' \
-    "$size" "$s" "$n" "$(awk -v s="$s" -v n="$n" 'BEGIN {printf "%.2f", s / n}')" \
+  # Each round's pair ran back to back: the median of their ratios is the
+  # figure least moved by other load on the machine.
+  paired=$(paste -d' ' "$work/server-$size" "$work/nginx-$size" | awk '{print $1 / $4}' | median)
+  printf '%s file: shell-server %s req/s, nginx %s req/s, ratio %s (median of round ratios %.2f); CPU per request %s us vs %s us\n' \
+    "$size" "$s" "$n" "$(awk -v s="$s" -v n="$n" 'BEGIN {printf "%.2f", s / n}')" "$paired" \
     "$(cpu_of "server-$size")" "$(cpu_of "nginx-$size")"
 done
 echo "rss of shell-server at the end: $(rss) kB"

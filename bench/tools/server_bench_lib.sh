@@ -1,11 +1,36 @@
 # Shared by the shell-server load scripts (sourced, not run): a release folder
 # with the check paths, certificates, a running server and the check load.
+#   bench_args "$@"           --help prints the caller's usage and exits; no BUILD_DIR or an
+#                             unknown option is an error
+#   bench_need PACKAGE...     installs the Debian packages that are missing (apt-get, non-interactive)
 #   bench_prepare WORK        certificates in WORK/certs, release in WORK/www, key and settings
 #   bench_start_server BIN WORK [OPTIONS...]   sets $server_pid and $base (https://127.0.0.1:PORT)
 #   bench_check_script WORK   WORK/check.lua: wrk's server check POST
 #   bench_p99 FILE            the 99th-percentile latency in a wrk --latency report
 
 bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+bench_args() {
+  case "${1:-}" in
+    -h|--help) usage; exit 0 ;;
+    "") usage >&2; exit 2 ;;
+    -*) usage >&2; echo "$(basename "$0"): unknown option $1" >&2; exit 2 ;;
+  esac
+}
+
+bench_need() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing ${missing[*]}"
+  local sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q >/dev/null
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
 
 bench_prepare() {
   local work=$1

@@ -9,23 +9,19 @@ usage() {
 usage: bench/tools/server_load.sh BUILD_DIR [SECONDS]
 
 BUILD_DIR holds tools/shell-server (for example build-tools). Each wrk run lasts
-SECONDS (default 10). Needs wrk and the openssl command; writes only to a
+SECONDS (default 10). Installs wrk and openssl when missing; writes only to a
 temporary folder, which it removes.
 TEXT
 }
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  "") usage >&2; exit 2 ;;
-  -*) usage >&2; echo "server_load.sh: unknown option $1" >&2; exit 2 ;;
-esac
-[ $# -le 2 ] || { usage >&2; echo "server_load.sh: too many arguments" >&2; exit 2; }
+. "$(dirname "$0")/server_bench_lib.sh"
+bench_args "$@"
 build=$1
 seconds=${2:-10}
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "server_load.sh: SECONDS must be a positive number" >&2; exit 2; }
 server=$build/tools/shell-server
 here=$(cd "$(dirname "$0")" && pwd)
 [ -x "$server" ] || { echo "server_load.sh: $server not built" >&2; exit 1; }
-command -v wrk >/dev/null || { echo "server_load.sh: wrk is not installed" >&2; exit 1; }
+bench_need wrk openssl
 
 work=$(mktemp -d)
 pid=""
@@ -36,7 +32,6 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== preparing release, certificates, 10 MB and 500 MB files"
-. "$here/server_bench_lib.sh"
 bench_prepare "$work"
 release=$bench_release
 head -c $((10 * 1024 * 1024)) /dev/urandom >"$release/big10.ab"

@@ -13,13 +13,11 @@ BUILD_DIR holds tools/shell-server and bench/tools/slow_clients (a build with
 -DSHELL_BUILD_BENCHMARKS=ON). Each wrk run lasts SECONDS (default 20). IDLE
 idle connections (default 2000) come PER_ADDRESS (default 50) from each of
 127.0.10.1, 127.0.10.2, ...; 64 or more per address meets the server's cap.
-Needs wrk and the openssl command; writes only to a temporary folder.
+Installs wrk and openssl when missing; writes only to a temporary folder.
 TEXT
 }
-case "${1:-}" in
-  -h|--help) usage; exit 0 ;;
-  "") usage >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/server_bench_lib.sh"
+bench_args "$@"
 build=$1
 seconds=${2:-20}
 idle=${3:-2000}
@@ -30,7 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 for binary in "$server" "$attacker"; do
   [ -x "$binary" ] || { echo "slow_attack.sh: $binary not built" >&2; exit 1; }
 done
-command -v wrk >/dev/null || { echo "slow_attack.sh: wrk is not installed (apt-get install wrk)" >&2; exit 1; }
+bench_need wrk openssl
 ulimit -n "$(ulimit -Hn)"
 
 work=$(mktemp -d)
@@ -42,7 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$here/server_bench_lib.sh"
 bench_prepare "$work"
 bench_start_server "$server" "$work"
 bench_check_script "$work"

@@ -55,6 +55,9 @@ TEST(ServerProcess, RefusesBadStartsWithAMessage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--root"}, "missing value"},
       {{"--bogus", "1"}, "unknown option"},
+      {{"--max-per-address", "x"}, "--max-per-address must be from 0"},
+      {{"--request-timeout", "0"}, "--request-timeout must be from 1"},
+      {{"--keep-alive-requests", "0"}, "at least 1"},
       {{"--root", "x"}, "are required"},
       {server_args(dir), "--enable-faults"},
   };

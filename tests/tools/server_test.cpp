@@ -215,6 +215,28 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   }
 }
 
+// Files of many blocks, whole and in ranges that start and end inside blocks,
+// on one connection.
+TEST_F(ServerTest, LargeFilesArriveWholeAndInRanges) {
+  std::string bytes(5 * 1024 * 1024 + 123, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 5);
+  write_file(folder_ / "large.ab", bytes);
+  RunningServer server(root(), settings());
+  auto client = server.client();
+  client->set_keep_alive(true);
+  const std::string path = std::string(kFiles) + "/large.ab";
+  for (int round = 0; round < 2; ++round) {
+    const auto whole = client->Get(path);
+    ASSERT_TRUE(whole) << httplib::to_string(whole.error());
+    EXPECT_EQ(whole->body.size(), bytes.size());
+    EXPECT_TRUE(whole->body == bytes);
+  }
+  const auto part = client->Get(path, {{"Range", "bytes=65000-3000000"}});
+  ASSERT_TRUE(part) << httplib::to_string(part.error());
+  EXPECT_EQ(part->status, 206);
+  EXPECT_TRUE(part->body == bytes.substr(65000, 3000000 - 65000 + 1));
+}
+
 // What no client library would send: several requests in one write, a head
 // without its body, methods and framings the server does not take.
 TEST_F(ServerTest, RawRequestsOnTheWireGetTheirAnswers) {

@@ -140,6 +140,42 @@ TEST_F(SlowClientsTest, RequestsThatMissTheirDeadlineAreDropped) {
   expect_answered(server.port());
 }
 
+TEST_F(SlowClientsTest, AReaderThatStopsReadingIsDroppedAfterTheWriteTimeout) {
+  write_file(root() / "falcon0704" / "release" / "def" / "android" / "ver12" / "big.ab", std::string(32 << 20, 'b'));
+  ManualClock clock;
+  ConnectionSettings connections;
+  connections.write_timeout = std::chrono::seconds(10);
+  RunningServer server(root(), settings(), false, connections, clock.clock());
+  TlsSocket reader("127.0.0.1", server.port());
+  ASSERT_TRUE(reader.send("GET /falcon0704/release/def/android/ver12/big.ab HTTP/1.1\r\n\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the socket buffers fill; the server waits
+  clock.advance(std::chrono::seconds(11));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Whatever was buffered arrives, then the end: far short of the 32 MB.
+  const auto received = reader.read_until("never sent", 10);
+  EXPECT_TRUE(received.starts_with("HTTP/1.1 200 OK")) << received.substr(0, 100);
+  EXPECT_LT(received.size(), 32u << 20);
+  expect_answered(server.port());
+}
+
+// On a clock that never moves, a server that waited for the drip would never stop.
+TEST_F(SlowClientsTest, StoppingDoesNotWaitForARequestStillArriving) {
+  ManualClock clock;
+  auto server = std::make_unique<RunningServer>(root(), settings(), false, ConnectionSettings{}, clock.clock());
+  TlsSocket drip("127.0.0.1", server->port());
+  ASSERT_TRUE(drip.send(kDripHead));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<bool> stopped{false};
+  std::thread stopping([&] {
+    server.reset();
+    stopped = true;
+  });
+  for (int i = 0; i < 100 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(stopped);
+  if (!stopped) clock.advance(std::chrono::hours(1));  // let it end so the test can
+  stopping.join();
+}
+
 TEST_F(SlowClientsTest, KeepAliveEndsAfterTheRequestLimit) {
   ConnectionSettings connections;
   connections.keep_alive_requests = 3;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 
 namespace tools {
 
@@ -14,10 +13,8 @@ bool plain_segment(std::string_view segment) {
   });
 }
 
-std::optional<std::filesystem::path> resolve_content_file(const std::filesystem::path& root,
-                                                          std::string_view url_path) {
+std::optional<std::string> content_relative_path(std::string_view url_path) {
   if (url_path.empty() || url_path.front() != '/') return std::nullopt;
-  std::filesystem::path file = root;
   std::string_view rest = url_path.substr(1);
   std::string_view last;
   while (true) {
@@ -27,17 +24,11 @@ std::optional<std::filesystem::path> resolve_content_file(const std::filesystem:
     // Only folders are staged; a listed file may well be named "x.old".
     const bool folder = slash != std::string_view::npos;
     if (folder && (last.ends_with(".partial") || last.ends_with(".old"))) return std::nullopt;
-    file /= std::string(last);
     if (slash == std::string_view::npos) break;
     rest = rest.substr(slash + 1);
   }
   if (last == kManifestFile) return std::nullopt;
-  std::error_code error;
-  const auto real = std::filesystem::canonical(file, error);
-  if (error || !std::filesystem::is_regular_file(real, error)) return std::nullopt;
-  const auto [root_end, real_end] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  if (root_end != root.end()) return std::nullopt;
-  return real;
+  return std::string(url_path.substr(1));
 }
 
 std::filesystem::path release_folder(const std::filesystem::path& root, std::string_view server_version,

@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t kReadBlock = 16 * 1024;
 // Small files go out with their head from one buffer; larger ones in blocks
 // of this size, so a connection never holds more.
-constexpr std::size_t kFileBlock = 256 * 1024;
+constexpr std::size_t kFileBlock = 64 * 1024;
+constexpr std::size_t kKeptReplyBuffer = 8 * 1024;
+constexpr std::size_t kWriteBudget = 1024 * 1024;  // bytes one connection sends before the loop moves on
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 Interest wait_for(SSL* ssl, int result) {
@@ -55,15 +57,10 @@ HttpConnection::~HttpConnection() {
   SSL_free(ssl_);
 }
 
-bool HttpConnection::busy() const {
-  switch (phase_) {
-    case Phase::kHandshake: return false;
-    case Phase::kHead: return !in_.empty();
-    default: return true;
-  }
-}
+bool HttpConnection::busy() const { return phase_ == Phase::kHeld || phase_ == Phase::kWriting; }
 
 Interest HttpConnection::advance(TimePoint now) {
+  std::size_t written = 0;
   while (true) {
     Interest wait = Interest::kClose;
     switch (phase_) {
@@ -95,6 +92,7 @@ Interest HttpConnection::advance(TimePoint now) {
           out_ = kContinue;
           out_sent_ = 0;
           then_body_ = true;
+          request_deadline_ = deadline_;  // writing the interim reply does not extend it
           phase_ = Phase::kWriting;
         }
         break;
@@ -108,12 +106,18 @@ Interest HttpConnection::advance(TimePoint now) {
         break;
       case Phase::kHeld:
         return Interest::kTimer;
-      case Phase::kWriting:
+      case Phase::kWriting: {
+        // A fast reader of a large file would keep the loop here; past the
+        // budget the other connections get their turn first.
+        if (written >= kWriteBudget) return Interest::kWrite;
+        const auto sent_before = out_sent_;
         if (!write_some(wait, now)) return wait;
+        written += out_sent_ - sent_before;
         if (out_sent_ < out_.size()) break;
         if (then_body_) {
           then_body_ = false;
           phase_ = Phase::kBody;
+          deadline_ = request_deadline_;
           break;
         }
         if (file_left_ > 0) {
@@ -122,6 +126,7 @@ Interest HttpConnection::advance(TimePoint now) {
         }
         if (finish_reply(now) == Interest::kClose) return Interest::kClose;
         break;
+      }
     }
   }
 }
@@ -134,12 +139,14 @@ Interest HttpConnection::expire(TimePoint now) {
 }
 
 bool HttpConnection::read_more(Interest& wait) {
-  const auto size = in_.size();
-  in_.resize(size + kReadBlock);
+  // Read through the stack, so an idle connection keeps only the bytes it was sent.
+  char block[kReadBlock];
   ERR_clear_error();
-  const int result = SSL_read(ssl_, in_.data() + size, static_cast<int>(kReadBlock));
-  in_.resize(size + static_cast<std::size_t>(std::max(result, 0)));
-  if (result > 0) return true;
+  const int result = SSL_read(ssl_, block, static_cast<int>(sizeof block));
+  if (result > 0) {
+    in_.append(block, static_cast<std::size_t>(result));
+    return true;
+  }
   wait = wait_for(ssl_, result);
   return false;
 }
@@ -227,7 +234,8 @@ void HttpConnection::start_reply(Reply reply, TimePoint now) {
 
 Interest HttpConnection::finish_reply(TimePoint now) {
   file_ = UniqueFd();
-  if (out_.capacity() > kReadBlock) std::string().swap(out_);  // idle connections hold no blocks
+  // An idle connection keeps a reply buffer only as large as a small reply.
+  if (out_.capacity() > kKeptReplyBuffer) std::string().swap(out_);
   out_.clear();
   out_sent_ = 0;
   phase_ = Phase::kHead;

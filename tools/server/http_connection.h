@@ -42,7 +42,8 @@ class HttpConnection {
   int socket() const { return socket_.get(); }
   const std::string& address() const { return address_; }
   TimePoint deadline() const { return deadline_; }
-  // Mid-request: a request partly read, being answered or written.
+  // Answering: a reply held or being written. A request still arriving is
+  // not, so a stopping server need not wait for a client that drips.
   bool busy() const;
 
  private:
@@ -62,6 +63,7 @@ class HttpConnection {
   std::string address_;
   Phase phase_ = Phase::kHandshake;
   TimePoint deadline_;
+  TimePoint request_deadline_;  // kept while "100 Continue" goes out
   std::string in_;           // received, not yet used
   RequestHead head_;
   std::string out_;          // to send; out_sent_ bytes of it went

@@ -64,7 +64,7 @@ class HttpServer {
 
   Result<int> bind(const std::string& host, int port);  // port 0: any free one; the bound port
   void run();   // serves until stop(); the calling thread runs one of the loops
-  void stop();  // from any thread; run() returns once requests under way are answered
+  void stop();  // from any thread; run() returns once the replies under way are sent
 
  private:
   HttpServer() = default;

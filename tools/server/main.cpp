@@ -59,8 +59,12 @@ void log_line(std::string_view line) {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  // One write a line: standard error is unbuffered, and lines from the loops must not interleave.
+  std::string text = std::string(stamp) + " shell-server: ";
+  text.append(line);
+  text.push_back('\n');
   std::lock_guard lock(log_mutex);
-  std::cerr << stamp << " shell-server: " << line << std::endl;
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 int fail(const std::string& message) {

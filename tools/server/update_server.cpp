@@ -1,11 +1,14 @@
 #include "tools/server/update_server.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <regex>
 
 #include "tools/release/release_paths.h"
 #include "tools/server/exchange.h"
@@ -36,9 +39,9 @@ std::optional<Reply> planned_status(const FaultPlan& plan) {
   return reply;
 }
 
-// A regular file opened for the reply, with its size; nothing when it cannot be.
-std::optional<Reply> open_file(const std::filesystem::path& path, const char* type) {
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// A regular file opened for the reply, with its size; nothing when it is not
+// one. Non-blocking, so a pipe put in the folder cannot hold the loop.
+std::optional<Reply> reply_with_file(UniqueFd file, const char* type) {
   struct stat facts {};
   if (!file.open() || fstat(file.get(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
   Reply reply;
@@ -46,6 +49,17 @@ std::optional<Reply> open_file(const std::filesystem::path& path, const char* ty
   reply.file = std::move(file);
   reply.length = static_cast<std::uint64_t>(facts.st_size);
   return reply;
+}
+
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// One call that follows symbolic links only as long as they stay under the
+// root: no path outside it is ever opened, whatever the links say.
+UniqueFd open_beneath(int root, const std::string& relative) {
+  open_how how{};
+  how.flags = kOpenFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return UniqueFd(static_cast<int>(syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how)));
 }
 
 std::string last_segment(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -64,9 +78,12 @@ double now_seconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-bool script_path(const std::string& path) {
-  static const std::regex kScript(R"(/[^/]+/php/(checkserver|getablist)\.php)");
-  return std::regex_match(path, kScript);
+// "/<server version>/php/checkserver.php" or ".../getablist.php"
+bool script_path(std::string_view path) {
+  const auto second = path.size() > 1 && path.front() == '/' ? path.find('/', 1) : std::string_view::npos;
+  if (second == std::string_view::npos || second == 1) return false;
+  const auto script = path.substr(second);
+  return script == "/php/checkserver.php" || script == "/php/getablist.php";
 }
 
 }  // namespace
@@ -81,7 +98,14 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   for (const auto& secret : {options.settings, options.private_key}) {
     if (inside(root, secret)) return Error{secret.string() + " is inside the release folder, which is served; move it out"};
   }
+  UniqueFd root_folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root_folder.open()) return Error{"cannot open the release folder " + root.string()};
+  // Probed once here: without it no content file could be served.
+  if (!open_beneath(root_folder.get(), ".").open() && errno == ENOSYS) {
+    return Error{"this kernel cannot open files beneath a folder (openat2, Linux 5.6 and newer)"};
+  }
   std::unique_ptr<UpdateServer> server(new UpdateServer(std::move(options)));
+  server->root_folder_ = std::move(root_folder);
   auto loaded = server->reload();
   if (!loaded) return Error{loaded.error()};
   const auto& o = server->options_;
@@ -170,7 +194,7 @@ Reply UpdateServer::handle_script(const RequestHead& head, std::string_view body
   }
   const auto manifest =
       release_folder(options_.root, server_version, form.branch, form.channel, form.app_version) / kManifestFile;
-  auto reply = open_file(manifest, kTextType);
+  auto reply = reply_with_file(UniqueFd(::open(manifest.c_str(), kOpenFlags)), kTextType);
   if (!reply) {
     log("refused " + head.path + ": no release for app version " + std::to_string(form.app_version));
     return status_only(404);
@@ -179,12 +203,12 @@ Reply UpdateServer::handle_script(const RequestHead& head, std::string_view body
 }
 
 Reply UpdateServer::handle_get(const RequestHead& head) {
-  const auto file = resolve_content_file(options_.root, head.path);
-  if (!file) return status_only(404);
-  const auto plan = faults_.plan(file->filename().string());
-  if (auto fault = planned_status(plan)) return std::move(*fault);
-  auto reply = open_file(*file, "application/octet-stream");
+  const auto relative = content_relative_path(head.path);
+  if (!relative) return status_only(404);
+  auto reply = reply_with_file(open_beneath(root_folder_.get(), *relative), "application/octet-stream");
   if (!reply) return status_only(404);
+  const auto plan = faults_.plan(last_segment(*relative));
+  if (auto fault = planned_status(plan)) return std::move(*fault);
   reply->ranges = true;
   const auto size = reply->length;
   const auto range = choose_range(head.range, size);

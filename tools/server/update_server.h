@@ -49,7 +49,7 @@ class UpdateServer {
   // Port 0 picks a free port; the result is the bound port.
   Result<int> bind(const std::string& host, int port);
   void run();   // serves on the bound socket until stop()
-  void stop();  // from any thread; run() returns once requests under way are answered
+  void stop();  // from any thread; run() returns once the replies under way are sent
   // Keeps the old settings when the file does not load; open connections stay.
   Result<Done> reload();
 
@@ -66,6 +66,7 @@ class UpdateServer {
   mutable std::mutex settings_mutex_;
   std::shared_ptr<const ServerSettings> settings_;
   FaultState faults_;
+  UniqueFd root_folder_;  // the release folder, every content file is opened beneath it
 };
 
 }  // namespace tools
