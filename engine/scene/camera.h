@@ -77,6 +77,9 @@ class Camera : public Component {
 
  private:
   friend void register_scene_types(TypeRegistry& types);
+  friend class SceneRegistry;
+
+  bool reported_bad_view_ = false;  // the error line for a non-finite view was written
 };
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/data_asset.h"
 #include "engine/io/type_registry.h"
@@ -196,6 +198,31 @@ TEST_F(SceneWorld, SpritesAndTexturedQuadsShowUpInTheFrame) {
 
   quad.set_active(false);
   sprite->set_enabled(false);
+  EXPECT_EQ(draw_cameras(world, frame), 0);
+}
+
+TEST_F(SceneWorld, NaNPositionsMakeOneErrorLineAndNothingVisible) {
+  auto sink = std::make_shared<CaptureSink>();
+  ScopedLogSink scoped(sink);
+  Camera& cam = camera();
+  MeshRenderer& lost = box("lost", {NAN, 0, 0});
+  box("fine", {0, 0, 0});
+  world.step(0.02);
+  world.step(0.02);
+  EXPECT_FALSE(lost.is_visible());
+  EXPECT_EQ(log, (std::vector<std::string>{"fine visible"}));
+  EXPECT_EQ(sink->count(LogLevel::error), 1u);
+  EXPECT_TRUE(sink->contains(LogLevel::error, "renderer on \"lost\": its bounds are not finite"));
+
+  cam.transform().set_position({0, NAN, -10});
+  world.step(0.02);
+  world.step(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"fine visible", "fine invisible"}));
+  EXPECT_TRUE(sink->contains(LogLevel::error, "Camera on \"camera\": its view is not finite"));
+  EXPECT_EQ(sink->count(LogLevel::error), 2u);
+  PixelImage frame(200, 100);
+  EXPECT_EQ(draw_cameras(world, frame), 0);
+  cam.rect = {NAN, 0, 1, 1};
   EXPECT_EQ(draw_cameras(world, frame), 0);
 }
 
