@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 namespace {
@@ -153,6 +154,20 @@ TEST_F(TweenWorld, ADestroyedTargetEndsItsTweensSilently) {
   const float x = u.position().x;
   EXPECT_EQ(complete_tweens(u), 1);
   EXPECT_EQ(u.position().x, x);
+}
+
+TEST_F(TweenWorld, AnchoredPositionsAndColoursOfInterfaceObjects) {
+  SceneObject& object = world.create_object("panel");
+  auto* rect = object.add_component<RectTransform>();
+  auto* image = object.add_component<Image>();
+  tween_anchor_pos(*rect, {100, -50}, 1, true)->set_ease(Ease::linear);
+  tween_color(*image, Color::red(), 1)->set_ease(Ease::linear);
+  step(0.333);
+  EXPECT_EQ(rect->anchored_position(), (Vector2{33, -17})) << "snapped to whole units";
+  EXPECT_NEAR(image->color().g, 0.667f, 1e-3f);
+  EXPECT_EQ(complete_tweens(*rect), 1);
+  EXPECT_EQ(rect->anchored_position(), (Vector2{100, -50}));
+  EXPECT_TRUE(TweenRunner::of(world).active_count() == 1) << "the image's tween is its own";
 }
 
 TEST_F(TweenWorld, ChainsStartedFromCallbacksRunFromTheNextFrame) {
