@@ -1,5 +1,6 @@
 #include "engine/anim/tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/guarded_call.h"
@@ -34,9 +35,18 @@ Tween& Tween::on_complete(TweenCallback callback) {
   return *this;
 }
 
+namespace {
+
+// Whole loops in `elapsed`, held within int for endless tweens that run for ages.
+int loops_in(double elapsed, float duration) {
+  return duration > 0 ? static_cast<int>(std::min(elapsed / duration, 1e9)) : 0;
+}
+
+}  // namespace
+
 int Tween::completed_loops() const {
-  if (complete_) return loops_ == kEndlessLoops ? static_cast<int>(elapsed_ / duration_) : loops_;
-  return duration_ > 0 ? static_cast<int>(elapsed_ / duration_) : 0;
+  if (complete_ && loops_ != kEndlessLoops) return loops_;
+  return loops_in(elapsed_, duration_);
 }
 
 bool Tween::target_gone() const {
@@ -74,7 +84,7 @@ void Tween::finish(bool with_callback) {
   ensure_begun();
   // Where the last loop ends: a back-and-forth loop of odd index ends at the start.
   int last_loop = loops_ - 1;
-  if (loops_ == kEndlessLoops) last_loop = duration_ > 0 ? static_cast<int>(elapsed_ / duration_) : 0;
+  if (loops_ == kEndlessLoops) last_loop = loops_in(elapsed_, duration_);
   const bool reversed = loop_type_ == LoopType::back_and_forth && last_loop % 2 == 1;
   apply(reversed ? 0.0f : 1.0f);
   active_ = false;

@@ -1,7 +1,7 @@
 // async_operation.h — the handle of work that finishes later (a load, a scene change).
 //
-//   AsyncOperation     progress 0..1, done flag, priority, scene activation flag; completion
-//                      callbacks (the "completed" event) run once, when the work finishes
+//   AsyncOperation     progress 0..1, done flag; completion callbacks (the "completed"
+//                      event) run once, when the work finishes
 //   AsyncCompleted     the completion callback: one argument, the operation itself
 //
 // Routines can `co_await` an operation (it is pollable: is_done()). The side that does the
@@ -21,8 +21,6 @@ class AsyncOperation {
  public:
   bool is_done() const { return done_; }
   float progress() const { return progress_; }
-  int priority = 0;                     // order among waiting operations, higher first
-  bool allow_scene_activation = true;   // a scene load may wait at 0.9 while false
 
   void add_completed(AsyncCompleted callback);
 

@@ -71,8 +71,7 @@ void register_scene_types(TypeRegistry& types) {
   renderer(types.add_component<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh));
   renderer(types.add_component<SkinnedMeshRenderer>("SkinnedMeshRenderer")
                .field("shared_mesh", &SkinnedMeshRenderer::shared_mesh)
-               .field("local_bounds", &SkinnedMeshRenderer::local_bounds)
-               .field("update_when_offscreen", &SkinnedMeshRenderer::update_when_offscreen));
+               .field("local_bounds", &SkinnedMeshRenderer::local_bounds));
 }
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 //                        material
 //   MeshRenderer         mesh, material, sorting_order
 //   SkinnedMeshRenderer  shared_mesh, local_bounds ({"center": [..], "size": [..]}),
-//                        update_when_offscreen, material, sorting_order
+//                        material, sorting_order
 // Data assets: Material (shader, floats, colors, textures; material.h), Mesh (vertices,
 // uv, triangles). Enum ClearFlags: SolidColor, Nothing. Structs: MaterialFloat (name,
 // value), MaterialColor (name, value), MaterialTexture (name, texture, offset, scale).
