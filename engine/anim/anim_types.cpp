@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/particle_system.h"
+#include "engine/anim/tween.h"
 #include "engine/anim/skeleton_player.h"
 #include "engine/io/json_document.h"
 
@@ -42,6 +43,19 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
 }
 
 void register_anim_types(TypeRegistry& types) {
+  types.add_enum<Ease>("Ease", {
+      {"Linear", Ease::linear}, {"InSine", Ease::in_sine}, {"OutSine", Ease::out_sine},
+      {"InOutSine", Ease::in_out_sine}, {"InQuad", Ease::in_quad}, {"OutQuad", Ease::out_quad},
+      {"InOutQuad", Ease::in_out_quad}, {"InCubic", Ease::in_cubic}, {"OutCubic", Ease::out_cubic},
+      {"InOutCubic", Ease::in_out_cubic}, {"InQuart", Ease::in_quart}, {"OutQuart", Ease::out_quart},
+      {"InOutQuart", Ease::in_out_quart}, {"InQuint", Ease::in_quint}, {"OutQuint", Ease::out_quint},
+      {"InOutQuint", Ease::in_out_quint}, {"InExpo", Ease::in_expo}, {"OutExpo", Ease::out_expo},
+      {"InOutExpo", Ease::in_out_expo}, {"InCirc", Ease::in_circ}, {"OutCirc", Ease::out_circ},
+      {"InOutCirc", Ease::in_out_circ}, {"InElastic", Ease::in_elastic}, {"OutElastic", Ease::out_elastic},
+      {"InOutElastic", Ease::in_out_elastic}, {"InBack", Ease::in_back}, {"OutBack", Ease::out_back},
+      {"InOutBack", Ease::in_out_back}, {"InBounce", Ease::in_bounce}, {"OutBounce", Ease::out_bounce},
+      {"InOutBounce", Ease::in_out_bounce}});
+  types.add_enum<LoopType>("LoopType", {{"Restart", LoopType::restart}, {"BackAndForth", LoopType::back_and_forth}});
   types.add_component<Animator>("Animator").field("controller", &Animator::controller_).field("speed", &Animator::speed_);
   types.add_struct<ParticleBurst>("ParticleBurst").field("time", &ParticleBurst::time).field("count", &ParticleBurst::count);
   types.add_component<ParticleSystem>("ParticleSystem")

@@ -4,7 +4,9 @@
 //                              (.controller, animator_controller.h) and "skeleton"
 //                              (.skeleton, skeleton_player.h); sprites and clips they name
 //                              are loaded from the same bundle or resources folder
-//   register_anim_types        the components, for prefabs:
+//   register_anim_types        the enums Ease ("Linear", "InOutQuad", ... as ease_name gives)
+//                              and LoopType ("Restart", "BackAndForth"), and the components,
+//                              for prefabs:
 //     Animator        controller, speed
 //     ParticleSystem  duration, looping, play_on_awake, start_lifetime, start_speed,
 //                     start_size, start_color, gravity_modifier, max_particles,
