@@ -25,7 +25,7 @@ int draw_cameras(World& world, PixelImage& frame) {
       continue;  // nothing to draw into
     // The camera's viewport counts from the bottom, the frame's rows from the top.
     const DrawRect viewport{pixels.x, frame_height - pixels.y - pixels.height, pixels.width, pixels.height};
-    if (camera->clear_flags == ClearFlags::solid_color) {
+    if (camera->clear_mode == ClearMode::solid_color) {
       Color clear = camera->background_color;
       clear.a = 1;
       fill_rect(frame, viewport, to_rgba8(clear));

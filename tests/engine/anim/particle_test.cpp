@@ -5,7 +5,7 @@
 
 #include "engine/anim/anim_types.h"
 #include "engine/anim/animator.h"
-#include "engine/anim/ease.h"
+#include "engine/anim/easing.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -127,9 +127,9 @@ TEST(AnimTypes, ComponentsTakeTheirFieldsFromEditorData) {
   ASSERT_TRUE(animator) << animator.error().message;
   EXPECT_EQ(dynamic_cast<Animator*>(animator.value())->speed(), 2);
   EXPECT_FALSE(add_component_by_name(object, "Animator", nlohmann::json::parse(R"({"speed": "fast"})"), nullptr, types));
-  for (int i = 0; i < kEaseCount; ++i) {
+  for (int i = 0; i < kEasingCount; ++i) {
     std::int64_t value = -1;
-    EXPECT_TRUE(types.enum_value(typeid(Ease), ease_name(static_cast<Ease>(i)), value));
+    EXPECT_TRUE(types.enum_value(typeid(Easing), ease_name(static_cast<Easing>(i)), value));
     EXPECT_EQ(value, i) << "editor names of eases are those of ease_name";
   }
 }

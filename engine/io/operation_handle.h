@@ -1,8 +1,8 @@
-// async_operation.h — the handle of work that finishes later (a load, a scene change).
+// operation_handle.h — the handle of work that finishes later (a load, a scene change).
 //
-//   AsyncOperation     progress 0..1, done flag; completion callbacks (the "completed"
-//                      event) run once, when the work finishes
-//   AsyncCompleted     the completion callback: one argument, the operation itself
+//   OperationHandle  progress 0..1, done flag; completion callbacks (the "completed"
+//                    event) run once, when the work finishes
+//   OperationDone    the completion callback: one argument, the operation itself
 //
 // Routines can `co_await` an operation (it is pollable: is_done()). The side that does the
 // work calls set_progress and finish; a callback added after the finish runs at once.
@@ -14,15 +14,15 @@
 
 namespace engine {
 
-class AsyncOperation;
-using AsyncCompleted = std::function<void(AsyncOperation&)>;
+class OperationHandle;
+using OperationDone = std::function<void(OperationHandle&)>;
 
-class AsyncOperation {
+class OperationHandle {
  public:
   bool is_done() const { return done_; }
   float progress() const { return progress_; }
 
-  void add_completed(AsyncCompleted callback);
+  void add_completed(OperationDone callback);
 
   // ---- The working side ----
   // Clamped to 0..1; NaN is ignored.
@@ -31,7 +31,7 @@ class AsyncOperation {
   void finish();
 
  private:
-  std::vector<AsyncCompleted> completed_;
+  std::vector<OperationDone> completed_;
   float progress_ = 0;
   bool done_ = false;
 };
