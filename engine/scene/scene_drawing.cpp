@@ -30,7 +30,8 @@ int draw_cameras(World& world, PixelImage& frame) {
       clear.a = 1;
       fill_rect(frame, viewport, to_rgba8(clear));
     }
-    const WorldView view{frame, camera->world_to_clip_matrix(), viewport};
+    const WorldView view{frame, camera->world_to_clip_matrix(), viewport, camera->transform().right(),
+                         camera->transform().up()};
     const auto planes = calculate_frustum_planes(view.world_to_clip);
     if (!finite_planes(planes)) continue;
     const Vector3 eye = camera->transform().position();

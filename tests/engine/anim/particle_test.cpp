@@ -105,6 +105,12 @@ TEST_F(ParticleWorld, NaNSettingsAreRefusedWithAnErrorLineAndParticlesAreDrawn) 
   draw_cameras(world, frame);
   EXPECT_EQ(frame.at(50, 50), (Rgba8{255, 0, 0, 255}));
   EXPECT_TRUE(puff.is_visible());
+  // Seen from the side, the particle still faces the camera.
+  eye.transform().set_position({-10, 0, 0});
+  eye.transform().set_euler_angles({0, 90, 0});
+  draw_cameras(world, frame);
+  EXPECT_EQ(frame.at(50, 50), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(frame.at(56, 50), (Rgba8{255, 0, 0, 255})) << "a square, not an edge-on sliver";
 }
 
 TEST(AnimTypes, ComponentsTakeTheirFieldsFromEditorData) {
