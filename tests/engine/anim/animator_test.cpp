@@ -10,6 +10,8 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/asset_bundle.h"
+#include "engine/io/bundle_format.h"
 #include "engine/io/resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/scene/sprite_renderer.h"
@@ -263,6 +265,20 @@ TEST(AnimAssets, ControllersClipsAndSpritesLoadFromAResourcesFolder) {
   auto bad = resources.load<AnimClip>("hero/bad");
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().message.find("no property \"colour.a\""), std::string::npos) << bad.error().message;
+
+  // The same documents from a bundle: the clip's sprites and the controller's clip resolve
+  // among the bundle's own assets.
+  BundleWriter writer;
+  for (const char* name : {"hero/f0", "hero/f1"}) ASSERT_TRUE(writer.add(name, "sprite", png.value()));
+  auto text = [](std::string_view t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+  ASSERT_TRUE(writer.add("hero/walk", "anim", text(R"({"frame_rate": 2, "loop": true, "sprites": ["hero/f0", "hero/f1"]})")));
+  ASSERT_TRUE(writer.add("hero/hero", "controller",
+                         text(R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/walk"}]}]})")));
+  auto bundle = AssetBundle::load_from_memory(writer.build(), 0, loaders);
+  ASSERT_TRUE(bundle) << bundle.error().message;
+  auto bundled = bundle.value()->load<AnimatorController>("hero/hero");
+  ASSERT_TRUE(bundled) << bundled.error().message;
+  EXPECT_EQ(bundled.value()->layers[0].states[0].clip->sprites.size(), 2u);
 
   World world;
   SceneObject& hero = world.create_object("hero");
