@@ -230,14 +230,17 @@ TEST(SceneTypes, RenderersAndMaterialsLoadFromEditorData) {
   TypeRegistry types;
   register_scene_types(types);
   auto material = parse_data_asset(
-      R"({"type": "Material", "fields": {"shader": "Unlit/Scroll", "floats": [{"name": "_ScrollX", "value": 0.5}],
-          "colors": [{"name": "_Color", "value": "#FF000080"}]}})",
+      R"({"type": "Material", "fields": {"shader": "scrolling", "floats": [{"name": "_ScrollX", "value": 0.5}],
+          "colors": [{"name": "_Color", "value": "#FF000080"}],
+          "textures": [{"name": "_MainTex", "offset": [0.5, 0], "scale": [2, 1]}]}})",
       types, nullptr);
   ASSERT_TRUE(material) << material.error().message;
   auto* m = dynamic_cast<Material*>(material.value().get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->get_float("_ScrollX"), 0.5f);
   EXPECT_NEAR(m->color().a, 0.5f, 0.01f);
+  EXPECT_EQ(m->main_texture_offset(), (Vector2{0.5f, 0}));
+  EXPECT_EQ(m->get_texture_scale(kMainTextureProperty), (Vector2{2, 1}));
   const TypeInfo* skinned = types.find("SkinnedMeshRenderer");
   ASSERT_NE(skinned, nullptr);
   SkinnedMeshRenderer renderer;
