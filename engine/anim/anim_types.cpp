@@ -1,9 +1,10 @@
 #include "engine/anim/anim_types.h"
 
-#include "engine/anim/animation_clip.h"
+#include "engine/anim/anim_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/particle_system.h"
+#include "engine/anim/tween.h"
 #include "engine/anim/skeleton_player.h"
 #include "engine/io/json_document.h"
 
@@ -11,9 +12,9 @@ namespace engine {
 
 void register_anim_asset_kinds(AssetLoaders& loaders) {
   loaders.register_kind(
-      std::string(AnimationClip::kKind),
+      std::string(AnimClip::kKind),
       [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
-        auto clip = read_animation_clip(as_text(bytes), context.name, [&](std::string_view sprite) {
+        auto clip = read_anim_clip(as_text(bytes), context.name, [&](std::string_view sprite) {
           return context.source.load<Sprite>(sprite);
         });
         if (!clip) return clip.error();
@@ -25,16 +26,16 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
       [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
         auto controller = read_animator_controller(
             as_text(bytes), context.name,
-            [&](std::string_view clip) { return context.source.load<AnimationClip>(clip); },
+            [&](std::string_view clip) { return context.source.load<AnimClip>(clip); },
             [](std::string_view behaviour) { return has_state_behaviour(behaviour); });
         if (!controller) return controller.error();
         return std::shared_ptr<Asset>(controller.value());
       },
       {".controller"});
   loaders.register_kind(
-      std::string(SkeletonData::kKind),
+      std::string(SkeletonAnimations::kKind),
       [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
-        auto data = read_skeleton_data(as_text(bytes), context.name);
+        auto data = read_skeleton_animations(as_text(bytes), context.name);
         if (!data) return data.error();
         return std::shared_ptr<Asset>(data.value());
       },
@@ -42,6 +43,19 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
 }
 
 void register_anim_types(TypeRegistry& types) {
+  types.add_enum<Easing>("Easing", {
+      {"Linear", Easing::linear}, {"InSine", Easing::in_sine}, {"OutSine", Easing::out_sine},
+      {"InOutSine", Easing::in_out_sine}, {"InQuad", Easing::in_quad}, {"OutQuad", Easing::out_quad},
+      {"InOutQuad", Easing::in_out_quad}, {"InCubic", Easing::in_cubic}, {"OutCubic", Easing::out_cubic},
+      {"InOutCubic", Easing::in_out_cubic}, {"InQuart", Easing::in_quart}, {"OutQuart", Easing::out_quart},
+      {"InOutQuart", Easing::in_out_quart}, {"InQuint", Easing::in_quint}, {"OutQuint", Easing::out_quint},
+      {"InOutQuint", Easing::in_out_quint}, {"InExpo", Easing::in_expo}, {"OutExpo", Easing::out_expo},
+      {"InOutExpo", Easing::in_out_expo}, {"InCirc", Easing::in_circ}, {"OutCirc", Easing::out_circ},
+      {"InOutCirc", Easing::in_out_circ}, {"InElastic", Easing::in_elastic}, {"OutElastic", Easing::out_elastic},
+      {"InOutElastic", Easing::in_out_elastic}, {"InBack", Easing::in_back}, {"OutBack", Easing::out_back},
+      {"InOutBack", Easing::in_out_back}, {"InBounce", Easing::in_bounce}, {"OutBounce", Easing::out_bounce},
+      {"InOutBounce", Easing::in_out_bounce}});
+  types.add_enum<LoopMode>("LoopMode", {{"Restart", LoopMode::restart}, {"BackAndForth", LoopMode::back_and_forth}});
   types.add_component<Animator>("Animator").field("controller", &Animator::controller_).field("speed", &Animator::speed_);
   types.add_struct<ParticleBurst>("ParticleBurst").field("time", &ParticleBurst::time).field("count", &ParticleBurst::count);
   types.add_component<ParticleSystem>("ParticleSystem")
@@ -61,7 +75,7 @@ void register_anim_types(TypeRegistry& types) {
       .field("sprite", &ParticleSystem::sprite)
       .field("sorting_order", &Renderer::sorting_order);
   types.add_component<SkeletonPlayer>("SkeletonPlayer")
-      .field("skeleton_data", &SkeletonPlayer::skeleton_data)
+      .field("skeleton", &SkeletonPlayer::skeleton)
       .field("starting_animation", &SkeletonPlayer::starting_animation)
       .field("starting_loop", &SkeletonPlayer::starting_loop)
       .field("time_scale", &SkeletonPlayer::time_scale);

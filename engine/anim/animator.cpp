@@ -129,7 +129,7 @@ float Animator::state_length(int layer_index, int state) const {
   return length > 0 ? length : 1;  // a state without a clip runs one second per loop
 }
 
-AnimatorStateInfo Animator::info(int layer_index) const {
+StateProgress Animator::info(int layer_index) const {
   const LayerRun& run = layers_[static_cast<std::size_t>(layer_index)];
   const auto& data =
       controller_->layers[static_cast<std::size_t>(layer_index)].states[static_cast<std::size_t>(run.state)];
@@ -137,17 +137,17 @@ AnimatorStateInfo Animator::info(int layer_index) const {
   return {data.name, run.time / length, data.clip ? data.clip->length() : 0, data.speed, data.clip && data.clip->loop};
 }
 
-AnimatorStateInfo Animator::get_current_animator_state_info(int layer) const {
+StateProgress Animator::current_state(int layer) const {
   if (!built_ || layer < 0 || layer >= layer_count() || layers_[static_cast<std::size_t>(layer)].state < 0) return {};
   return info(layer);
 }
 
-std::vector<AnimatorClipInfo> Animator::get_current_animator_clip_info(int layer) const {
+std::vector<PlayingClip> Animator::current_clips(int layer) const {
   if (!built_ || layer < 0 || layer >= layer_count() || layers_[static_cast<std::size_t>(layer)].state < 0) return {};
   const LayerRun& run = layers_[static_cast<std::size_t>(layer)];
   const auto& clip = controller_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)].clip;
   if (!clip) return {};
-  return {AnimatorClipInfo{clip, 1}};
+  return {PlayingClip{clip, 1}};
 }
 
 bool Animator::conditions_hold(const AnimatorTransition& transition) const {
@@ -174,17 +174,17 @@ void Animator::on_frame() { update(world().time().delta_time()); }
 void Animator::enter(int layer_index, int state, float time) {
   LayerRun& run = layers_[static_cast<std::size_t>(layer_index)];
   const auto call = [&](auto method) {
-    const AnimatorStateInfo state_info = info(layer_index);
+    const StateProgress state_info = info(layer_index);
     // By index: a behaviour may not add behaviours, but keep the walk stable anyway.
     auto& behaviours = run.behaviours[static_cast<std::size_t>(run.state)];
     for (std::size_t i = 0; i < behaviours.size(); ++i)
       guarded_call([&] { (behaviours[i].get()->*method)(*this, state_info, layer_index); },
                    [&] { return "a state behaviour of \"" + name() + "\""; });
   };
-  if (run.state >= 0) call(&StateMachineBehaviour::on_state_exit);
+  if (run.state >= 0) call(&StateBehaviour::on_state_exit);
   run.state = state;
   run.time = time;
-  call(&StateMachineBehaviour::on_state_enter);
+  call(&StateBehaviour::on_state_enter);
 }
 
 void Animator::update_layer(int layer_index) {
@@ -207,7 +207,7 @@ void Animator::update_layer(int layer_index) {
       break;
     }
   }
-  const AnimatorStateInfo state_info = info(layer_index);
+  const StateProgress state_info = info(layer_index);
   auto& behaviours = run.behaviours[static_cast<std::size_t>(run.state)];
   for (std::size_t i = 0; i < behaviours.size(); ++i)
     guarded_call([&] { behaviours[i]->on_state_update(*this, state_info, layer_index); },

@@ -1,7 +1,7 @@
 // animator.h — the component that runs an animator controller on its object.
 //
-//   AnimatorClipInfo  a clip playing on a layer, with its weight
-//   AvatarIkGoal      the four limb goals of the inverse-kinematics pass
+//   PlayingClip       a clip playing on a layer, with its weight
+//   IkGoal            the four limb goals of the inverse-kinematics pass
 //   Animator          controller, speed; play a state by name at a normalized time on a
 //                     layer; bool / int / float / trigger parameters; the current state and
 //                     clip information of a layer; state behaviours; IK goals recorded by
@@ -32,12 +32,12 @@ namespace engine {
 
 class TypeRegistry;
 
-struct AnimatorClipInfo {
-  std::shared_ptr<AnimationClip> clip;
+struct PlayingClip {
+  std::shared_ptr<AnimClip> clip;
   float weight = 1;
 };
 
-enum class AvatarIkGoal { left_foot, right_foot, left_hand, right_hand };
+enum class IkGoal { left_foot, right_foot, left_hand, right_hand };
 
 class Animator : public Component {
  public:
@@ -65,8 +65,8 @@ class Animator : public Component {
   // ---- State ----
   int layer_count() const { return static_cast<int>(layers_.size()); }
   // A default information (empty name) for a layer that does not exist or has not started.
-  AnimatorStateInfo get_current_animator_state_info(int layer) const;
-  std::vector<AnimatorClipInfo> get_current_animator_clip_info(int layer) const;
+  StateProgress current_state(int layer) const;
+  std::vector<PlayingClip> current_clips(int layer) const;
   // The first behaviour of type T on any state of any layer.
   template <class T>
   T* get_behaviour() const {
@@ -80,12 +80,12 @@ class Animator : public Component {
   // ---- Inverse kinematics (recorded for whatever poses the model) ----
   void set_look_at_weight(float weight) { look_at_weight_ = weight; }
   void set_look_at_position(Vector3 position) { look_at_position_ = position; }
-  void set_ik_position(AvatarIkGoal goal, Vector3 position) { ik_positions_[index(goal)] = position; }
-  void set_ik_position_weight(AvatarIkGoal goal, float weight) { ik_weights_[index(goal)] = weight; }
+  void set_ik_position(IkGoal goal, Vector3 position) { ik_positions_[index(goal)] = position; }
+  void set_ik_position_weight(IkGoal goal, float weight) { ik_weights_[index(goal)] = weight; }
   float look_at_weight() const { return look_at_weight_; }
   Vector3 look_at_position() const { return look_at_position_; }
-  Vector3 ik_position(AvatarIkGoal goal) const { return ik_positions_[index(goal)]; }
-  float ik_position_weight(AvatarIkGoal goal) const { return ik_weights_[index(goal)]; }
+  Vector3 ik_position(IkGoal goal) const { return ik_positions_[index(goal)]; }
+  float ik_position_weight(IkGoal goal) const { return ik_weights_[index(goal)]; }
 
   // Advances every layer by dt seconds of animator time (on_frame passes the scaled delta).
   void update(float dt);
@@ -101,14 +101,14 @@ class Animator : public Component {
     float time = 0;         // seconds into the state (times its speed)
     int pending = -1;       // state asked for by play()
     float pending_normalized = 0;
-    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> behaviours;  // per state
+    std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours;  // per state
   };
 
-  static std::size_t index(AvatarIkGoal goal) { return static_cast<std::size_t>(goal); }
+  static std::size_t index(IkGoal goal) { return static_cast<std::size_t>(goal); }
   void build();  // layer runs and parameters from the controller
   void update_layer(int layer_index);
   void enter(int layer_index, int state, float time);
-  AnimatorStateInfo info(int layer_index) const;
+  StateProgress info(int layer_index) const;
   float state_length(int layer_index, int state) const;
   bool conditions_hold(const AnimatorTransition& transition) const;
   float* parameter(std::string_view name, ParameterType type, const char* what);

@@ -111,7 +111,7 @@ class Reader {
     if (auto clip = json.find("clip"); clip != json.end() && !clip->is_null()) {
       if (!clip->is_string()) return fail(state_where + ": \"clip\" is not a clip name");
       auto loaded = clips_ ? clips_(clip->get<std::string>())
-                           : LoadResult<std::shared_ptr<AnimationClip>>(load_error(LoadErrorCode::kNotFound, "no clips"));
+                           : LoadResult<std::shared_ptr<AnimClip>>(load_error(LoadErrorCode::kNotFound, "no clips"));
       if (!loaded) return fail(state_where + ": clip \"" + clip->get<std::string>() + "\": " + loaded.error().message);
       state.clip = std::move(loaded.value());
     }

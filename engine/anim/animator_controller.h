@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/anim/animation_clip.h"
+#include "engine/anim/anim_clip.h"
 #include "engine/io/asset.h"
 #include "engine/io/load_result.h"
 
@@ -58,7 +58,7 @@ struct AnimatorTransition {
 
 struct AnimatorStateData {
   std::string name;
-  std::shared_ptr<AnimationClip> clip;   // may be empty: the state shows nothing
+  std::shared_ptr<AnimClip> clip;   // may be empty: the state shows nothing
   float speed = 1;
   std::vector<std::string> behaviours;   // registered state behaviour type names
 };
@@ -84,7 +84,7 @@ class AnimatorController final : public Asset {
   int find_parameter(std::string_view parameter_name) const;  // -1 when absent
 };
 
-using ClipLookup = std::function<LoadResult<std::shared_ptr<AnimationClip>>(std::string_view name)>;
+using ClipLookup = std::function<LoadResult<std::shared_ptr<AnimClip>>(std::string_view name)>;
 // Whether a state behaviour type of that name is registered (state_behaviour.h).
 using BehaviourCheck = std::function<bool(std::string_view name)>;
 

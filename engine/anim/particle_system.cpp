@@ -175,11 +175,13 @@ void ParticleSystem::draw(const WorldView& view) const {
   for (const Particle& p : particles_) {
     Color colour = p.color;
     if (fade_out && p.lifetime > 0) colour.a *= 1 - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    const float half = p.size * 0.5f;
+    // Each particle faces the camera.
+    const Vector3 right = view.right * (p.size * 0.5f);
+    const Vector3 up = view.up * (p.size * 0.5f);
     const Vector3 c = p.position;
     const std::array<WorldVertex, 4> corners = {
-        WorldVertex{c + Vector3{-half, -half, 0}, uv0}, WorldVertex{c + Vector3{-half, half, 0}, {uv0.x, uv1.y}},
-        WorldVertex{c + Vector3{half, half, 0}, uv1}, WorldVertex{c + Vector3{half, -half, 0}, {uv1.x, uv0.y}}};
+        WorldVertex{c - right - up, uv0}, WorldVertex{c - right + up, {uv0.x, uv1.y}}, WorldVertex{c + right + up, uv1},
+        WorldVertex{c + right - up, {uv1.x, uv0.y}}};
     draw_world_quad(view, corners, pixels, to_rgba8(colour));
   }
 }

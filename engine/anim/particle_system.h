@@ -6,7 +6,7 @@
 //                    colour, gravity, emission per second and bursts, a cone of emission
 //                    directions around the object's up axis, the sprite drawn per particle;
 //                    play / stop / rewind (each with its child systems), is_alive,
-//                    particle_count
+//                    particle_count; each particle is drawn as a quad facing the camera
 //
 // A playing system advances on each frame's scaled delta: the cycle time moves on, bursts
 // whose time it passes fire, the rate emits its share, particles move and age, and those

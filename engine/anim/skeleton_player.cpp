@@ -29,19 +29,19 @@ void call(const Callback& callback, Args&... args) {
 
 }  // namespace
 
-const SkeletonAnimation* SkeletonData::find_animation(std::string_view animation) const {
+const SkeletonAnimation* SkeletonAnimations::find_animation(std::string_view animation) const {
   for (const SkeletonAnimation& a : animations)
     if (a.name == animation) return &a;
   return nullptr;
 }
 
-LoadResult<std::shared_ptr<SkeletonData>> read_skeleton_data(std::string_view json_text, std::string_view name) {
+LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::string_view json_text, std::string_view name) {
   auto document = parse_json_document(json_text, "skeleton");
   if (!document) return document.error();
   const nlohmann::json& json = document.value();
   const auto list = json.is_object() ? json.find("animations") : json.end();
   if (!json.is_object() || list == json.end() || !list->is_array()) return skeleton_error(name, "\"animations\" is not a list");
-  auto data = std::make_shared<SkeletonData>();
+  auto data = std::make_shared<SkeletonAnimations>();
   data->set_name(std::string(name));
   for (const auto& entry : *list) {
     SkeletonAnimation animation;
@@ -87,14 +87,14 @@ float TrackEntry::animation_time() const {
 // ---- Player -----------------------------------------------------------------------------------
 
 std::shared_ptr<TrackEntry> SkeletonPlayer::set_animation(int track, std::string_view animation, bool loop) {
-  const SkeletonAnimation* found = skeleton_data ? skeleton_data->find_animation(animation) : nullptr;
+  const SkeletonAnimation* found = skeleton ? skeleton->find_animation(animation) : nullptr;
   if (found == nullptr || track < 0 || track >= kMaxTracks) {
     log_error("SkeletonPlayer of \"" + name() + "\": " +
               (found == nullptr ? "no animation \"" + std::string(animation) + "\"" : "track " + std::to_string(track) + " is out of range"));
     return nullptr;
   }
   clear_track(track);
-  playing_data_ = skeleton_data;
+  playing_skeleton_ = skeleton;
   if (tracks_.size() <= static_cast<std::size_t>(track)) tracks_.resize(static_cast<std::size_t>(track) + 1);
   auto entry = std::make_shared<TrackEntry>(track, *found, loop);
   tracks_[static_cast<std::size_t>(track)] = entry;

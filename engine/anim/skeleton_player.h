@@ -2,10 +2,10 @@
 //
 //   SkeletonEvent         a named event at a time of an animation, with int, float and text data
 //   SkeletonAnimation     name, duration, events
-//   SkeletonData          the animations of one skeleton; kind "skeleton" (.skeleton)
+//   SkeletonAnimations    the animations of one skeleton; kind "skeleton" (.skeleton)
 //   TrackEntry            one animation playing on a track: loop, time scale, track time;
-//                         its start, complete and end callbacks (TrackEntryDelegate) and its
-//                         event callback (TrackEntryEventDelegate)
+//                         its start, complete and end callbacks (TrackEntryCallback) and its
+//                         event callback (TrackEventCallback)
 //   SkeletonPlayer        the component: set_animation on a track, the current entry, clear;
 //                         player-wide callbacks of the same types for every entry
 //
@@ -45,7 +45,7 @@ struct SkeletonAnimation {
   std::vector<SkeletonEvent> events;  // by time
 };
 
-class SkeletonData final : public Asset {
+class SkeletonAnimations final : public Asset {
  public:
   static constexpr std::string_view kKind = "skeleton";
   std::string_view kind() const override { return kKind; }
@@ -54,11 +54,11 @@ class SkeletonData final : public Asset {
   const SkeletonAnimation* find_animation(std::string_view name) const;
 };
 
-LoadResult<std::shared_ptr<SkeletonData>> read_skeleton_data(std::string_view json_text, std::string_view name);
+LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::string_view json_text, std::string_view name);
 
 class TrackEntry;
-using TrackEntryDelegate = std::function<void(TrackEntry&)>;
-using TrackEntryEventDelegate = std::function<void(TrackEntry&, const SkeletonEvent&)>;
+using TrackEntryCallback = std::function<void(TrackEntry&)>;
+using TrackEventCallback = std::function<void(TrackEntry&, const SkeletonEvent&)>;
 
 class TrackEntry {
  public:
@@ -74,10 +74,10 @@ class TrackEntry {
 
   bool loop;
   float time_scale = 1;
-  TrackEntryDelegate start;
-  TrackEntryDelegate complete;
-  TrackEntryDelegate end;
-  TrackEntryEventDelegate event;
+  TrackEntryCallback start;
+  TrackEntryCallback complete;
+  TrackEntryCallback end;
+  TrackEventCallback event;
 
  private:
   friend class SkeletonPlayer;
@@ -92,7 +92,7 @@ class TrackEntry {
 
 class SkeletonPlayer : public Component {
  public:
-  std::shared_ptr<SkeletonData> skeleton_data;
+  std::shared_ptr<SkeletonAnimations> skeleton;
   std::string starting_animation;  // set on track 0 before the first frame when not empty
   bool starting_loop = false;
   float time_scale = 1;
@@ -102,10 +102,10 @@ class SkeletonPlayer : public Component {
   std::shared_ptr<TrackEntry> current(int track) const;
   void clear_track(int track);
 
-  TrackEntryDelegate on_start;
-  TrackEntryDelegate on_complete;
-  TrackEntryDelegate on_end;
-  TrackEntryEventDelegate on_event;
+  TrackEntryCallback on_start;
+  TrackEntryCallback on_complete;
+  TrackEntryCallback on_end;
+  TrackEventCallback on_event;
 
   // Advances every track by dt seconds (on_frame passes the scaled delta).
   void update(float dt);
@@ -121,7 +121,7 @@ class SkeletonPlayer : public Component {
   void finish(TrackEntry& entry);
   bool still_current(const TrackEntry& entry) const;
 
-  std::shared_ptr<SkeletonData> playing_data_;        // keeps the animations entries refer to
+  std::shared_ptr<SkeletonAnimations> playing_skeleton_;        // keeps the animations entries refer to
   std::vector<std::shared_ptr<TrackEntry>> tracks_;   // by track index; null: empty
 };
 

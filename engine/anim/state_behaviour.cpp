@@ -13,9 +13,9 @@ std::vector<std::pair<std::string, StateBehaviourFactory>>& factories() {
 
 }  // namespace
 
-void StateMachineBehaviour::on_state_enter(Animator&, const AnimatorStateInfo&, int) {}
-void StateMachineBehaviour::on_state_update(Animator&, const AnimatorStateInfo&, int) {}
-void StateMachineBehaviour::on_state_exit(Animator&, const AnimatorStateInfo&, int) {}
+void StateBehaviour::on_state_enter(Animator&, const StateProgress&, int) {}
+void StateBehaviour::on_state_update(Animator&, const StateProgress&, int) {}
+void StateBehaviour::on_state_exit(Animator&, const StateProgress&, int) {}
 
 void register_state_behaviour(std::string name, StateBehaviourFactory make) {
   for (auto& [known, factory] : factories())
@@ -32,7 +32,7 @@ bool has_state_behaviour(std::string_view name) {
   return false;
 }
 
-std::unique_ptr<StateMachineBehaviour> make_state_behaviour(std::string_view name) {
+std::unique_ptr<StateBehaviour> make_state_behaviour(std::string_view name) {
   for (const auto& [known, factory] : factories())
     if (known == name) return factory();
   return nullptr;

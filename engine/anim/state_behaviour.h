@@ -1,9 +1,9 @@
 // state_behaviour.h — code attached to animator states, and the inverse-kinematics hook.
 //
-//   AnimatorStateInfo      the current state of a layer: name, normalized time (0 at the
+//   StateProgress          the current state of a layer: name, normalized time (0 at the
 //                          start of its clip, 1 at its first end, past 1 while it loops on),
 //                          clip length, speed, looping
-//   StateMachineBehaviour  base of state behaviours: on_state_enter / update / exit, each
+//   StateBehaviour         base of state behaviours: on_state_enter / update / exit, each
 //                          with the animator, the state's information and the layer index
 //   register_state_behaviour  state behaviour types by name, for controllers to name;
 //                          each animator makes its own instance per state that lists one
@@ -20,7 +20,7 @@ namespace engine {
 
 class Animator;
 
-struct AnimatorStateInfo {
+struct StateProgress {
   std::string_view name;      // the state's name (valid until the next animator update)
   float normalized_time = 0;  // state time / clip length
   float length = 0;           // clip length, seconds
@@ -29,25 +29,25 @@ struct AnimatorStateInfo {
   bool is_name(std::string_view state_name) const { return name == state_name; }
 };
 
-class StateMachineBehaviour {
+class StateBehaviour {
  public:
-  virtual ~StateMachineBehaviour() = default;
-  virtual void on_state_enter(Animator& animator, const AnimatorStateInfo& state, int layer);
-  virtual void on_state_update(Animator& animator, const AnimatorStateInfo& state, int layer);
-  virtual void on_state_exit(Animator& animator, const AnimatorStateInfo& state, int layer);
+  virtual ~StateBehaviour() = default;
+  virtual void on_state_enter(Animator& animator, const StateProgress& state, int layer);
+  virtual void on_state_update(Animator& animator, const StateProgress& state, int layer);
+  virtual void on_state_exit(Animator& animator, const StateProgress& state, int layer);
 };
 
-using StateBehaviourFactory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
+using StateBehaviourFactory = std::function<std::unique_ptr<StateBehaviour>()>;
 
 // Registering a name again replaces the earlier type. Main thread, at start-up.
 void register_state_behaviour(std::string name, StateBehaviourFactory make);
 template <class T>
 void register_state_behaviour(std::string name) {
-  register_state_behaviour(std::move(name), [] { return std::unique_ptr<StateMachineBehaviour>(new T()); });
+  register_state_behaviour(std::move(name), [] { return std::unique_ptr<StateBehaviour>(new T()); });
 }
 bool has_state_behaviour(std::string_view name);
 // Null for a name that is not registered.
-std::unique_ptr<StateMachineBehaviour> make_state_behaviour(std::string_view name);
+std::unique_ptr<StateBehaviour> make_state_behaviour(std::string_view name);
 
 class AnimatorIkReceiver {
  public:

@@ -1,5 +1,6 @@
 #include "engine/anim/tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/guarded_call.h"
@@ -18,25 +19,34 @@ Tween::Tween(Component* target, float duration) : target_(target), has_target_(t
   }
 }
 
-Tween& Tween::set_ease(Ease ease) {
-  ease_ = ease;
+Tween& Tween::set_easing(Easing easing) {
+  easing_ = easing;
   return *this;
 }
 
-Tween& Tween::set_loops(int loops, LoopType type) {
+Tween& Tween::set_loops(int loops, LoopMode type) {
   loops_ = loops == kEndlessLoops ? kEndlessLoops : (loops < 1 ? 1 : loops);
   loop_type_ = type;
   return *this;
 }
 
-Tween& Tween::on_complete(TweenCallback callback) {
+Tween& Tween::on_complete(TweenAction callback) {
   on_complete_ = std::move(callback);
   return *this;
 }
 
+namespace {
+
+// Whole loops in `elapsed`, held within int for endless tweens that run for ages.
+int loops_in(double elapsed, float duration) {
+  return duration > 0 ? static_cast<int>(std::min(elapsed / duration, 1e9)) : 0;
+}
+
+}  // namespace
+
 int Tween::completed_loops() const {
-  if (complete_) return loops_ == kEndlessLoops ? static_cast<int>(elapsed_ / duration_) : loops_;
-  return duration_ > 0 ? static_cast<int>(elapsed_ / duration_) : 0;
+  if (complete_ && loops_ != kEndlessLoops) return loops_;
+  return loops_in(elapsed_, duration_);
 }
 
 bool Tween::target_gone() const {
@@ -74,13 +84,13 @@ void Tween::finish(bool with_callback) {
   ensure_begun();
   // Where the last loop ends: a back-and-forth loop of odd index ends at the start.
   int last_loop = loops_ - 1;
-  if (loops_ == kEndlessLoops) last_loop = duration_ > 0 ? static_cast<int>(elapsed_ / duration_) : 0;
-  const bool reversed = loop_type_ == LoopType::back_and_forth && last_loop % 2 == 1;
+  if (loops_ == kEndlessLoops) last_loop = loops_in(elapsed_, duration_);
+  const bool reversed = loop_type_ == LoopMode::back_and_forth && last_loop % 2 == 1;
   apply(reversed ? 0.0f : 1.0f);
   active_ = false;
   complete_ = true;
   if (with_callback && on_complete_) {
-    const TweenCallback callback = on_complete_;  // the callback may drop the last reference
+    const TweenAction callback = on_complete_;  // the callback may drop the last reference
     guarded_call(callback, [] { return "a tween's completion callback"; });
   }
 }
@@ -105,8 +115,8 @@ bool Tween::advance(double dt) {
   }
   const double loop = std::floor(elapsed_ / duration_);
   double t = (elapsed_ - loop * duration_) / duration_;
-  if (loop_type_ == LoopType::back_and_forth && std::fmod(loop, 2.0) == 1.0) t = 1 - t;
-  apply(ease_value(ease_, static_cast<float>(t)));
+  if (loop_type_ == LoopMode::back_and_forth && std::fmod(loop, 2.0) == 1.0) t = 1 - t;
+  apply(ease_value(easing_, static_cast<float>(t)));
   return active_;
 }
 

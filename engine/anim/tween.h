@@ -1,10 +1,10 @@
 // tween.h — values that move over time: the tween object and the runner of a world.
 //
-//   LoopType         restart (each loop from the start) or back_and_forth (every second
+//   LoopMode         restart (each loop from the start) or back_and_forth (every second
 //                    loop plays the previous one in reverse)
-//   TweenCallback    plain callback; TweenIntGetter / TweenIntSetter / TweenFloatGetter /
+//   TweenAction      plain callback; TweenIntGetter / TweenIntSetter / TweenFloatGetter /
 //                    TweenFloatSetter: the getter and setter shapes of tween_to (tween_shortcuts.h)
-//   Tween            one running tween: ease, loops, completion callback; kill, complete
+//   Tween            one running tween: easing, loops, completion callback; kill, complete
 //   TweenRunner      the world's running tweens, advanced once per frame on scaled time;
 //                    complete_all / kill_all by target
 //   complete_tweens / kill_tweens   the same for a target's world, for component code
@@ -21,24 +21,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/ease.h"
+#include "engine/anim/easing.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
 namespace engine {
 
-enum class LoopType { restart, back_and_forth };
+enum class LoopMode { restart, back_and_forth };
 
 inline constexpr int kEndlessLoops = -1;
 
-using TweenCallback = std::function<void()>;
+using TweenAction = std::function<void()>;
 using TweenIntGetter = std::function<int()>;
 using TweenIntSetter = std::function<void(int)>;
 using TweenFloatGetter = std::function<float()>;
 using TweenFloatSetter = std::function<void(float)>;
 
-inline constexpr Ease kDefaultEase = Ease::out_quad;
+inline constexpr Easing kDefaultEasing = Easing::out_quad;
 
 class Tween {
  public:
@@ -47,10 +47,10 @@ class Tween {
   Tween& operator=(const Tween&) = delete;
 
   // ---- Settings (chainable; meant for right after the tween is made) ----
-  Tween& set_ease(Ease ease);
+  Tween& set_easing(Easing easing);
   // loops: kEndlessLoops, or how many times it plays (below 1 counts as 1).
-  Tween& set_loops(int loops, LoopType type = LoopType::restart);
-  Tween& on_complete(TweenCallback callback);
+  Tween& set_loops(int loops, LoopMode type = LoopMode::restart);
+  Tween& on_complete(TweenAction callback);
 
   // ---- State ----
   bool is_active() const { return active_; }      // running, not yet completed or killed
@@ -59,7 +59,7 @@ class Tween {
   double elapsed() const { return elapsed_; }     // seconds since start, over all loops
   int loops() const { return loops_; }
   int completed_loops() const;
-  Ease ease() const { return ease_; }
+  Easing easing() const { return easing_; }
   Component* target() const { return target_.get(); }
 
   // ---- Control ----
@@ -90,10 +90,10 @@ class Tween {
   bool has_target_ = false;         // a target was given (its loss ends the tween)
   float duration_ = 0;              // seconds per loop
   double elapsed_ = 0;              // seconds run
-  Ease ease_ = kDefaultEase;        // curve of each loop
+  Easing easing_ = kDefaultEasing;  // curve of each loop
   int loops_ = 1;                   // kEndlessLoops or at least 1
-  LoopType loop_type_ = LoopType::restart;
-  TweenCallback on_complete_;       // may be empty
+  LoopMode loop_type_ = LoopMode::restart;
+  TweenAction on_complete_;       // may be empty
   bool begun_ = false;              // begin() has run
   bool active_ = true;              // still running
   bool complete_ = false;           // reached its end

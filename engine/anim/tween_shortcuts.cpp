@@ -165,7 +165,7 @@ std::shared_ptr<Tween> tween_punch_scale(Transform& transform, Vector3 punch, fl
   }
   waypoints.push_back(Vector3::zero());
   auto tween = std::make_shared<VibrationTween>(transform, duration, std::move(waypoints));
-  tween->set_ease(Ease::linear);
+  tween->set_easing(Easing::linear);
   return start(transform.world(), std::shared_ptr<Tween>(tween), finite(punch), "punch scale");
 }
 
@@ -185,7 +185,7 @@ std::shared_ptr<Tween> tween_shake_scale(Transform& transform, float duration, V
   }
   waypoints.push_back(Vector3::zero());
   auto tween = std::make_shared<VibrationTween>(transform, duration, std::move(waypoints));
-  tween->set_ease(Ease::linear);
+  tween->set_easing(Easing::linear);
   return start(transform.world(), std::shared_ptr<Tween>(tween), finite(strength), "shake scale");
 }
 

@@ -13,7 +13,7 @@
 //   tween_to             any int or float through the package's getter and setter types
 //
 // Each starts the tween on the target's world and returns it for chaining:
-//   tween_scale(transform, 1.2f, 2)->set_ease(Ease::linear).set_loops(kEndlessLoops, LoopType::back_and_forth);
+//   tween_scale(transform, 1.2f, 2)->set_easing(Easing::linear).set_loops(kEndlessLoops, LoopMode::back_and_forth);
 // A NaN or infinite end value is refused with an error line: the tween comes back inactive.
 #pragma once
 

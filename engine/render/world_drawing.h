@@ -1,6 +1,7 @@
 // world_drawing.h — textured triangles and quads in world space, seen through a camera.
 //
-//   WorldView            the target, the camera's world-to-clip matrix and its viewport
+//   WorldView            the target, the camera's world-to-clip matrix, its viewport and the
+//                        world directions of the view's right and up (for camera-facing quads)
 //   WorldVertex          a world position with its texture coordinate (0..1, v upwards)
 //   TextureWrap          clamp (sprites) or repeat (scrolling materials)
 //   draw_world_triangle  one triangle, clipped at the near plane, perspective-correct
@@ -24,6 +25,8 @@ struct WorldView {
   PixelImage& target;      // where to draw
   Matrix4x4 world_to_clip;  // projection * world-to-camera
   DrawRect viewport;       // target pixels the clip square maps to (y downwards)
+  Vector3 right{1, 0, 0};   // the view's x axis in the world
+  Vector3 up{0, 1, 0};      // the view's y axis in the world
 };
 
 struct WorldVertex {

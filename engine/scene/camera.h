@@ -1,7 +1,7 @@
 // camera.h — the camera component: projection, screen conversions and the main camera.
 //
 //   Ray          origin and unit direction
-//   ClearFlags   what a camera clears before it draws: solid colour, nothing
+//   ClearMode    what a camera clears before it draws: solid colour, nothing
 //   Camera       perspective or orthographic projection, clip planes, viewport rectangle,
 //                depth (drawing order), culling mask (one bit per object layer);
 //                world <-> screen and viewport points, screen rays, a screen point on a
@@ -30,7 +30,7 @@ struct Ray {
   Vector3 get_point(float distance) const { return origin + direction * distance; }
 };
 
-enum class ClearFlags { solid_color, nothing };
+enum class ClearMode { solid_color, nothing };
 
 inline constexpr const char* kMainCameraTag = "MainCamera";
 
@@ -44,7 +44,7 @@ class Camera : public Component {
   float far_clip_plane = 1000;
   float depth = 0;              // cameras draw from low to high depth
   int culling_mask = -1;        // bit n set: objects on layer n are seen
-  ClearFlags clear_flags = ClearFlags::solid_color;
+  ClearMode clear_mode = ClearMode::solid_color;
   Color background_color{0.19f, 0.3f, 0.47f, 1};
   Rect rect{0, 0, 1, 1};        // viewport, in fractions of the screen
 
@@ -77,6 +77,9 @@ class Camera : public Component {
 
  private:
   friend void register_scene_types(TypeRegistry& types);
+  friend class SceneRegistry;
+
+  bool reported_bad_view_ = false;  // the error line for a non-finite view was written
 };
 
 }  // namespace engine

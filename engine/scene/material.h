@@ -5,8 +5,10 @@
 //              that the software renderer uses
 //
 // A data asset (type "Material" in ".asset" documents):
-//   { "type": "Material", "fields": { "shader": "Unlit/Scroll", "color": "#FFFFFF",
-//     "main_texture": "textures/sea", "floats": [{"name": "_ScrollX", "value": 0.5}] } }
+//   { "type": "Material", "fields": { "shader": "scrolling",
+//     "colors": [{"name": "_Color", "value": "#FFFFFF"}],
+//     "textures": [{"name": "_MainTex", "texture": "textures/sea", "offset": [0, 0], "scale": [1, 1]}],
+//     "floats": [{"name": "_ScrollX", "value": 0.5}] } }
 // Reading a property that is not set gives its default (0, white, none, offset 0, scale 1).
 #pragma once
 
@@ -47,7 +49,7 @@ struct MaterialTexture : EditorStruct {
 
 class Material final : public DataAsset {
  public:
-  std::string shader = "Unlit/Texture";
+  std::string shader = "unlit";  // which drawing the material asks for; the software renderer has one
 
   bool has_property(std::string_view name) const;
 

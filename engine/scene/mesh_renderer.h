@@ -29,7 +29,6 @@ class SkinnedMeshRenderer : public Renderer {
  public:
   std::shared_ptr<Mesh> shared_mesh;
   Bounds local_bounds{Vector3::zero(), Vector3::one()};
-  bool update_when_offscreen = false;  // keeps posing while not seen
 
   Bounds bounds() const override;
   void draw(const WorldView& view) const override;

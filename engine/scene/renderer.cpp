@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world_local.h"
@@ -101,17 +103,50 @@ void SceneRegistry::set_visible(Renderer& renderer, bool visible) {
   for (std::size_t i = 0; i < object.component_count(); ++i) world_.send_visibility(object.component(i), visible);
 }
 
+bool finite_bounds(const Bounds& box) {
+  return std::isfinite(box.center.x + box.center.y + box.center.z + box.extents.x + box.extents.y + box.extents.z);
+}
+
+bool finite_planes(const std::array<Plane, 6>& planes) {
+  for (const Plane& p : planes)
+    if (!std::isfinite(p.normal.x + p.normal.y + p.normal.z + p.distance)) return false;
+  return true;
+}
+
+bool SceneRegistry::FrustumTest::touches(const Bounds& box) const {
+  bool inside = true;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const float distance = nx[i] * box.center.x + ny[i] * box.center.y + nz[i] * box.center.z + d[i];
+    const float reach = ax[i] * box.extents.x + ay[i] * box.extents.y + az[i] * box.extents.z;
+    inside = inside && distance + reach >= 0;
+  }
+  return inside;
+}
+
 void SceneRegistry::run_frame() {
-  planes_.clear();
-  masks_.clear();
-  for (const Camera* camera : cameras_) {
-    planes_.push_back(camera->frustum_planes());
-    masks_.push_back(camera->culling_mask);
+  tests_.clear();
+  for (Camera* camera : cameras_) {
+    const auto planes = camera->frustum_planes();
+    if (!finite_planes(planes)) {
+      if (!std::exchange(camera->reported_bad_view_, true))
+        log_error("Camera on \"" + camera->name() +
+                  "\": its view is not finite numbers (position, rotation or projection settings); it sees nothing");
+      continue;
+    }
+    camera->reported_bad_view_ = false;
+    FrustumTest& test = tests_.emplace_back();
+    for (std::size_t i = 0; i < 6; ++i) {
+      const Plane& plane = planes[i];
+      test.nx[i] = plane.normal.x, test.ny[i] = plane.normal.y, test.nz[i] = plane.normal.z;
+      test.ax[i] = std::fabs(plane.normal.x), test.ay[i] = std::fabs(plane.normal.y), test.az[i] = std::fabs(plane.normal.z);
+      test.d[i] = plane.distance;
+    }
+    test.mask = camera->culling_mask;
   }
   in_pass_ = true;
   // Renderers enabled by a hook during the pass are tested from the next frame on.
   const std::size_t count = renderers_.size();
-  const std::size_t cameras = planes_.size();
+  const std::size_t cameras = tests_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Renderer* renderer = renderers_[i];
     if (renderer == nullptr) continue;
@@ -120,8 +155,13 @@ void SceneRegistry::run_frame() {
     bool visible = false;
     if (cameras > 0) {
       const Bounds box = renderer->bounds();
-      for (std::size_t c = 0; c < cameras && !visible; ++c)
-        visible = on_layer_range && ((masks_[c] >> layer) & 1) != 0 && test_planes_aabb(planes_[c], box);
+      if (finite_bounds(box)) {
+        for (std::size_t c = 0; c < cameras && !visible; ++c)
+          visible = on_layer_range && ((tests_[c].mask >> layer) & 1) != 0 && tests_[c].touches(box);
+      } else if (!std::exchange(renderer->reported_bad_bounds_, true)) {
+        log_error("renderer on \"" + renderer->name() +
+                  "\": its bounds are not finite numbers (a NaN or infinite position or scale); it counts as out of view");
+      }
     }
     if (visible != renderer->visible_) set_visible(*renderer, visible);
   }

@@ -4,6 +4,7 @@
 //                   shared material and this renderer's own material instance, sorting
 //                   order, drawing into a camera's view
 //   transform_bounds  a local box through a transform's matrix, as a world box
+//   finite_bounds / finite_planes  no NaN or infinity in a box or a camera's planes
 //   SceneRegistry   the world's enabled cameras and renderers; once per frame (render
 //                   phase) it tests every renderer's bounds against the frustum of every
 //                   enabled camera that sees its layer, and when a renderer comes into or
@@ -12,6 +13,8 @@
 //
 // A renderer that is disabled (or whose object goes inactive) while visible goes out of
 // view at once. Hooks may enable, disable, add or destroy renderers during the pass.
+// A renderer whose bounds are not finite counts as out of view, and a camera whose view is
+// not finite sees nothing (each with one error line).
 #pragma once
 
 #include <array>
@@ -31,6 +34,8 @@ class Camera;
 class TypeRegistry;
 
 Bounds transform_bounds(const Matrix4x4& local_to_world, const Bounds& local);
+bool finite_bounds(const Bounds& box);
+bool finite_planes(const std::array<Plane, 6>& planes);
 
 class Renderer : public Component {
  public:
@@ -71,6 +76,7 @@ class Renderer : public Component {
   mutable Bounds cached_local_;                // what world_bounds_of last got
   mutable Bounds cached_world_;                // and its answer
   mutable std::uint64_t cached_stamp_ = 0;     // the transform's change stamp then
+  bool reported_bad_bounds_ = false;           // the error line for non-finite bounds was written
 };
 
 class SceneRegistry {
@@ -96,11 +102,18 @@ class SceneRegistry {
  private:
   void set_visible(Renderer& renderer, bool visible);
 
+  // One camera's frustum laid out for the box test: per plane its normal, the normal's
+  // absolute value (how far a box's extents reach along it) and its distance.
+  struct FrustumTest {
+    std::array<float, 6> nx, ny, nz, ax, ay, az, d;
+    int mask;  // culling mask
+    bool touches(const Bounds& box) const;
+  };
+
   World& world_;
   std::vector<Camera*> cameras_;      // enabled, in enabling order
   std::vector<Renderer*> renderers_;  // enabled; null where one left during a pass
-  std::vector<std::array<Plane, 6>> planes_;  // per camera of the running pass
-  std::vector<int> masks_;                    // culling masks of those cameras
+  std::vector<FrustumTest> tests_;    // per camera of the running pass
   bool in_pass_ = false;              // removals leave holes instead of shifting
   bool has_holes_ = false;
 };

@@ -28,7 +28,7 @@ struct FieldCodec<Bounds> {
 };
 
 void register_scene_types(TypeRegistry& types) {
-  types.add_enum<ClearFlags>("ClearFlags", {{"SolidColor", ClearFlags::solid_color}, {"Nothing", ClearFlags::nothing}});
+  types.add_enum<ClearMode>("ClearMode", {{"SolidColor", ClearMode::solid_color}, {"Nothing", ClearMode::nothing}});
   types.add_struct<MaterialFloat>("MaterialFloat").field("name", &MaterialFloat::name).field("value", &MaterialFloat::value);
   types.add_struct<MaterialColor>("MaterialColor").field("name", &MaterialColor::name).field("value", &MaterialColor::value);
   types.add_struct<MaterialTexture>("MaterialTexture")
@@ -54,7 +54,7 @@ void register_scene_types(TypeRegistry& types) {
       .field("far_clip_plane", &Camera::far_clip_plane)
       .field("depth", &Camera::depth)
       .field("culling_mask", &Camera::culling_mask)
-      .field("clear_flags", &Camera::clear_flags)
+      .field("clear_mode", &Camera::clear_mode)
       .field("background_color", &Camera::background_color)
       .field("rect", &Camera::rect);
   // Every renderer ends with the base's two fields.
@@ -71,8 +71,7 @@ void register_scene_types(TypeRegistry& types) {
   renderer(types.add_component<MeshRenderer>("MeshRenderer").field("mesh", &MeshRenderer::mesh));
   renderer(types.add_component<SkinnedMeshRenderer>("SkinnedMeshRenderer")
                .field("shared_mesh", &SkinnedMeshRenderer::shared_mesh)
-               .field("local_bounds", &SkinnedMeshRenderer::local_bounds)
-               .field("update_when_offscreen", &SkinnedMeshRenderer::update_when_offscreen));
+               .field("local_bounds", &SkinnedMeshRenderer::local_bounds));
 }
 
 }  // namespace engine

@@ -4,14 +4,14 @@
 //
 // Component names and fields (editor data keys):
 //   Camera               orthographic, field_of_view, orthographic_size, near_clip_plane,
-//                        far_clip_plane, depth, culling_mask, clear_flags, background_color, rect
+//                        far_clip_plane, depth, culling_mask, clear_mode, background_color, rect
 //   SpriteRenderer       sprite, color, flip_x, flip_y, pixels_per_unit, sorting_order,
 //                        material
 //   MeshRenderer         mesh, material, sorting_order
 //   SkinnedMeshRenderer  shared_mesh, local_bounds ({"center": [..], "size": [..]}),
-//                        update_when_offscreen, material, sorting_order
+//                        material, sorting_order
 // Data assets: Material (shader, floats, colors, textures; material.h), Mesh (vertices,
-// uv, triangles). Enum ClearFlags: SolidColor, Nothing. Structs: MaterialFloat (name,
+// uv, triangles). Enum ClearMode: SolidColor, Nothing. Structs: MaterialFloat (name,
 // value), MaterialColor (name, value), MaterialTexture (name, texture, offset, scale).
 #pragma once
 

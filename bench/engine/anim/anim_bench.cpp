@@ -29,7 +29,7 @@ void BM_RunningTweens(benchmark::State& state) {
   World world;
   for (int i = 0; i < count; ++i) {
     Transform& t = world.create_object("t").transform();
-    tween_scale(t, 1.5f, 1)->set_loops(kEndlessLoops, LoopType::back_and_forth);
+    tween_scale(t, 1.5f, 1)->set_loops(kEndlessLoops, LoopMode::back_and_forth);
   }
   TweenRunner& runner = TweenRunner::of(world);
   world.step(kFrame);
@@ -40,7 +40,7 @@ BENCHMARK(BM_RunningTweens)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimatedSpriteRenderers(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  auto clip = std::make_shared<AnimationClip>();
+  auto clip = std::make_shared<AnimClip>();
   clip->loop = true;
   for (int i = 0; i < 12; ++i) clip->sprites.push_back(Sprite::from_texture(std::make_shared<Texture2D>(8, 8)));
   auto controller = std::make_shared<AnimatorController>();

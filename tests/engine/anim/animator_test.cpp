@@ -10,6 +10,8 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/asset_bundle.h"
+#include "engine/io/bundle_format.h"
 #include "engine/io/resources.h"
 #include "engine/render/render_assets.h"
 #include "engine/scene/sprite_renderer.h"
@@ -20,15 +22,15 @@ namespace {
 std::vector<std::string>* journal = nullptr;
 
 // Writes every call it gets, with the state's normalized time.
-struct JournalBehaviour : StateMachineBehaviour {
-  void note(const char* what, const AnimatorStateInfo& state) {
+struct JournalBehaviour : StateBehaviour {
+  void note(const char* what, const StateProgress& state) {
     char time[16];
     std::snprintf(time, sizeof time, "%.2f", state.normalized_time);
     journal->push_back(std::string(state.name) + " " + what + " " + time);
   }
-  void on_state_enter(Animator&, const AnimatorStateInfo& state, int) override { note("enter", state); }
-  void on_state_update(Animator&, const AnimatorStateInfo& state, int) override { note("update", state); }
-  void on_state_exit(Animator&, const AnimatorStateInfo& state, int) override { note("exit", state); }
+  void on_state_enter(Animator&, const StateProgress& state, int) override { note("enter", state); }
+  void on_state_update(Animator&, const StateProgress& state, int) override { note("update", state); }
+  void on_state_exit(Animator&, const StateProgress& state, int) override { note("exit", state); }
 };
 
 struct LookAtTarget : Component, AnimatorIkReceiver {
@@ -39,7 +41,7 @@ struct LookAtTarget : Component, AnimatorIkReceiver {
     auto* animator = get_component<Animator>();
     animator->set_look_at_weight(1);
     animator->set_look_at_position(target);
-    for (AvatarIkGoal goal : {AvatarIkGoal::left_hand, AvatarIkGoal::right_hand}) {
+    for (IkGoal goal : {IkGoal::left_hand, IkGoal::right_hand}) {
       animator->set_ik_position(goal, target);
       animator->set_ik_position_weight(goal, 1);
     }
@@ -53,8 +55,8 @@ std::shared_ptr<Sprite> numbered_sprite(int number) {
 }
 
 // A clip of four sprite frames at 4 per second (1 s), looping.
-std::shared_ptr<AnimationClip> four_frames(bool loop) {
-  auto clip = std::make_shared<AnimationClip>();
+std::shared_ptr<AnimClip> four_frames(bool loop) {
+  auto clip = std::make_shared<AnimClip>();
   clip->frame_rate = 4;
   clip->loop = loop;
   for (int i = 0; i < 4; ++i) clip->sprites.push_back(numbered_sprite(i));
@@ -73,7 +75,7 @@ class AnimatorWorld : public ::testing::Test {
   std::shared_ptr<AnimatorController> controller(std::string_view json) {
     auto read = read_animator_controller(
         json, "test",
-        [](std::string_view clip) -> LoadResult<std::shared_ptr<AnimationClip>> {
+        [](std::string_view clip) -> LoadResult<std::shared_ptr<AnimClip>> {
           if (clip == "walk") return four_frames(true);
           if (clip == "once") return four_frames(false);
           return load_error(LoadErrorCode::kNotFound, "no clip \"" + std::string(clip) + "\"");
@@ -114,11 +116,11 @@ TEST_F(AnimatorWorld, ALoopingStateRunsPastOneAndShowsItsFrames) {
   }
   EXPECT_EQ(frames, (std::vector<std::string>{"frame0", "frame1", "frame2", "frame3", "frame0", "frame1", "frame2"}))
       << "entered at 0 on the first update, then a frame every quarter second";
-  const AnimatorStateInfo state = animator.get_current_animator_state_info(0);
+  const StateProgress state = animator.current_state(0);
   EXPECT_TRUE(state.is_name("walk"));
   EXPECT_FLOAT_EQ(state.normalized_time, 1.5f);
   EXPECT_TRUE(state.loop);
-  const auto clips = animator.get_current_animator_clip_info(0);
+  const auto clips = animator.current_clips(0);
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_EQ(clips[0].clip->name(), "walk");
 
@@ -144,8 +146,8 @@ TEST_F(AnimatorWorld, ABoolParameterFiresItsTransitionWithExitBeforeEnter) {
   EXPECT_EQ(log, (std::vector<std::string>{"walk enter 0.00", "walk update 0.00", "walk update 0.25",
                                            "walk exit 0.50", "done enter 0.00", "done update 0.00",
                                            "done update 0.25"}));
-  EXPECT_TRUE(animator.get_current_animator_state_info(0).is_name("done"));
-  EXPECT_TRUE(animator.get_current_animator_clip_info(0).empty());
+  EXPECT_TRUE(animator.current_state(0).is_name("done"));
+  EXPECT_TRUE(animator.current_clips(0).empty());
 
   // A trigger goes from any state once and is consumed; the clip that does not loop holds
   // its last frame while its normalized time goes on.
@@ -155,8 +157,8 @@ TEST_F(AnimatorWorld, ABoolParameterFiresItsTransitionWithExitBeforeEnter) {
   EXPECT_EQ(log.front(), "done exit 0.50");
   EXPECT_EQ(std::count(log.begin(), log.end(), "once enter 0.00"), 1);
   EXPECT_EQ(shown(), "frame3");
-  EXPECT_FLOAT_EQ(animator.get_current_animator_state_info(0).normalized_time, 1.25f);
-  EXPECT_FALSE(animator.get_current_animator_state_info(0).loop);
+  EXPECT_FLOAT_EQ(animator.current_state(0).normalized_time, 1.25f);
+  EXPECT_FALSE(animator.current_state(0).loop);
 }
 
 TEST_F(AnimatorWorld, PlayEntersAStateByNameAtANormalizedTime) {
@@ -165,7 +167,7 @@ TEST_F(AnimatorWorld, PlayEntersAStateByNameAtANormalizedTime) {
   EXPECT_TRUE(animator.play("walk", -1, 0.5f));
   world.step(0.25);
   EXPECT_EQ(shown(), "frame2");
-  EXPECT_FLOAT_EQ(animator.get_current_animator_state_info(0).normalized_time, 0.5f);
+  EXPECT_FLOAT_EQ(animator.current_state(0).normalized_time, 0.5f);
   EXPECT_EQ(log.back(), "walk update 0.50");
   EXPECT_EQ(std::count(log.begin(), log.end(), "walk exit 0.00"), 1) << "playing the current state re-enters it";
 
@@ -183,7 +185,7 @@ TEST_F(AnimatorWorld, PlayEntersAStateByNameAtANormalizedTime) {
   EXPECT_TRUE(animator.play("walk", 0, NAN));
   world.step(0.25);
   EXPECT_EQ(animator.speed(), 1);
-  EXPECT_FLOAT_EQ(animator.get_current_animator_state_info(0).normalized_time, 0);
+  EXPECT_FLOAT_EQ(animator.current_state(0).normalized_time, 0);
 }
 
 TEST_F(AnimatorWorld, TheIkPassRecordsLookAtAndHandGoals) {
@@ -193,9 +195,9 @@ TEST_F(AnimatorWorld, TheIkPassRecordsLookAtAndHandGoals) {
   EXPECT_EQ(target->layers, (std::vector<int>{0}));
   EXPECT_EQ(animator.look_at_weight(), 1);
   EXPECT_EQ(animator.look_at_position(), (Vector3{1, 2, 3}));
-  EXPECT_EQ(animator.ik_position(AvatarIkGoal::left_hand), (Vector3{1, 2, 3}));
-  EXPECT_EQ(animator.ik_position_weight(AvatarIkGoal::right_hand), 1);
-  EXPECT_EQ(animator.ik_position_weight(AvatarIkGoal::left_foot), 0);
+  EXPECT_EQ(animator.ik_position(IkGoal::left_hand), (Vector3{1, 2, 3}));
+  EXPECT_EQ(animator.ik_position_weight(IkGoal::right_hand), 1);
+  EXPECT_EQ(animator.ik_position_weight(IkGoal::left_foot), 0);
 }
 
 TEST_F(AnimatorWorld, ControllersNamingWhatDoesNotExistAreRefusedWithTheirName) {
@@ -223,7 +225,7 @@ TEST_F(AnimatorWorld, ControllersNamingWhatDoesNotExistAreRefusedWithTheirName) 
   };
   for (const Case& c : cases) {
     auto read = read_animator_controller(
-        c.json, "hero", [](std::string_view) -> LoadResult<std::shared_ptr<AnimationClip>> {
+        c.json, "hero", [](std::string_view) -> LoadResult<std::shared_ptr<AnimClip>> {
           return load_error(LoadErrorCode::kNotFound, "not found");
         },
         [](std::string_view behaviour) { return has_state_behaviour(behaviour); });
@@ -260,9 +262,23 @@ TEST(AnimAssets, ControllersClipsAndSpritesLoadFromAResourcesFolder) {
   auto broken = resources.load<AnimatorController>("hero/broken");
   ASSERT_FALSE(broken);
   EXPECT_NE(broken.error().message.find("clip \"hero/run\""), std::string::npos) << broken.error().message;
-  auto bad = resources.load<AnimationClip>("hero/bad");
+  auto bad = resources.load<AnimClip>("hero/bad");
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.error().message.find("no property \"colour.a\""), std::string::npos) << bad.error().message;
+
+  // The same documents from a bundle: the clip's sprites and the controller's clip resolve
+  // among the bundle's own assets.
+  BundleWriter writer;
+  for (const char* name : {"hero/f0", "hero/f1"}) ASSERT_TRUE(writer.add(name, "sprite", png.value()));
+  auto text = [](std::string_view t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+  ASSERT_TRUE(writer.add("hero/walk", "anim", text(R"({"frame_rate": 2, "loop": true, "sprites": ["hero/f0", "hero/f1"]})")));
+  ASSERT_TRUE(writer.add("hero/hero", "controller",
+                         text(R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/walk"}]}]})")));
+  auto bundle = AssetBundle::load_from_memory(writer.build(), 0, loaders);
+  ASSERT_TRUE(bundle) << bundle.error().message;
+  auto bundled = bundle.value()->load<AnimatorController>("hero/hero");
+  ASSERT_TRUE(bundled) << bundled.error().message;
+  EXPECT_EQ(bundled.value()->layers[0].states[0].clip->sprites.size(), 2u);
 
   World world;
   SceneObject& hero = world.create_object("hero");

@@ -3,9 +3,14 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/anim/anim_types.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/easing.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/io/component_fields.h"
+#include "engine/scene/scene_types.h"
 #include "engine/render/render_target.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/scene_drawing.h"
@@ -100,6 +105,39 @@ TEST_F(ParticleWorld, NaNSettingsAreRefusedWithAnErrorLineAndParticlesAreDrawn) 
   draw_cameras(world, frame);
   EXPECT_EQ(frame.at(50, 50), (Rgba8{255, 0, 0, 255}));
   EXPECT_TRUE(puff.is_visible());
+  // Seen from the side, the particle still faces the camera.
+  eye.transform().set_position({-10, 0, 0});
+  eye.transform().set_euler_angles({0, 90, 0});
+  draw_cameras(world, frame);
+  EXPECT_EQ(frame.at(50, 50), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(frame.at(56, 50), (Rgba8{255, 0, 0, 255})) << "a square, not an edge-on sliver";
+}
+
+TEST(AnimTypes, ComponentsTakeTheirFieldsFromEditorData) {
+  TypeRegistry types;
+  register_scene_types(types);
+  register_anim_types(types);
+  World world;
+  SceneObject& object = world.create_object("effect");
+  auto added = add_component_by_name(object, "ParticleSystem",
+                                     nlohmann::json::parse(R"({"bursts": [{"time": 0, "count": 12}], "looping": false, "rate_over_time": 0,
+                                                              "play_on_awake": true, "sorting_order": 3})"),
+                                     nullptr, types);
+  ASSERT_TRUE(added) << added.error().message;
+  auto* system = dynamic_cast<ParticleSystem*>(added.value());
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->sorting_order, 3);
+  world.step(0.1);
+  EXPECT_EQ(system->particle_count(), 12) << "played before its first frame";
+  auto animator = add_component_by_name(object, "Animator", nlohmann::json::parse(R"({"speed": 2})"), nullptr, types);
+  ASSERT_TRUE(animator) << animator.error().message;
+  EXPECT_EQ(dynamic_cast<Animator*>(animator.value())->speed(), 2);
+  EXPECT_FALSE(add_component_by_name(object, "Animator", nlohmann::json::parse(R"({"speed": "fast"})"), nullptr, types));
+  for (int i = 0; i < kEasingCount; ++i) {
+    std::int64_t value = -1;
+    EXPECT_TRUE(types.enum_value(typeid(Easing), ease_name(static_cast<Easing>(i)), value));
+    EXPECT_EQ(value, i) << "editor names of eases are those of ease_name";
+  }
 }
 
 }  // namespace

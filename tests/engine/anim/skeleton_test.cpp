@@ -12,14 +12,14 @@ namespace engine {
 namespace {
 
 TEST(SkeletonPlayer, EventsFireAtTheirTimeOncePerLoopWithStartCompleteAndEnd) {
-  auto data = read_skeleton_data(R"({"animations": [
+  auto data = read_skeleton_animations(R"({"animations": [
       {"name": "attack", "duration": 1, "events": [{"name": "hit", "time": 0.5, "int": 2}, {"name": "swing", "time": 0}]},
       {"name": "idle", "duration": 2}]})",
                                  "hero");
   ASSERT_TRUE(data) << data.error().message;
   World world;
   auto* player = world.create_object("hero").add_component<SkeletonPlayer>();
-  player->skeleton_data = data.value();
+  player->skeleton = data.value();
   std::vector<std::string> heard;
   auto entry = player->set_animation(0, "attack", true);
   ASSERT_TRUE(entry);
@@ -42,15 +42,15 @@ TEST(SkeletonPlayer, EventsFireAtTheirTimeOncePerLoopWithStartCompleteAndEnd) {
   ScopedLogSink scoped(sink);
   EXPECT_EQ(player->set_animation(0, "fly", false), nullptr);
   EXPECT_TRUE(sink->contains(LogLevel::error, "no animation \"fly\""));
-  EXPECT_FALSE(read_skeleton_data(R"({"animations": [{"name": "a", "duration": 1, "events": [{"name": "e", "time": 2}]}]})", "bad"));
+  EXPECT_FALSE(read_skeleton_animations(R"({"animations": [{"name": "a", "duration": 1, "events": [{"name": "e", "time": 2}]}]})", "bad"));
 }
 
 TEST(SkeletonPlayer, AnAnimationWithoutLoopingCompletesOnceAndHolds) {
-  auto data = read_skeleton_data(R"({"animations": [{"name": "die", "duration": 0.5}]})", "hero");
+  auto data = read_skeleton_animations(R"({"animations": [{"name": "die", "duration": 0.5}]})", "hero");
   ASSERT_TRUE(data);
   World world;
   auto* player = world.create_object("hero").add_component<SkeletonPlayer>();
-  player->skeleton_data = data.value();
+  player->skeleton = data.value();
   int completes = 0;
   player->on_complete = [&](TrackEntry&) { ++completes; };
   auto entry = player->set_animation(0, "die", false);

@@ -4,39 +4,40 @@
 #include <memory>
 #include <vector>
 
-#include "engine/anim/ease.h"
+#include "engine/anim/easing.h"
 #include "engine/anim/tween.h"
 #include "engine/anim/tween_shortcuts.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 namespace {
 
-TEST(Ease, KnownValuesOfTheStandardCurves) {
+TEST(Easing, KnownValuesOfTheStandardCurves) {
   struct Case {
-    Ease ease;
+    Easing ease;
     float t;
     float expected;
   };
   const Case cases[] = {
-      {Ease::linear, 0.25f, 0.25f},         {Ease::in_quad, 0.5f, 0.25f},
-      {Ease::out_quad, 0.5f, 0.75f},        {Ease::in_out_quad, 0.25f, 0.125f},
-      {Ease::in_out_quad, 0.75f, 0.875f},   {Ease::in_cubic, 0.5f, 0.125f},
-      {Ease::out_cubic, 0.5f, 0.875f},      {Ease::in_quart, 0.5f, 0.0625f},
-      {Ease::in_quint, 0.5f, 0.03125f},     {Ease::in_sine, 0.5f, 1 - std::cos(kPi / 4)},
-      {Ease::out_sine, 0.5f, std::sin(kPi / 4)}, {Ease::in_out_sine, 0.5f, 0.5f},
-      {Ease::in_expo, 0.5f, 0.03125f},      {Ease::out_expo, 0.5f, 0.96875f},
-      {Ease::in_circ, 0.6f, 0.2f},          {Ease::out_circ, 0.4f, 0.8f},
-      {Ease::out_bounce, 0.5f, 0.765625f},  {Ease::in_bounce, 0.5f, 0.234375f},
-      {Ease::in_back, 0.5f, -0.0876975f},   {Ease::out_back, 0.5f, 1.0876975f},
-      {Ease::in_out_back, 0.5f, 0.5f},      {Ease::in_out_elastic, 0.5f, 0.5f},
+      {Easing::linear, 0.25f, 0.25f},         {Easing::in_quad, 0.5f, 0.25f},
+      {Easing::out_quad, 0.5f, 0.75f},        {Easing::in_out_quad, 0.25f, 0.125f},
+      {Easing::in_out_quad, 0.75f, 0.875f},   {Easing::in_cubic, 0.5f, 0.125f},
+      {Easing::out_cubic, 0.5f, 0.875f},      {Easing::in_quart, 0.5f, 0.0625f},
+      {Easing::in_quint, 0.5f, 0.03125f},     {Easing::in_sine, 0.5f, 1 - std::cos(kPi / 4)},
+      {Easing::out_sine, 0.5f, std::sin(kPi / 4)}, {Easing::in_out_sine, 0.5f, 0.5f},
+      {Easing::in_expo, 0.5f, 0.03125f},      {Easing::out_expo, 0.5f, 0.96875f},
+      {Easing::in_circ, 0.6f, 0.2f},          {Easing::out_circ, 0.4f, 0.8f},
+      {Easing::out_bounce, 0.5f, 0.765625f},  {Easing::in_bounce, 0.5f, 0.234375f},
+      {Easing::in_back, 0.5f, -0.0876975f},   {Easing::out_back, 0.5f, 1.0876975f},
+      {Easing::in_out_back, 0.5f, 0.5f},      {Easing::in_out_elastic, 0.5f, 0.5f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(ease_value(c.ease, c.t), c.expected, 1e-4f) << ease_name(c.ease) << " at " << c.t;
-  for (int i = 0; i < kEaseCount; ++i) {
-    const auto ease = static_cast<Ease>(i);
+  for (int i = 0; i < kEasingCount; ++i) {
+    const auto ease = static_cast<Easing>(i);
     EXPECT_NEAR(ease_value(ease, 0), 0, 1e-6f) << ease_name(ease);
     EXPECT_NEAR(ease_value(ease, 1), 1, 1e-6f) << ease_name(ease);
     EXPECT_EQ(ease_value(ease, NAN), 0) << ease_name(ease);
@@ -56,7 +57,7 @@ class TweenWorld : public ::testing::Test {
 TEST_F(TweenWorld, MovesOnScaledTimeWithTheEaseAndCallsBackOnceAtTheEnd) {
   Transform& t = make();
   int completions = 0;
-  tween_move(t, {10, 0, 0}, 1)->set_ease(Ease::linear).on_complete([&] { ++completions; });
+  tween_move(t, {10, 0, 0}, 1)->set_easing(Easing::linear).on_complete([&] { ++completions; });
   step();  // the tween starts with this frame
   EXPECT_NEAR(t.position().x, 1, 1e-4f);
   world.time().set_time_scale(2);
@@ -77,9 +78,9 @@ TEST_F(TweenWorld, LoopsRestartOrGoBackAndForthAndCountTheirLoops) {
   Transform& yoyo = make("yoyo");
   int restart_done = 0;
   auto a = tween_local_move(restart, {1, 0, 0}, 1);
-  a->set_ease(Ease::linear).set_loops(3).on_complete([&] { ++restart_done; });
+  a->set_easing(Easing::linear).set_loops(3).on_complete([&] { ++restart_done; });
   auto b = tween_local_move(yoyo, {1, 0, 0}, 1);
-  b->set_ease(Ease::linear).set_loops(2, LoopType::back_and_forth);
+  b->set_easing(Easing::linear).set_loops(2, LoopMode::back_and_forth);
   std::vector<float> restart_x, yoyo_x;
   for (int i = 0; i < 5; ++i) {
     step(0.5);
@@ -98,7 +99,7 @@ TEST_F(TweenWorld, LoopsRestartOrGoBackAndForthAndCountTheirLoops) {
 
   Transform& endless = make("endless");
   auto c = tween_scale(endless, 2.0f, 1);
-  c->set_ease(Ease::linear).set_loops(kEndlessLoops, LoopType::back_and_forth);
+  c->set_easing(Easing::linear).set_loops(kEndlessLoops, LoopMode::back_and_forth);
   for (int i = 0; i < 25; ++i) step(0.1);
   EXPECT_TRUE(c->is_active());
   EXPECT_NEAR(endless.local_scale().x, 1.5f, 1e-4f) << "2.5 s into 1 s loops back and forth: half way back";
@@ -120,7 +121,7 @@ TEST_F(TweenWorld, CompleteAllJumpsToTheEndWithoutCallbacksAndKillStopsWhereItIs
 
   // A tween made from a value shows it at once and runs back to the current one.
   auto punch = tween_scale(t, Vector3{}, 0.2f);
-  punch->from({1.1f, 1.1f, 1}).set_ease(Ease::in_out_quad);
+  punch->from({1.1f, 1.1f, 1}).set_easing(Easing::in_out_quad);
   EXPECT_EQ(t.local_scale(), (Vector3{1.1f, 1.1f, 1}));
   step();
   EXPECT_NEAR(t.local_scale().x, 2.05f, 1e-4f);
@@ -147,7 +148,7 @@ TEST_F(TweenWorld, ADestroyedTargetEndsItsTweensSilently) {
 
   // Destroyed and still readable in the same frame: the tween writes nothing more.
   Transform& u = make("u");
-  tween_move(u, {5, 0, 0}, 1)->set_ease(Ease::linear);
+  tween_move(u, {5, 0, 0}, 1)->set_easing(Easing::linear);
   step();
   world.destroy(u.object());
   const float x = u.position().x;
@@ -155,11 +156,25 @@ TEST_F(TweenWorld, ADestroyedTargetEndsItsTweensSilently) {
   EXPECT_EQ(u.position().x, x);
 }
 
+TEST_F(TweenWorld, AnchoredPositionsAndColoursOfInterfaceObjects) {
+  SceneObject& object = world.create_object("panel");
+  auto* rect = object.add_component<RectTransform>();
+  auto* image = object.add_component<Image>();
+  tween_anchor_pos(*rect, {100, -50}, 1, true)->set_easing(Easing::linear);
+  tween_color(*image, Color::red(), 1)->set_easing(Easing::linear);
+  step(0.333);
+  EXPECT_EQ(rect->anchored_position(), (Vector2{33, -17})) << "snapped to whole units";
+  EXPECT_NEAR(image->color().g, 0.667f, 1e-3f);
+  EXPECT_EQ(complete_tweens(*rect), 1);
+  EXPECT_EQ(rect->anchored_position(), (Vector2{100, -50}));
+  EXPECT_TRUE(TweenRunner::of(world).active_count() == 1) << "the image's tween is its own";
+}
+
 TEST_F(TweenWorld, ChainsStartedFromCallbacksRunFromTheNextFrame) {
   Image* image = world.create_object("image").add_component<Image>();
   std::vector<float> alphas;
-  tween_fade(*image, 0, 0.5f)->set_ease(Ease::linear).on_complete([&] {
-    tween_fade(*image, 1, 0.5f)->set_ease(Ease::linear);
+  tween_fade(*image, 0, 0.5f)->set_easing(Easing::linear).on_complete([&] {
+    tween_fade(*image, 1, 0.5f)->set_easing(Easing::linear);
   });
   for (int i = 0; i < 10; ++i) {
     step(0.25);
@@ -191,8 +206,8 @@ TEST_F(TweenWorld, PunchAndShakeSwingAboutTheStartAndEndOnIt) {
 TEST_F(TweenWorld, GetterAndSetterTweensAndBadNumbers) {
   int coins = 0;
   float volume = 1;
-  tween_to(world, [&] { return coins; }, [&](int v) { coins = v; }, 100, 1)->set_ease(Ease::linear);
-  tween_to(world, [&] { return volume; }, [&](float v) { volume = v; }, 0.0f, 1)->set_ease(Ease::linear);
+  tween_to(world, [&] { return coins; }, [&](int v) { coins = v; }, 100, 1)->set_easing(Easing::linear);
+  tween_to(world, [&] { return volume; }, [&](float v) { volume = v; }, 0.0f, 1)->set_easing(Easing::linear);
   step(0.25);
   EXPECT_EQ(coins, 25);
   EXPECT_NEAR(volume, 0.75f, 1e-6f);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/async_operation.h"
+#include "engine/io/operation_handle.h"
 #include "engine/io/json_utility.h"
 
 namespace engine {
@@ -67,10 +67,10 @@ TEST(JsonUtility, RecordsGoToJsonAndBackByFieldName) {
   EXPECT_TRUE(std::isnan(nan->ratio)) << "written as null, read back as NaN";
 }
 
-TEST(AsyncOperation, CompletionCallbacksRunOnceWhenTheWorkFinishes) {
-  AsyncOperation operation;
+TEST(OperationHandle, CompletionCallbacksRunOnceWhenTheWorkFinishes) {
+  OperationHandle operation;
   std::vector<float> seen;
-  operation.add_completed([&](AsyncOperation& op) { seen.push_back(op.progress()); });
+  operation.add_completed([&](OperationHandle& op) { seen.push_back(op.progress()); });
   operation.set_progress(0.5f);
   operation.set_progress(NAN);
   EXPECT_EQ(operation.progress(), 0.5f);
@@ -78,7 +78,7 @@ TEST(AsyncOperation, CompletionCallbacksRunOnceWhenTheWorkFinishes) {
   operation.finish();
   operation.finish();
   EXPECT_EQ(seen, (std::vector<float>{1}));
-  operation.add_completed([&](AsyncOperation&) { seen.push_back(2); });
+  operation.add_completed([&](OperationHandle&) { seen.push_back(2); });
   EXPECT_EQ(seen, (std::vector<float>{1, 2})) << "added after the finish: runs at once";
   EXPECT_TRUE(operation.is_done());
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/io/data_asset.h"
 #include "engine/io/type_registry.h"
@@ -199,18 +201,46 @@ TEST_F(SceneWorld, SpritesAndTexturedQuadsShowUpInTheFrame) {
   EXPECT_EQ(draw_cameras(world, frame), 0);
 }
 
+TEST_F(SceneWorld, NaNPositionsMakeOneErrorLineAndNothingVisible) {
+  auto sink = std::make_shared<CaptureSink>();
+  ScopedLogSink scoped(sink);
+  Camera& cam = camera();
+  MeshRenderer& lost = box("lost", {NAN, 0, 0});
+  box("fine", {0, 0, 0});
+  world.step(0.02);
+  world.step(0.02);
+  EXPECT_FALSE(lost.is_visible());
+  EXPECT_EQ(log, (std::vector<std::string>{"fine visible"}));
+  EXPECT_EQ(sink->count(LogLevel::error), 1u);
+  EXPECT_TRUE(sink->contains(LogLevel::error, "renderer on \"lost\": its bounds are not finite"));
+
+  cam.transform().set_position({0, NAN, -10});
+  world.step(0.02);
+  world.step(0.02);
+  EXPECT_EQ(log, (std::vector<std::string>{"fine visible", "fine invisible"}));
+  EXPECT_TRUE(sink->contains(LogLevel::error, "Camera on \"camera\": its view is not finite"));
+  EXPECT_EQ(sink->count(LogLevel::error), 2u);
+  PixelImage frame(200, 100);
+  EXPECT_EQ(draw_cameras(world, frame), 0);
+  cam.rect = {NAN, 0, 1, 1};
+  EXPECT_EQ(draw_cameras(world, frame), 0);
+}
+
 TEST(SceneTypes, RenderersAndMaterialsLoadFromEditorData) {
   TypeRegistry types;
   register_scene_types(types);
   auto material = parse_data_asset(
-      R"({"type": "Material", "fields": {"shader": "Unlit/Scroll", "floats": [{"name": "_ScrollX", "value": 0.5}],
-          "colors": [{"name": "_Color", "value": "#FF000080"}]}})",
+      R"({"type": "Material", "fields": {"shader": "scrolling", "floats": [{"name": "_ScrollX", "value": 0.5}],
+          "colors": [{"name": "_Color", "value": "#FF000080"}],
+          "textures": [{"name": "_MainTex", "offset": [0.5, 0], "scale": [2, 1]}]}})",
       types, nullptr);
   ASSERT_TRUE(material) << material.error().message;
   auto* m = dynamic_cast<Material*>(material.value().get());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->get_float("_ScrollX"), 0.5f);
   EXPECT_NEAR(m->color().a, 0.5f, 0.01f);
+  EXPECT_EQ(m->main_texture_offset(), (Vector2{0.5f, 0}));
+  EXPECT_EQ(m->get_texture_scale(kMainTextureProperty), (Vector2{2, 1}));
   const TypeInfo* skinned = types.find("SkinnedMeshRenderer");
   ASSERT_NE(skinned, nullptr);
   SkinnedMeshRenderer renderer;

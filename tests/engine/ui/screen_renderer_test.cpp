@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/render/gui.h"
 #include "engine/render/image_codec.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/sample_screen.h"
 #include "engine/ui/text.h"
 #include "ui_fixture.h"
@@ -49,6 +51,26 @@ TEST_F(Rendering, FrameHasTheExpectedColoursAtProbePixels) {
   expect_pixel(pixel(250, 100), Rgba8{255, 128, 128, 255}, 2, "half white over red");
   expect_pixel(pixel(50, 250), Rgba8{128, 0, 128, 255}, 2, "group alpha halves the child");
   expect_pixel(pixel(320, 270), Rgba8{255, 128, 128, 255}, 2, "inactive objects are not drawn");
+}
+
+TEST_F(Rendering, WhatCamerasSeeIsDrawnUnderTheInterface) {
+  SceneObject& eye = world.create_object("Main Camera");
+  eye.transform().set_position({0, 0, -10});
+  auto* camera = eye.add_component<Camera>();
+  camera->orthographic = true;
+  camera->orthographic_size = 1.5f;  // 3 world units over the 300-pixel height
+  camera->background_color = Color::blue();
+  auto* sprite = world.create_object("Sprite").add_component<SpriteRenderer>();
+  auto texture = std::make_shared<Texture2D>(1, 1);
+  texture->set_pixel(0, 0, Rgba8{255, 0, 0, 255});
+  texture->apply();
+  sprite->sprite = Sprite::from_texture(texture);
+  sprite->pixels_per_unit = 1;  // one unit square: 100 pixels in the middle
+  image("Corner", Rect(0, 0, 50, 50), Color::green());
+  frame();
+  expect_pixel(pixel(200, 150), Rgba8{255, 0, 0, 255}, 0, "the sprite in the middle of the view");
+  expect_pixel(pixel(100, 150), Rgba8{0, 0, 255, 255}, 0, "the camera's background around it");
+  expect_pixel(pixel(10, 10), Rgba8{0, 255, 0, 255}, 0, "the interface over the scene");
 }
 
 TEST_F(Rendering, RawImagesShowTheirTextureOrItsUvRectangle) {

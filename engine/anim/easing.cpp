@@ -1,4 +1,4 @@
-#include "engine/anim/ease.h"
+#include "engine/anim/easing.h"
 
 #include <array>
 #include <cmath>
@@ -51,7 +51,7 @@ using Curve = float (*)(float);
 constexpr std::array<Curve, 10> kCurves = {in_sine, in_quad,    in_cubic, in_quart, in_quint,
                                            in_expo, in_circ, in_elastic, in_back,  in_bounce};
 
-constexpr std::array<std::string_view, kEaseCount> kNames = {
+constexpr std::array<std::string_view, kEasingCount> kNames = {
     "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
     "InCubic",   "OutCubic",  "InOutCubic", "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
     "OutQuint",  "InOutQuint", "InExpo",    "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
@@ -60,15 +60,15 @@ constexpr std::array<std::string_view, kEaseCount> kNames = {
 
 }  // namespace
 
-float ease_value(Ease ease, float t) {
+float ease_value(Easing ease, float t) {
   if (!(t > 0)) return 0;
   if (t >= 1) return 1;
   const int index = static_cast<int>(ease);
-  if (index <= 0 || index >= kEaseCount) return t;
+  if (index <= 0 || index >= kEasingCount) return t;
   const int family = (index - 1) / 3;
   const int form = (index - 1) % 3;
   // The in-out back curve overshoots by a wider constant, as in the classic set.
-  const Curve in = ease == Ease::in_out_back ? in_back_in_out : kCurves[static_cast<std::size_t>(family)];
+  const Curve in = ease == Easing::in_out_back ? in_back_in_out : kCurves[static_cast<std::size_t>(family)];
   switch (form) {
     case 0: return ease_in(in, t);
     case 1: return ease_out(in, t);
@@ -76,14 +76,14 @@ float ease_value(Ease ease, float t) {
   }
 }
 
-std::string_view ease_name(Ease ease) {
+std::string_view ease_name(Easing ease) {
   const int index = static_cast<int>(ease);
-  return index >= 0 && index < kEaseCount ? kNames[static_cast<std::size_t>(index)] : std::string_view("Linear");
+  return index >= 0 && index < kEasingCount ? kNames[static_cast<std::size_t>(index)] : std::string_view("Linear");
 }
 
-std::optional<Ease> ease_from_name(std::string_view name) {
-  for (int i = 0; i < kEaseCount; ++i)
-    if (kNames[static_cast<std::size_t>(i)] == name) return static_cast<Ease>(i);
+std::optional<Easing> ease_from_name(std::string_view name) {
+  for (int i = 0; i < kEasingCount; ++i)
+    if (kNames[static_cast<std::size_t>(i)] == name) return static_cast<Easing>(i);
   return std::nullopt;
 }
 

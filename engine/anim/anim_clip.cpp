@@ -1,4 +1,4 @@
-#include "engine/anim/animation_clip.h"
+#include "engine/anim/anim_clip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +96,7 @@ float PropertyCurve::evaluate(float time) const {
   return span > 0 ? a.value + (b.value - a.value) * (time - a.time) / span : b.value;
 }
 
-float AnimationClip::length() const {
+float AnimClip::length() const {
   if (explicit_length > 0) return explicit_length;
   float length = frame_rate > 0 ? static_cast<float>(sprites.size()) / frame_rate : 0;
   for (const PropertyCurve& curve : curves)
@@ -104,7 +104,7 @@ float AnimationClip::length() const {
   return length;
 }
 
-const std::shared_ptr<Sprite>& AnimationClip::sprite_at(float time) const {
+const std::shared_ptr<Sprite>& AnimClip::sprite_at(float time) const {
   static const std::shared_ptr<Sprite> kNone;
   if (sprites.empty()) return kNone;
   const float frame = std::floor(time * frame_rate);
@@ -113,7 +113,7 @@ const std::shared_ptr<Sprite>& AnimationClip::sprite_at(float time) const {
   return sprites[static_cast<std::size_t>(index)];
 }
 
-void AnimationClip::apply(Transform& root, float time) const {
+void AnimClip::apply(Transform& root, float time) const {
   if (!sprites.empty())
     if (auto* renderer = root.object().get_component<SpriteRenderer>()) renderer->sprite = sprite_at(time);
   for (const PropertyCurve& curve : curves) {
@@ -122,13 +122,13 @@ void AnimationClip::apply(Transform& root, float time) const {
   }
 }
 
-LoadResult<std::shared_ptr<AnimationClip>> read_animation_clip(std::string_view json_text, std::string_view name,
+LoadResult<std::shared_ptr<AnimClip>> read_anim_clip(std::string_view json_text, std::string_view name,
                                                                const SpriteLookup& sprites) {
   auto document = parse_json_document(json_text, "animation clip");
   if (!document) return document.error();
   const nlohmann::json& json = document.value();
   if (!json.is_object()) return clip_error(name, "the document is not a JSON object");
-  auto clip = std::make_shared<AnimationClip>();
+  auto clip = std::make_shared<AnimClip>();
   clip->set_name(std::string(name));
   for (const auto& [key, value] : json.items()) {
     if (key == "frame_rate") {

@@ -1,11 +1,11 @@
-// animation_clip.h — what an animator state plays: sprite frames and property curves.
+// anim_clip.h — what an animator state plays: sprite frames and property curves.
 //
 //   CurveKey        a time and a value
 //   PropertyCurve   one animated property of an object under the animator, keys by time,
 //                   linear between keys and held beyond the first and last
-//   AnimationClip   length, frame rate, looping, sprite frames (one per 1 / frame_rate s),
+//   AnimClip        length, frame rate, looping, sprite frames (one per 1 / frame_rate s),
 //                   curves; sampled at a time, applied to the animator's object tree
-//   read_animation_clip  the ".anim" document reader (kind "anim")
+//   read_anim_clip  the ".anim" document reader (kind "anim")
 //
 // Document form:
 //   { "frame_rate": 12, "loop": true, "length": 1.5,       length optional: the frames' or
@@ -50,7 +50,7 @@ struct PropertyCurve {
   float evaluate(float time) const;
 };
 
-class AnimationClip final : public Asset {
+class AnimClip final : public Asset {
  public:
   static constexpr std::string_view kKind = "anim";
   std::string_view kind() const override { return kKind; }
@@ -71,7 +71,7 @@ class AnimationClip final : public Asset {
 using SpriteLookup = std::function<LoadResult<std::shared_ptr<Sprite>>(std::string_view name)>;
 
 // `name` names the clip in errors.
-LoadResult<std::shared_ptr<AnimationClip>> read_animation_clip(std::string_view json_text, std::string_view name,
+LoadResult<std::shared_ptr<AnimClip>> read_anim_clip(std::string_view json_text, std::string_view name,
                                                                const SpriteLookup& sprites);
 
 }  // namespace engine

@@ -1,6 +1,6 @@
-// ease.h — the standard easing curves (Robert Penner's set) as functions of progress.
+// easing.h — the standard easing curves (Robert Penner's set) as functions of progress.
 //
-//   Ease            linear and in / out / in-out of sine, quad, cubic, quart, quint, expo,
+//   Easing          linear and in / out / in-out of sine, quad, cubic, quart, quint, expo,
 //                   circ, elastic, back and bounce
 //   ease_value      eased progress for progress t in [0, 1]; 0 -> 0 and 1 -> 1 for every curve
 //   ease_name       the curve's editor name ("InOutQuad"); ease_from_name the reverse
@@ -13,7 +13,7 @@
 
 namespace engine {
 
-enum class Ease {
+enum class Easing {
   linear,
   in_sine, out_sine, in_out_sine,
   in_quad, out_quad, in_out_quad,
@@ -27,12 +27,12 @@ enum class Ease {
   in_bounce, out_bounce, in_out_bounce,
 };
 
-inline constexpr int kEaseCount = static_cast<int>(Ease::in_out_bounce) + 1;
+inline constexpr int kEasingCount = static_cast<int>(Easing::in_out_bounce) + 1;
 
 // t outside [0, 1] is clamped; NaN counts as 0.
-float ease_value(Ease ease, float t);
+float ease_value(Easing ease, float t);
 
-std::string_view ease_name(Ease ease);
-std::optional<Ease> ease_from_name(std::string_view name);
+std::string_view ease_name(Easing ease);
+std::optional<Easing> ease_from_name(std::string_view name);
 
 }  // namespace engine

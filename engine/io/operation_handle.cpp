@@ -1,11 +1,11 @@
-#include "engine/io/async_operation.h"
+#include "engine/io/operation_handle.h"
 
 #include <cmath>
 #include <utility>
 
 namespace engine {
 
-void AsyncOperation::add_completed(AsyncCompleted callback) {
+void OperationHandle::add_completed(OperationDone callback) {
   if (!callback) return;
   if (done_) {
     callback(*this);
@@ -14,19 +14,19 @@ void AsyncOperation::add_completed(AsyncCompleted callback) {
   completed_.push_back(std::move(callback));
 }
 
-void AsyncOperation::set_progress(float progress) {
+void OperationHandle::set_progress(float progress) {
   if (std::isnan(progress) || done_) return;
   progress_ = progress < 0 ? 0 : (progress > 1 ? 1 : progress);
 }
 
-void AsyncOperation::finish() {
+void OperationHandle::finish() {
   if (done_) return;
   done_ = true;
   progress_ = 1;
   // A callback may add further callbacks: they run at once, as the operation is done.
-  std::vector<AsyncCompleted> callbacks = std::move(completed_);
+  std::vector<OperationDone> callbacks = std::move(completed_);
   completed_.clear();
-  for (AsyncCompleted& callback : callbacks) callback(*this);
+  for (OperationDone& callback : callbacks) callback(*this);
 }
 
 }  // namespace engine
