@@ -74,6 +74,12 @@ TEST_F(Redirections, MembersWithoutAHostSideRaiseAClearError) {
     EXPECT_EQ(run_.check("Unbuilt"), "Coldfix.SDKInstance.ShowAd is declared for game modules but not built in this host yet");
 }
 
+TEST_F(Redirections, MembersTheInterpreterCannotBindRaiseInTheModule) {
+    const std::string result = run_.check("UnboundSignature");
+    EXPECT_TRUE(result.starts_with("System.")) << result;
+    EXPECT_NE(result, "no error");
+}
+
 TEST_F(Redirections, JsonMapsOntoModuleRecordsByFieldName) {
     struct Case {
         const char* json;

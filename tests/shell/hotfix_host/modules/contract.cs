@@ -139,6 +139,20 @@ namespace Hotfix
             }
         }
 
+        // A member whose signature this interpreter cannot bind: an exception, not a crash.
+        public static void UnboundSignature()
+        {
+            try
+            {
+                Host.GetComponent<SDKInstance>().SendTAEvent("open", new System.Collections.Generic.Dictionary<string, object>());
+                Result = "no error";
+            }
+            catch (Exception e)
+            {
+                Result = e.GetType().FullName;
+            }
+        }
+
         public static void MapJson(string text)
         {
             try
