@@ -457,10 +457,13 @@ MonoAssembly* MonoRuntime::load_module(const std::vector<std::uint8_t>& bytes, s
         return nullptr;
     }
     std::vector<char> copy(bytes.begin(), bytes.end());
+    // Mono keeps images by name: each load gets its own, so a second module is not
+    // mistaken for the first.
+    const std::string name = "hotfix.dll#" + std::to_string(++loads_);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image =
-        mono_image_open_from_data_with_name(copy.data(), static_cast<std::uint32_t>(copy.size()), true, &status, false, "hotfix.dll");
-    MonoAssembly* assembly = image != nullptr ? mono_assembly_load_from_full(image, "hotfix.dll", &status, false) : nullptr;
+        mono_image_open_from_data_with_name(copy.data(), static_cast<std::uint32_t>(copy.size()), true, &status, false, name.c_str());
+    MonoAssembly* assembly = image != nullptr ? mono_assembly_load_from_full(image, name.c_str(), &status, false) : nullptr;
     if (assembly == nullptr) error = mono_image_strerror(status);
     return assembly;
 }

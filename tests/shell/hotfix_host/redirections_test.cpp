@@ -70,6 +70,13 @@ TEST_F(Redirections, RoutineThatRaisesIsLoggedWithItsStackAndEnds) {
     EXPECT_TRUE(run_.log().contains(engine::LogLevel::error, "System.ArgumentException: routine broke\n  at Hotfix.Waiter"));
 }
 
+TEST_F(Redirections, StoppedRoutineRunsItsFinallyBlock) {
+    run_.check("StartLongRoutine");
+    run_.step(3);
+    EXPECT_EQ(run_.check("StopRoutines"), "finally ran");
+    EXPECT_EQ(run_.log().count(engine::LogLevel::error), 0u);
+}
+
 TEST_F(Redirections, MembersWithoutAHostSideRaiseAClearError) {
     EXPECT_EQ(run_.check("Unbuilt"), "Coldfix.SDKInstance.ShowAd is declared for game modules but not built in this host yet");
 }

@@ -56,6 +56,19 @@ namespace Hotfix
         public int ticks;
         public void Begin() { StartRoutine(Ticks()); }
         public void BeginFaulty() { StartRoutine(Breaks()); }
+        public static string cleanedUp = "";
+        public void BeginLong() { StartRoutine(Long()); }
+        IEnumerator Long()
+        {
+            try
+            {
+                while (true) yield return null;
+            }
+            finally
+            {
+                cleanedUp = "finally ran";
+            }
+        }
         IEnumerator Ticks()
         {
             ticks++;
@@ -118,6 +131,8 @@ namespace Hotfix
         public static void AddFaulty() { Host.AddComponent<Faulty>(); Host.AddComponent<Counter>(); }
         public static void StartWaiter() { Host.AddComponent<Waiter>().Begin(); }
         public static void StartFaultyRoutine() { Host.AddComponent<Waiter>().BeginFaulty(); }
+        public static void StartLongRoutine() { Host.AddComponent<Waiter>().BeginLong(); }
+        public static void StopRoutines() { Host.GetComponent<Waiter>().StopAllRoutines(); Result = Waiter.cleanedUp; }
         public static void Frames()
         {
             Counter c = Host.GetComponent<Counter>();
