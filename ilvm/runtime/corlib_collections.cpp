@@ -285,13 +285,19 @@ bool list_predicate(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
-// Comparison of two elements: a Comparison<T> delegate, or the default order
-// (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
+// Comparison of two elements: a Comparison<T> delegate, an IComparer<T>, or
+// the default order (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
 bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, const uint8_t* c, int32_t& out) {
   if (comparison != nullptr) {
     MethodInfo* invoke = nullptr;
-    for (MethodInfo* mm : comparison->type->methods) {
-      if (mm->name == "Invoke") invoke = mm;
+    if (comparison->type->is_delegate) {
+      for (MethodInfo* mm : comparison->type->methods) {
+        if (mm->name == "Invoke") invoke = mm;
+      }
+    } else {
+      TypeInfo* comparer = vm.types().instantiate(vm.types().find_bound("System.Collections.Generic.IComparer`1"), {t});
+      invoke = vm.types().resolve_interface(comparison->type, comparer->methods[0]);
+      if (invoke == nullptr) return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
     }
     const uint32_t slots = t->slots();
     std::vector<Slot> args(1 + 2 * slots);
@@ -334,6 +340,10 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
 }
 
 }  // namespace
+
+bool compare_values(Vm& vm, TypeInfo* t, Object* comparer, const uint8_t* a, const uint8_t* b, int32_t& out) {
+  return compare_elems(vm, t, comparer, a, b, out);
+}
 
 // Sort: a stable sort of element indexes keeps the comparer's calls simple.
 bool sort_elements(Vm& vm, TypeInfo* t, Object* comparison, uint8_t* base, int32_t n) {
@@ -947,6 +957,7 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Reverse", {}, v, list_reverse, false);
   ts.bind_method(t, "Sort", {}, v, list_sort, false);
   ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, false);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort, false);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
   implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, false));
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
@@ -1019,6 +1030,25 @@ bool set_count(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, di
 bool set_clear(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_clear, m); }
 bool set_get_enumerator(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_get_enumerator, m); }
 
+// .ctor(IEnumerable<T>), UnionWith and ExceptWith: Add or Remove of each element of the source.
+bool set_each(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* set = b[0].ref;
+  Object* source = b[1].ref;
+  if (m.name == ".ctor" && !set_ctor(vm, m, b)) return false;
+  if (source == nullptr) return vm.raise(RuntimeError::ArgumentNull, m.name == ".ctor" ? "Value cannot be null.\nParameter name: collection"
+                                                                                         : "Value cannot be null.\nParameter name: other");
+  const uint32_t held = vm.hold(set);
+  TypeInfo* a = m.owner->generic_args[0];
+  std::vector<Slot> args(1 + a->slots());
+  const bool ok = for_each(vm, source, a, [&](const uint8_t* value) {
+    args[0].ref = set;
+    std::memcpy(static_cast<void*>(&args[1]), value, size_of(a));
+    return m.name == "ExceptWith" ? set_remove(vm, m, args.data()) : set_add(vm, m, args.data());
+  });
+  vm.release(held);
+  return ok;
+}
+
 void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* a = t->generic_args[0];
   TypeInfo* dict = ts.instantiate(find(ts, "System.Collections.Generic.Dictionary`2"), {a, ts.boolean});
@@ -1030,6 +1060,10 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, false);
   ts.bind_method(t, "get_Count", {}, ts.int32, set_count, false);
   ts.bind_method(t, "Clear", {}, ts.void_, set_clear, false);
+  TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
+  ts.bind_method(t, ".ctor", {source}, ts.void_, set_each, false);
+  ts.bind_method(t, "UnionWith", {source}, ts.void_, set_each, false);
+  ts.bind_method(t, "ExceptWith", {source}, ts.void_, set_each, false);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.HashSet`1/Enumerator"), dict, a,
                                 dict_enum_move_next, &t->generic_args);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Key));
@@ -1328,6 +1362,30 @@ bool array_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
 
 void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
 
+// String as IEnumerable<char>, for queries over text.
+bool string_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* s = b[0].ref;
+  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &s, 8);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+bool string_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  String* s;
+  int32_t index;
+  std::memcpy(&s, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  if (s == nullptr) return vm.raise(RuntimeError::NullReference);
+  const bool more = index < s->length;
+  if (more) std::memcpy(self + offset_of(e, 3), s->chars() + index, 2);
+  index = more ? index + 1 : s->length;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  b[0].i4 = more;
+  return true;
+}
+
 // Array.GetEnumerator (untyped): the element type's enumerator, boxed.
 bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
   TypeInfo* t = b[0].ref->type;
@@ -1409,6 +1467,12 @@ bool native_equal(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].i4 = same;
   return true;
 }
+bool native_hash(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t h = 0;
+  if (!elem_hash(vm, m.method_args[0], &b[0], h)) return false;
+  b[0].i4 = h;
+  return true;
+}
 bool native_utc_now_ticks(Vm&, const MethodInfo&, Slot* b) {
   constexpr int64_t kUnixEpochTicks = 621355968000000000;
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -1436,8 +1500,25 @@ void bind_native_helpers(TypeSystem& ts) {
     m->generic_arity = 1;
     m->method_args = {t0};
   }
+  MethodInfo* hash = ts.bind_method(native, "Hash", {t0}, ts.int32, native_hash, true);
+  hash->generic_arity = 1;
+  hash->method_args = {t0};
   ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, true);
   ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, true);
+}
+
+void bind_string_enumerable(TypeSystem& ts) {
+  TypeInfo* def = ts.bind_type("System", "String/Enumerator`1", ElemKind::ValueType, ts.value_type);
+  ts.bind_generic(def, 1, instantiate_later);
+  const std::vector<TypeInfo*> args{ts.char_};
+  TypeInfo* e = make_enumerator(ts, def, ts.string, ts.char_, string_enum_move_next, &args);
+  MethodInfo* get_enumerator = ts.new_method();
+  get_enumerator->owner = ts.string;
+  get_enumerator->name = "GetEnumerator";
+  get_enumerator->ret = e;
+  get_enumerator->native = string_get_enumerator;
+  ts.prepare(get_enumerator);
+  implement_enumerable(ts, ts.string, ts.char_, get_enumerator);
 }
 
 void bind_collections(TypeSystem& ts) {

@@ -312,6 +312,12 @@ bool join_enumerable(Vm& vm, const MethodInfo& m, Slot* b) {
   if (!ok) return false;
   return ret(vm, b, out);
 }
+// Concat(IEnumerable<string>) and Concat<T>(IEnumerable<T>): a join without separator.
+bool concat_enumerable(Vm& vm, const MethodInfo& m, Slot* b) {
+  b[1] = b[0];
+  b[0].ref = nullptr;
+  return join_enumerable(vm, m, b);
+}
 bool pad(Vm& vm, const MethodInfo& m, Slot* b) {
   if (null_this(vm, b)) return false;
   U16 s(arg_view(b[0]));
@@ -635,6 +641,11 @@ void bind_strings(TypeSystem& ts) {
                                       join_enumerable, true);
   join_t->generic_arity = 1;
   join_t->method_args = {ts.generic_param(0, true)};
+  ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {s})}, s, concat_enumerable, true);
+  MethodInfo* concat_t = ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
+                                        concat_enumerable, true);
+  concat_t->generic_arity = 1;
+  concat_t->method_args = {ts.generic_param(0, true)};
   ts.bind_method(s, "PadLeft", {i4}, s, pad, false);
   ts.bind_method(s, "PadRight", {i4}, s, pad, false);
   ts.bind_method(s, "PadLeft", {i4, c}, s, pad, false);
