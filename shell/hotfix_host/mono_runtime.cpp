@@ -321,9 +321,22 @@ MonoObject* get_component(MonoObject* self, MonoObject* type) {
 
 // The routine adaptor under mono: MoveNext, then the current item decides the wait.
 engine::Routine run_routine(std::uint32_t iterator) {
+    // A routine stopped before its end disposes of the iterator (its finally blocks run).
     struct Held {
         std::uint32_t handle;
-        ~Held() { mono_gchandle_free(handle); }
+        bool finished = false;
+        ~Held() {
+            MonoObject* target = mono_gchandle_get_target(handle);
+            MonoClass* disposable = mono_class_from_name(mono_get_corlib(), "System", "IDisposable");
+            MonoMethod* dispose = disposable != nullptr ? mono_class_get_method_from_name(disposable, "Dispose", 0) : nullptr;
+            if (!finished && target != nullptr && dispose != nullptr &&
+                mono_class_is_subclass_of(mono_object_get_class(target), disposable, true)) {
+                MonoObject* exception = nullptr;
+                mono_runtime_invoke(mono_object_get_virtual_method(target, dispose), target, nullptr, &exception);
+                if (exception != nullptr) engine::log_error("Dispose: " + MonoRuntime::exception_text(exception));
+            }
+            mono_gchandle_free(handle);
+        }
     } held{iterator};
     MonoClass* enumerator = mono_class_from_name(mono_get_corlib(), "System.Collections", "IEnumerator");
     MonoMethod* move_next = mono_class_get_method_from_name(enumerator, "MoveNext", 0);
@@ -333,11 +346,15 @@ engine::Routine run_routine(std::uint32_t iterator) {
         MonoObject* exception = nullptr;
         MonoObject* more = mono_runtime_invoke(mono_object_get_virtual_method(target, move_next), target, nullptr, &exception);
         if (exception != nullptr) {
+            held.finished = true;
             engine::log_error(std::string(mono_class_get_name(mono_object_get_class(target))) +
                               ".MoveNext: " + MonoRuntime::exception_text(exception));
             co_return;
         }
-        if (more == nullptr || !*static_cast<MonoBoolean*>(mono_object_unbox(more))) co_return;
+        if (more == nullptr || !*static_cast<MonoBoolean*>(mono_object_unbox(more))) {
+            held.finished = true;
+            co_return;
+        }
         MonoObject* item = mono_runtime_invoke(mono_object_get_virtual_method(target, get_current), target, nullptr, &exception);
         const RoutineWait wait = item != nullptr && exception == nullptr ? wait_of(tag_of(item)) : RoutineWait{};
         switch (wait.kind) {

@@ -56,7 +56,7 @@ TEST(ReflectionHost, AReadFailureGoesToTheLogAndTheOnScreenLog) {
     }
 }
 
-TEST(ReflectionHost, CallInsMakeAFreshInstanceEachTime) {
+TEST(ReflectionHost, CallInsMakeAFreshInstanceEachTimeAndAStoppedRoutineRunsItsFinally) {
     HostRun run;
     run.install(test::module_bytes("reflected.dll"));
     run.start_reflection();
@@ -65,6 +65,12 @@ TEST(ReflectionHost, CallInsMakeAFreshInstanceEachTime) {
     EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "instance 1 got a"));
     EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "instance 2 got b"));
     EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "run by reflection on MainGameObject"));
+    run.step(10);
+    EXPECT_FALSE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
+    run.world().destroy(run.main());
+    run.step();
+    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
+    EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
 }
 
 }  // namespace
