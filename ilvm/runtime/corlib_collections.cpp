@@ -1141,6 +1141,58 @@ bool ring_contains(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].i4 = 0;
   return true;
 }
+// .ctor(IEnumerable<T>): Enqueue or Push of each element.
+bool ring_from(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+  const uint32_t held = vm.hold(q);
+  TypeInfo* a = arg0(m);
+  std::vector<Slot> args(1 + a->slots());
+  const bool ok = for_each(vm, b[1].ref, a, [&](const uint8_t* value) {
+    args[0].ref = q;
+    std::memcpy(static_cast<void*>(&args[1]), value, size_of(a));
+    return ring_push(vm, m, args.data());
+  });
+  vm.release(held);
+  return ok;
+}
+// The elements in the order they come out: a queue's front first, a stack's top first.
+uint8_t* ring_nth(Object* q, int32_t i) {
+  const bool is_stack = q->type->generic_def->name == "Stack`1";
+  return ring_at(q, is_stack ? field<int32_t>(q, kCountOf) - 1 - i : i);
+}
+bool ring_to_array(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  const int32_t n = field<int32_t>(q, kCountOf);
+  Array* out = vm.new_array(vm.types().array_of(arg0(m)), n);
+  for (int32_t i = 0; i < n; ++i) std::memcpy(out->data() + static_cast<size_t>(i) * out->header.type->elem_size, ring_nth(q, i), size_of(arg0(m)));
+  b[0].ref = &out->header;
+  return true;
+}
+bool ring_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &q, 8);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+bool ring_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  Object* q;
+  int32_t index;
+  std::memcpy(&q, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  if (q == nullptr) return vm.raise(RuntimeError::NullReference);
+  const int32_t n = field<int32_t>(q, kCountOf);
+  const bool more = index < n;
+  if (more) std::memcpy(self + offset_of(e, 3), ring_nth(q, index), size_of(e->generic_args[0]));
+  index = more ? index + 1 : n;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  b[0].i4 = more;
+  return true;
+}
+
 void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* a = t->generic_args[0];
   const bool is_stack = t->generic_def->name == "Stack`1";
@@ -1154,6 +1206,11 @@ void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, false);
   ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, false);
   ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, false);
+  ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_, ring_from, false);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, false);
+  TypeInfo* e = make_enumerator(ts, find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator" : "System.Collections.Generic.Queue`1/Enumerator"),
+                                t, a, ring_enum_move_next);
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, ring_get_enumerator, false));
 }
 
 void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
@@ -1554,6 +1611,8 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::Ref, o), 2, instantiate_dictionary);
   ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::Ref, o), 1, instantiate_hash_set);
+  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
