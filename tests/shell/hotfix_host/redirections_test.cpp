@@ -2,6 +2,8 @@
 // test: component calls, the log call, lifecycle hooks, routines, JSON and unbuilt members.
 #include <gtest/gtest.h>
 
+#include "engine/render/gui.h"
+#include "engine/render/pixel_image.h"
 #include "tests/shell/hotfix_host/host_run.h"
 
 namespace Coldfix {
@@ -115,6 +117,13 @@ TEST_F(Redirections, JsonReaderCarriesItsTextToTheMapper) {
 TEST_F(Redirections, RecordsTurnBackIntoJson) {
     EXPECT_EQ(run_.check("JsonBack"),
               R"({"active":false,"inner":null,"level":3,"name":"Ada","place":{"x":0.0,"y":0.0,"z":0.0},"scores":[1,2],"speed":0.0})");
+}
+
+TEST_F(Redirections, LabelsOfAnySizeFromAModuleAreDrawnWithoutFault) {
+    run_.check("HostileLabels");
+    engine::PixelImage frame(64, 64);
+    engine::Gui::draw(frame);
+    EXPECT_EQ(run_.log().count(engine::LogLevel::error), 0u);
 }
 
 }  // namespace

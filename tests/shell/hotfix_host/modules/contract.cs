@@ -127,6 +127,14 @@ namespace Hotfix
 
         public static void LogNull() { Debug.Log(null); }
 
+        public static void HostileLabels()
+        {
+            Gui.Label(float.NaN, float.NaN, float.NaN, float.NaN, "x");
+            Gui.Label(1e30f, -1e30f, 1e30f, 1e30f, "y");
+            Gui.Label(float.NegativeInfinity, float.PositiveInfinity, float.PositiveInfinity, float.NegativeInfinity, "z");
+            Gui.Label(0, 0, 3e9f, 3e9f, new string('w', 100000));
+        }
+
         public static void AddCounter() { Host.AddComponent<Counter>(); }
         public static void AddFaulty() { Host.AddComponent<Faulty>(); Host.AddComponent<Counter>(); }
         public static void StartWaiter() { Host.AddComponent<Waiter>().Begin(); }
