@@ -1070,6 +1070,36 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, false));
 }
 
+// ---- Enumerators over an owner's elements by index (arrays, strings, queues, stacks):
+// _owner, _index, _version (unused), _current.
+
+// GetEnumerator: a fresh enumerator over b[0].
+bool fresh_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* owner = b[0].ref;
+  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &owner, 8);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+// MoveNext: the next of the owner's Count elements, read by Element.
+template <int32_t (*Count)(Object*), const uint8_t* (*Element)(Object*, int32_t)>
+bool indexed_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  Object* owner;
+  int32_t index;
+  std::memcpy(&owner, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  if (owner == nullptr) return vm.raise(RuntimeError::NullReference);
+  const int32_t n = Count(owner);
+  const bool more = index < n;
+  if (more) std::memcpy(self + offset_of(e, 3), Element(owner, index), size_of(e->generic_args[0]));
+  index = more ? index + 1 : n;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  b[0].i4 = more;
+  return true;
+}
+
 // ---- Queue<T> (a ring) and Stack<T>: _array, _head, _size, _version ---------------
 
 constexpr uint32_t kRing = kObjectHeader;
@@ -1169,29 +1199,8 @@ bool ring_to_array(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].ref = &out->header;
   return true;
 }
-bool ring_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
-  Object* q = b[0].ref;
-  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(m.ret, 0), &q, 8);
-  std::memcpy(&b[0], value.data(), value.size());
-  return true;
-}
-bool ring_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
-  auto* self = static_cast<uint8_t*>(b[0].ptr);
-  const TypeInfo* e = m.owner;
-  Object* q;
-  int32_t index;
-  std::memcpy(&q, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  if (q == nullptr) return vm.raise(RuntimeError::NullReference);
-  const int32_t n = field<int32_t>(q, kCountOf);
-  const bool more = index < n;
-  if (more) std::memcpy(self + offset_of(e, 3), ring_nth(q, index), size_of(e->generic_args[0]));
-  index = more ? index + 1 : n;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
-  b[0].i4 = more;
-  return true;
-}
+int32_t ring_size(Object* q) { return field<int32_t>(q, kCountOf); }
+const uint8_t* ring_element(Object* q, int32_t i) { return ring_nth(q, i); }
 
 void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* a = t->generic_args[0];
@@ -1209,8 +1218,8 @@ void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_, ring_from, false);
   ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, false);
   TypeInfo* e = make_enumerator(ts, find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator" : "System.Collections.Generic.Queue`1/Enumerator"),
-                                t, a, ring_enum_move_next);
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, ring_get_enumerator, false));
+                                t, a, indexed_move_next<ring_size, ring_element>);
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, false));
 }
 
 void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
@@ -1388,60 +1397,13 @@ bool array_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
   std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, a->data(), static_cast<size_t>(a->length) * es);
   return true;
 }
-bool array_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
-  Object* a = b[0].ref;
-  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(m.ret, 0), &a, 8);
-  std::memcpy(&b[0], value.data(), value.size());
-  return true;
-}
-bool array_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
-  auto* self = static_cast<uint8_t*>(b[0].ptr);
-  const TypeInfo* e = m.owner;
-  Array* a;
-  int32_t index;
-  std::memcpy(&a, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  if (a == nullptr) return vm.raise(RuntimeError::NullReference);
-  if (index < a->length) {
-    const uint32_t es = size_of(e->generic_args[0]);
-    std::memcpy(self + offset_of(e, 3), a->data() + static_cast<size_t>(index) * a->header.type->elem_size, es);
-    ++index;
-    std::memcpy(self + offset_of(e, 1), &index, 4);
-    b[0].i4 = 1;
-    return true;
-  }
-  index = a->length;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
-  b[0].i4 = 0;
-  return true;
+int32_t array_size(Object* a) { return reinterpret_cast<Array*>(a)->length; }
+const uint8_t* array_element(Object* o, int32_t i) {
+  auto* a = reinterpret_cast<Array*>(o);
+  return a->data() + static_cast<size_t>(i) * o->type->elem_size;
 }
 
 void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
-
-// String as IEnumerable<char>, for queries over text.
-bool string_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
-  Object* s = b[0].ref;
-  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(m.ret, 0), &s, 8);
-  std::memcpy(&b[0], value.data(), value.size());
-  return true;
-}
-bool string_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
-  auto* self = static_cast<uint8_t*>(b[0].ptr);
-  const TypeInfo* e = m.owner;
-  String* s;
-  int32_t index;
-  std::memcpy(&s, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  if (s == nullptr) return vm.raise(RuntimeError::NullReference);
-  const bool more = index < s->length;
-  if (more) std::memcpy(self + offset_of(e, 3), s->chars() + index, 2);
-  index = more ? index + 1 : s->length;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
-  b[0].i4 = more;
-  return true;
-}
 
 // Array.GetEnumerator (untyped): the element type's enumerator, boxed.
 bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
@@ -1453,6 +1415,12 @@ bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
     if (it != t->interface_impls.end()) return vm.invoke(it->second, b);
   }
   return vm.raise(RuntimeError::NotSupported);
+}
+
+// String as IEnumerable<char>, for queries over text.
+int32_t string_size(Object* s) { return reinterpret_cast<String*>(s)->length; }
+const uint8_t* string_element(Object* s, int32_t i) {
+  return reinterpret_cast<const uint8_t*>(reinterpret_cast<String*>(s)->chars() + i);
 }
 
 const char* const kArrayInterfaces[] = {"System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",
@@ -1485,12 +1453,12 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
       {"Remove", fixed_size}, {"RemoveAt", fixed_size},
   };
   const std::vector<TypeInfo*> args{a};
-  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a, array_enum_move_next, &args);
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a, indexed_move_next<array_size, array_element>, &args);
   MethodInfo* get_enumerator = ts.new_method();
   get_enumerator->owner = t;
   get_enumerator->name = "GetEnumerator";
   get_enumerator->ret = e;
-  get_enumerator->native = array_get_enumerator;
+  get_enumerator->native = fresh_enumerator;
   ts.prepare(get_enumerator);
   implement_enumerable(ts, t, a, get_enumerator);
   for (TypeInfo* iface : std::vector<TypeInfo*>(t->interfaces)) {
@@ -1568,12 +1536,12 @@ void bind_string_enumerable(TypeSystem& ts) {
   TypeInfo* def = ts.bind_type("System", "String/Enumerator`1", ElemKind::ValueType, ts.value_type);
   ts.bind_generic(def, 1, instantiate_later);
   const std::vector<TypeInfo*> args{ts.char_};
-  TypeInfo* e = make_enumerator(ts, def, ts.string, ts.char_, string_enum_move_next, &args);
+  TypeInfo* e = make_enumerator(ts, def, ts.string, ts.char_, indexed_move_next<string_size, string_element>, &args);
   MethodInfo* get_enumerator = ts.new_method();
   get_enumerator->owner = ts.string;
   get_enumerator->name = "GetEnumerator";
   get_enumerator->ret = e;
-  get_enumerator->native = string_get_enumerator;
+  get_enumerator->native = fresh_enumerator;
   ts.prepare(get_enumerator);
   implement_enumerable(ts, ts.string, ts.char_, get_enumerator);
 }
