@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/boot/app_config.h"
+#include "shell/hotfix_host/mono_runtime.h"
 #include "shell/hotfix_host/ref_assembly_enterpoint.h"
 #include "tests/shell/hotfix_host/host_run.h"
 
@@ -39,6 +40,9 @@ TEST(ReflectionHost, TheDemoModulePrintsTheSameLinesUnderBothHosts) {
     reflected.erase(reflected.begin());
     EXPECT_EQ(interpreted, reflected);
     EXPECT_EQ(interpreted.back(), "board destroyed after 40 frames");
+    // Every member with a host side has its external call under mono.
+    ASSERT_NE(MonoRuntime::current(), nullptr);
+    EXPECT_EQ(MonoRuntime::current()->unbound(), std::vector<std::string>{});
 }
 
 TEST(ReflectionHost, AReadFailureGoesToTheLogAndTheOnScreenLog) {
