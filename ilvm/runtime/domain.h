@@ -245,6 +245,7 @@ class IteratorAdaptor {
   CallResult dispose();
 
  private:
+  CallResult call_member(MethodInfo* member);
   Domain& domain_;
   uint32_t handle_;
   MethodInfo* move_next_ = nullptr;
