@@ -85,6 +85,10 @@ bool sort_elements(Vm& vm, TypeInfo* element, Object* comparison, uint8_t* data,
 // Compares two elements of type `element` with a Comparison<T> delegate, an
 // IComparer<T>, or, when null, the default order.
 bool compare_values(Vm& vm, TypeInfo* element, Object* comparer, const uint8_t* a, const uint8_t* b, int32_t& out);
+// Searches `n` sorted elements of `stride` bytes at `data` for `value`: its
+// index, or the complement of where it would go.
+bool binary_search(Vm& vm, TypeInfo* element, Object* comparer, const uint8_t* data, uint32_t stride, int32_t n,
+                   const uint8_t* value, int32_t& out);
 // Calls a one-argument delegate on an element stored at `value`.
 bool call_delegate(Vm& vm, Object* d, TypeInfo* element, const uint8_t* value, Slot& result);
 

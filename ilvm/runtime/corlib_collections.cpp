@@ -285,6 +285,161 @@ bool list_predicate(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
+// TrueForAll, FindLast and FindLastIndex: a Predicate<T> over the elements.
+bool list_predicate_last(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: match");
+  const bool all = m.name == "TrueForAll";
+  for (int32_t k = 0; k < count(list); ++k) {
+    const int32_t i = all ? k : count(list) - 1 - k;
+    Slot r;
+    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, es), r)) return false;
+    if (all && r.i4 == 0) {
+      b[0].i4 = 0;
+      return true;
+    }
+    if (!all && r.i4 != 0) {
+      if (m.name == "FindLastIndex") {
+        b[0].i4 = i;
+      } else {
+        std::memmove(static_cast<void*>(b), elem_at(list, i, es), es);
+      }
+      return true;
+    }
+  }
+  if (all) {
+    b[0].i4 = 1;
+  } else if (m.name == "FindLastIndex") {
+    b[0].i4 = -1;
+  } else {
+    std::memset(static_cast<void*>(b), 0, es);
+  }
+  return true;
+}
+
+// A range [index, index + n) of the list; raises as the standard library does when it is not one.
+bool check_range(Vm& vm, Object* list, int32_t index, int32_t n) {
+  if (index < 0 || n < 0) {
+    return vm.raise(RuntimeError::ArgumentOutOfRange, index < 0 ? "Non-negative number required.\nParameter name: index"
+                                                                : "Non-negative number required.\nParameter name: count");
+  }
+  if (count(list) - index < n) return vm.raise(RuntimeError::Argument, "Offset and length were out of bounds for the array or count is greater than the number of elements from index to the end of the source collection.");
+  return true;
+}
+bool list_get_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (!check_range(vm, list, b[1].i4, b[2].i4)) return false;
+  const uint32_t es = size_of(arg0(m));
+  const uint32_t held = vm.hold(list);
+  Object* range = vm.new_object(list->type);
+  list_grow(vm, range, b[2].i4);
+  if (b[2].i4 > 0) std::memcpy(elem_at(range, 0, es), elem_at(list, b[1].i4, es), static_cast<size_t>(b[2].i4) * es);
+  set_field<int32_t>(range, kSize, b[2].i4);
+  vm.release(held);
+  b[0].ref = range;
+  return true;
+}
+bool list_remove_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (!check_range(vm, list, b[1].i4, b[2].i4)) return false;
+  const uint32_t es = size_of(arg0(m));
+  const int32_t n = count(list), from = b[1].i4, k = b[2].i4;
+  if (k == 0) return true;
+  std::memmove(elem_at(list, from, es), elem_at(list, from + k, es), static_cast<size_t>(n - from - k) * es);
+  std::memset(elem_at(list, n - k, es), 0, static_cast<size_t>(k) * es);
+  set_field<int32_t>(list, kSize, n - k);
+  bump(list);
+  return true;
+}
+bool list_insert_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (b[1].i4 < 0 || b[1].i4 > count(list)) return out_of_range(vm);
+  if (b[2].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  // The elements first (the source may be the list itself), then one move. The
+  // list keeps the references alive while they wait here: it only gains elements.
+  std::vector<uint8_t> values;
+  const uint32_t held = vm.hold(list);
+  const bool ok = for_each(vm, b[2].ref, t, [&](const uint8_t* v) {
+    values.insert(values.end(), v, v + es);
+    return true;
+  });
+  vm.release(held);
+  if (!ok) return false;
+  const auto k = static_cast<int32_t>(values.size() / es);
+  const int32_t n = count(list);
+  list_grow(vm, list, n + k);
+  uint8_t* at = elem_at(list, b[1].i4, es);
+  std::memmove(at + values.size(), at, static_cast<size_t>(n - b[1].i4) * es);
+  if (!values.empty()) std::memcpy(at, values.data(), values.size());
+  set_field<int32_t>(list, kSize, n + k);
+  bump(list);
+  return true;
+}
+bool list_last_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  for (int32_t i = count(list) - 1; i >= 0; --i) {
+    bool same = false;
+    if (!elem_equals(vm, t, elem_at(list, i, es), &b[1], same)) return false;
+    if (same) {
+      b[0].i4 = i;
+      return true;
+    }
+  }
+  b[0].i4 = -1;
+  return true;
+}
+bool list_capacity(Vm&, const MethodInfo&, Slot* b) {
+  Array* a = items(b[0].ref);
+  b[0].i4 = a == nullptr ? 0 : a->length;
+  return true;
+}
+// ConvertAll<TOutput>(Converter<T, TOutput>): a new list of the converted elements.
+bool list_convert_all(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  Object* converter = b[1].ref;
+  if (converter == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: converter");
+  TypeInfo* t = arg0(m);
+  TypeInfo* out_type = m.method_args[0];
+  const uint32_t es = size_of(t), os = size_of(out_type);
+  MethodInfo* invoke = nullptr;
+  for (MethodInfo* mm : converter->type->methods) {
+    if (mm->name == "Invoke") invoke = mm;
+  }
+  vm.types().finish_layout(m.ret);
+  Object* result = vm.new_object(m.ret);
+  const uint32_t held = vm.hold(result);
+  list_grow(vm, result, count(list));
+  std::vector<Slot> args(1 + t->slots());
+  std::vector<Slot> value(std::max<uint32_t>(1, out_type->slots()));
+  for (int32_t i = 0; i < count(list); ++i) {
+    args[0].ref = converter;
+    std::memcpy(static_cast<void*>(&args[1]), elem_at(list, i, es), es);
+    if (!call_back(vm, invoke, args.data(), static_cast<uint32_t>(args.size()), value.data())) {
+      vm.release(held);
+      return false;
+    }
+    list_grow(vm, result, count(result) + 1);
+    std::memcpy(elem_at(result, count(result), os), value.data(), os);
+    set_field<int32_t>(result, kSize, count(result) + 1);
+  }
+  vm.release(held);
+  b[0].ref = result;
+  return true;
+}
+bool list_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  Object* comparer = m.params.size() > 1 ? b[1 + t->slots()].ref : nullptr;
+  const uint8_t* data = count(list) > 0 ? items(list)->data() : nullptr;
+  return binary_search(vm, t, comparer, data, size_of(t), count(list), reinterpret_cast<const uint8_t*>(&b[1]), b[0].i4);
+}
+
 // Comparison of two elements: a Comparison<T> delegate, an IComparer<T>, or
 // the default order (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
 bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, const uint8_t* c, int32_t& out) {
@@ -343,6 +498,27 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
 
 bool compare_values(Vm& vm, TypeInfo* t, Object* comparer, const uint8_t* a, const uint8_t* b, int32_t& out) {
   return compare_elems(vm, t, comparer, a, b, out);
+}
+
+bool binary_search(Vm& vm, TypeInfo* t, Object* comparer, const uint8_t* data, uint32_t stride, int32_t n,
+                   const uint8_t* value, int32_t& out) {
+  int32_t low = 0, high = n - 1;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    int32_t r = 0;
+    if (!compare_elems(vm, t, comparer, data + static_cast<size_t>(mid) * stride, value, r)) return false;
+    if (r == 0) {
+      out = mid;
+      return true;
+    }
+    if (r < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  out = ~low;
+  return true;
 }
 
 // Sort: a stable sort of element indexes keeps the comparer's calls simple.
@@ -969,6 +1145,23 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, false);
   ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, false);
   ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
+  TypeInfo* predicate = ts.instantiate(find(ts, "System.Predicate`1"), {a});
+  ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, false);
+  ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, false);
+  ts.bind_method(t, "FindLastIndex", {predicate}, i4, list_predicate_last, false);
+  ts.bind_method(t, "GetRange", {i4, i4}, t, list_get_range, false);
+  ts.bind_method(t, "RemoveRange", {i4, i4}, v, list_remove_range, false);
+  ts.bind_method(t, "InsertRange", {i4, source}, v, list_insert_range, false);
+  ts.bind_method(t, "LastIndexOf", {a}, i4, list_last_index_of, false);
+  ts.bind_method(t, "get_Capacity", {}, i4, list_capacity, false);
+  ts.bind_method(t, "BinarySearch", {a}, i4, list_binary_search, false);
+  ts.bind_method(t, "BinarySearch", {a, ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, i4,
+                 list_binary_search, false);
+  TypeInfo* out = ts.generic_param(0, true);
+  MethodInfo* convert_all = ts.bind_method(t, "ConvertAll", {ts.instantiate(find(ts, "System.Converter`2"), {a, out})},
+                                           ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}), list_convert_all, false);
+  convert_all->generic_arity = 1;
+  convert_all->method_args = {out};
 }
 
 void instantiate_kvp(TypeSystem& ts, TypeInfo* t) {

@@ -186,24 +186,8 @@ bool array_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
   if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
   TypeInfo* t = m.method_args[0];
   Object* comparer = m.params.size() > 2 ? b[1 + t->slots()].ref : nullptr;
-  const auto* value = reinterpret_cast<const uint8_t*>(&b[1]);
-  int32_t low = 0, high = a->length - 1;
-  while (low <= high) {
-    const int32_t mid = low + (high - low) / 2;
-    int32_t r = 0;
-    if (!compare_values(vm, t, comparer, a->data() + static_cast<size_t>(mid) * a->header.type->elem_size, value, r)) return false;
-    if (r == 0) {
-      b[0].i4 = mid;
-      return true;
-    }
-    if (r < 0) {
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-    }
-  }
-  b[0].i4 = ~low;
-  return true;
+  return binary_search(vm, t, comparer, a->data(), a->header.type->elem_size, a->length, reinterpret_cast<const uint8_t*>(&b[1]),
+                       b[0].i4);
 }
 bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
