@@ -62,12 +62,9 @@ class MonoCall final : public HostCall {
 public:
     explicit MonoCall(std::vector<NativeArg> args) : args_(std::move(args)) {}
 
-    std::size_t arg_count() const override { return args_.size(); }
-    bool is_null(std::size_t i) const override { return at(i).object == nullptr && at(i).integer == 0; }
     bool boolean(std::size_t i) const override { return at(i).integer != 0; }
     std::int32_t int32(std::size_t i) const override { return static_cast<std::int32_t>(at(i).integer); }
     float single(std::size_t i) const override { return static_cast<float>(at(i).real); }
-    double real(std::size_t i) const override { return at(i).real; }
     std::string text(std::size_t i) const override { return MonoRuntime::text_of(at(i).object); }
     std::string display_text(std::size_t i) const override { return g_runtime->display_text(at(i).object); }
     engine::Object* engine_object(std::size_t i) const override { return MonoRuntime::object_of(at(i).object); }
