@@ -30,6 +30,7 @@ void bind_delegates(TypeSystem& types);    // Delegate, MulticastDelegate, Actio
 void bind_collections(TypeSystem& types);  // List, Dictionary, KeyValuePair, interfaces
 void bind_runtime_support(TypeSystem& types);  // Array, Interlocked, RuntimeHelpers
 void bind_enums(TypeSystem& types);        // Enum's static members, HasFlag, formats
+void bind_string_enumerable(TypeSystem& types);  // String as IEnumerable<char>
 
 // Virtual-table slots every type inherits from System.Object.
 inline constexpr int kToStringSlot = 0;
@@ -81,6 +82,13 @@ bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<boo
 // Sorts `count` elements of type `element` at `data` (stable), with a
 // Comparison<T> delegate or, when null, the default order.
 bool sort_elements(Vm& vm, TypeInfo* element, Object* comparison, uint8_t* data, int32_t count);
+// Compares two elements of type `element` with a Comparison<T> delegate, an
+// IComparer<T>, or, when null, the default order.
+bool compare_values(Vm& vm, TypeInfo* element, Object* comparer, const uint8_t* a, const uint8_t* b, int32_t& out);
+// Searches `n` sorted elements of `stride` bytes at `data` for `value`: its
+// index, or the complement of where it would go.
+bool binary_search(Vm& vm, TypeInfo* element, Object* comparer, const uint8_t* data, uint32_t stride, int32_t n,
+                   const uint8_t* value, int32_t& out);
 // Calls a one-argument delegate on an element stored at `value`.
 bool call_delegate(Vm& vm, Object* d, TypeInfo* element, const uint8_t* value, Slot& result);
 

@@ -285,13 +285,174 @@ bool list_predicate(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
-// Comparison of two elements: a Comparison<T> delegate, or the default order
-// (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
+// TrueForAll, FindLast and FindLastIndex: a Predicate<T> over the elements.
+bool list_predicate_last(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: match");
+  const bool all = m.name == "TrueForAll";
+  for (int32_t k = 0; k < count(list); ++k) {
+    const int32_t i = all ? k : count(list) - 1 - k;
+    Slot r;
+    if (!call_delegate(vm, b[1].ref, t, elem_at(list, i, es), r)) return false;
+    if (all && r.i4 == 0) {
+      b[0].i4 = 0;
+      return true;
+    }
+    if (!all && r.i4 != 0) {
+      if (m.name == "FindLastIndex") {
+        b[0].i4 = i;
+      } else {
+        std::memmove(static_cast<void*>(b), elem_at(list, i, es), es);
+      }
+      return true;
+    }
+  }
+  if (all) {
+    b[0].i4 = 1;
+  } else if (m.name == "FindLastIndex") {
+    b[0].i4 = -1;
+  } else {
+    std::memset(static_cast<void*>(b), 0, es);
+  }
+  return true;
+}
+
+// A range [index, index + n) of the list; raises as the standard library does when it is not one.
+bool check_range(Vm& vm, Object* list, int32_t index, int32_t n) {
+  if (index < 0 || n < 0) {
+    return vm.raise(RuntimeError::ArgumentOutOfRange, index < 0 ? "Non-negative number required.\nParameter name: index"
+                                                                : "Non-negative number required.\nParameter name: count");
+  }
+  if (count(list) - index < n) return vm.raise(RuntimeError::Argument, "Offset and length were out of bounds for the array or count is greater than the number of elements from index to the end of the source collection.");
+  return true;
+}
+bool list_get_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (!check_range(vm, list, b[1].i4, b[2].i4)) return false;
+  const uint32_t es = size_of(arg0(m));
+  const uint32_t held = vm.hold(list);
+  Object* range = vm.new_object(list->type);
+  list_grow(vm, range, b[2].i4);
+  if (b[2].i4 > 0) std::memcpy(elem_at(range, 0, es), elem_at(list, b[1].i4, es), static_cast<size_t>(b[2].i4) * es);
+  set_field<int32_t>(range, kSize, b[2].i4);
+  vm.release(held);
+  b[0].ref = range;
+  return true;
+}
+bool list_remove_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (!check_range(vm, list, b[1].i4, b[2].i4)) return false;
+  const uint32_t es = size_of(arg0(m));
+  const int32_t n = count(list), from = b[1].i4, k = b[2].i4;
+  if (k == 0) return true;
+  std::memmove(elem_at(list, from, es), elem_at(list, from + k, es), static_cast<size_t>(n - from - k) * es);
+  std::memset(elem_at(list, n - k, es), 0, static_cast<size_t>(k) * es);
+  set_field<int32_t>(list, kSize, n - k);
+  bump(list);
+  return true;
+}
+bool list_insert_range(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  if (b[1].i4 < 0 || b[1].i4 > count(list)) return out_of_range(vm);
+  if (b[2].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  // The elements first (the source may be the list itself), then one move. The
+  // list keeps the references alive while they wait here: it only gains elements.
+  std::vector<uint8_t> values;
+  const uint32_t held = vm.hold(list);
+  const bool ok = for_each(vm, b[2].ref, t, [&](const uint8_t* v) {
+    values.insert(values.end(), v, v + es);
+    return true;
+  });
+  vm.release(held);
+  if (!ok) return false;
+  const auto k = static_cast<int32_t>(values.size() / es);
+  const int32_t n = count(list);
+  list_grow(vm, list, n + k);
+  uint8_t* at = elem_at(list, b[1].i4, es);
+  std::memmove(at + values.size(), at, static_cast<size_t>(n - b[1].i4) * es);
+  if (!values.empty()) std::memcpy(at, values.data(), values.size());
+  set_field<int32_t>(list, kSize, n + k);
+  bump(list);
+  return true;
+}
+bool list_last_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  const uint32_t es = size_of(t);
+  for (int32_t i = count(list) - 1; i >= 0; --i) {
+    bool same = false;
+    if (!elem_equals(vm, t, elem_at(list, i, es), &b[1], same)) return false;
+    if (same) {
+      b[0].i4 = i;
+      return true;
+    }
+  }
+  b[0].i4 = -1;
+  return true;
+}
+bool list_capacity(Vm&, const MethodInfo&, Slot* b) {
+  Array* a = items(b[0].ref);
+  b[0].i4 = a == nullptr ? 0 : a->length;
+  return true;
+}
+// ConvertAll<TOutput>(Converter<T, TOutput>): a new list of the converted elements.
+bool list_convert_all(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  Object* converter = b[1].ref;
+  if (converter == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: converter");
+  TypeInfo* t = arg0(m);
+  TypeInfo* out_type = m.method_args[0];
+  const uint32_t es = size_of(t), os = size_of(out_type);
+  MethodInfo* invoke = nullptr;
+  for (MethodInfo* mm : converter->type->methods) {
+    if (mm->name == "Invoke") invoke = mm;
+  }
+  vm.types().finish_layout(m.ret);
+  Object* result = vm.new_object(m.ret);
+  const uint32_t held = vm.hold(result);
+  list_grow(vm, result, count(list));
+  std::vector<Slot> args(1 + t->slots());
+  std::vector<Slot> value(std::max<uint32_t>(1, out_type->slots()));
+  for (int32_t i = 0; i < count(list); ++i) {
+    args[0].ref = converter;
+    std::memcpy(static_cast<void*>(&args[1]), elem_at(list, i, es), es);
+    if (!call_back(vm, invoke, args.data(), static_cast<uint32_t>(args.size()), value.data())) {
+      vm.release(held);
+      return false;
+    }
+    list_grow(vm, result, count(result) + 1);
+    std::memcpy(elem_at(result, count(result), os), value.data(), os);
+    set_field<int32_t>(result, kSize, count(result) + 1);
+  }
+  vm.release(held);
+  b[0].ref = result;
+  return true;
+}
+bool list_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* list = b[0].ref;
+  TypeInfo* t = arg0(m);
+  Object* comparer = m.params.size() > 1 ? b[1 + t->slots()].ref : nullptr;
+  const uint8_t* data = count(list) > 0 ? items(list)->data() : nullptr;
+  return binary_search(vm, t, comparer, data, size_of(t), count(list), reinterpret_cast<const uint8_t*>(&b[1]), b[0].i4);
+}
+
+// Comparison of two elements: a Comparison<T> delegate, an IComparer<T>, or
+// the default order (numbers, strings ordinally, IComparable<T>.CompareTo otherwise).
 bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, const uint8_t* c, int32_t& out) {
   if (comparison != nullptr) {
     MethodInfo* invoke = nullptr;
-    for (MethodInfo* mm : comparison->type->methods) {
-      if (mm->name == "Invoke") invoke = mm;
+    if (comparison->type->is_delegate) {
+      for (MethodInfo* mm : comparison->type->methods) {
+        if (mm->name == "Invoke") invoke = mm;
+      }
+    } else {
+      TypeInfo* comparer = vm.types().instantiate(vm.types().find_bound("System.Collections.Generic.IComparer`1"), {t});
+      invoke = vm.types().resolve_interface(comparison->type, comparer->methods[0]);
+      if (invoke == nullptr) return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
     }
     const uint32_t slots = t->slots();
     std::vector<Slot> args(1 + 2 * slots);
@@ -334,6 +495,31 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
 }
 
 }  // namespace
+
+bool compare_values(Vm& vm, TypeInfo* t, Object* comparer, const uint8_t* a, const uint8_t* b, int32_t& out) {
+  return compare_elems(vm, t, comparer, a, b, out);
+}
+
+bool binary_search(Vm& vm, TypeInfo* t, Object* comparer, const uint8_t* data, uint32_t stride, int32_t n,
+                   const uint8_t* value, int32_t& out) {
+  int32_t low = 0, high = n - 1;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    int32_t r = 0;
+    if (!compare_elems(vm, t, comparer, data + static_cast<size_t>(mid) * stride, value, r)) return false;
+    if (r == 0) {
+      out = mid;
+      return true;
+    }
+    if (r < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  out = ~low;
+  return true;
+}
 
 // Sort: a stable sort of element indexes keeps the comparer's calls simple.
 bool sort_elements(Vm& vm, TypeInfo* t, Object* comparison, uint8_t* base, int32_t n) {
@@ -947,6 +1133,7 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Reverse", {}, v, list_reverse, false);
   ts.bind_method(t, "Sort", {}, v, list_sort, false);
   ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, false);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort, false);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
   implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, false));
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
@@ -958,6 +1145,23 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, false);
   ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, false);
   ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
+  TypeInfo* predicate = ts.instantiate(find(ts, "System.Predicate`1"), {a});
+  ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, false);
+  ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, false);
+  ts.bind_method(t, "FindLastIndex", {predicate}, i4, list_predicate_last, false);
+  ts.bind_method(t, "GetRange", {i4, i4}, t, list_get_range, false);
+  ts.bind_method(t, "RemoveRange", {i4, i4}, v, list_remove_range, false);
+  ts.bind_method(t, "InsertRange", {i4, source}, v, list_insert_range, false);
+  ts.bind_method(t, "LastIndexOf", {a}, i4, list_last_index_of, false);
+  ts.bind_method(t, "get_Capacity", {}, i4, list_capacity, false);
+  ts.bind_method(t, "BinarySearch", {a}, i4, list_binary_search, false);
+  ts.bind_method(t, "BinarySearch", {a, ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, i4,
+                 list_binary_search, false);
+  TypeInfo* out = ts.generic_param(0, true);
+  MethodInfo* convert_all = ts.bind_method(t, "ConvertAll", {ts.instantiate(find(ts, "System.Converter`2"), {a, out})},
+                                           ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}), list_convert_all, false);
+  convert_all->generic_arity = 1;
+  convert_all->method_args = {out};
 }
 
 void instantiate_kvp(TypeSystem& ts, TypeInfo* t) {
@@ -1019,6 +1223,25 @@ bool set_count(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, di
 bool set_clear(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_clear, m); }
 bool set_get_enumerator(Vm& vm, const MethodInfo& m, Slot* b) { return on_inner(vm, b, dict_get_enumerator, m); }
 
+// .ctor(IEnumerable<T>), UnionWith and ExceptWith: Add or Remove of each element of the source.
+bool set_each(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* set = b[0].ref;
+  Object* source = b[1].ref;
+  if (m.name == ".ctor" && !set_ctor(vm, m, b)) return false;
+  if (source == nullptr) return vm.raise(RuntimeError::ArgumentNull, m.name == ".ctor" ? "Value cannot be null.\nParameter name: collection"
+                                                                                         : "Value cannot be null.\nParameter name: other");
+  const uint32_t held = vm.hold(set);
+  TypeInfo* a = m.owner->generic_args[0];
+  std::vector<Slot> args(1 + a->slots());
+  const bool ok = for_each(vm, source, a, [&](const uint8_t* value) {
+    args[0].ref = set;
+    std::memcpy(static_cast<void*>(&args[1]), value, size_of(a));
+    return m.name == "ExceptWith" ? set_remove(vm, m, args.data()) : set_add(vm, m, args.data());
+  });
+  vm.release(held);
+  return ok;
+}
+
 void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* a = t->generic_args[0];
   TypeInfo* dict = ts.instantiate(find(ts, "System.Collections.Generic.Dictionary`2"), {a, ts.boolean});
@@ -1030,10 +1253,44 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, false);
   ts.bind_method(t, "get_Count", {}, ts.int32, set_count, false);
   ts.bind_method(t, "Clear", {}, ts.void_, set_clear, false);
+  TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
+  ts.bind_method(t, ".ctor", {source}, ts.void_, set_each, false);
+  ts.bind_method(t, "UnionWith", {source}, ts.void_, set_each, false);
+  ts.bind_method(t, "ExceptWith", {source}, ts.void_, set_each, false);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.HashSet`1/Enumerator"), dict, a,
                                 dict_enum_move_next, &t->generic_args);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Key));
   implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, false));
+}
+
+// ---- Enumerators over an owner's elements by index (arrays, strings, queues, stacks):
+// _owner, _index, _version (unused), _current.
+
+// GetEnumerator: a fresh enumerator over b[0].
+bool fresh_enumerator(Vm&, const MethodInfo& m, Slot* b) {
+  Object* owner = b[0].ref;
+  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &owner, 8);
+  std::memcpy(&b[0], value.data(), value.size());
+  return true;
+}
+// MoveNext: the next of the owner's Count elements, read by Element.
+template <int32_t (*Count)(Object*), const uint8_t* (*Element)(Object*, int32_t)>
+bool indexed_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
+  auto* self = static_cast<uint8_t*>(b[0].ptr);
+  const TypeInfo* e = m.owner;
+  Object* owner;
+  int32_t index;
+  std::memcpy(&owner, self + offset_of(e, 0), 8);
+  std::memcpy(&index, self + offset_of(e, 1), 4);
+  if (owner == nullptr) return vm.raise(RuntimeError::NullReference);
+  const int32_t n = Count(owner);
+  const bool more = index < n;
+  if (more) std::memcpy(self + offset_of(e, 3), Element(owner, index), size_of(e->generic_args[0]));
+  index = more ? index + 1 : n;
+  std::memcpy(self + offset_of(e, 1), &index, 4);
+  b[0].i4 = more;
+  return true;
 }
 
 // ---- Queue<T> (a ring) and Stack<T>: _array, _head, _size, _version ---------------
@@ -1107,6 +1364,37 @@ bool ring_contains(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].i4 = 0;
   return true;
 }
+// .ctor(IEnumerable<T>): Enqueue or Push of each element.
+bool ring_from(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+  const uint32_t held = vm.hold(q);
+  TypeInfo* a = arg0(m);
+  std::vector<Slot> args(1 + a->slots());
+  const bool ok = for_each(vm, b[1].ref, a, [&](const uint8_t* value) {
+    args[0].ref = q;
+    std::memcpy(static_cast<void*>(&args[1]), value, size_of(a));
+    return ring_push(vm, m, args.data());
+  });
+  vm.release(held);
+  return ok;
+}
+// The elements in the order they come out: a queue's front first, a stack's top first.
+uint8_t* ring_nth(Object* q, int32_t i) {
+  const bool is_stack = q->type->generic_def->name == "Stack`1";
+  return ring_at(q, is_stack ? field<int32_t>(q, kCountOf) - 1 - i : i);
+}
+bool ring_to_array(Vm& vm, const MethodInfo& m, Slot* b) {
+  Object* q = b[0].ref;
+  const int32_t n = field<int32_t>(q, kCountOf);
+  Array* out = vm.new_array(vm.types().array_of(arg0(m)), n);
+  for (int32_t i = 0; i < n; ++i) std::memcpy(out->data() + static_cast<size_t>(i) * out->header.type->elem_size, ring_nth(q, i), size_of(arg0(m)));
+  b[0].ref = &out->header;
+  return true;
+}
+int32_t ring_size(Object* q) { return field<int32_t>(q, kCountOf); }
+const uint8_t* ring_element(Object* q, int32_t i) { return ring_nth(q, i); }
+
 void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* a = t->generic_args[0];
   const bool is_stack = t->generic_def->name == "Stack`1";
@@ -1120,6 +1408,11 @@ void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, false);
   ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, false);
   ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, false);
+  ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_, ring_from, false);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, false);
+  TypeInfo* e = make_enumerator(ts, find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator" : "System.Collections.Generic.Queue`1/Enumerator"),
+                                t, a, indexed_move_next<ring_size, ring_element>);
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, false));
 }
 
 void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
@@ -1297,33 +1590,10 @@ bool array_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
   std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, a->data(), static_cast<size_t>(a->length) * es);
   return true;
 }
-bool array_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
-  Object* a = b[0].ref;
-  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(m.ret, 0), &a, 8);
-  std::memcpy(&b[0], value.data(), value.size());
-  return true;
-}
-bool array_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
-  auto* self = static_cast<uint8_t*>(b[0].ptr);
-  const TypeInfo* e = m.owner;
-  Array* a;
-  int32_t index;
-  std::memcpy(&a, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  if (a == nullptr) return vm.raise(RuntimeError::NullReference);
-  if (index < a->length) {
-    const uint32_t es = size_of(e->generic_args[0]);
-    std::memcpy(self + offset_of(e, 3), a->data() + static_cast<size_t>(index) * a->header.type->elem_size, es);
-    ++index;
-    std::memcpy(self + offset_of(e, 1), &index, 4);
-    b[0].i4 = 1;
-    return true;
-  }
-  index = a->length;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
-  b[0].i4 = 0;
-  return true;
+int32_t array_size(Object* a) { return reinterpret_cast<Array*>(a)->length; }
+const uint8_t* array_element(Object* o, int32_t i) {
+  auto* a = reinterpret_cast<Array*>(o);
+  return a->data() + static_cast<size_t>(i) * o->type->elem_size;
 }
 
 void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
@@ -1338,6 +1608,12 @@ bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
     if (it != t->interface_impls.end()) return vm.invoke(it->second, b);
   }
   return vm.raise(RuntimeError::NotSupported);
+}
+
+// String as IEnumerable<char>, for queries over text.
+int32_t string_size(Object* s) { return reinterpret_cast<String*>(s)->length; }
+const uint8_t* string_element(Object* s, int32_t i) {
+  return reinterpret_cast<const uint8_t*>(reinterpret_cast<String*>(s)->chars() + i);
 }
 
 const char* const kArrayInterfaces[] = {"System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",
@@ -1370,12 +1646,12 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
       {"Remove", fixed_size}, {"RemoveAt", fixed_size},
   };
   const std::vector<TypeInfo*> args{a};
-  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a, array_enum_move_next, &args);
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a, indexed_move_next<array_size, array_element>, &args);
   MethodInfo* get_enumerator = ts.new_method();
   get_enumerator->owner = t;
   get_enumerator->name = "GetEnumerator";
   get_enumerator->ret = e;
-  get_enumerator->native = array_get_enumerator;
+  get_enumerator->native = fresh_enumerator;
   ts.prepare(get_enumerator);
   implement_enumerable(ts, t, a, get_enumerator);
   for (TypeInfo* iface : std::vector<TypeInfo*>(t->interfaces)) {
@@ -1409,6 +1685,12 @@ bool native_equal(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].i4 = same;
   return true;
 }
+bool native_hash(Vm& vm, const MethodInfo& m, Slot* b) {
+  int32_t h = 0;
+  if (!elem_hash(vm, m.method_args[0], &b[0], h)) return false;
+  b[0].i4 = h;
+  return true;
+}
 bool native_utc_now_ticks(Vm&, const MethodInfo&, Slot* b) {
   constexpr int64_t kUnixEpochTicks = 621355968000000000;
   const auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -1436,8 +1718,25 @@ void bind_native_helpers(TypeSystem& ts) {
     m->generic_arity = 1;
     m->method_args = {t0};
   }
+  MethodInfo* hash = ts.bind_method(native, "Hash", {t0}, ts.int32, native_hash, true);
+  hash->generic_arity = 1;
+  hash->method_args = {t0};
   ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, true);
   ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, true);
+}
+
+void bind_string_enumerable(TypeSystem& ts) {
+  TypeInfo* def = ts.bind_type("System", "String/Enumerator`1", ElemKind::ValueType, ts.value_type);
+  ts.bind_generic(def, 1, instantiate_later);
+  const std::vector<TypeInfo*> args{ts.char_};
+  TypeInfo* e = make_enumerator(ts, def, ts.string, ts.char_, indexed_move_next<string_size, string_element>, &args);
+  MethodInfo* get_enumerator = ts.new_method();
+  get_enumerator->owner = ts.string;
+  get_enumerator->name = "GetEnumerator";
+  get_enumerator->ret = e;
+  get_enumerator->native = fresh_enumerator;
+  ts.prepare(get_enumerator);
+  implement_enumerable(ts, ts.string, ts.char_, get_enumerator);
 }
 
 void bind_collections(TypeSystem& ts) {
@@ -1473,6 +1772,8 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::Ref, o), 2, instantiate_dictionary);
   ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::Ref, o), 1, instantiate_hash_set);
+  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1, instantiate_later);

@@ -719,6 +719,22 @@ void bind_core(TypeSystem& ts) {
   }}, true);
   ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::max(b[0].r4, b[1].r4); return true; }}, true);
   ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::min(b[0].r4, b[1].r4); return true; }}, true);
+  // Clamp(value, min, max) raises when min > max, as the standard library does.
+  ts.bind_method(math, "Clamp", {i4, i4, i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
+    if (b[1].i4 > b[2].i4) return vm.raise(RuntimeError::Argument, "'" + std::to_string(b[1].i4) + "' cannot be greater than " + std::to_string(b[2].i4) + ".");
+    b[0].i4 = std::clamp(b[0].i4, b[1].i4, b[2].i4);
+    return true;
+  }}, true);
+  ts.bind_method(math, "Clamp", {d, d, d}, d, F{[](Vm& vm, const MethodInfo&, Slot* b) {
+    if (b[1].r8 > b[2].r8) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
+    b[0].r8 = std::isnan(b[0].r8) ? b[0].r8 : std::clamp(b[0].r8, b[1].r8, b[2].r8);
+    return true;
+  }}, true);
+  ts.bind_method(math, "Clamp", {f, f, f}, f, F{[](Vm& vm, const MethodInfo&, Slot* b) {
+    if (b[1].r4 > b[2].r4) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
+    b[0].r4 = std::isnan(b[0].r4) ? b[0].r4 : std::clamp(b[0].r4, b[1].r4, b[2].r4);
+    return true;
+  }}, true);
   ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0); return true; }}, true);
   ts.bind_method(math, "Sign", {d}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (std::isnan(b[0].r8)) return vm.raise(RuntimeError::Argument, "Function does not accept floating point Not-a-Number values.");
@@ -767,6 +783,7 @@ void bind_corlib(TypeSystem& ts) {
   bind_strings(ts);
   bind_runtime_support(ts);
   bind_enums(ts);
+  bind_string_enumerable(ts);
   // The generic interfaces the primitives and String implement.
   TypeInfo* comparable = ts.find_bound("System.IComparable`1");
   TypeInfo* equatable = ts.find_bound("System.IEquatable`1");

@@ -153,7 +153,7 @@ void instantiate_delegate(TypeSystem& ts, TypeInfo* t) {
   std::vector<TypeInfo*> params = t->generic_args;
   TypeInfo* ret = ts.void_;
   const std::string& n = t->generic_def->name;
-  if (n.starts_with("Func")) {
+  if (n.starts_with("Func") || n.starts_with("Converter")) {
     ret = params.back();
     params.pop_back();
   } else if (n.starts_with("Comparison")) {
@@ -208,7 +208,7 @@ void bind_delegates(TypeSystem& ts) {
     uint32_t arity;
   } generic[] = {{"Action`1", 1}, {"Action`2", 2}, {"Action`3", 3}, {"Action`4", 4}, {"Func`1", 1},
                  {"Func`2", 2},   {"Func`3", 3},   {"Func`4", 4},   {"Func`5", 5},   {"Comparison`1", 1},
-                 {"Predicate`1", 1}, {"EventHandler`1", 1}};
+                 {"Predicate`1", 1}, {"EventHandler`1", 1}, {"Converter`2", 2}};
   for (const auto& g : generic) {
     TypeInfo* t = ts.bind_type("System", g.name, ElemKind::Ref, md);
     t->is_delegate = true;

@@ -178,6 +178,49 @@ bool compare(Vm&, const MethodInfo&, Slot* b) {
   return true;
 }
 
+// The forms that take a StringComparison (or an ignore-case flag) in the last
+// parameter: the ignore-case ones fold letters first, all compare ordinally.
+bool ignores_case(const MethodInfo& m, const Slot& last) {
+  if (m.params.back()->kind == ElemKind::Bool) return last.i4 != 0;
+  return last.i4 == 1 || last.i4 == 3 || last.i4 == 5;  // CurrentCultureIgnoreCase, InvariantCultureIgnoreCase, OrdinalIgnoreCase
+}
+U16 folded(View v, bool fold) {
+  U16 out(v);
+  if (fold) std::transform(out.begin(), out.end(), out.begin(), upper);
+  return out;
+}
+bool compare_with(Vm& vm, const MethodInfo& m, Slot* b) {
+  const bool instance = !m.is_static;
+  const Slot& last = b[instance ? m.params.size() : m.params.size() - 1];
+  if (m.params.back()->is_enum && (last.i4 < 0 || last.i4 > 5)) {
+    return vm.raise(RuntimeError::Argument, "The string comparison type passed in is currently not supported.\nParameter name: comparisonType");
+  }
+  if (instance && null_this(vm, b)) return false;
+  const bool fold = ignores_case(m, last);
+  Object* x = b[0].ref;
+  Object* y = b[1].ref;
+  if (m.name == "StartsWith" || m.name == "EndsWith") {
+    if (y == nullptr) return arg_null(vm, "value");
+    const U16 a = folded(arg_view(b[0]), fold), c = folded(arg_view(b[1]), fold);
+    b[0].i4 = m.name == "StartsWith" ? View(a).starts_with(c) : View(a).ends_with(c);
+    return true;
+  }
+  if (x == nullptr || y == nullptr) {
+    b[0].i4 = m.name == "Equals" ? x == y : (x == y ? 0 : (x == nullptr ? -1 : 1));
+    return true;
+  }
+  const U16 a = folded(arg_view(b[0]), fold), c = folded(arg_view(b[1]), fold);
+  if (m.name == "Equals") {
+    b[0].i4 = a == c;
+  } else if (m.name == "IndexOf") {
+    const size_t at = View(a).find(c);
+    b[0].i4 = at == View::npos ? -1 : static_cast<int32_t>(at);
+  } else {
+    b[0].i4 = a == c ? 0 : (compare_ordinal(a, c) ? -1 : 1);
+  }
+  return true;
+}
+
 // ---- Transformations ------------------------------------------------------------
 
 bool to_upper(Vm& vm, const MethodInfo&, Slot* b) {
@@ -311,6 +354,12 @@ bool join_enumerable(Vm& vm, const MethodInfo& m, Slot* b) {
   });
   if (!ok) return false;
   return ret(vm, b, out);
+}
+// Concat(IEnumerable<string>) and Concat<T>(IEnumerable<T>): a join without separator.
+bool concat_enumerable(Vm& vm, const MethodInfo& m, Slot* b) {
+  b[1] = b[0];
+  b[0].ref = nullptr;
+  return join_enumerable(vm, m, b);
 }
 bool pad(Vm& vm, const MethodInfo& m, Slot* b) {
   if (null_this(vm, b)) return false;
@@ -606,6 +655,16 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(s, "Remove", {i4}, s, remove, false);
   ts.bind_method(s, "Remove", {i4, i4}, s, remove, false);
   ts.bind_method(s, "Compare", {s, s}, i4, compare, true);
+  TypeInfo* comparison = ts.bind_type("System", "StringComparison", ElemKind::I4, ts.enum_);
+  comparison->is_enum = true;
+  comparison->enum_values = {{0, "CurrentCulture"}, {1, "CurrentCultureIgnoreCase"}, {2, "InvariantCulture"},
+                             {3, "InvariantCultureIgnoreCase"}, {4, "Ordinal"}, {5, "OrdinalIgnoreCase"}};
+  ts.bind_method(s, "Compare", {s, s, comparison}, i4, compare_with, true);
+  ts.bind_method(s, "Compare", {s, s, bl}, i4, compare_with, true);
+  ts.bind_method(s, "Equals", {s, s, comparison}, bl, compare_with, true);
+  for (const char* name : {"Equals", "StartsWith", "EndsWith", "IndexOf"}) {
+    ts.bind_method(s, name, {s, comparison}, std::string_view(name) == "IndexOf" ? i4 : bl, compare_with, false);
+  }
   ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, true);
   ts.bind_method(s, "CompareTo", {s}, i4, compare, false);
   ts.bind_method(s, "ToUpper", {}, s, to_upper, false);
@@ -635,6 +694,11 @@ void bind_strings(TypeSystem& ts) {
                                       join_enumerable, true);
   join_t->generic_arity = 1;
   join_t->method_args = {ts.generic_param(0, true)};
+  ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {s})}, s, concat_enumerable, true);
+  MethodInfo* concat_t = ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
+                                        concat_enumerable, true);
+  concat_t->generic_arity = 1;
+  concat_t->method_args = {ts.generic_param(0, true)};
   ts.bind_method(s, "PadLeft", {i4}, s, pad, false);
   ts.bind_method(s, "PadRight", {i4}, s, pad, false);
   ts.bind_method(s, "PadLeft", {i4, c}, s, pad, false);

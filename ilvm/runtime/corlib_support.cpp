@@ -180,6 +180,15 @@ bool array_sort(Vm& vm, const MethodInfo& m, Slot* b) {
   if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
   return sort_elements(vm, m.method_args[0], m.params.size() > 1 ? b[1].ref : nullptr, a->data(), a->length);
 }
+// BinarySearch<T>(array, value[, comparer]): the index, or the complement of where it would go.
+bool array_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
+  Array* a = as_array(b[0]);
+  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  TypeInfo* t = m.method_args[0];
+  Object* comparer = m.params.size() > 2 ? b[1 + t->slots()].ref : nullptr;
+  return binary_search(vm, t, comparer, a->data(), a->header.type->elem_size, a->length, reinterpret_cast<const uint8_t*>(&b[1]),
+                       b[0].i4);
+}
 bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
   if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
@@ -497,7 +506,12 @@ void bind_runtime_support(TypeSystem& ts) {
   }
   generic_method(ts, a, "Sort", {ts.array_of(t0)}, ts.void_, array_sort);
   generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_, array_sort);
+  generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
+                 ts.void_, array_sort);
   generic_method(ts, a, "IndexOf", {ts.array_of(t0), t0}, i4, array_index_of);
+  generic_method(ts, a, "BinarySearch", {ts.array_of(t0), t0}, i4, array_binary_search);
+  generic_method(ts, a, "BinarySearch", {ts.array_of(t0), t0, ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
+                 i4, array_binary_search);
   ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, true);
   TypeInfo* activator = ts.bind_type("System", "Activator", ElemKind::Ref, ts.object);
   generic_method(ts, activator, "CreateInstance", {}, t0, create_instance);

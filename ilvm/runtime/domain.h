@@ -142,6 +142,9 @@ using DelegateConverter = std::function<HostCallback(Domain& domain, uint32_t ha
 class CallContext {
  public:
   CallContext(Domain& domain, const MethodInfo& method, void* base) : domain_(domain), method_(method), base_(base) {}
+  ~CallContext();  // lets go of what the call held, also when the body raised
+  CallContext(const CallContext&) = delete;
+  CallContext& operator=(const CallContext&) = delete;
 
   // ---- Arguments (this first for instance methods) ----------------------------
   [[nodiscard]] size_t arg_count() const;
@@ -242,6 +245,7 @@ class IteratorAdaptor {
   CallResult dispose();
 
  private:
+  CallResult call_member(MethodInfo* member);
   Domain& domain_;
   uint32_t handle_;
   MethodInfo* move_next_ = nullptr;

@@ -63,33 +63,20 @@ IteratorAdaptor::IteratorAdaptor(Domain& domain, uint32_t handle) : domain_(doma
   if (current_ != nullptr) move_next_ = implementation(ts, o->type, "System.Collections.IEnumerator", "MoveNext");
 }
 
-namespace {
-CallResult not_an_iterator() { return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}}; }
-}  // namespace
-
-CallResult IteratorAdaptor::move_next() {
+CallResult IteratorAdaptor::call_member(MethodInfo* member) {
   Object* o = domain_.vm().held(handle_);
-  if (o == nullptr || move_next_ == nullptr) return not_an_iterator();
-  return domain_.call(move_next_, {}, o);
+  if (o == nullptr || member == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}};
+  return domain_.call(member, {}, o);
 }
 
-CallResult IteratorAdaptor::current() {
-  Object* o = domain_.vm().held(handle_);
-  if (o == nullptr || current_ == nullptr) return not_an_iterator();
-  return domain_.call(current_, {}, o);
-}
-
-CallResult IteratorAdaptor::reset() {
-  Object* o = domain_.vm().held(handle_);
-  if (o == nullptr || reset_ == nullptr) return not_an_iterator();
-  return domain_.call(reset_, {}, o);
-}
+CallResult IteratorAdaptor::move_next() { return call_member(move_next_); }
+CallResult IteratorAdaptor::current() { return call_member(current_); }
+CallResult IteratorAdaptor::reset() { return call_member(reset_); }
 
 CallResult IteratorAdaptor::dispose() {
-  Object* o = domain_.vm().held(handle_);
-  if (o == nullptr) return not_an_iterator();
-  if (dispose_ == nullptr) return {};
-  return domain_.call(dispose_, {}, o);
+  // Not every iterator is disposable: then there is nothing to do.
+  if (dispose_ == nullptr && domain_.vm().held(handle_) != nullptr) return {};
+  return call_member(dispose_);
 }
 
 }  // namespace ilvm

@@ -109,6 +109,10 @@ bool CallContext::set_result_bytes(const void* bytes, size_t size) {
   return true;
 }
 
+CallContext::~CallContext() {
+  for (uint32_t h : holds_) domain_.vm().release(h);
+}
+
 void CallContext::finish() {
   auto* base = static_cast<Slot*>(base_);
   if (method_.ret_slots == 1) {

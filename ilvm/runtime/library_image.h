@@ -1,6 +1,7 @@
 // The library assembly written in C# (ilvm/library: System.Linq, DateTime,
-// TimeSpan), compiled by mcs at build time; every domain loads it before the
-// host's modules. Empty when the build had no C# compiler.
+// TimeSpan, Comparer and EqualityComparer), compiled by mcs at build time;
+// every domain loads it before the host's modules. Empty when the build had
+// no C# compiler.
 #pragma once
 
 #include <cstddef>

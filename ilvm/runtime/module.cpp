@@ -357,7 +357,10 @@ TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
       if (TypeInfo* t = ts.instantiate(def, args)) return t;
       std::string name = def->full_name + "<";
       for (size_t i = 0; i < args.size(); ++i) name += (i ? "," : "") + args[i]->full_name;
-      return ts.unbound_type("", name + ">");
+      name += ">";
+      // One stand-in per instance, however often a signature names it.
+      if (TypeInfo* known = ts.find_bound(name)) return known;
+      return ts.unbound_type("", name);
     }
     default:
       return fail("unsupported type in signature (element type " + std::to_string(static_cast<int>(sig.kind)) + ")");

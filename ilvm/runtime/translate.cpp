@@ -899,7 +899,10 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   const size_t count = m->params.size() + (m->is_static ? 0 : 1);
   if (stack_.size() < count) return fail("stack underflow at call");
   const size_t first = stack_.size() - count;
-  for (size_t i = 0; i < m->params.size(); ++i) {
+  // A library member that is not bound raises when it runs; its signature may
+  // still name the generic parameters of a type that is not bound either.
+  const bool unbound = m->native == ts_.unbound_member;
+  for (size_t i = 0; i < m->params.size() && !unbound; ++i) {
     if (!expect(stack_[first + count - m->params.size() + i], m->params[i], "the argument")) return false;
   }
   if (!m->is_static) {
@@ -990,7 +993,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     return true;
   }
   if (ctor->is_static || ctor->name != ".ctor") return fail("newobj of a method that is not a constructor");
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && ctor->native != ts_.unbound_member; ++i) {
     if (!expect(stack_[stack_.size() - count + i], ctor->params[i], "the argument")) return false;
   }
   if (t->is_delegate) {

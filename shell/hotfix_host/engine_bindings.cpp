@@ -1,5 +1,7 @@
 // Bodies of the engine members of the host API.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
@@ -61,11 +63,20 @@ void wait_end_of_frame(HostCall& call) { call.set_receiver_tag(wait_tag(WaitKind
 void wait_seconds(HostCall& call) { call.set_receiver_tag(wait_tag(WaitKind::seconds, call.single(1))); }
 void wait_seconds_realtime(HostCall& call) { call.set_receiver_tag(wait_tag(WaitKind::seconds_realtime, call.single(1))); }
 
+// A module's label rectangle, held to finite values around the screen: the text layout
+// works in int pixels, and NaN or huge sizes from a module must not reach it.
+float screen_coordinate(float value, float low) {
+    constexpr float kLimit = 16384;
+    return std::isfinite(value) ? std::clamp(value, low, kLimit) : 0.0f;
+}
+
 void gui_label(HostCall& call) {
     engine::GuiStyle style;
     style.normal.text_color = engine::Color::white();
     style.font_size = 22;
-    engine::Gui::label({call.single(0), call.single(1), call.single(2), call.single(3)}, call.text(4), style);
+    const engine::Rect where{screen_coordinate(call.single(0), -16384), screen_coordinate(call.single(1), -16384),
+                             screen_coordinate(call.single(2), 0), screen_coordinate(call.single(3), 0)};
+    engine::Gui::label(where, call.text(4), style);
 }
 
 void object_name(HostCall& call) {

@@ -26,12 +26,9 @@ public:
     virtual ~HostCall() = default;
 
     // ---- Arguments ----
-    virtual std::size_t arg_count() const = 0;
-    virtual bool is_null(std::size_t index) const = 0;
     virtual bool boolean(std::size_t index) const = 0;
     virtual std::int32_t int32(std::size_t index) const = 0;
     virtual float single(std::size_t index) const = 0;
-    virtual double real(std::size_t index) const = 0;
     virtual std::string text(std::size_t index) const = 0;            // "" for null
     virtual std::string display_text(std::size_t index) const = 0;    // the text form of any argument
     virtual engine::Object* engine_object(std::size_t index) const = 0;  // null when gone or not one

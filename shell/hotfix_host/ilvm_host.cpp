@@ -50,12 +50,9 @@ public:
     IlvmCall(const IlvmCall&) = delete;
     IlvmCall& operator=(const IlvmCall&) = delete;
 
-    std::size_t arg_count() const override { return context_.arg_count(); }
-    bool is_null(std::size_t i) const override { return context_.arg(i).kind == ilvm::Value::Kind::Null; }
     bool boolean(std::size_t i) const override { return context_.arg(i).integer != 0; }
     std::int32_t int32(std::size_t i) const override { return static_cast<std::int32_t>(context_.arg(i).integer); }
     float single(std::size_t i) const override { return static_cast<float>(context_.arg(i).real); }
-    double real(std::size_t i) const override { return context_.arg(i).real; }
     std::string text(std::size_t i) const override {
         ilvm::Value v = context_.arg(i);
         return v.kind == ilvm::Value::Kind::String ? v.text : std::string();

@@ -7,17 +7,24 @@
 namespace Coldfix {
 namespace {
 
-// A held handle released when the routine's frame goes, however it ends.
+// The iterator, held until the routine's frame goes however it ends; a routine stopped
+// before its end disposes of the iterator first, which runs the module's finally blocks.
 struct HeldObject {
     HeldObject(std::shared_ptr<IlvmHost> owner, std::uint32_t held) : host(std::move(owner)), handle(held) {}
     ~HeldObject() {
-        if (handle != 0) host->domain().release(handle);
+        if (!finished) {
+            const ilvm::CallResult disposed = ilvm::Adaptor(host->domain(), handle).call("Dispose", {});
+            if (!disposed.ok() && disposed.status != ilvm::CallResult::Status::NotFound)
+                IlvmHost::log_exception(host->domain().type_name(handle) + ".Dispose", disposed);
+        }
+        host->domain().release(handle);
     }
     HeldObject(const HeldObject&) = delete;
     HeldObject& operator=(const HeldObject&) = delete;
 
     std::shared_ptr<IlvmHost> host;
     std::uint32_t handle = 0;
+    bool finished = false;  // MoveNext said there is no more, or raised
 };
 
 // The wait an iterator's current item asks for.
@@ -45,10 +52,14 @@ engine::Routine run_module_routine(std::shared_ptr<IlvmHost> host, std::uint32_t
     for (;;) {
         const ilvm::CallResult next = steps.call("MoveNext", {});
         if (!next.ok()) {
+            held.finished = true;
             IlvmHost::log_exception(where, next);
             co_return;
         }
-        if (next.result.integer == 0) co_return;
+        if (next.result.integer == 0) {
+            held.finished = true;
+            co_return;
+        }
         const RoutineWait wait = current_wait(*host, steps);
         switch (wait.kind) {
         case WaitKind::seconds: co_await engine::Seconds{wait.seconds}; break;

@@ -2,7 +2,8 @@
 // The routine adaptor: a module iterator run as one of the engine's routines. Each step
 // calls its MoveNext; the current item decides the wait (null or NextFrame: the next
 // frame, Seconds, SecondsRealtime, EndOfFrame). A module exception ends the routine
-// with an error line and its stack text.
+// with an error line and its stack text; a routine stopped early (its component
+// destroyed, StopAllRoutines) disposes of the iterator, which runs its finally blocks.
 //
 //   register_routine_adaptor   Behaviour.StartRoutine(IEnumerator) on the host's domain
 //   run_module_routine         the routine itself (for hosts that start one directly)

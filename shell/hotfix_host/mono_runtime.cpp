@@ -62,12 +62,9 @@ class MonoCall final : public HostCall {
 public:
     explicit MonoCall(std::vector<NativeArg> args) : args_(std::move(args)) {}
 
-    std::size_t arg_count() const override { return args_.size(); }
-    bool is_null(std::size_t i) const override { return at(i).object == nullptr && at(i).integer == 0; }
     bool boolean(std::size_t i) const override { return at(i).integer != 0; }
     std::int32_t int32(std::size_t i) const override { return static_cast<std::int32_t>(at(i).integer); }
     float single(std::size_t i) const override { return static_cast<float>(at(i).real); }
-    double real(std::size_t i) const override { return at(i).real; }
     std::string text(std::size_t i) const override { return MonoRuntime::text_of(at(i).object); }
     std::string display_text(std::size_t i) const override { return g_runtime->display_text(at(i).object); }
     engine::Object* engine_object(std::size_t i) const override { return MonoRuntime::object_of(at(i).object); }
@@ -321,9 +318,22 @@ MonoObject* get_component(MonoObject* self, MonoObject* type) {
 
 // The routine adaptor under mono: MoveNext, then the current item decides the wait.
 engine::Routine run_routine(std::uint32_t iterator) {
+    // A routine stopped before its end disposes of the iterator (its finally blocks run).
     struct Held {
         std::uint32_t handle;
-        ~Held() { mono_gchandle_free(handle); }
+        bool finished = false;
+        ~Held() {
+            MonoObject* target = mono_gchandle_get_target(handle);
+            MonoClass* disposable = mono_class_from_name(mono_get_corlib(), "System", "IDisposable");
+            MonoMethod* dispose = disposable != nullptr ? mono_class_get_method_from_name(disposable, "Dispose", 0) : nullptr;
+            if (!finished && target != nullptr && dispose != nullptr &&
+                mono_class_is_subclass_of(mono_object_get_class(target), disposable, true)) {
+                MonoObject* exception = nullptr;
+                mono_runtime_invoke(mono_object_get_virtual_method(target, dispose), target, nullptr, &exception);
+                if (exception != nullptr) engine::log_error("Dispose: " + MonoRuntime::exception_text(exception));
+            }
+            mono_gchandle_free(handle);
+        }
     } held{iterator};
     MonoClass* enumerator = mono_class_from_name(mono_get_corlib(), "System.Collections", "IEnumerator");
     MonoMethod* move_next = mono_class_get_method_from_name(enumerator, "MoveNext", 0);
@@ -333,11 +343,15 @@ engine::Routine run_routine(std::uint32_t iterator) {
         MonoObject* exception = nullptr;
         MonoObject* more = mono_runtime_invoke(mono_object_get_virtual_method(target, move_next), target, nullptr, &exception);
         if (exception != nullptr) {
+            held.finished = true;
             engine::log_error(std::string(mono_class_get_name(mono_object_get_class(target))) +
                               ".MoveNext: " + MonoRuntime::exception_text(exception));
             co_return;
         }
-        if (more == nullptr || !*static_cast<MonoBoolean*>(mono_object_unbox(more))) co_return;
+        if (more == nullptr || !*static_cast<MonoBoolean*>(mono_object_unbox(more))) {
+            held.finished = true;
+            co_return;
+        }
         MonoObject* item = mono_runtime_invoke(mono_object_get_virtual_method(target, get_current), target, nullptr, &exception);
         const RoutineWait wait = item != nullptr && exception == nullptr ? wait_of(tag_of(item)) : RoutineWait{};
         switch (wait.kind) {
@@ -457,10 +471,13 @@ MonoAssembly* MonoRuntime::load_module(const std::vector<std::uint8_t>& bytes, s
         return nullptr;
     }
     std::vector<char> copy(bytes.begin(), bytes.end());
+    // Mono keeps images by name: each load gets its own, so a second module is not
+    // mistaken for the first.
+    const std::string name = "hotfix.dll#" + std::to_string(++loads_);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image =
-        mono_image_open_from_data_with_name(copy.data(), static_cast<std::uint32_t>(copy.size()), true, &status, false, "hotfix.dll");
-    MonoAssembly* assembly = image != nullptr ? mono_assembly_load_from_full(image, "hotfix.dll", &status, false) : nullptr;
+        mono_image_open_from_data_with_name(copy.data(), static_cast<std::uint32_t>(copy.size()), true, &status, false, name.c_str());
+    MonoAssembly* assembly = image != nullptr ? mono_assembly_load_from_full(image, name.c_str(), &status, false) : nullptr;
     if (assembly == nullptr) error = mono_image_strerror(status);
     return assembly;
 }

@@ -73,6 +73,7 @@ private:
     MonoImage* hostapi_image_ = nullptr;
     std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> GC handle
     std::vector<std::string> unbound_;
+    int loads_ = 0;
 };
 
 }  // namespace Coldfix

@@ -95,6 +95,11 @@ TEST_P(Embedding, UnboundMemberRaisesNamingIt) {
   ASSERT_EQ(r.status, CallResult::Status::Exception);
   EXPECT_EQ(r.exception_type, "System.MissingMethodException");
   EXPECT_NE(r.message.find("System.IO.File::Exists(System.String)"), std::string::npos) << r.message;
+  // A library generic type that is not bound: its constructor raises when it runs.
+  r = domain_->invoke_static("Fixture.Calls", "UnboundGeneric", {});
+  ASSERT_EQ(r.status, CallResult::Status::Exception) << r.message;
+  EXPECT_EQ(r.exception_type, "System.MissingMethodException");
+  EXPECT_NE(r.message.find("LinkedList`1<System.Int32>::.ctor()"), std::string::npos) << r.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, Embedding, ::testing::Values(false, true),

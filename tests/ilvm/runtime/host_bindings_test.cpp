@@ -124,3 +124,26 @@ TEST_F(HostBindings, LaterDelegateConverterReplacesEarlierOne) {
 
 }  // namespace
 }  // namespace ilvm
+
+namespace ilvm {
+namespace {
+
+TEST_F(HostedDomain, ArgumentsAHostMethodReadLetGoWhenItRaises) {
+  const uint32_t warm = domain_->new_host_object("Host.GameObject", 1);
+  ASSERT_TRUE(domain_->invoke_static("Game.Entry", "Run", {Value::object(warm), Value::of(1.0)}).ok());
+  domain_->release(warm);
+  ASSERT_TRUE(domain_->register_redirection("Host.GameObject", "get_Name", {}, [](CallContext& c) {
+    EXPECT_EQ(c.arg(0).kind, Value::Kind::Object);
+    c.raise("System.InvalidOperationException", "no name");
+  }));
+  domain_->collect();
+  const size_t before = domain_->live_objects();
+  const uint32_t go = domain_->new_host_object("Host.GameObject", 2);
+  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(1.0)}).message, "no name");
+  domain_->release(go);
+  domain_->collect();
+  EXPECT_EQ(domain_->live_objects(), before);
+}
+
+}  // namespace
+}  // namespace ilvm

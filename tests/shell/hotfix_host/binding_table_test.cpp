@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/hotfix_host/binding_table.h"
+#include "shell/hotfix_host/ilvm_host.h"
 #include "shell/hotfix_host/reference_assembly.h"
 #include "tests/tools/test_support.h"
 
@@ -25,6 +26,18 @@ TEST(BindingTable, AMemberWithoutBindingIsNamed) {
     ASSERT_TRUE(api.error.empty()) << api.error;
     EXPECT_EQ(missing_bindings(api), (std::vector<std::string>{"type Engine.Extra has no binding",
                                                                "static method Engine.Extra.Missing(System.String) -> System.Int32 has no binding"}));
+}
+
+// What the interpreter cannot carry yet: parameters of generic library instances and a
+// library type it does not have. A module calling one gets MissingMethodException.
+TEST(BindingTable, TheInterpreterBindsEveryMemberItsLibraryCanName) {
+    auto host = IlvmHost::create();
+    host->register_members();
+    EXPECT_EQ(host->unbound(),
+              (std::vector<std::string>{
+                  "Coldfix.SDKInstance.SendTAEvent(System.String,System.Collections.Generic.Dictionary`2<System.String, System.Object>)",
+                  "Coldfix.SDKInstance.SendAFEvent(System.String,System.Collections.Generic.Dictionary`2<System.String, System.String>)",
+                  "Json.JsonMapper.ToObject(System.IO.TextReader)"}));
 }
 
 TEST(BindingTable, UnreadableBytesAreAnError) {

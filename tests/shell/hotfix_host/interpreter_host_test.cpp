@@ -121,6 +121,14 @@ TEST(InterpreterHost, CallInsReachModuleStaticsByNameOnlyOnceLoaded) {
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "Hotfix.SDKCalls.Number"));
 }
 
+TEST(InterpreterHost, TheSdksSampleModuleRuns) {
+    HostRun run;
+    run.install(tools::test::read_file(SDK_SAMPLE_MODULE));
+    run.start();
+    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "sample module running on MainGameObject"));
+    EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
+}
+
 TEST(InterpreterHost, DemoModuleStartsItsBoardAndAnswersTheSdkResults) {
     HostRun run;
     run.install(tools::test::read_file(DEMO_MODULE));

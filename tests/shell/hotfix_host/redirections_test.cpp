@@ -2,6 +2,8 @@
 // test: component calls, the log call, lifecycle hooks, routines, JSON and unbuilt members.
 #include <gtest/gtest.h>
 
+#include "engine/render/gui.h"
+#include "engine/render/pixel_image.h"
 #include "tests/shell/hotfix_host/host_run.h"
 
 namespace Coldfix {
@@ -70,8 +72,21 @@ TEST_F(Redirections, RoutineThatRaisesIsLoggedWithItsStackAndEnds) {
     EXPECT_TRUE(run_.log().contains(engine::LogLevel::error, "System.ArgumentException: routine broke\n  at Hotfix.Waiter"));
 }
 
+TEST_F(Redirections, StoppedRoutineRunsItsFinallyBlock) {
+    run_.check("StartLongRoutine");
+    run_.step(3);
+    EXPECT_EQ(run_.check("StopRoutines"), "finally ran");
+    EXPECT_EQ(run_.log().count(engine::LogLevel::error), 0u);
+}
+
 TEST_F(Redirections, MembersWithoutAHostSideRaiseAClearError) {
     EXPECT_EQ(run_.check("Unbuilt"), "Coldfix.SDKInstance.ShowAd is declared for game modules but not built in this host yet");
+}
+
+TEST_F(Redirections, MembersTheInterpreterCannotBindRaiseInTheModule) {
+    const std::string result = run_.check("UnboundSignature");
+    EXPECT_TRUE(result.starts_with("System.")) << result;
+    EXPECT_NE(result, "no error");
 }
 
 TEST_F(Redirections, JsonMapsOntoModuleRecordsByFieldName) {
@@ -102,6 +117,13 @@ TEST_F(Redirections, JsonReaderCarriesItsTextToTheMapper) {
 TEST_F(Redirections, RecordsTurnBackIntoJson) {
     EXPECT_EQ(run_.check("JsonBack"),
               R"({"active":false,"inner":null,"level":3,"name":"Ada","place":{"x":0.0,"y":0.0,"z":0.0},"scores":[1,2],"speed":0.0})");
+}
+
+TEST_F(Redirections, LabelsOfAnySizeFromAModuleAreDrawnWithoutFault) {
+    run_.check("HostileLabels");
+    engine::PixelImage frame(64, 64);
+    engine::Gui::draw(frame);
+    EXPECT_EQ(run_.log().count(engine::LogLevel::error), 0u);
 }
 
 }  // namespace

@@ -56,6 +56,19 @@ namespace Hotfix
         public int ticks;
         public void Begin() { StartRoutine(Ticks()); }
         public void BeginFaulty() { StartRoutine(Breaks()); }
+        public static string cleanedUp = "";
+        public void BeginLong() { StartRoutine(Long()); }
+        IEnumerator Long()
+        {
+            try
+            {
+                while (true) yield return null;
+            }
+            finally
+            {
+                cleanedUp = "finally ran";
+            }
+        }
         IEnumerator Ticks()
         {
             ticks++;
@@ -114,10 +127,20 @@ namespace Hotfix
 
         public static void LogNull() { Debug.Log(null); }
 
+        public static void HostileLabels()
+        {
+            Gui.Label(float.NaN, float.NaN, float.NaN, float.NaN, "x");
+            Gui.Label(1e30f, -1e30f, 1e30f, 1e30f, "y");
+            Gui.Label(float.NegativeInfinity, float.PositiveInfinity, float.PositiveInfinity, float.NegativeInfinity, "z");
+            Gui.Label(0, 0, 3e9f, 3e9f, new string('w', 100000));
+        }
+
         public static void AddCounter() { Host.AddComponent<Counter>(); }
         public static void AddFaulty() { Host.AddComponent<Faulty>(); Host.AddComponent<Counter>(); }
         public static void StartWaiter() { Host.AddComponent<Waiter>().Begin(); }
         public static void StartFaultyRoutine() { Host.AddComponent<Waiter>().BeginFaulty(); }
+        public static void StartLongRoutine() { Host.AddComponent<Waiter>().BeginLong(); }
+        public static void StopRoutines() { Host.GetComponent<Waiter>().StopAllRoutines(); Result = Waiter.cleanedUp; }
         public static void Frames()
         {
             Counter c = Host.GetComponent<Counter>();
@@ -136,6 +159,20 @@ namespace Hotfix
             catch (NotImplementedException e)
             {
                 Result = e.Message;
+            }
+        }
+
+        // A member whose signature this interpreter cannot bind: an exception, not a crash.
+        public static void UnboundSignature()
+        {
+            try
+            {
+                Host.GetComponent<SDKInstance>().SendTAEvent("open", new System.Collections.Generic.Dictionary<string, object>());
+                Result = "no error";
+            }
+            catch (Exception e)
+            {
+                Result = e.GetType().FullName;
             }
         }
 
