@@ -19,8 +19,9 @@ class FrameLoop {
     int default_frame_rate = 60;   // used while Time::target_frame_rate() is -1 or 0
   };
 
-  // Runs frames, sleeping to hold the target frame rate, until the world's quit request
-  // or the time-out; then sends the quit hook. Returns the number of frames run.
+  // Runs frames, waiting between them (World::wait_until_next_frame) to hold the target
+  // frame rate, until the world's quit request or the time-out; then sends the quit hook.
+  // Returns the number of frames run.
   static std::uint64_t run(World& world, const Options& options);
 };
 
