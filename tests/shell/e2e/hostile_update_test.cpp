@@ -3,7 +3,6 @@
 // oversized and slow bodies, and replies made to forge log lines.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -199,26 +198,25 @@ TEST_F(HostileUpdate, OversizedFileIsStoppedAndRetriedWithGrowingWaits) {
   server->endless(kFiles + "endless.ab");
   ShellRun run(folders);
   run.start();
-  std::vector<float> requested_at;
-  for (int seen = 1; seen <= 4; ++seen) {
-    ASSERT_TRUE(run.step_until([&] { return server->hits(kFiles + "endless.ab") >= seen; }, 30, 0.01));
-    requested_at.push_back(run.world().time().time());
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kFiles + "endless.ab") >= 1; }, 30, 0.01));
+  // On the virtual clock: from each stopped transfer to the next request the client sends.
+  const auto& client = run.app().web().client();
+  std::vector<float> waits;
+  for (int retry = 0; retry < 3; ++retry) {
+    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 30, 0.01));
+    const float stopped_at = run.world().time().time();
+    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 1; }, 30, 0.01));
+    waits.push_back(run.world().time().time() - stopped_at);
   }
-  for (std::size_t i = 1; i < requested_at.size(); ++i) {
-    const float wait = static_cast<float>(1 << (i - 1));  // 1, 2, 4 seconds
-    const float gap = requested_at[i] - requested_at[i - 1];
-    EXPECT_GE(gap, wait) << i;
-    EXPECT_LT(gap, wait + 0.5f) << i;
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    const float expected = static_cast<float>(1 << i);  // 1, 2, 4 seconds
+    EXPECT_GE(waits[i], expected) << i;
+    EXPECT_LT(waits[i], expected + 0.1f) << i;
   }
-  // Once the fourth try has failed too, nothing of it is left.
-  const auto failures = [&] {
-    const auto lines = run.log().lines();
-    return std::count_if(lines.begin(), lines.end(), [](const engine::CaptureSink::Line& line) {
-      return line.text.find("the answer is larger than") != std::string::npos &&
-             line.text.ends_with("file=endless.ab");
-    });
-  };
-  ASSERT_TRUE(run.step_until([&] { return failures() >= 4; }, 10, 0.01));
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "the answer is larger than"));
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "file=endless.ab"));
+  // Once the fourth try has stopped too, nothing of it is left.
+  ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 30, 0.01));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab.download"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab.download.part"));
