@@ -176,10 +176,7 @@ TEST_F(HostileUpdate, ClosedServerIsShownClosedWhateverFollows) {
   server->answer(kCheck, "True@not a time@@");
   ShellRun run(folders);
   run.start();
-  const auto closed_shown = [&] {
-    return VersionUpdater::Inst.get() != nullptr && run.status() == run.text(text_id::kServerClosed);
-  };
-  ASSERT_TRUE(run.step_until(closed_shown, 20)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kServerClosed); }, 20)) << run.status();
   run.step_for(2);
   EXPECT_EQ(run.status(), run.text(text_id::kServerClosed));
   EXPECT_EQ(server->hits(kManifest), 0);

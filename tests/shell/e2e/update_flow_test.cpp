@@ -142,7 +142,7 @@ TEST_F(UpdateFlow, ClosedServerStopsWithItsText) {
   serve("closed = true\n");
   ShellRun run(folders);
   run.start();
-  run.step_until([&] { return run.status() == run.text(text_id::kServerClosed); }, 20);
+  run.step_until([&] { return run.shows(text_id::kServerClosed); }, 20);
   EXPECT_EQ(run.status(), run.text(text_id::kServerClosed));
   run.step_for(3);
   EXPECT_FALSE(run.handed_off());
@@ -226,7 +226,7 @@ TEST_F(UpdateFlow, UnsafeManifestNameIsRejectedWhole) {
   serve();
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return run.status() == run.text(text_id::kManifestFailed); }, 20));
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kManifestFailed); }, 20));
   run.step_for(2.5);
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "manifest not valid"));
   EXPECT_FALSE(std::filesystem::exists(folders.root / "escape.ab"));

@@ -245,7 +245,7 @@ TEST_F(Controller, NoNetworkBeforeTheCheckIsLookedAtEverySecond) {
   run.facts().reachability = engine::NetworkReachability::kReachableViaLocalAreaNetwork;
   // The next look is at most one second away; the reply then takes what loopback takes.
   ASSERT_TRUE(run.step_until([&] { return run.saw_status(run.text(text_id::kChecking)); }, 1.0, 0.25));
-  ASSERT_TRUE(run.step_until([&] { return run.status() == run.text(text_id::kCheckPassed); }, 5.0, 0.05)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kCheckPassed); }, 5.0, 0.05)) << run.status();
   // The passed text stays for one second before extraction starts.
   run.step_for(0.75, 0.25);
   EXPECT_EQ(run.status(), run.text(text_id::kCheckPassed));
