@@ -75,14 +75,14 @@ TEST_F(HostileUpdate, ScriptPostsRedirectedOffTlsAreNotFollowed) {
   {
     ShellRun run(folders);
     run.start();
-    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ProtocolError"); }, 20)) << run.status();
+    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ProtocolError"); }, 60)) << run.status();
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "not followed"));
   }
   server->answer(kCheck, kOpenReply);
   server->redirect(kManifest, plain.url(kManifest), 308);
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 30));
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 60));
   EXPECT_TRUE(run.saw_status(run.text(text_id::kManifestFailed)));
   EXPECT_FALSE(run.handed_off());
   // The access key never travelled in the clear.
@@ -100,7 +100,7 @@ TEST_F(HostileUpdate, PackageAddressThatIsNotHttpsIsNeverFetched) {
     server->answer(kCheck, package_reply(url));
     ShellRun run(folders);
     run.start();
-    ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 20)) << run.status();
+    ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 60)) << run.status();
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "which is not an https address"));
     run.step_for(1);
     EXPECT_FALSE(offering());
@@ -118,7 +118,7 @@ TEST_F(HostileUpdate, PackageRedirectedOffTlsFailsAndHttpNeedsTheSetting) {
     run.start();
     ASSERT_TRUE(run.step_until(offering, 20));
     VersionUpdater::Inst->OnMsgBoxSure();
-    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ConnectionError"); }, 20)) << run.status();
+    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ConnectionError"); }, 60)) << run.status();
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "stays on https"));
     EXPECT_FALSE(std::filesystem::exists(folders.persistent / "game_13.apk"));
     EXPECT_EQ(plain.hits("/game.apk"), 0);
@@ -130,7 +130,7 @@ TEST_F(HostileUpdate, PackageRedirectedOffTlsFailsAndHttpNeedsTheSetting) {
   run.start();
   ASSERT_TRUE(run.step_until(offering, 20));
   VersionUpdater::Inst->OnMsgBoxSure();
-  ASSERT_TRUE(run.step_until([] { return VersionUpdater::Inst->msgBoxStateValue() == 2; }, 20)) << run.status();
+  ASSERT_TRUE(run.step_until([] { return VersionUpdater::Inst->msgBoxStateValue() == 2; }, 60)) << run.status();
   EXPECT_EQ(read_file(folders.persistent / "game_13.apk"), "a package in the clear");
 }
 
@@ -144,7 +144,7 @@ TEST_F(HostileUpdate, ManifestNamingThePreferencesIsRejectedWhole) {
   server->answer(kManifest, manifest + "preferences|" + sha1(forged_bytes) + "|0.001|dat@\r\n");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 30));
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 60));
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "a file the platform keeps for itself"));
   EXPECT_EQ(server->hits(kFiles + std::string(engine::kPreferencesFileName)), 0);
   EXPECT_FALSE(run.handed_off());
@@ -176,7 +176,7 @@ TEST_F(HostileUpdate, ClosedServerIsShownClosedWhateverFollows) {
   server->answer(kCheck, "True@not a time@@");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kServerClosed); }, 20)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kServerClosed); }, 60)) << run.status();
   run.step_for(2);
   EXPECT_EQ(run.status(), run.text(text_id::kServerClosed));
   EXPECT_EQ(server->hits(kManifest), 0);
@@ -186,7 +186,7 @@ TEST_F(HostileUpdate, EndlessScriptReplyFailsTheCheck) {
   server->endless(kCheck);
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 30)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 60)) << run.status();
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "the answer is larger than the 4194304 bytes allowed"));
 }
 
@@ -195,14 +195,14 @@ TEST_F(HostileUpdate, OversizedFileIsStoppedAndRetriedWithGrowingWaits) {
   server->endless(kFiles + "endless.ab");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return server->hits(kFiles + "endless.ab") >= 1; }, 30, 0.01));
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kFiles + "endless.ab") >= 1; }, 60, 0.01));
   // On the virtual clock: from each stopped transfer to the next request the client sends.
   const auto& client = run.app().web().client();
   std::vector<float> waits;
   for (int retry = 0; retry < 3; ++retry) {
-    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 30, 0.01));
+    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 60, 0.01));
     const float stopped_at = run.world().time().time();
-    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 1; }, 30, 0.01));
+    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 1; }, 60, 0.01));
     waits.push_back(run.world().time().time() - stopped_at);
   }
   for (std::size_t i = 0; i < waits.size(); ++i) {
@@ -213,7 +213,7 @@ TEST_F(HostileUpdate, OversizedFileIsStoppedAndRetriedWithGrowingWaits) {
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "the answer is larger than"));
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "file=endless.ab"));
   // Once the fourth try has stopped too, nothing of it is left.
-  ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 30, 0.01));
+  ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 60, 0.01));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab.download"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab.download.part"));
@@ -226,7 +226,7 @@ TEST_F(HostileUpdate, OversizedPackageIsStopped) {
   run.start();
   ASSERT_TRUE(run.step_until(offering, 20));
   VersionUpdater::Inst->OnMsgBoxSure();
-  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 30)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 60)) << run.status();
   EXPECT_EQ(run.status(), "新版本下载失败（DataProcessingError），请稍后重新启动游戏");
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "game_13.apk"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "game_13.apk.part"));

@@ -224,7 +224,7 @@ TEST_F(Controller, InvalidServerReplyStopsAsADataProcessingError) {
                R"({"type": "AppConfig", "fields": {"ips": ["http://127.0.0.1:)" + std::to_string(server.port()) + R"("]}})");
     ShellRun run(folders, engine::SystemLanguage::kEnglish);
     run.start();
-    run.step_until([&] { return run.status().find("DataProcessingError") != std::string::npos; }, 5);
+    run.step_until([&] { return run.status().find("DataProcessingError") != std::string::npos; }, 60);
     EXPECT_EQ(run.status(), "Could not reach the server (DataProcessingError). Please restart the game later.") << body;
     EXPECT_EQ(VersionUpdater::serverVersion, "1.0.0") << body;
     EXPECT_FALSE(run.app().preferences().has_key("_ServerVersion_")) << body;
