@@ -154,17 +154,21 @@ TEST_F(HostileUpdate, ManifestNamingThePreferencesIsRejectedWhole) {
 }
 
 TEST_F(HostileUpdate, CheckReplyIsLoggedOnOneBoundedLine) {
-  const std::string reply = package_reply(server->url("/game.apk")) + "\n[error] forged line \xff" +
-                            std::string(100 * 1024, 'x');
+  // A forged line in the main version entry (CR LF pairs go, a lone LF stays) and in the
+  // description, which also holds invalid UTF-8 and makes the reply 100 KB long.
+  const std::string reply = "False@1767000000@game|13.0\n[error] forged version|0.5|apk@False@" +
+                            server->url("/game.apk") + "@desc\n[error] forged line \xff" + std::string(100 * 1024, 'x');
   server->answer(kCheck, reply);
   ShellRun run(folders);
   run.start();
   ASSERT_TRUE(run.step_until(offering, 20));
   std::vector<std::string> logged;
+  ASSERT_TRUE(run.step_until([&] { return run.log().contains(engine::LogLevel::info, "连接成功"); }, 60));
   for (const auto& line : run.log().lines()) {
-    EXPECT_FALSE(line.text.starts_with("[error] forged")) << line.text;
+    EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
     if (line.text.starts_with("False@1767000000@")) logged.push_back(line.text);
   }
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "Version=13.0\\n[error] forged version"));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].find('\n'), std::string::npos);
   EXPECT_NE(logged[0].find("\\n[error] forged line \xEF\xBF\xBD"), std::string::npos);
