@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -59,6 +60,25 @@ TEST_F(Controller, LauncherControlsCanBindTheQuitHandlerByName) {
   EXPECT_FALSE(run.world().quit_requested());
   EXPECT_EQ(updater().call_method("OnQuitApp", {}), engine::CallStatus::called);
   EXPECT_TRUE(run.world().quit_requested());
+}
+
+TEST_F(Controller, ExtractionStoresSeveralFilesInAFrame) {
+  ShellRun run(folders);
+  run.start();
+  const auto stored = [&] {
+    const auto lines = run.log().lines();
+    return std::count_if(lines.begin(), lines.end(), [](const engine::CaptureSink::Line& line) {
+      return line.text.starts_with("【解压】文件成功：");
+    });
+  };
+  // The package holds the launcher bundle, ui_main, map_city, hotfix.dll and hotfix.pdb.
+  std::ptrdiff_t most_in_a_frame = 0;
+  for (std::ptrdiff_t before = stored(); !run.handed_off() && run.world().time().time() < 5; before = stored()) {
+    run.step_for(0.05);
+    most_in_a_frame = std::max(most_in_a_frame, stored() - before);
+  }
+  EXPECT_TRUE(run.handed_off());
+  EXPECT_GE(most_in_a_frame, 2);
 }
 
 TEST_F(Controller, InactiveMainGameObjectIsNotHandedTheSelector) {
