@@ -56,7 +56,11 @@ constexpr const char* kUsage =
     "  --help                show this text\n"
     "\n"
     "Device flags (the trusted CA file and the update server key are settings:\n"
-    "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY):\n";
+    "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY; so are the download limits\n"
+    "download_stall_timeout=SECONDS (30), download_min_rate=BYTES_PER_SECOND (1024)\n"
+    "over download_min_rate_seconds=SECONDS (30), package_max_mb=MB (2048, for a\n"
+    "package of unannounced size) and allow_http_package=true (a development server\n"
+    "may offer its package over http; off by default)):\n";
 
 enum class Display { automatic, window, headless };
 

@@ -3,8 +3,12 @@
 //                        (GetUpdateFileListed) against sha1sum over the same files
 //   download:            one 200 MB file through the whole flow from shell-server over TLS on
 //                        loopback (digest on the way, temp file, rename) against curl, with
-//                        the peak resident memory of this process
-// Run by hand (writes 700 MB under the temp folder): build-x/bench/shell/shell_update_bench
+//                        the peak resident memory of this process; once in this process on
+//                        the virtual clock, once as the `shell` program with its 60 Hz frame
+//                        loop (start to hand-off, so it includes the flow's one-second
+//                        "check passed" wait), with the program's peak resident memory
+// Run by hand (writes 700 MB under the temp folder): build-x/bench/shell/shell_update_bench;
+// SHELL_BENCH_PROGRAM=path runs that `shell` build instead of this tree's, to compare two.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -135,6 +139,30 @@ void BM_DownloadThroughTheFlow(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDownloadBytes));
 }
 BENCHMARK(BM_DownloadThroughTheFlow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_DownloadThroughTheShellProgram(benchmark::State& state) {
+  auto& release = big_release();
+  const auto& folders = release.folders;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(folders.persistent);
+    state.ResumeTiming();
+    const char* program = std::getenv("SHELL_BENCH_PROGRAM");
+    tools::test::ChildProcess shell(
+        program != nullptr ? program : SHELL_PROGRAM, {"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "600",
+                        "--persistent-data-path=" + folders.persistent.string(),
+                        "--streaming-assets-path=" + folders.package.string(), "--app-version=12", "--platform=android",
+                        "--setting=trusted_ca_file=" + shell_test::test_ca_file().string()});
+    while (!shell.wait_for("").empty()) {
+    }
+    if (shell.wait_exit() != 0) state.SkipWithError("the shell stopped before the hand-off");
+  }
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  state.counters["shell_peak_rss_mb"] = static_cast<double>(children.ru_maxrss) / 1024.0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDownloadBytes));
+}
+BENCHMARK(BM_DownloadThroughTheShellProgram)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_CurlSameFile(benchmark::State& state) {
   auto& release = big_release();

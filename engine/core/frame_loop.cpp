@@ -21,8 +21,8 @@ std::uint64_t FrameLoop::run(World& world, const Options& options) {
     ++frames;
     const int rate = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : options.default_frame_rate;
     if (rate > 0)
-      std::this_thread::sleep_until(frame_start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(1.0 / rate)));
+      world.wait_until_next_frame(frame_start + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(1.0 / rate)));
   }
   world.dispatch_app_quit();
   return frames;

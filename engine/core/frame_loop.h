@@ -22,8 +22,9 @@ class FrameLoop {
     std::function<void()> after_frame = nullptr;   // runs after each frame (showing it)
   };
 
-  // Runs frames, sleeping to hold the target frame rate, until the world's quit request
-  // or the time-out; then sends the quit hook. Returns the number of frames run.
+  // Runs frames, waiting between them (World::wait_until_next_frame) to hold the target
+  // frame rate, until the world's quit request or the time-out; then sends the quit hook.
+  // Returns the number of frames run.
   static std::uint64_t run(World& world, const Options& options);
 };
 

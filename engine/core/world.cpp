@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/guarded_call.h"
 #include "engine/core/log.h"
@@ -19,6 +20,14 @@ void collect_tree(SceneObject& root, std::vector<SceneObject*>& out) {
 }
 
 }  // namespace
+
+void World::wait_until_next_frame(std::chrono::steady_clock::time_point next_frame) {
+  if (idle_waiter_) {
+    idle_waiter_(next_frame);
+  } else {
+    std::this_thread::sleep_until(next_frame);
+  }
+}
 
 World::World() {
   scenes_.push_back({"kept across scene loads", true, {}});

@@ -5,7 +5,7 @@
 //     scenes             register_scene, load_scene (single / additive), unload_scene,
 //                        keep_across_scene_loads
 //     frame              step(dt) (the virtual clock; FrameLoop drives it with a real one),
-//                        time(), frame services, routines
+//                        time(), frame services, routines, the wait between frames
 //     app events         pause / resume, quit request and quit hook, visibility, contacts
 //     host               what runs the world (the app); components reach their platform through it
 //     extensions         per-world state of the layers above (2D physics, audio mixer)
@@ -17,6 +17,7 @@
 // calls step().
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,6 +140,13 @@ class World {
   ServiceId add_frame_service(FramePhase phase, std::function<void()> service);
   void remove_frame_service(ServiceId id);
 
+  // What FrameLoop does with the time left before the next frame: sleep, unless a service
+  // that can use that time (the web client, reading what arrives) set a waiter, which must
+  // return by the given time. An empty waiter restores the sleep.
+  using IdleWaiter = std::function<void(std::chrono::steady_clock::time_point next_frame)>;
+  void set_idle_waiter(IdleWaiter waiter) { idle_waiter_ = std::move(waiter); }
+  void wait_until_next_frame(std::chrono::steady_clock::time_point next_frame);
+
   // Routines of the world itself (owned by no component); see Component::start_routine.
   RoutineHandle start_routine(Routine routine);
   RoutineScheduler& routines() { return routines_; }
@@ -236,6 +244,7 @@ class World {
   SceneId active_scene_ = 1;                           // where new objects go
   std::vector<std::unique_ptr<Service>> services_;     // stable while one runs and adds others
   ServiceId next_service_id_ = 1;
+  IdleWaiter idle_waiter_;
   std::vector<DelayedCall> delayed_calls_;             // in the order made
   std::vector<SceneObject*> destroyed_objects_;        // tops of trees destroyed this frame
   std::vector<Component*> destroyed_components_;       // single components destroyed this frame

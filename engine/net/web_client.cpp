@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/net/web_address.h"
@@ -131,6 +132,7 @@ struct WebClient::Transfers {
   void send(const std::shared_ptr<WebRequestState>& request);
   void pump();
   bool wait(WebRequest& request, std::chrono::milliseconds limit);
+  void pump_until(std::chrono::steady_clock::time_point deadline);
   void start_transfer(WebRequestState& state);
   void read_file_part(WebRequestState& state);
   void complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error);
@@ -168,6 +170,7 @@ void WebClient::send(WebRequest& request) {
 }
 void WebClient::pump() { transfers_->pump(); }
 bool WebClient::wait(WebRequest& request, std::chrono::milliseconds limit) { return transfers_->wait(request, limit); }
+void WebClient::pump_until(std::chrono::steady_clock::time_point deadline) { transfers_->pump_until(deadline); }
 std::size_t WebClient::in_flight() const { return transfers_->active.size(); }
 void WebClient::abort(WebRequestState& state) { transfers_->abort(state); }
 void WebClient::cancel(WebRequestState& state) { transfers_->cancel(state); }
@@ -402,6 +405,25 @@ bool WebClient::Transfers::wait(WebRequest& request, std::chrono::milliseconds l
     if (now >= deadline) return false;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left.count(), 50)), nullptr);
+  }
+}
+
+void WebClient::Transfers::pump_until(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return;
+    if (active.empty()) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
+    const bool reading_files =
+        std::any_of(active.begin(), active.end(), [](const auto& state) { return state->source != nullptr; });
+    if (!reading_files) {
+      // Woken by socket activity; whole milliseconds, rounded up so the loop does not spin.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+      curl_multi_poll(multi, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    }
+    pump();
   }
 }
 

@@ -3,6 +3,7 @@
 //   WebClientSettings   the trusted CA file
 //   WebClient::create   a client, or an error text
 //   send / pump / wait  start a request, advance every request, block on one (bounded)
+//   pump_until          advance every request as data arrives, until a time (between frames)
 //
 // Nothing runs in the background: transfers advance only inside pump() and wait(), on the
 // calling thread. TLS peers are always verified, certificate and host name both; the host
@@ -43,6 +44,10 @@ class WebClient {
 
   // Pumps until the request is done or `limit` has passed; true when done.
   bool wait(WebRequest& request, std::chrono::milliseconds limit);
+
+  // Pumps whenever data arrives (or a file can be read) until `deadline`, sleeping while
+  // nothing is in flight; returns at the deadline, not before.
+  void pump_until(std::chrono::steady_clock::time_point deadline);
 
   std::size_t in_flight() const;  // requests sent and not yet done
 

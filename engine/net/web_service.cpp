@@ -1,5 +1,6 @@
 #include "engine/net/web_service.h"
 
+#include <chrono>
 #include <utility>
 
 namespace engine {
@@ -13,8 +14,12 @@ WebServiceCreated WebService::create(World& world, WebClientSettings settings) {
 WebService::WebService(World& world, std::unique_ptr<WebClient> client)
     : world_(world), client_(std::move(client)) {
   pump_ = world_.add_frame_service(FramePhase::frame_start, [this] { client_->pump(); });
+  world_.set_idle_waiter([this](std::chrono::steady_clock::time_point next_frame) { client_->pump_until(next_frame); });
 }
 
-WebService::~WebService() { world_.remove_frame_service(pump_); }
+WebService::~WebService() {
+  world_.remove_frame_service(pump_);
+  world_.set_idle_waiter({});
+}
 
 }  // namespace engine

@@ -1,10 +1,12 @@
-// web_service.h — the world's web client, pumped once at the start of every frame.
+// web_service.h — the world's web client, pumped at the start of every frame and, under the
+// frame loop, all through the wait for the next one.
 //
 //   WebService::create   a client for the world, or an error text (e.g. a missing CA file)
 //   send                 start a request; a routine then waits with `co_await request;`
 //
 // Requests advance before any component hook of a frame, so a routine awaiting one resumes
-// in the frame whose pump ended it.
+// in the frame whose pump ended it. Between frames the client waits on its sockets instead of
+// sleeping, so transfers move at the wire's pace rather than one read per frame.
 #pragma once
 
 #include <memory>

@@ -13,6 +13,7 @@
 #include "shell/boot/sha1_digest.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/log_text.h"
 #include "shell/updater/update_manifest.h"
 #include "shell/updater/version_updater.h"
 
@@ -98,7 +99,7 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
 void VersionUpdater::DownloadFailed(long responseCode, const std::string& error, const std::string& file) {
     SetDescText(GetLanString(text_id::kDownloadFailed), false);
     engine::log_error("download failed！responseCode=" + std::to_string(static_cast<int64_t>(responseCode)) +
-                      " error=" + error + " file=" + file);
+                      " error=" + PrintableForLog(error) + " file=" + PrintableForLog(file));
 }
 
 void VersionUpdater::GoEnterpoint() {

@@ -1,5 +1,6 @@
 // Extraction of the install package's files into the persistent folder, then the hot
 // update start.
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,10 @@ std::string PackageNameOf(std::string filename) {
         filename.replace(at, 4, ".ab");
     return filename;
 }
+
+// Real time the copy may take within one frame: files that are read by then are stored in
+// the same frame, the next one waits for a later frame.
+constexpr std::chrono::milliseconds kCopyFrameBudget{8};
 
 }  // namespace
 
@@ -52,6 +57,8 @@ engine::Routine VersionUpdater::CheckCopy() {
     const bool force = prefVer < currVersion;
     engine::log_info(Banner("开始解压 PrefVer=" + std::to_string(prefVer) + " CurrVer=" + std::to_string(currVersion) + " "));
     const size_t count = verlistFilenames.size();
+    auto& client = engine::App::of(*this).web().client();
+    auto frame_started = std::chrono::steady_clock::now();
     for (size_t i = 0; i < count; ++i) {
         const std::string filename = verlistFilenames[i];
         const std::filesystem::path dest = std::filesystem::path(PersistentFolder()) / filename;
@@ -60,8 +67,13 @@ engine::Routine VersionUpdater::CheckCopy() {
         UpdateProgressBox(static_cast<float>(i + 1) / static_cast<float>(count) * CopyPer);
         auto request = engine::WebRequest::get(Utils::GetFileStreamingAssetsPath(PackageNameOf(filename)));
         request.set_timeout(1);
-        engine::App::of(*this).web().send(request);
-        co_await request;
+        client.send(request);
+        const auto spent = std::chrono::steady_clock::now() - frame_started;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kCopyFrameBudget - spent);
+        if (left.count() <= 0 || !client.wait(request, left)) {
+            co_await request;
+            frame_started = std::chrono::steady_clock::now();
+        }
         std::string error = request.error();
         if (request.result() == engine::WebResult::kSuccess) {
             auto written = engine::write_file_atomically(dest, request.data());

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 #include "shell/updater/launcher_text_ids.h"
+#include "shell/updater/log_text.h"
 #include "shell/updater/update_manifest.h"
 #include "shell/updater/version_updater.h"
 
@@ -29,7 +30,7 @@ engine::Routine VersionUpdater::GetUpdateFileList() {
             SetDescText("", false);
             if (GetUpdateFileListed(request.text())) co_return;
         } else {
-            engine::log_error("manifest request failed: " + request.error());
+            engine::log_error("manifest request failed: " + PrintableForLog(request.error()));
         }
         SetDescText(GetLanString(text_id::kManifestFailed), false);
         co_await engine::Seconds{1};

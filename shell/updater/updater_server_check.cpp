@@ -45,7 +45,7 @@ engine::Routine VersionUpdater::RealCheckServer() {
 
     std::string failure;  // result name of a failed check
     if (request.result() != engine::WebResult::kSuccess) {
-        engine::log_error("server check failed: " + request.error());
+        engine::log_error("server check failed: " + PrintableForLog(request.error()));
         failure = std::string(engine::to_string(request.result()));
     }
     std::variant<ServerCheckReply, ReplyError> parsed = ReplyError{};
@@ -87,7 +87,7 @@ engine::Routine VersionUpdater::RealCheckServer() {
     } else {
         start_routine(StartExtractFiles());
     }
-    engine::log_info("连接成功: Platform=" + AppConfig::inst->target_SDK_Name() + " Version=" + serverVersion);
+    engine::log_info("连接成功: Platform=" + AppConfig::inst->target_SDK_Name() + " Version=" + PrintableForLog(serverVersion));
 }
 
 void VersionUpdater::StartColdUpdate() {
@@ -126,7 +126,7 @@ engine::Routine VersionUpdater::GoColdUpdate(UpdateFileItem ufitem) {
     if (request.result() == engine::WebResult::kSuccess) {
         ShowMsgBox(2, GetLanString(text_id::kPackageDownloaded));
     } else {
-        engine::log_error("package download failed: " + request.error());
+        engine::log_error("package download failed: " + PrintableForLog(request.error()));
         SetDescText(WithValue(GetLanString(text_id::kPackageFailed), engine::to_string(request.result())), false);
     }
     ShowProgressBox(false);

@@ -9,22 +9,18 @@ constexpr std::size_t kEndlessChunk = 64 * 1024;
 
 }  // namespace
 
-HostileServer::HostileServer() : server_(std::make_unique<httplib::Server>()) { start(); }
+HostileServer::HostileServer() {
+  add_routes();
+  listen();
+}
 
 HostileServer::HostileServer(const std::filesystem::path& cert, const std::filesystem::path& key)
-    : server_(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())), tls_(true) {
-  if (server_->is_valid()) start();
+    : LoopbackServer(cert, key) {
+  add_routes();
+  listen();
 }
 
-HostileServer::~HostileServer() {
-  stopping_ = true;
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
-}
-
-std::string HostileServer::url(const std::string& path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
-}
+HostileServer::~HostileServer() { stop(); }
 
 void HostileServer::set(const std::string& path, Behaviour behaviour) {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -46,7 +42,7 @@ void HostileServer::close_midway(const std::string& path, std::size_t sent_bytes
 }
 
 bool HostileServer::serve_folder(const std::string& prefix, const std::filesystem::path& folder) {
-  return server_->set_mount_point(prefix, folder.string());
+  return http().set_mount_point(prefix, folder.string());
 }
 
 int HostileServer::hits(const std::string& path) const {
@@ -86,16 +82,13 @@ void HostileServer::handle(const httplib::Request& request, httplib::Response& r
     case Kind::kEndless:
       response.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
         const std::string chunk(kEndlessChunk, 'x');
-        return !stopping_ && sink.write(chunk.data(), chunk.size());
+        return !stopping() && sink.write(chunk.data(), chunk.size());
       });
       break;
     case Kind::kDrip:
       response.set_chunked_content_provider("application/octet-stream", [this, behaviour](size_t, httplib::DataSink& sink) {
-        const auto until = std::chrono::steady_clock::now() + behaviour.every;
-        while (!stopping_ && std::chrono::steady_clock::now() < until) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return !stopping_ && sink.write("d", 1);
+        sleep_unless_stopping(behaviour.every);
+        return !stopping() && sink.write("d", 1);
       });
       break;
     case Kind::kCloseMidway:
@@ -110,21 +103,12 @@ void HostileServer::handle(const httplib::Request& request, httplib::Response& r
   }
 }
 
-void HostileServer::start() {
-  httplib::Server& s = *server_;
+void HostileServer::add_routes() {
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     handle(request, response);
   };
-  s.Get(".*", handler);
-  s.Post(".*", handler);
-  port_ = s.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) return;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // Stopping before the accept loop runs would leave it running for ever.
-  for (int tries = 0; tries < 5000 && !server_->is_running(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (!server_->is_running()) port_ = -1;
+  http().Get(".*", handler);
+  http().Post(".*", handler);
 }
 
 }  // namespace engine::testing

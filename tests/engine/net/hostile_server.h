@@ -12,31 +12,21 @@
 // Paths without a behaviour answer 404. Behaviours may change while clients are connected.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-// Built with the library's own flags (TLS, compression), from its pkg-config file.
-#include <httplib.h>
+#include "tests/engine/net/loopback_server.h"
 
 namespace engine::testing {
 
-class HostileServer {
+class HostileServer : public LoopbackServer {
  public:
   HostileServer();
   HostileServer(const std::filesystem::path& cert, const std::filesystem::path& key);
   ~HostileServer();
-  HostileServer(const HostileServer&) = delete;
-  HostileServer& operator=(const HostileServer&) = delete;
-
-  bool running() const { return port_ > 0; }
-  int port() const { return port_; }
-  std::string url(const std::string& path) const;  // "http(s)://127.0.0.1:port" + path
 
   void answer(const std::string& path, std::string body, int status = 200);
   void endless(const std::string& path, int status = 200);
@@ -58,19 +48,14 @@ class HostileServer {
     std::size_t bytes = 0;
   };
 
-  void start();
+  void add_routes();
   void handle(const httplib::Request& request, httplib::Response& response);
   void set(const std::string& path, Behaviour behaviour);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::map<std::string, Behaviour> behaviours_;
   std::map<std::string, int> hits_;
   std::map<std::string, std::string> posted_;
-  int port_ = -1;
-  bool tls_ = false;
 };
 
 }  // namespace engine::testing

@@ -5,14 +5,10 @@
 // /redirect (to /hello), /to-file (redirect to a file:// address).
 #pragma once
 
-#include <atomic>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-// Built with the library's own flags (TLS, compression), from its pkg-config file.
-#include <httplib.h>
+#include "tests/engine/net/loopback_server.h"
 
 namespace engine::testing {
 
@@ -21,18 +17,13 @@ inline constexpr std::size_t kBigSize = 512 * 1024;
 // The byte at `index` of /big, so a test can check every byte.
 inline char big_byte(std::size_t index) { return static_cast<char>('a' + index % 23); }
 
-class TestServer {
+class TestServer : public LoopbackServer {
  public:
   // Plain HTTP.
   TestServer();
   // HTTPS with this certificate and key.
   TestServer(const std::string& cert, const std::string& key);
   ~TestServer();
-  TestServer(const TestServer&) = delete;
-  TestServer& operator=(const TestServer&) = delete;
-
-  bool running() const { return port_ > 0; }
-  std::string url(const std::string& path) const;  // "http(s)://127.0.0.1:port" + path
 
   // What /form saw last.
   struct FormSeen {
@@ -44,15 +35,10 @@ class TestServer {
   FormSeen form_seen() const;
 
  private:
-  void start();
+  void add_routes();
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   FormSeen form_seen_;
-  int port_ = -1;
-  bool tls_ = false;
 };
 
 }  // namespace engine::testing

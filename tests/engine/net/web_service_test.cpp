@@ -3,9 +3,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/frame_loop.h"
 #include "test_server.h"
 
 namespace engine {
@@ -40,6 +42,29 @@ TEST(WebServiceTest, ARoutineAwaitsARequestPumpedByTheFrameLoop) {
   }
   EXPECT_EQ(outcome, "Success:hello world");
   EXPECT_EQ((*created)->client().in_flight(), 0U);
+}
+
+// Under the frame loop the wait for the next frame belongs to the web client: a transfer
+// finishes while the loop waits, not at the next frame's pump.
+TEST(WebServiceTest, TransfersAdvanceWhileTheFrameLoopWaits) {
+  testing::TestServer server;
+  ASSERT_TRUE(server.running());
+  World world;
+  world.time().set_target_frame_rate(2);
+  std::vector<bool> done_at_frame_start;
+  WebRequest request = WebRequest::get(server.url("/big"));
+  // Added before the service, so it looks before the service's own pump.
+  world.add_frame_service(FramePhase::frame_start, [&] {
+    done_at_frame_start.push_back(request.is_done());
+    if (done_at_frame_start.size() == 2) world.request_quit();
+  });
+  WebServiceCreated created = WebService::create(world, {});
+  ASSERT_TRUE(created) << created.error();
+  (*created)->send(request);
+  FrameLoop::run(world, {10, 60});
+  ASSERT_EQ(done_at_frame_start, (std::vector<bool>{false, true}));
+  EXPECT_EQ(request.result(), WebResult::kSuccess) << request.error();
+  EXPECT_EQ(request.downloaded_bytes(), testing::kBigSize);
 }
 
 TEST(WebServiceTest, DestroyedServiceStopsPumpingAndAbortsItsRequests) {

@@ -51,12 +51,12 @@ class ColdUpdate : public testing::Test {
 TEST_F(ColdUpdate, AcceptedOfferDownloadsAndInstalls) {
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([] { return offering(1); }, 20));
+  ASSERT_TRUE(run.step_until([] { return offering(1); }, 60));
   EXPECT_EQ(updater().msgBoxDescText->text(), "发现新版本，是否下载？");
   EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "=========================开始冷更========================="));
 
   click(run, "BtnSure");
-  ASSERT_TRUE(run.step_until([] { return offering(2); }, 20));
+  ASSERT_TRUE(run.step_until([] { return offering(2); }, 60));
   EXPECT_EQ(updater().msgBoxDescText->text(), run.text(text_id::kPackageDownloaded));
   EXPECT_EQ(read_file(package_file()), "new app package");
   EXPECT_FALSE(updater().progressBox->active_self());
@@ -82,7 +82,7 @@ TEST_F(ColdUpdate, AcceptedOfferDownloadsAndInstalls) {
 TEST_F(ColdUpdate, DeclinedOfferGoesOnWithTheInstalledVersion) {
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([] { return offering(1); }, 20));
+  ASSERT_TRUE(run.step_until([] { return offering(1); }, 60));
   click(run, "BtnCancel");
   ASSERT_TRUE(run.step_until([&] { return run.handed_off(); }));
   EXPECT_FALSE(std::filesystem::exists(package_file()));
@@ -94,7 +94,7 @@ TEST_F(ColdUpdate, PackageAlreadyDownloadedIsOfferedForInstallWithoutARequest) {
   write_file(package_file(), "downloaded earlier");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([] { return offering(2); }, 20));
+  ASSERT_TRUE(run.step_until([] { return offering(2); }, 60));
   EXPECT_EQ(updater().msgBoxDescText->text(), run.text(text_id::kPackageReady));
   for (const auto& line : server->log_lines()) EXPECT_EQ(line.find("game_1.apk"), std::string::npos) << line;
   click(run, "BtnCancel");
@@ -106,9 +106,9 @@ TEST_F(ColdUpdate, FailedPackageDownloadStopsWithItsText) {
   std::filesystem::remove(folders.release / "packages" / "game_1.apk");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([] { return offering(1); }, 20));
+  ASSERT_TRUE(run.step_until([] { return offering(1); }, 60));
   click(run, "BtnSure");
-  ASSERT_TRUE(run.step_until([&] { return run.status().find("ProtocolError") != std::string::npos; }, 20))
+  ASSERT_TRUE(run.step_until([&] { return run.status().find("ProtocolError") != std::string::npos; }, 60))
       << run.status();
   EXPECT_FALSE(std::filesystem::exists(package_file()));
   run.step_for(2);

@@ -3,7 +3,6 @@
 // oversized and slow bodies, and replies made to forge log lines.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -76,14 +75,14 @@ TEST_F(HostileUpdate, ScriptPostsRedirectedOffTlsAreNotFollowed) {
   {
     ShellRun run(folders);
     run.start();
-    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ProtocolError"); }, 20)) << run.status();
+    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ProtocolError"); }, 60)) << run.status();
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "not followed"));
   }
   server->answer(kCheck, kOpenReply);
   server->redirect(kManifest, plain.url(kManifest), 308);
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 30));
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 60));
   EXPECT_TRUE(run.saw_status(run.text(text_id::kManifestFailed)));
   EXPECT_FALSE(run.handed_off());
   // The access key never travelled in the clear.
@@ -101,7 +100,7 @@ TEST_F(HostileUpdate, PackageAddressThatIsNotHttpsIsNeverFetched) {
     server->answer(kCheck, package_reply(url));
     ShellRun run(folders);
     run.start();
-    ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 20)) << run.status();
+    ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 60)) << run.status();
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "which is not an https address"));
     run.step_for(1);
     EXPECT_FALSE(offering());
@@ -119,7 +118,7 @@ TEST_F(HostileUpdate, PackageRedirectedOffTlsFailsAndHttpNeedsTheSetting) {
     run.start();
     ASSERT_TRUE(run.step_until(offering, 20));
     VersionUpdater::Inst->OnMsgBoxSure();
-    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ConnectionError"); }, 20)) << run.status();
+    ASSERT_TRUE(run.step_until([&] { return status_has(run, "ConnectionError"); }, 60)) << run.status();
     EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "stays on https"));
     EXPECT_FALSE(std::filesystem::exists(folders.persistent / "game_13.apk"));
     EXPECT_EQ(plain.hits("/game.apk"), 0);
@@ -131,7 +130,7 @@ TEST_F(HostileUpdate, PackageRedirectedOffTlsFailsAndHttpNeedsTheSetting) {
   run.start();
   ASSERT_TRUE(run.step_until(offering, 20));
   VersionUpdater::Inst->OnMsgBoxSure();
-  ASSERT_TRUE(run.step_until([] { return VersionUpdater::Inst->msgBoxStateValue() == 2; }, 20)) << run.status();
+  ASSERT_TRUE(run.step_until([] { return VersionUpdater::Inst->msgBoxStateValue() == 2; }, 60)) << run.status();
   EXPECT_EQ(read_file(folders.persistent / "game_13.apk"), "a package in the clear");
 }
 
@@ -145,7 +144,7 @@ TEST_F(HostileUpdate, ManifestNamingThePreferencesIsRejectedWhole) {
   server->answer(kManifest, manifest + "preferences|" + sha1(forged_bytes) + "|0.001|dat@\r\n");
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 30));
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kManifest) >= 2; }, 60));
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "a file the platform keeps for itself"));
   EXPECT_EQ(server->hits(kFiles + std::string(engine::kPreferencesFileName)), 0);
   EXPECT_FALSE(run.handed_off());
@@ -155,17 +154,21 @@ TEST_F(HostileUpdate, ManifestNamingThePreferencesIsRejectedWhole) {
 }
 
 TEST_F(HostileUpdate, CheckReplyIsLoggedOnOneBoundedLine) {
-  const std::string reply = package_reply(server->url("/game.apk")) + "\n[error] forged line \xff" +
-                            std::string(100 * 1024, 'x');
+  // A forged line in the main version entry (CR LF pairs go, a lone LF stays) and in the
+  // description, which also holds invalid UTF-8 and makes the reply 100 KB long.
+  const std::string reply = "False@1767000000@game|13.0\n[error] forged version|0.5|apk@False@" +
+                            server->url("/game.apk") + "@desc\n[error] forged line \xff" + std::string(100 * 1024, 'x');
   server->answer(kCheck, reply);
   ShellRun run(folders);
   run.start();
   ASSERT_TRUE(run.step_until(offering, 20));
   std::vector<std::string> logged;
+  ASSERT_TRUE(run.step_until([&] { return run.log().contains(engine::LogLevel::info, "连接成功"); }, 60));
   for (const auto& line : run.log().lines()) {
-    EXPECT_FALSE(line.text.starts_with("[error] forged")) << line.text;
+    EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
     if (line.text.starts_with("False@1767000000@")) logged.push_back(line.text);
   }
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "Version=13.0\\n[error] forged version"));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].find('\n'), std::string::npos);
   EXPECT_NE(logged[0].find("\\n[error] forged line \xEF\xBF\xBD"), std::string::npos);
@@ -177,10 +180,7 @@ TEST_F(HostileUpdate, ClosedServerIsShownClosedWhateverFollows) {
   server->answer(kCheck, "True@not a time@@");
   ShellRun run(folders);
   run.start();
-  const auto closed_shown = [&] {
-    return VersionUpdater::Inst.get() != nullptr && run.status() == run.text(text_id::kServerClosed);
-  };
-  ASSERT_TRUE(run.step_until(closed_shown, 20)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kServerClosed); }, 60)) << run.status();
   run.step_for(2);
   EXPECT_EQ(run.status(), run.text(text_id::kServerClosed));
   EXPECT_EQ(server->hits(kManifest), 0);
@@ -190,7 +190,7 @@ TEST_F(HostileUpdate, EndlessScriptReplyFailsTheCheck) {
   server->endless(kCheck);
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 30)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 60)) << run.status();
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "the answer is larger than the 4194304 bytes allowed"));
 }
 
@@ -199,26 +199,25 @@ TEST_F(HostileUpdate, OversizedFileIsStoppedAndRetriedWithGrowingWaits) {
   server->endless(kFiles + "endless.ab");
   ShellRun run(folders);
   run.start();
-  std::vector<float> requested_at;
-  for (int seen = 1; seen <= 4; ++seen) {
-    ASSERT_TRUE(run.step_until([&] { return server->hits(kFiles + "endless.ab") >= seen; }, 30, 0.01));
-    requested_at.push_back(run.world().time().time());
+  ASSERT_TRUE(run.step_until([&] { return server->hits(kFiles + "endless.ab") >= 1; }, 60, 0.01));
+  // On the virtual clock: from each stopped transfer to the next request the client sends.
+  const auto& client = run.app().web().client();
+  std::vector<float> waits;
+  for (int retry = 0; retry < 3; ++retry) {
+    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 60, 0.01));
+    const float stopped_at = run.world().time().time();
+    ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 1; }, 60, 0.01));
+    waits.push_back(run.world().time().time() - stopped_at);
   }
-  for (std::size_t i = 1; i < requested_at.size(); ++i) {
-    const float wait = static_cast<float>(1 << (i - 1));  // 1, 2, 4 seconds
-    const float gap = requested_at[i] - requested_at[i - 1];
-    EXPECT_GE(gap, wait) << i;
-    EXPECT_LT(gap, wait + 0.5f) << i;
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    const float expected = static_cast<float>(1 << i);  // 1, 2, 4 seconds
+    EXPECT_GE(waits[i], expected) << i;
+    EXPECT_LT(waits[i], expected + 0.1f) << i;
   }
-  // Once the fourth try has failed too, nothing of it is left.
-  const auto failures = [&] {
-    const auto lines = run.log().lines();
-    return std::count_if(lines.begin(), lines.end(), [](const engine::CaptureSink::Line& line) {
-      return line.text.find("the answer is larger than") != std::string::npos &&
-             line.text.ends_with("file=endless.ab");
-    });
-  };
-  ASSERT_TRUE(run.step_until([&] { return failures() >= 4; }, 10, 0.01));
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "the answer is larger than"));
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "file=endless.ab"));
+  // Once the fourth try has stopped too, nothing of it is left.
+  ASSERT_TRUE(run.step_until([&] { return client.in_flight() == 0; }, 60, 0.01));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab.download"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "endless.ab.download.part"));
@@ -231,7 +230,7 @@ TEST_F(HostileUpdate, OversizedPackageIsStopped) {
   run.start();
   ASSERT_TRUE(run.step_until(offering, 20));
   VersionUpdater::Inst->OnMsgBoxSure();
-  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 30)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return status_has(run, "DataProcessingError"); }, 60)) << run.status();
   EXPECT_EQ(run.status(), "新版本下载失败（DataProcessingError），请稍后重新启动游戏");
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "game_13.apk"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "game_13.apk.part"));

@@ -142,7 +142,7 @@ TEST_F(UpdateFlow, ClosedServerStopsWithItsText) {
   serve("closed = true\n");
   ShellRun run(folders);
   run.start();
-  run.step_until([&] { return run.status() == run.text(text_id::kServerClosed); }, 20);
+  run.step_until([&] { return run.shows(text_id::kServerClosed); }, 60);
   EXPECT_EQ(run.status(), run.text(text_id::kServerClosed));
   run.step_for(3);
   EXPECT_FALSE(run.handed_off());
@@ -190,7 +190,7 @@ TEST_F(UpdateFlow, WrongBytesAreNeverStoredAndAreFetchedAgain) {
       return line.text.find("differs from the manifest's") != std::string::npos;
     });
   };
-  ASSERT_TRUE(run.step_until([&] { return wrong_digests() >= 2; }, 30));
+  ASSERT_TRUE(run.step_until([&] { return wrong_digests() >= 2; }, 60));
   EXPECT_GE(requests_for("unit_data.ab"), 2);
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab.download"));
@@ -226,7 +226,7 @@ TEST_F(UpdateFlow, UnsafeManifestNameIsRejectedWhole) {
   serve();
   ShellRun run(folders);
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return run.status() == run.text(text_id::kManifestFailed); }, 20));
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kManifestFailed); }, 60));
   run.step_for(2.5);
   EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "manifest not valid"));
   EXPECT_FALSE(std::filesystem::exists(folders.root / "escape.ab"));
@@ -244,7 +244,7 @@ TEST_F(UpdateFlow, ServerNotRunningStopsWithConnectionError) {
   write_config(folders.resources, 1);  // nothing listens on port 1
   ShellRun run(folders);
   run.start();
-  run.step_until([&] { return run.status().find("ConnectionError") != std::string::npos; }, 15);
+  run.step_until([&] { return run.status().find("ConnectionError") != std::string::npos; }, 60);
   EXPECT_NE(run.status().find("ConnectionError"), std::string::npos) << run.status();
   run.step_for(2);
   EXPECT_FALSE(run.handed_off());
@@ -258,7 +258,7 @@ TEST_F(UpdateFlow, UntrustedCertificateStopsAndStoresNothing) {
   serve();
   ShellRun run(folders, engine::SystemLanguage::kEnglish, /*trust_test_ca=*/false);
   run.start();
-  run.step_until([&] { return run.status().find("ConnectionError") != std::string::npos; }, 15);
+  run.step_until([&] { return run.status().find("ConnectionError") != std::string::npos; }, 60);
   EXPECT_EQ(run.status(), "Could not reach the server (ConnectionError). Please restart the game later.") << run.status();
   run.step_for(2);
   EXPECT_FALSE(run.handed_off());

@@ -124,6 +124,10 @@ std::string ShellRun::status() {
   return updater != nullptr && updater->descText ? updater->descText->text() : "";
 }
 
+bool ShellRun::shows(int text_id) {
+  return Coldfix::VersionUpdater::Inst.get() != nullptr && status() == text(text_id);
+}
+
 void ShellRun::record_status() {
   const std::string now = status();
   if (statuses_.empty() || statuses_.back() != now) statuses_.push_back(now);

@@ -68,6 +68,9 @@ class ShellRun {
 
   bool handed_off();
   std::string status();  // the status line now
+  // The launcher is up and its status line shows this text (a bare comparison of status()
+  // with text() also holds before the launcher exists, when both are empty).
+  bool shows(int text_id);
   const std::vector<std::string>& statuses() const { return statuses_; }  // distinct, in order
   bool saw_status(const std::string& text) const;
   std::vector<std::string> banners() const;  // titles of the banner lines, in order

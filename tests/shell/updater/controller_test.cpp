@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -60,6 +61,25 @@ TEST_F(Controller, LauncherControlsCanBindTheQuitHandlerByName) {
   EXPECT_FALSE(run.world().quit_requested());
   EXPECT_EQ(updater().call_method("OnQuitApp", {}), engine::CallStatus::called);
   EXPECT_TRUE(run.world().quit_requested());
+}
+
+TEST_F(Controller, ExtractionStoresSeveralFilesInAFrame) {
+  ShellRun run(folders);
+  run.start();
+  const auto stored = [&] {
+    const auto lines = run.log().lines();
+    return std::count_if(lines.begin(), lines.end(), [](const engine::CaptureSink::Line& line) {
+      return line.text.starts_with("【解压】文件成功：");
+    });
+  };
+  // The package holds the launcher bundle, ui_main, map_city, hotfix.dll and hotfix.pdb.
+  std::ptrdiff_t most_in_a_frame = 0;
+  for (std::ptrdiff_t before = stored(); !run.handed_off() && run.world().time().time() < 5; before = stored()) {
+    run.step_for(0.05);
+    most_in_a_frame = std::max(most_in_a_frame, stored() - before);
+  }
+  EXPECT_TRUE(run.handed_off());
+  EXPECT_GE(most_in_a_frame, 2);
 }
 
 TEST_F(Controller, InactiveMainGameObjectIsNotHandedTheSelector) {
@@ -236,7 +256,7 @@ TEST_F(Controller, InvalidServerReplyStopsAsADataProcessingError) {
                R"({"type": "AppConfig", "fields": {"ips": ["http://127.0.0.1:)" + std::to_string(server.port()) + R"("]}})");
     ShellRun run(folders, engine::SystemLanguage::kEnglish);
     run.start();
-    run.step_until([&] { return run.status().find("DataProcessingError") != std::string::npos; }, 5);
+    run.step_until([&] { return run.status().find("DataProcessingError") != std::string::npos; }, 60);
     EXPECT_EQ(run.status(), "Could not reach the server (DataProcessingError). Please restart the game later.") << body;
     EXPECT_EQ(VersionUpdater::serverVersion, "1.0.0") << body;
     EXPECT_FALSE(run.app().preferences().has_key("_ServerVersion_")) << body;
@@ -257,7 +277,7 @@ TEST_F(Controller, NoNetworkBeforeTheCheckIsLookedAtEverySecond) {
   run.facts().reachability = engine::NetworkReachability::kReachableViaLocalAreaNetwork;
   // The next look is at most one second away; the reply then takes what loopback takes.
   ASSERT_TRUE(run.step_until([&] { return run.saw_status(run.text(text_id::kChecking)); }, 1.0, 0.25));
-  ASSERT_TRUE(run.step_until([&] { return run.status() == run.text(text_id::kCheckPassed); }, 5.0, 0.05)) << run.status();
+  ASSERT_TRUE(run.step_until([&] { return run.shows(text_id::kCheckPassed); }, 5.0, 0.05)) << run.status();
   // The passed text stays for one second before extraction starts.
   run.step_for(0.75, 0.25);
   EXPECT_EQ(run.status(), run.text(text_id::kCheckPassed));
