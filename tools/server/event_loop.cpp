@@ -224,7 +224,11 @@ void EventLoop::apply(Slot& slot, Interest interest) {
 void EventLoop::close(Slot& slot) {
   shared_.limits.release(slot.connection->address());
   --load_;
-  slot.connection.reset();  // closes the socket, which leaves the epoll set with it
+  // Taken out of the set by hand: closing the socket alone leaves it there while a child
+  // process, between its fork and exec, still holds a copy, and its next event would then
+  // name a slot already freed.
+  epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, slot.connection->socket(), nullptr);
+  slot.connection.reset();
   ++closed_;
 }
 
