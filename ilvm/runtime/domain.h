@@ -301,7 +301,8 @@ class Domain {
   bool register_host_struct(std::string_view full_name, const std::vector<std::pair<std::string, std::string>>& fields);
   // A host value type bound to its C++ twin `T` (a vector, a rotation):
   // values pass by value both ways through arguments, results, fields and
-  // arrays. False when the name is taken or the layout's size is not sizeof(T).
+  // arrays. False when the name is taken or the layout's size is not sizeof(T)
+  // (a fault of the binding: the name is then bound but not to T).
   template <class T>
   bool register_value_type(std::string_view full_name, const std::vector<std::pair<std::string, std::string>>& fields) {
     static_assert(std::is_trivially_copyable_v<T>);

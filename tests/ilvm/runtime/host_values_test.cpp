@@ -123,6 +123,10 @@ TEST_F(HostValues, HostVectorsPassByValueEveryWay) {
   const uint32_t made = domain_->new_array("Host.Vector3", 2);
   ASSERT_TRUE(domain_->set_element(made, 1, b));
   EXPECT_FLOAT_EQ(static_cast<float>(domain_->invoke_static("Game.Vectors", "SumX", {Value::object(made)}).result.real), 10);
+  // A C++ twin of another size is refused, and so is a name already taken.
+  EXPECT_FALSE(domain_->register_value_type<double>("Host.Narrow", {{"x", "System.Single"}}));
+  EXPECT_FALSE(domain_->register_value_type<Vec3>("Host.Vector3", {{"x", "System.Single"}, {"y", "System.Single"}, {"z", "System.Single"}}));
+  EXPECT_EQ(domain_->struct_size("Host.Vector3"), sizeof(Vec3));
   // A value of another type does not fit.
   EXPECT_EQ(domain_->invoke_static("Game.Vectors", "Add", {a, Value::of_struct("Host.Vec2", float{1})}).status,
             CallResult::Status::ArgumentError);
