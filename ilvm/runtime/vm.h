@@ -8,6 +8,7 @@
 //   Frame              one interpreted activation, linked for stack texts
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ enum class RuntimeError : uint8_t {
 
 class Vm {
  public:
+  static constexpr size_t kStackSlots = size_t{1} << 20;  // 8 MiB of frames
+
   Vm();
   ~Vm();
   Vm(const Vm&) = delete;
