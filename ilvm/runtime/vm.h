@@ -1,7 +1,7 @@
 // The interpreter's state and its services to the translator, the
 // interpreter loop and the bound library.
 //
-//   Vm                 heap, frame stack, pending exception, type registry
+//   Vm                 heap, frame stack (kStackSlots), pending exception, type registry
 //   allocation         new_object, new_array, new_string (never collect)
 //   exceptions         raise, raise_new, the runtime's own exception kinds
 //   execution          invoke (translates on first call), ensure_init (static constructors)
