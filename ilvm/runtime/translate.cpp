@@ -116,11 +116,12 @@ class Translator {
     Entry e;
     e.kind = kind;
     e.type = type;
-    e.home = next_home();
+    // Past the frame limit the method is refused; homes then stay small so nothing wraps.
+    e.home = frame_too_large_ ? 0 : next_home();
     e.slot = e.home;
     e.slots = kind == StackKind::Value ? type->slots() : 1;
     stack_.push_back(e);
-    note_slots(static_cast<uint32_t>(e.home) + e.slots);
+    note_slots(static_cast<uint64_t>(e.home) + e.slots);
     return stack_.back();
   }
   Entry& push_type(TypeInfo* t) { return push(kind_of(t), t); }
@@ -130,8 +131,12 @@ class Translator {
     stack_.pop_back();
     return true;
   }
-  void note_slots(uint32_t n) {
-    if (n > max_slots_) max_slots_ = n;
+  void note_slots(uint64_t n) {
+    if (n > Vm::kStackSlots) {
+      frame_too_large_ = true;
+    } else if (n > max_slots_) {
+      max_slots_ = static_cast<uint32_t>(n);
+    }
   }
   // Copies deferred loads into their home slots.
   void materialize(Entry& e) {
@@ -218,6 +223,7 @@ class Translator {
   bool push_constant(StackKind kind, TypeInfo* type, Slot value);
   int32_t temps_begin_ = 0;
   uint32_t max_slots_ = 0;
+  bool frame_too_large_ = false;  // the frame would not fit the interpreter's slot stack
   int32_t last_def_ = -1;
   uint32_t il_offset_ = 0;
   TypeInfo* constrained_ = nullptr;
@@ -464,6 +470,7 @@ bool Translator::run() {
   }
   for (TypeInfo* p : method_->params) arg_types_.push_back(p);
   for (uint32_t off : method_->arg_offsets) arg_slots_.push_back(static_cast<int32_t>(off));
+  if (method_->arg_slots > Vm::kStackSlots) return fail("arguments too large for the interpreter stack");
   int32_t next = static_cast<int32_t>(method_->arg_slots);
   if (!body_.local_signature.is_null()) {
     auto row = mod_.image->row<StandAloneSigRow>(body_.local_signature.rid());
@@ -476,6 +483,7 @@ bool Translator::run() {
       if (t->kind == ElemKind::ValueType) ts_.finish_layout(t);
       local_types_.push_back(t);
       local_slots_.push_back(next);
+      if (static_cast<uint64_t>(next) + t->slots() > Vm::kStackSlots) return fail("locals too large for the interpreter stack");
       next += static_cast<int32_t>(t->slots());
     }
   }
@@ -641,6 +649,7 @@ bool Translator::run() {
     e.slot = static_cast<uint32_t>(clause_slots_[i]);
     code_->clauses.push_back(e);
   }
+  if (frame_too_large_) return fail("frame too large for the interpreter stack");
   code_->frame_slots = max_slots_ + 2;
   return true;
 }

@@ -508,14 +508,16 @@ void TypeSystem::prepare(MethodInfo* method) {
   if (method->sig_ready) return;
   method->sig_ready = true;
   method->arg_offsets.clear();
-  uint32_t slot = 0;
-  if (!method->is_static) method->arg_offsets.push_back(slot++);
+  // Up to 65535 parameters of up to kMaxLayoutBytes each: counted in 64 bits, and a total
+  // past the slot stack saturates there, where the translator refuses the method.
+  uint64_t slot = 0;
+  if (!method->is_static) method->arg_offsets.push_back(static_cast<uint32_t>(slot++));
   for (TypeInfo* p : method->params) {
     if (p->kind == ElemKind::ValueType) finish_layout(p);
-    method->arg_offsets.push_back(slot);
+    method->arg_offsets.push_back(static_cast<uint32_t>(std::min<uint64_t>(slot, Vm::kStackSlots + 1)));
     slot += p->slots();
   }
-  method->arg_slots = slot;
+  method->arg_slots = static_cast<uint32_t>(std::min<uint64_t>(slot, Vm::kStackSlots + 1));
   if (method->ret->kind == ElemKind::ValueType) finish_layout(method->ret);
   method->ret_slots = method->ret->kind == ElemKind::Void ? 0 : method->ret->slots();
 }

@@ -5,7 +5,8 @@
 //   constructed types  array_of, byref_of, instantiate (generic classes)
 //   relations          is_assignable, is_boxed_as, resolve_interface, find_override
 //   bound types        bind_type, bind_method, find_bound
-//   layout             finish_layout (fields, references, virtual table)
+//   layout             finish_layout (fields, references, virtual table), held to
+//                      kMaxLayoutBytes a type and kStaticsBudget of statics (layout_error)
 //   storage            new_type, new_field, new_method (owned here)
 #pragma once
 

@@ -12,8 +12,6 @@
 namespace ilvm {
 namespace {
 
-constexpr size_t kStackSlots = size_t{1} << 20;  // 8 MiB of frames
-
 // Offsets of System.Exception's fields (see corlib_exceptions.cpp).
 constexpr uint32_t kMessageOffset = kObjectHeader;
 constexpr uint32_t kStackTraceOffset = kObjectHeader + 16;

@@ -1,13 +1,14 @@
 // The interpreter's state and its services to the translator, the
 // interpreter loop and the bound library.
 //
-//   Vm                 heap, frame stack, pending exception, type registry
+//   Vm                 heap, frame stack (kStackSlots), pending exception, type registry
 //   allocation         new_object, new_array, new_string (never collect)
 //   exceptions         raise, raise_new, the runtime's own exception kinds
 //   execution          invoke (translates on first call), ensure_init (static constructors)
 //   Frame              one interpreted activation, linked for stack texts
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ enum class RuntimeError : uint8_t {
 
 class Vm {
  public:
+  static constexpr size_t kStackSlots = size_t{1} << 20;  // 8 MiB of frames
+
   Vm();
   ~Vm();
   Vm(const Vm&) = delete;

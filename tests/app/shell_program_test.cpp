@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,20 +23,33 @@ int run_shell(const std::vector<std::string>& args, std::string* output = nullpt
   return child.wait_exit();
 }
 
-TEST(ShellProgram, RunsThroughTheHandOffAndSavesScreenshots) {
+// One content file published and served; the arguments that run the shell against it.
+struct ServedContent {
+  ServedContent() {
+    write_content(folders.root / "content", {{"ui_main.ab", "ui"}});
+    publish(folders.root / "content", folders.package, folders.release);
+    server = std::make_unique<tools::test::RunningServer>(folders.release, "");
+    write_config(folders.resources, server->port());
+  }
+  std::vector<std::string> shell_args(const char* seconds, std::vector<std::string> more) const {
+    std::vector<std::string> args = {"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds",
+                                      seconds, "--persistent-data-path=" + folders.persistent.string(),
+                                      "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
+                                      "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
   ShellFolders folders;
-  write_content(folders.root / "content", {{"ui_main.ab", "ui"}});
-  publish(folders.root / "content", folders.package, folders.release);
-  tools::test::RunningServer server(folders.release, "");
-  write_config(folders.resources, server.port());
+  std::unique_ptr<tools::test::RunningServer> server;  // started once the release exists
+};
+
+TEST(ShellProgram, RunsThroughTheHandOffAndSavesScreenshots) {
+  const ServedContent served;
+  const ShellFolders& folders = served.folders;
   std::string output;
-  const int status = run_shell({"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "30",
-                                "--screenshots", (folders.root / "shots").string(),
-                                "--persistent-data-path=" + folders.persistent.string(),
-                                "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
-                                "--platform=android", "--language=Korean",
-                                "--setting=trusted_ca_file=" + test_ca_file().string()},
-                               &output);
+  const int status =
+      run_shell(served.shell_args("30", {"--screenshots", (folders.root / "shots").string(), "--language=Korean"}),
+                &output);
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find("=========================选择语言:2========================="), std::string::npos) << output;
   EXPECT_NE(output.find("shell: hand-off reached"), std::string::npos);
@@ -92,20 +106,12 @@ TEST(ShellProgram, StopsWithStatusOneWhenTheHandOffNeverComes) {
 // Folders where the shell's local state should be (the stored preferences, the copied launcher
 // bundle, a content file): the shell recovers or reports, and never ends abnormally.
 TEST(ShellProgram, FoldersInPlaceOfLocalStateEndNothing) {
-  ShellFolders folders;
-  write_content(folders.root / "content", {{"ui_main.ab", "ui"}});
-  publish(folders.root / "content", folders.package, folders.release);
-  tools::test::RunningServer server(folders.release, "");
-  write_config(folders.resources, server.port());
+  const ServedContent served;
   for (const char* name : {"preferences.dat", "versionupdater.ab", "ui_main.ab"}) {
-    std::filesystem::create_directories(folders.persistent / name / "inside");
+    std::filesystem::create_directories(served.folders.persistent / name / "inside");
   }
   std::string output;
-  const int status = run_shell({"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "4",
-                                "--persistent-data-path=" + folders.persistent.string(),
-                                "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
-                                "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()},
-                               &output);
+  const int status = run_shell(served.shell_args("4", {}), &output);
   EXPECT_TRUE(status == 0 || status == 1) << status << "\n" << output;
   EXPECT_NE(output.find("preferences.dat: is a folder"), std::string::npos) << output;
   EXPECT_NE(output.find("versionupdater.ab"), std::string::npos) << output;

@@ -344,6 +344,12 @@ TEST_F(ServerTest, SettingsAreCheckedAndFaultsNeedTheirSwitch) {
     EXPECT_NE(loaded.error().find(expected), std::string::npos) << loaded.error();
     EXPECT_NE(loaded.error().find("bad.conf"), std::string::npos) << loaded.error();
   }
+  // A folder in the file's place is refused, not read as an empty file of defaults.
+  const auto folder = dir_.path() / "folder.conf";
+  std::filesystem::create_directories(folder / "inside");
+  const auto loaded = load_server_settings(folder, false);
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.error().find("folder.conf is not a file"), std::string::npos) << loaded.error();
 }
 
 TEST_F(ServerTest, RefusesToStartWithItsKeysInsideTheServedFolder) {

@@ -74,9 +74,16 @@ class StagedFolder {
 };
 
 Result<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
+  // Checked reads only: iterating a stream over a folder or a failing disk throws.
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return Error{"cannot read " + path.string() + ": not a file"};
+  const auto size = fs::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot read " + path.string()};
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (error || !in) return Error{"cannot read " + path.string()};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size) return Error{"short read of " + path.string()};
+  return bytes;
 }
 
 Result<ManifestEntry> entry_for(const fs::path& path, const SplitName& split) {

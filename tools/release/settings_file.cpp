@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 namespace tools {
 namespace {
@@ -53,11 +53,16 @@ Result<Done> SettingsFile::only(std::initializer_list<std::string_view> known) c
 }
 
 Result<SettingsFile> read_settings_file(const std::filesystem::path& path) {
+  // A folder or a failed read must not pass as an empty file: that would run on defaults.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return Error{"settings file " + path.string() + " is not a file"};
+  const auto size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot read settings file " + path.string()};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return SettingsFile::parse(text.str(), path.string());
+  if (error || !in) return Error{"cannot read settings file " + path.string()};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size) return Error{"short read of settings file " + path.string()};
+  return SettingsFile::parse(text, path.string());
 }
 
 }  // namespace tools

@@ -132,5 +132,18 @@ TEST(LoadErrors, EntryPointMissingIsReported) {
   EXPECT_FALSE(r.message.empty());
 }
 
+// A frame is measured before it is used: locals beyond the interpreter's slot stack refuse the
+// method instead of wrapping the slot count.
+TEST(LoadErrors, FramesLargerThanTheSlotStackAreRefused) {
+  auto domain = Domain::create();
+  ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")).ok);
+  CallResult one = domain->invoke_static("Fixture.Frames", "OneBigLocal", {});
+  ASSERT_EQ(one.status, CallResult::Status::Ok) << one.message;
+  EXPECT_EQ(one.result.integer, 3);
+  CallResult two = domain->invoke_static("Fixture.Frames", "TwoBigLocals", {});
+  EXPECT_EQ(two.status, CallResult::Status::Exception);
+  EXPECT_NE(two.message.find("too large for the interpreter stack"), std::string::npos) << two.message;
+}
+
 }  // namespace
 }  // namespace ilvm

@@ -43,7 +43,11 @@ const engine::TypeRegistry& registry() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TextSource assets;
-    (void)engine::parse_data_asset(text, registry(), &assets);
+    // Only prefabs have a "root"; each input goes to one reader, which halves the cost.
+    if (text.find("\"root\"") == std::string_view::npos) {
+        (void)engine::parse_data_asset(text, registry(), &assets);
+        return 0;
+    }
     auto prefab = engine::parse_prefab(text, registry(), &assets);
     if (prefab) {
         engine::World world;
