@@ -1,7 +1,9 @@
 // body_sink.h — where the bytes of a response go: memory or a file, past an optional handler.
 //
 // A file target is written as "<file>.part" and renamed over the file only when the whole body
-// arrived, so a failed download never replaces an earlier good copy.
+// arrived, so a failed download never replaces an earlier good copy. A resumable target keeps
+// the part of a transfer that broke off (or that a quit cut short) and continues it next time:
+// the handler then sees the kept bytes first, so it always sees the whole file.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +25,17 @@ class BodySink {
   BodySink& operator=(const BodySink&) = delete;
   ~BodySink();
 
-  // Chooses the targets; an error text when the file cannot be created.
-  [[nodiscard]] std::optional<std::string> open(std::optional<std::filesystem::path> file, WebChunkHandler handler);
+  // Chooses the targets; an error text when the file cannot be created. With `resumable`, the
+  // bytes of an earlier "<file>.part" are kept (kept() tells how many) until begin_body decides.
+  [[nodiscard]] std::optional<std::string> open(std::optional<std::filesystem::path> file, WebChunkHandler handler,
+                                                bool resumable = false);
+
+  // Bytes an earlier transfer left that this one may continue from; 0 when none.
+  std::uint64_t kept() const { return kept_; }
+  // Before the first byte of a body that answers a request for the rest after kept(): when it
+  // continues the kept bytes they go through the handler first, otherwise they are dropped.
+  // False (with error() set) when the kept bytes cannot be read back.
+  bool begin_body(bool continues_kept);
 
   // Takes one chunk; false (with error() set) when the file or the handler refused it.
   bool write(std::span<const std::uint8_t> chunk);
@@ -32,8 +43,9 @@ class BodySink {
   // Keeps bytes in memory only (an error page must not reach the file or the handler).
   void write_to_memory(std::span<const std::uint8_t> chunk);
 
-  // Completes the file on success (an error text when that fails), or removes it otherwise.
-  [[nodiscard]] std::optional<std::string> finish(bool success);
+  // Completes the file on success (an error text when that fails); otherwise removes it, or
+  // with `keep_partial` (a resumable transfer that broke off) keeps it for the next one.
+  [[nodiscard]] std::optional<std::string> finish(bool success, bool keep_partial = false);
 
   const std::string& memory() const { return memory_; }   // the body when no file is the target
   std::uint64_t received() const { return received_; }    // bytes taken so far
@@ -46,6 +58,9 @@ class BodySink {
   WebChunkHandler handler_;
   std::string memory_;
   std::uint64_t received_ = 0;
+  std::uint64_t kept_ = 0;     // bytes of an earlier part not yet decided on
+  bool deciding_ = false;      // kept_ waits for begin_body
+  bool resumable_ = false;     // a part left by a cut-short transfer stays for the next one
   std::string error_;
 };
 

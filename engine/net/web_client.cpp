@@ -47,6 +47,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     return bytes;
   }
+  // 206 answers the request for the rest after the kept part; anything else starts over.
+  if (!state.sink.begin_body(status == 206)) return 0;
   curl_off_t announced = -1;
   curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
   if (over_limit(state, state.sink.received() + bytes) ||
@@ -178,7 +180,7 @@ void WebClient::cancel(WebRequestState& state) { transfers_->cancel(state); }
 WebClient::Transfers::~Transfers() {
   for (const auto& state : active) {
     release(*state);
-    (void)state->sink.finish(false);
+    (void)state->sink.finish(false, state->resumable);  // cut short by the app's end
     state->done = true;
     state->result = WebResult::kConnectionError;
     state->error = "Request aborted";
@@ -204,7 +206,7 @@ void WebClient::Transfers::send(const std::shared_ptr<WebRequestState>& request)
   state.client = &owner;
   active.push_back(request);
 
-  if (const auto error = state.sink.open(state.body_file, state.chunk_handler)) {
+  if (const auto error = state.sink.open(state.body_file, state.chunk_handler, state.resumable)) {
     complete(request, WebResult::kDataProcessingError, *error);
     return;
   }
@@ -223,6 +225,10 @@ void WebClient::Transfers::send(const std::shared_ptr<WebRequestState>& request)
       std::error_code ec;
       if (std::filesystem::is_directory(address.path, ec)) {
         complete(request, WebResult::kConnectionError, "cannot read " + address.path + ": it is a folder");
+        break;
+      }
+      if (!state.sink.begin_body(false)) {  // a local file is read whole
+        complete(request, WebResult::kDataProcessingError, state.sink.error());
         break;
       }
       state.source = std::fopen(address.path.c_str(), "rb");
@@ -245,6 +251,7 @@ void WebClient::Transfers::start_transfer(WebRequestState& state) {
   CURL* easy = curl_easy_init();
   state.easy = easy;
   curl_easy_setopt(easy, CURLOPT_URL, state.url.c_str());
+  if (state.sink.kept() > 0) curl_easy_setopt(easy, CURLOPT_RANGE, (std::to_string(state.sink.kept()) + "-").c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &state);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state.curl_error);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -352,7 +359,9 @@ void WebClient::Transfers::complete_transfer(WebRequestState& state, CURLcode co
 
 void WebClient::Transfers::complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error) {
   release(*state);
-  if (const auto sink_error = state->sink.finish(result == WebResult::kSuccess)) {
+  // A transfer that broke off keeps its part when it may be resumed; a refused answer does not.
+  const bool keep_partial = state->resumable && result == WebResult::kConnectionError;
+  if (const auto sink_error = state->sink.finish(result == WebResult::kSuccess, keep_partial)) {
     result = WebResult::kDataProcessingError;
     error = *sink_error;
   }
@@ -385,7 +394,7 @@ void WebClient::Transfers::abort(WebRequestState& state) {
 
 void WebClient::Transfers::cancel(WebRequestState& state) {
   release(state);
-  (void)state.sink.finish(false);
+  (void)state.sink.finish(false, state.resumable);
   std::erase_if(active, [&state](const auto& candidate) { return candidate.get() == &state; });
 }
 

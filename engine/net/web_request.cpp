@@ -47,6 +47,7 @@ void WebRequest::set_min_rate(int bytes_per_second, int seconds) {
 void WebRequest::set_body_limit(std::uint64_t bytes) { state_->body_limit = bytes; }
 void WebRequest::set_network_only() { state_->network_only = true; }
 void WebRequest::set_body_file(std::filesystem::path file) { state_->body_file = std::move(file); }
+void WebRequest::set_resumable() { state_->resumable = true; }
 void WebRequest::set_chunk_handler(WebChunkHandler handler) { state_->chunk_handler = std::move(handler); }
 
 const std::string& WebRequest::url() const { return state_->url; }

@@ -55,6 +55,10 @@ class WebRequest {
   // A file address (or a plain path) fails as a connection error instead of being read.
   void set_network_only();
   void set_body_file(std::filesystem::path file);  // body to this file (replaced on success only)
+  // With a body file: a transfer that breaks off (or is cut short by a quit) keeps its part, and
+  // the next request for the same file asks only for the rest; the chunk handler still sees every
+  // byte of the file. Only for answers checked as a whole afterwards (by a digest).
+  void set_resumable();
   void set_chunk_handler(WebChunkHandler handler);  // sees every body byte; false fails the request
 
   // ---- Outcome ----

@@ -31,6 +31,7 @@ struct WebRequestState {
   std::uint64_t body_limit = 0;                 // 0: none
   bool network_only = false;                    // refuse file addresses
   std::optional<std::filesystem::path> body_file;  // stream the body here instead of memory
+  bool resumable = false;                       // a broken-off body_file transfer continues next time
   WebChunkHandler chunk_handler;                  // sees each chunk of a good answer
 
   // How it went.

@@ -53,6 +53,9 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
     auto request = engine::WebRequest::get(HttpResUrl + "/" + ufitem.ToFileName());
     LimitDownload(request, ufitem.download_limit_bytes());
     request.set_body_file(temp);
+    // A download cut short (a lost connection, the app closed) goes on where it stopped next
+    // time; the digest check below still sees every byte of the file.
+    request.set_resumable();
     request.set_chunk_handler([digest](std::span<const std::uint8_t> chunk) {
         digest->update(std::as_bytes(chunk));
         return true;

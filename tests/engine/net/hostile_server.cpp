@@ -41,6 +41,10 @@ void HostileServer::close_midway(const std::string& path, std::size_t sent_bytes
   set(path, {Kind::kCloseMidway, {}, 200, {}, sent_bytes});
 }
 
+void HostileServer::ignore_range(const std::string& path, std::string body) {
+  set(path, {Kind::kIgnoreRange, std::move(body), 200, {}, 0});
+}
+
 bool HostileServer::serve_folder(const std::string& prefix, const std::filesystem::path& folder) {
   return http().set_mount_point(prefix, folder.string());
 }
@@ -89,6 +93,14 @@ void HostileServer::handle(const httplib::Request& request, httplib::Response& r
       response.set_chunked_content_provider("application/octet-stream", [this, behaviour](size_t, httplib::DataSink& sink) {
         sleep_unless_stopping(behaviour.every);
         return !stopping() && sink.write("d", 1);
+      });
+      break;
+    case Kind::kIgnoreRange:
+      // Sent in chunks, which the library never cuts to a requested range.
+      response.set_chunked_content_provider("application/octet-stream", [behaviour](size_t offset, httplib::DataSink& sink) {
+        if (offset < behaviour.text.size()) return sink.write(behaviour.text.data() + offset, behaviour.text.size() - offset);
+        sink.done();
+        return true;
       });
       break;
     case Kind::kCloseMidway:

@@ -33,13 +33,14 @@ class HostileServer : public LoopbackServer {
   void redirect(const std::string& path, std::string location, int status = 302);
   void drip(const std::string& path, std::chrono::milliseconds every);
   void close_midway(const std::string& path, std::size_t sent_bytes);
+  void ignore_range(const std::string& path, std::string body);  // always all of body, as 200
   bool serve_folder(const std::string& prefix, const std::filesystem::path& folder);
 
   int hits(const std::string& path) const;
   std::string posted(const std::string& path) const;  // the last POST body to path
 
  private:
-  enum class Kind { kAnswer, kEndless, kRedirect, kDrip, kCloseMidway };
+  enum class Kind { kAnswer, kEndless, kRedirect, kDrip, kCloseMidway, kIgnoreRange };
   struct Behaviour {
     Kind kind = Kind::kAnswer;
     std::string text;  // body or location

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::HostileServer;
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class HostileTest : public ::testing::Test {
  protected:
@@ -175,6 +183,52 @@ TEST_F(HostileTest, DroppedConnectionFailsAndLeavesNoFile) {
   EXPECT_FALSE(request.error().empty());
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(std::filesystem::exists(folder() / "cut.bin.part"));
+}
+
+// A resumable transfer that broke off keeps its part; the next one asks for the rest, and its
+// handler sees the whole file in order. A server that ignores the range starts it over.
+TEST_F(HostileTest, ResumableTransferContinuesWhereItBrokeOff) {
+  constexpr std::size_t kCut = 100 * 1024;
+  const std::string whole = std::string(kCut, 'c') + std::string(50 * 1024, 'd');
+  const std::filesystem::path served = folder() / "served";
+  std::filesystem::create_directories(served);
+  {
+    std::ofstream out(served / "cut.bin", std::ios::binary);
+    out << whole;
+  }
+  ASSERT_TRUE(tls_->serve_folder("/files", served));
+  tls_->close_midway("/cut", kCut);
+  tls_->ignore_range("/whole", whole);
+  const std::filesystem::path file = folder() / "resumed.bin";
+  auto fetch = [&](const std::string& path, std::string& seen) {
+    WebRequest request = WebRequest::get(tls_->url(path));
+    request.set_body_file(file);
+    request.set_resumable();
+    request.set_chunk_handler([&seen](std::span<const std::uint8_t> chunk) {
+      seen.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+      return true;
+    });
+    run(request);
+    return request;
+  };
+  for (const std::string rest : {"/files/cut.bin", "/whole"}) {
+    SCOPED_TRACE(rest);
+    std::filesystem::remove(file);
+    std::string seen;
+    const WebRequest cut = fetch("/cut", seen);
+    EXPECT_EQ(cut.result(), WebResult::kConnectionError);
+    ASSERT_TRUE(std::filesystem::exists(folder() / "resumed.bin.part"));
+    const auto kept = std::filesystem::file_size(folder() / "resumed.bin.part");
+    ASSERT_GT(kept, 0U);
+    seen.clear();
+    const WebRequest rest_request = fetch(rest, seen);
+    ASSERT_EQ(rest_request.result(), WebResult::kSuccess) << rest_request.error();
+    EXPECT_TRUE(seen == whole) << seen.size() << " bytes seen, first differing at "
+                               << std::mismatch(seen.begin(), seen.end(), whole.begin(), whole.end()).first - seen.begin();
+    EXPECT_TRUE(read_whole(file) == whole);
+    EXPECT_EQ(rest_request.downloaded_bytes(), rest == "/whole" ? whole.size() : whole.size() - kept);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "resumed.bin.part"));
+  }
 }
 
 TEST_F(HostileTest, NetworkOnlyRequestsNeverReadLocalFiles) {

@@ -99,6 +99,38 @@ TEST_F(UpdateFlow, FirstStartExtractsComparesDownloadsAndHandsOff) {
   EXPECT_NE(VersionUpdater::Inst.get(), nullptr);
 }
 
+// An app closed in the middle of a download keeps what arrived; the next start asks only for
+// the rest and stores the file once its digest matches.
+TEST_F(UpdateFlow, ADownloadCutShortByQuittingGoesOnWhereItStopped) {
+  std::string big(24 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919 % 26));
+  write_content(folders.root / "release-content",
+                {{"ui_main.ab", "ui v2"}, {"map_city.ab", "city"}, {"unit_data.ab", big}});
+  publish(folders.root / "release-content", {}, folders.release);
+  serve();
+  const auto part = folders.persistent / "unit_data.ab.download.part";
+  {
+    ShellRun first(folders);
+    first.start();
+    ASSERT_TRUE(first.step_until([&] {
+      std::error_code ec;
+      return std::filesystem::exists(part, ec) && std::filesystem::file_size(part, ec) > 0;
+    }, 60, 0.01)) << first.status() << " " << requests_for("unit_data.ab");
+  }
+  ASSERT_TRUE(std::filesystem::exists(part));
+  const auto kept = std::filesystem::file_size(part);
+  ASSERT_LT(kept, big.size());
+  ShellRun second(folders);
+  second.start();
+  ASSERT_TRUE(second.step_until([&] { return second.handed_off(); })) << second.status();
+  EXPECT_TRUE(read_file(folders.persistent / "unit_data.ab") == big);
+  EXPECT_FALSE(std::filesystem::exists(part));
+  const auto lines = server->log_lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("GET ") && line.find("/unit_data.ab 206") != std::string::npos;
+  })) << "the rest was not asked for as a range";
+}
+
 TEST_F(UpdateFlow, SecondStartWithNothingChangedMakesNoCopyAndNoDownload) {
   serve();
   {
