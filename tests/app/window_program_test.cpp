@@ -161,6 +161,10 @@ TEST_F(WindowProgram, OfferDeclinedByAMouseClickAndTheDisplayShowsTheRenderedFra
   }
   ASSERT_FALSE(number.empty()) << "Xvfb reported no display";
   setenv("DISPLAY", (":" + number).c_str(), 1);
+  // The display's client libraries, loaded and unloaded while the window opens, keep a few
+  // small allocations past the end; in a sanitizer build the shell would report them as its own.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
 
   const std::filesystem::path shots = folders_.root / "shots";
   tools::test::ChildProcess shell(
