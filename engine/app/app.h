@@ -1,8 +1,9 @@
 // app.h — the one platform object: everything a running app's components reach.
 //
 //   AppSettings   device facts plus what to attach (renderer, input)
-//   App::create   the world, the stored preferences (loaded from the persistent folder)
-//                 and the web service (trusted CA file from the device settings)
+//   App::create   the world, the stored preferences (loaded from the persistent folder),
+//                 the credential store (read on first use) and the web service (trusted CA
+//                 file from the device settings)
 //   App::of       the app that runs a world: a component's route to its platform (App::of(*this))
 //   App::current  the live app, for code that has no world at hand
 //   App::run      the frame loop on the real clock, then the stored preferences saved
@@ -23,6 +24,7 @@
 #include "engine/core/frame_loop.h"
 #include "engine/core/platform_state.h"
 #include "engine/core/world.h"
+#include "engine/device/credential_store.h"
 #include "engine/device/device_facts.h"
 #include "engine/device/preferences.h"
 #include "engine/net/web_service.h"
@@ -70,6 +72,7 @@ class App : public WorldHost {
   World& world() { return world_; }
   DeviceFacts& facts() { return facts_; }
   Preferences& preferences() { return preferences_; }
+  CredentialStore& credentials() { return credentials_; }
   WebService& web() { return *web_; }
 
  private:
@@ -79,6 +82,7 @@ class App : public WorldHost {
   World world_;
   DeviceFacts facts_;
   Preferences preferences_;
+  CredentialStore credentials_;
   std::unique_ptr<WebService> web_;
 };
 
