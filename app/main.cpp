@@ -56,7 +56,9 @@ constexpr const char* kUsage =
     "  --help                show this text\n"
     "\n"
     "Device flags (the trusted CA file and the update server key are settings:\n"
-    "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY):\n";
+    "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY; so are the game module's web\n"
+    "service and first token: --setting=HttpHost=URL/, --setting=HttpRequestUrl=URL/,\n"
+    "--setting=DefaultToken=TOKEN):\n";
 
 enum class Display { automatic, window, headless };
 

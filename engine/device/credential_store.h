@@ -8,8 +8,9 @@
 // change, so a process killed at any moment leaves the previous store or the new one; and the
 // install key (credential_key.h), made on the first write. A store that is empty, truncated,
 // changed, or from another install is reported once, with an error line, moved aside as
-// "<store>.damaged", and the store starts empty. A key file that others may read is refused and
-// left alone: the store then reads as empty and refuses writes. Values never reach the log.
+// "<store>.damaged", and the store starts empty. A key file that is not its owner's alone, or
+// not a key file at all, is refused and left alone: the store then reads as empty and refuses
+// writes. Values never reach the log.
 // Both names begin with a dot: names of that form in the persistent folder are the platform's
 // own, never content.
 #pragma once
