@@ -59,8 +59,10 @@ constexpr const char* kUsage =
     "--setting=trusted_ca_file=PATH, --setting=my_psw=KEY; so are the download limits\n"
     "download_stall_timeout=SECONDS (30), download_min_rate=BYTES_PER_SECOND (1024)\n"
     "over download_min_rate_seconds=SECONDS (30), package_max_mb=MB (2048, for a\n"
-    "package of unannounced size) and allow_http_package=true (a development server\n"
-    "may offer its package over http; off by default)):\n";
+    "package of unannounced size), allow_http_package=true (a development server\n"
+    "may offer its package over http; off by default), and the game module's web\n"
+    "service and first token: --setting=HttpHost=URL/, --setting=HttpRequestUrl=URL/,\n"
+    "--setting=DefaultToken=TOKEN):\n";
 
 enum class Display { automatic, window, headless };
 

@@ -17,7 +17,8 @@ App* live_app = nullptr;
 
 App::App(AppSettings settings)
     : facts_(std::move(settings.facts)),
-      preferences_(std::filesystem::path(facts_.persistent_data_path) / kPreferencesFileName) {
+      preferences_(std::filesystem::path(facts_.persistent_data_path) / kPreferencesFileName),
+      credentials_(facts_.persistent_data_path) {
   world_.set_host(this);
 }
 
@@ -35,6 +36,7 @@ AppCreated App::create(AppSettings settings) {
   app->web_ = std::move(service).value();
   // A damaged file is logged once by the store itself and the app starts empty.
   app->preferences_.remove_save_leftovers();
+  app->credentials_.remove_write_leftovers();
   static_cast<void>(app->preferences_.load());
   if (renderer) {
     attach_renderer(app->world_);

@@ -1,8 +1,9 @@
 // app.h — the one platform object: everything a running app's components reach.
 //
 //   AppSettings   device facts plus what to attach (renderer, input)
-//   App::create   the world, the stored preferences (loaded from the persistent folder)
-//                 and the web service (trusted CA file from the device settings)
+//   App::create   the world, the stored preferences (loaded from the persistent folder),
+//                 the credential store (read on first use) and the web service (trusted CA
+//                 file from the device settings)
 //   App::of       the app that runs a world: a component's route to its platform (App::of(*this))
 //   App::current  the live app, for code that has no world at hand
 //   App::run      the frame loop on the real clock, then the stored preferences saved
@@ -23,6 +24,7 @@
 #include "engine/core/frame_loop.h"
 #include "engine/core/platform_state.h"
 #include "engine/core/world.h"
+#include "engine/device/credential_store.h"
 #include "engine/device/device_facts.h"
 #include "engine/device/preferences.h"
 #include "engine/net/web_service.h"
@@ -70,16 +72,19 @@ class App : public WorldHost {
   World& world() { return world_; }
   DeviceFacts& facts() { return facts_; }
   Preferences& preferences() { return preferences_; }
+  CredentialStore& credentials() { return credentials_; }
   WebService& web() { return *web_; }
 
  private:
   explicit App(AppSettings settings);
 
   // Declared so that the world's teardown (components' on_destroy) still reaches the platform,
-  // the device facts and the preferences; the web service, which pumps in the world, ends first.
+  // the device facts, the preferences and the credentials; the web service, which pumps in the
+  // world, ends first.
   PlatformStates platform_;
   DeviceFacts facts_;
   Preferences preferences_;
+  CredentialStore credentials_;
   World world_;
   std::unique_ptr<WebService> web_;
 };

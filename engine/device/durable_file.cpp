@@ -39,16 +39,17 @@ void sync_folder(const std::filesystem::path& folder) {
 std::string temporary_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
 constexpr std::size_t kTemporarySuffixLength = 6;
 
-}  // namespace
-
-WriteResult write_file_durably(const std::filesystem::path& path, std::string_view contents) {
-  const std::filesystem::path folder = path.parent_path();
-  std::string pattern = (folder / (temporary_prefix(path) + std::string(kTemporarySuffixLength, 'X'))).string();
+// Writes `contents` to a new temporary file beside `path` (mode 0600, as mkstemp makes it),
+// flushed to the disk; returns its name.
+base::Result<std::filesystem::path, std::string> write_temporary(const std::filesystem::path& path,
+                                                                 std::string_view contents) {
+  std::string pattern =
+      (path.parent_path() / (temporary_prefix(path) + std::string(kTemporarySuffixLength, 'X'))).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return os_error("cannot create a temporary file for", path);
-  const std::filesystem::path temp(name.data());
+  std::filesystem::path temp(name.data());
 
   std::optional<std::string> error;
   if (!write_all(fd, contents)) {
@@ -57,12 +58,34 @@ WriteResult write_file_durably(const std::filesystem::path& path, std::string_vi
     error = os_error("cannot flush", temp);
   }
   if (::close(fd) != 0 && !error) error = os_error("cannot close", temp);
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = os_error("cannot replace", path);
   if (error) {
     ::unlink(temp.c_str());
     return *std::move(error);
   }
-  sync_folder(folder);
+  return temp;
+}
+
+}  // namespace
+
+WriteResult write_file_durably(const std::filesystem::path& path, std::string_view contents) {
+  BASE_TRY(const std::filesystem::path temp, write_temporary(path, contents));
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    std::string error = os_error("cannot replace", path);
+    ::unlink(temp.c_str());
+    return error;
+  }
+  sync_folder(path.parent_path());
+  return {};
+}
+
+WriteResult create_file_durably(const std::filesystem::path& path, std::string_view contents) {
+  BASE_TRY(const std::filesystem::path temp, write_temporary(path, contents));
+  // A hard link never replaces an existing name, unlike a rename.
+  const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+  std::string error = linked ? std::string() : os_error("cannot create", path);
+  ::unlink(temp.c_str());
+  if (!linked) return error;
+  sync_folder(path.parent_path());
   return {};
 }
 

@@ -29,13 +29,18 @@ void Resources::set_root(std::filesystem::path root) {
   cache_.clear();
 }
 
+std::filesystem::path Resources::file_for(std::string_view name, std::string_view extension) const {
+  std::filesystem::path path = root_ / std::filesystem::path(std::string(name));
+  path += extension;
+  return path;
+}
+
 LoadResult<std::shared_ptr<Asset>> Resources::load_asset(std::string_view name, std::string_view kind) {
   if (!is_valid_resource_name(name)) {
     return load_error(LoadErrorCode::kBadName, "invalid resource name \"" + std::string(name) + "\"");
   }
   for (const std::string& extension : loaders_.extensions(kind)) {
-    std::filesystem::path path = root_ / std::filesystem::path(std::string(name));
-    path += extension;
+    const std::filesystem::path path = file_for(name, extension);
     const std::string key = path.string();
     if (auto cached = cache_.find(key); cached != cache_.end()) return cached->second;
     std::error_code error;
@@ -53,6 +58,13 @@ LoadResult<std::shared_ptr<Asset>> Resources::load_asset(std::string_view name, 
     return asset;
   }
   return load_error(LoadErrorCode::kNotFound, "no resource \"" + std::string(name) + "\" in " + root_.string());
+}
+
+void Resources::forget(std::string_view name) {
+  if (!is_valid_resource_name(name)) return;
+  for (const std::string& extension : loaders_.extensions({})) {
+    cache_.erase(file_for(name, extension).string());
+  }
 }
 
 // An app's resources read the same folder with a cache of their own.

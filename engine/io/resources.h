@@ -44,8 +44,13 @@ class Resources final : public AssetSource {
   LoadResult<std::shared_ptr<Asset>> load_asset(std::string_view name, std::string_view kind = {}) override;
 
   void clear_cache() { cache_.clear(); }
+  // Drops the cached assets of one name, so the next load reads its file again (after the
+  // file was rewritten, say).
+  void forget(std::string_view name);
 
  private:
+  std::filesystem::path file_for(std::string_view name, std::string_view extension) const;
+
   std::filesystem::path root_;
   const AssetLoaders& loaders_;
   const TypeRegistry& types_;

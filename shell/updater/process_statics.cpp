@@ -1,6 +1,7 @@
 #include "shell/updater/process_statics.h"
 
 #include "shell/boot/app_config.h"
+#include "shell/boot/local_config.h"
 #include "shell/boot/starter.h"
 #include "shell/diagnostics/debug_tool.h"
 #include "shell/sdk/sdk_instance.h"
@@ -12,6 +13,7 @@ void ResetProcessStatics() {
     AppConfig::inst.reset();
     AppConfig::isRealNameAuthentication = true;
     Starter::selectedLanId = 0;
+    LocalConfig::ResetCache();
     VersionUpdater::ResetProcessState();
     SDKInstance::rewardText = SDKInstance::defRewardText;
     DebugTool::inst = engine::Handle<DebugTool>();

@@ -16,21 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "tests/engine/device/folder_test.h"
 
 namespace engine {
 namespace {
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public FolderTest {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("prefs_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::filesystem::path file() const { return folder_ / "prefs.bin"; }
 
   Preferences reloaded() const {
@@ -38,8 +30,6 @@ class PreferencesTest : public ::testing::Test {
     EXPECT_EQ(prefs.load().file, PreferencesFile::kLoaded);
     return prefs;
   }
-
-  std::filesystem::path folder_;
 };
 
 TEST_F(PreferencesTest, TypedValuesSurviveSaveAndLoad) {
@@ -238,11 +228,7 @@ TEST_F(PreferencesTest, SurvivesAProcessKilledDuringSave) {
       if (probe.load().file == PreferencesFile::kLoaded && probe.get_int("generation") > 3 + round * 5) break;
       ::usleep(1000);
     }
-    ::usleep(static_cast<useconds_t>(500 + round * 1700));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, status " << status;
+    ASSERT_NO_FATAL_FAILURE(kill_writer(child, static_cast<useconds_t>(500 + round * 1700)));
 
     const Preferences back = reloaded();
     const std::int32_t generation = back.get_int("generation");

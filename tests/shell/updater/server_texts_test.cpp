@@ -219,6 +219,8 @@ TEST(UpdateManifest, RejectsInvalidRepeatedAndUnsafeEntries) {
         ok + "preferences.dat|" + kDigest + "|1|damaged",  // the copy of a damaged one
         ok + ".preferences.dat|" + kDigest + "|1|Ab12Cd",  // a durable write's temporary file
         ok + "versionupdater.ab|" + kDigest + "|1|tmp",  // an atomic write's temporary file
+        ok + ".credentials|" + kDigest + "|1|key",      // the credential store's install key
+        ok + ".Credentials|" + kDigest + "|1|damaged",  // the copy of a damaged store
     };
     for (const auto& text : invalid) {
         EXPECT_TRUE(std::holds_alternative<ReplyError>(ParseUpdateManifest(text))) << text;
