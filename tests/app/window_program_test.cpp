@@ -163,8 +163,7 @@ TEST_F(WindowProgram, OfferDeclinedByAMouseClickAndTheDisplayShowsTheRenderedFra
   setenv("DISPLAY", (":" + number).c_str(), 1);
   // The display's client libraries, loaded and unloaded while the window opens, keep a few
   // small allocations past the end; in a sanitizer build the shell would report them as its own.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS", (std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
+  setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
 
   const std::filesystem::path shots = folders_.root / "shots";
   tools::test::ChildProcess shell(
