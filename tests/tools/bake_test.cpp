@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/anim/anim_types.h"
+#include "engine/app/app.h"
 #include "engine/anim/animator.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -20,7 +21,9 @@
 #include "engine/io/resources.h"
 #include "engine/render/image_codec.h"
 #include "engine/render/render_assets.h"
+#include "engine/media/video_player.h"
 #include "engine/scene/sprite_renderer.h"
+#include "shell/sprite_anim/sprite_anim_creater.h"
 #include "shell/sprite_anim/sprite_anim_player.h"
 #include "shell/sprite_anim/state_messages.h"
 #include "tools/bake/bake.h"
@@ -30,6 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kClip = fs::path(BAKE_FIXTURES) / "clip.mp4";
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -77,6 +85,33 @@ TEST_F(BakeFolder, WritesEveryFrameAfterTheFirstUnderItsNumberAndReportsProgress
   ASSERT_FALSE(done.empty());
   EXPECT_EQ(done.back(), 13);
   EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+}
+
+TEST_F(BakeFolder, WritesTheSameFilesAsTheInGameBaker) {
+  auto baked = tools::bake_video(kClip, root / "tool", {}, {});
+  ASSERT_TRUE(baked) << baked.error();
+
+  fs::create_directories(root / "package" / "medias");
+  fs::copy_file(kClip, root / "package" / "medias" / "clip.mp4");
+  const fs::path working = fs::current_path();
+  fs::current_path(root);
+  {
+    engine::AppSettings settings;
+    settings.facts.persistent_data_path = (root / "persistent").string();
+    settings.facts.streaming_assets_path = (root / "package").string();
+    auto created = engine::App::create(std::move(settings));
+    ASSERT_TRUE(created) << created.error();
+    engine::World& world = created.value()->world();
+    engine::SceneObject& object = world.create_object("baker");
+    object.add_component<engine::VideoPlayer>();
+    object.add_component(engine::ComponentFactory::of<Coldfix::SpriteAnimCreater>("SpriteAnimCreater"),
+                         [](engine::Component& made) { static_cast<Coldfix::SpriteAnimCreater&>(made).video = "clip"; });
+    for (int i = 0; i < 20; ++i) world.step(0.1);
+  }
+  fs::current_path(working);
+  const std::vector<std::string> names = names_in(root / "tool");
+  ASSERT_EQ(names_in(root / "clip"), names);
+  for (const std::string& name : names) EXPECT_EQ(read_bytes(root / "tool" / name), read_bytes(root / "clip" / name)) << name;
 }
 
 TEST_F(BakeFolder, BadInputIsAClearErrorAndWritesNothing) {
