@@ -26,6 +26,7 @@
 #include "shell/sprite_anim/sprite_anim_creater.h"
 #include "shell/sprite_anim/sprite_anim_player.h"
 #include "shell/sprite_anim/state_messages.h"
+#include "tests/shell/sprite_anim/baker_app.h"
 #include "tools/bake/bake.h"
 
 namespace {
@@ -91,17 +92,13 @@ TEST_F(BakeFolder, WritesTheSameFilesAsTheInGameBaker) {
   auto baked = tools::bake_video(kClip, root / "tool", {}, {});
   ASSERT_TRUE(baked) << baked.error();
 
-  fs::create_directories(root / "package" / "medias");
-  fs::copy_file(kClip, root / "package" / "medias" / "clip.mp4");
   const fs::path working = fs::current_path();
-  fs::current_path(root);
   {
-    engine::AppSettings settings;
-    settings.facts.persistent_data_path = (root / "persistent").string();
-    settings.facts.streaming_assets_path = (root / "package").string();
-    auto created = engine::App::create(std::move(settings));
-    ASSERT_TRUE(created) << created.error();
-    engine::World& world = created.value()->world();
+    std::string error;
+    const auto app = sprite_anim_test::start_baker_app(root, kClip, error);
+    if (!app) fs::current_path(working);
+    ASSERT_TRUE(app) << error;
+    engine::World& world = app->world();
     engine::SceneObject& object = world.create_object("baker");
     object.add_component<engine::VideoPlayer>();
     object.add_component(engine::ComponentFactory::of<Coldfix::SpriteAnimCreater>("SpriteAnimCreater"),

@@ -20,6 +20,7 @@
 #include "engine/ui/rect_transform.h"
 #include "shell/sprite_anim/baked_frames.h"
 #include "shell/sprite_anim/sprite_anim_creater.h"
+#include "tests/shell/sprite_anim/baker_app.h"
 
 namespace {
 
@@ -58,16 +59,10 @@ protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("sprite_creater_" + std::to_string(::getpid()));
         fs::remove_all(root);
-        fs::create_directories(root / "package" / "medias");
-        fs::copy_file(fs::path(SPRITE_FIXTURES) / "clip.mp4", root / "package" / "medias" / "clip.mp4");
         previous_working = fs::current_path();
-        fs::current_path(root);
-        engine::AppSettings settings;
-        settings.facts.persistent_data_path = (root / "persistent").string();
-        settings.facts.streaming_assets_path = (root / "package").string();
-        auto created = engine::App::create(std::move(settings));
-        ASSERT_TRUE(created) << created.error();
-        app = std::move(created).value();
+        std::string error;
+        app = sprite_anim_test::start_baker_app(root, fs::path(SPRITE_FIXTURES) / "clip.mp4", error);
+        ASSERT_TRUE(app) << error;
     }
     void TearDown() override {
         app.reset();
