@@ -26,6 +26,7 @@
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
+#include "shell/scene/scene_types.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -159,6 +160,7 @@ void register_shell_types() {
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();
+  Coldfix::RegisterSceneTypes();
 }
 
 void add_shell_scenes(engine::World& world) {
