@@ -13,7 +13,7 @@ namespace Coldfix {
 using engine::Input;
 using engine::Vector3;
 
-void CameraAroundTarget::ReportOnce(bool& reported, const char* what) const {
+void CameraAroundTarget::ReportOnce(bool& reported, const char* what) {
     if (reported) return;
     reported = true;
     engine::log_error("CameraAroundTarget on \"" + name() + "\": " + what);

@@ -38,7 +38,7 @@ private:
     void Pan(float dx, float dy, float dt);
     void Orbit(float dx, float dy, float dt);
     void ZoomByWheel(float dt);
-    void ReportOnce(bool& reported, const char* what) const;
+    void ReportOnce(bool& reported, const char* what);
 
     bool reportedNoEvents_ = false;   // the error line for a missing event system was written
     bool reportedNoTarget_ = false;   // ... for a missing target
