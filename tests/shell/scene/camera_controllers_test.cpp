@@ -80,8 +80,17 @@ TEST_F(AroundTarget, OrbitKeepsTheDistanceAndNothingClampsTheZoom) {
     frames(1);
     expect_near(camera().position(), {-10, 0, 0});
     expect_near(camera().forward(), {1, 0, 0});
+
+    // Both at once: the vertical turn is about the right axis as the first turn left it,
+    // (0, 0, -1) here, which lifts the camera over the target.
+    camera().set_position({0, 0, -10});
+    camera().set_euler_angles({0, 0, 0});
+    Input::set_axis("Mouse Y", -4.5f);
+    frames(1);
+    expect_near(camera().position(), {0, 10, 0});
     Input::release_mouse_button(0);
     Input::set_axis("Mouse X", 0);
+    Input::set_axis("Mouse Y", 0);
 
     // Forty frames of zoom at 5 units each go through the target and on: no limit.
     camera().set_position({0, 0, -10});
