@@ -27,6 +27,7 @@
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
 #include "shell/sprite_anim/sprite_anim_types.h"
+#include "shell/scene/scene_types.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -161,6 +162,7 @@ void register_shell_types() {
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();
   Coldfix::RegisterSpriteAnimTypes();
+  Coldfix::RegisterSceneTypes();
 }
 
 void add_shell_scenes(engine::World& world) {
