@@ -334,6 +334,8 @@ TEST_F(ServerTest, SettingsAreCheckedAndFaultsNeedTheirSwitch) {
       {"version_name = a|b\n", "'|'"},
       {settings("min_app_version = 5\n"), "package_url"},
       {settings("min_app_version = 5\npackage_url = u\npackage_desc = a@b\n"), "'@'"},
+      {settings("min_app_version = 5\npackage_url = http://127.0.0.1/game.apk\npackage_desc = d\n"), "https address"},
+      {settings("min_app_version = 5\npackage_url = file:///etc/hostname\npackage_desc = d\n"), "https address"},
       {"access_key\n", "key = value"},
   };
   const auto path = dir_.path() / "bad.conf";

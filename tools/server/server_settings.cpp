@@ -22,6 +22,15 @@ Result<Done> check_field(const std::string& key, const std::string& value, bool 
   return Done{};
 }
 
+bool https_address(const std::string& url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() <= kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 std::optional<std::int64_t> parse_integer(const std::string& text) {
   std::int64_t value = 0;
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -133,6 +142,11 @@ Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) 
     for (auto [key, value] : {std::pair{"package_url", &settings.package_url},
                               std::pair{"package_desc", &settings.package_desc}}) {
       if (auto checked = check_field(key, *value, false); !checked) return Error{checked.error()};
+    }
+    // The launcher takes a package only from an https address and refuses the whole reply
+    // otherwise, so the offer would cost the player the server check instead.
+    if (!https_address(settings.package_url)) {
+      return Error{"setting package_url must be an https address (https://host/path), not \"" + settings.package_url + "\""};
     }
   }
 
