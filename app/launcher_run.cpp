@@ -19,6 +19,7 @@
 #include "engine/window/display_window.h"
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
+#include "shell/diagnostics/diagnostics_types.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
 #include "shell/updater/version_updater.h"
@@ -150,6 +151,7 @@ void register_shell_types() {
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();
+  Coldfix::RegisterDiagnosticsTypes();
 }
 
 void add_shell_scenes(engine::World& world) {

@@ -3,6 +3,9 @@
 #include "shell/boot/app_config.h"
 #include "shell/boot/starter.h"
 #include "shell/diagnostics/debug_tool.h"
+#include "shell/diagnostics/screen_capturer.h"
+#include "shell/diagnostics/screen_log_printer.h"
+#include "shell/diagnostics/version_screen_log_printer.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/updater/version_updater.h"
 
@@ -15,6 +18,9 @@ void ResetProcessStatics() {
     VersionUpdater::ResetProcessState();
     SDKInstance::rewardText = SDKInstance::defRewardText;
     DebugTool::inst = engine::Handle<DebugTool>();
+    ScreenLogPrinter::ResetStatics();
+    DEVPLOPING::VersionScreenLogPrinter::ResetStatics();
+    ScreenCapturer::ResetStatics();
 }
 
 }  // namespace Coldfix
