@@ -22,6 +22,7 @@
 #include "shell/diagnostics/diagnostics_types.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
+#include "shell/ui_kit/ui_kit_types.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -151,6 +152,7 @@ void register_shell_types() {
   Coldfix::RegisterBootTypes();
   Coldfix::RegisterHotfixHostTypes();
   Coldfix::RegisterUpdaterTypes();
+  Coldfix::RegisterUiKitTypes();
   Coldfix::RegisterDiagnosticsTypes();
 }
 

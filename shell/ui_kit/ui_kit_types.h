@@ -1,0 +1,13 @@
+#pragma once
+// The kit's components in the type registry, so prefabs and scenes can carry them.
+//
+//   RegisterUiKitTypes   ImageDrager, PointerChecker, PointerRegionChecker, UGUIBounder
+//                        with their editor fields
+
+#include "engine/io/asset_loaders.h"
+
+namespace Coldfix {
+
+void RegisterUiKitTypes(engine::TypeRegistry& types = engine::shared_type_registry());
+
+}  // namespace Coldfix
