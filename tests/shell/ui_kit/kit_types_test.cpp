@@ -8,6 +8,7 @@
 #include "shell/diagnostics/screen_capturer.h"
 #include "shell/diagnostics/screen_log_printer.h"
 #include "shell/ui_kit/image_drager.h"
+#include "shell/ui_kit/image_motion.h"
 #include "shell/ui_kit/pointer_checkers.h"
 #include "shell/ui_kit/ui_kit_types.h"
 #include "tests/shell/support/kit_world.h"
@@ -25,7 +26,9 @@ constexpr std::string_view kPrefab = R"({ "root": {
         {"type": "ImageDrager", "fields": {"cellId": 7, "parentPanel": {"ref": 3}, "siblingIndex": 2,
                                            "disableDrag": true, "isForceOutParentPanel": true}} ] },
     { "name": "Region", "components": [{"type": "RectTransform"}, {"type": "PointerRegionChecker"},
-                                       {"type": "PointerChecker"}, {"type": "UGUIBounder", "fields": {"state": 3}}] },
+                                       {"type": "PointerChecker"}, {"type": "UGUIBounder", "fields": {"state": 3}},
+                                       {"type": "ImageSpiner", "fields": {"speed": 90}},
+                                       {"type": "UGUIFloatAnim", "fields": {"height": 2, "period": 1}}] },
     { "id": 4, "name": "Tools", "components": [
         {"type": "RectTransform"}, {"id": 5, "type": "Text"},
         {"type": "ScreenCapturer", "fields": {"main": {"ref": 4}, "swh": {"ref": 5}}},
@@ -51,7 +54,10 @@ TEST_F(KitTypes, PrefabCarriesEveryComponentWithItsFields) {
     EXPECT_EQ(drager->siblingIndex, 2);
     EXPECT_TRUE(drager->disableDrag);
     EXPECT_TRUE(drager->isForceOutParentPanel);
-    EXPECT_EQ(root.find("Region")->object().get_component<UGUIBounder>()->state, 3);
+    engine::SceneObject& region = root.find("Region")->object();
+    EXPECT_EQ(region.get_component<UGUIBounder>()->state, 3);
+    EXPECT_EQ(region.get_component<ImageSpiner>()->speed, 90);
+    EXPECT_EQ(region.get_component<UGUIFloatAnim>()->height, 2);
 
     engine::SceneObject& tools = root.find("Tools")->object();
     auto* capturer = tools.get_component<ScreenCapturer>();
