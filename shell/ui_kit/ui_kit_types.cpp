@@ -1,6 +1,8 @@
 #include "shell/ui_kit/ui_kit_types.h"
 
 #include "engine/io/type_registry.h"
+#include "engine/ui/button.h"
+#include "shell/ui_kit/button_looks.h"
 #include "shell/ui_kit/image_drager.h"
 #include "shell/ui_kit/image_motion.h"
 #include "shell/ui_kit/pointer_checkers.h"
@@ -8,6 +10,24 @@
 namespace Coldfix {
 
 void RegisterUiKitTypes(engine::TypeRegistry& types) {
+    types.add_component<EffectButton>("EffectButton")
+        .inherit<engine::Button>()
+        .field("useScaleAnim", &EffectButton::useScaleAnim)
+        .field("pressedEffect", &EffectButton::pressedEffect)
+        .field("normalIcon", &EffectButton::normalIcon)
+        .field("disabledIcon", &EffectButton::disabledIcon)
+        .field("icon", &EffectButton::icon)
+        .field("nextIntervalTime", &EffectButton::nextIntervalTime);
+    types.add_component<ColorTintButton>("ColorTintButton")
+        .inherit<EffectButton>()
+        .field("srcColor", &ColorTintButton::srcColor)
+        .field("disabledColor", &ColorTintButton::disabledColor);
+    types.add_component<SpriteSwapButton>("SpriteSwapButton").inherit<EffectButton>();
+    types.add_struct<ButtonSoundData>("ButtonSoundData")
+        .field("volume", &ButtonSoundData::volume)
+        .field("clip", &ButtonSoundData::clip);
+    types.add_component<ButtonSoundPlayer>("ButtonSoundPlayer").field("soundDatas", &ButtonSoundPlayer::soundDatas);
+    types.add_component<ButtonSound>("ButtonSound").field("SoundId", &ButtonSound::SoundId);
     types.add_component<ImageDrager>("ImageDrager")
         .field("cellId", &ImageDrager::cellId)
         .field("parentPanel", &ImageDrager::parentPanel)

@@ -1,7 +1,8 @@
 #pragma once
 // The kit's components in the type registry, so prefabs and scenes can carry them.
 //
-//   RegisterUiKitTypes   ImageDrager, PointerChecker, PointerRegionChecker, UGUIBounder,
+//   RegisterUiKitTypes   EffectButton, ColorTintButton, SpriteSwapButton, ButtonSound,
+//                        ButtonSoundPlayer (ButtonSoundData), ImageDrager, PointerChecker, PointerRegionChecker, UGUIBounder,
 //                        ImageScroller, ImageSpiner, ImageAutofitScreen, UGUIFloatAnim
 //                        with their editor fields
 

@@ -7,6 +7,7 @@
 #include "shell/diagnostics/screen_log_printer.h"
 #include "shell/diagnostics/version_screen_log_printer.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/ui_kit/button_looks.h"
 #include "shell/updater/version_updater.h"
 
 namespace Coldfix {
@@ -21,6 +22,7 @@ void ResetProcessStatics() {
     ScreenLogPrinter::ResetStatics();
     DEVPLOPING::VersionScreenLogPrinter::ResetStatics();
     ScreenCapturer::ResetStatics();
+    ButtonSoundPlayer::ResetStatics();
 }
 
 }  // namespace Coldfix
