@@ -13,9 +13,14 @@ namespace Coldfix {
 
 // ---- EffectButton ----
 
+void AddButtonParts(engine::Component& button) {
+    engine::SceneObject& object = button.object();
+    if (dynamic_cast<engine::RectTransform*>(&object.transform()) == nullptr) object.add_component<engine::RectTransform>();
+    if (object.get_component<engine::Graphic>() == nullptr) object.add_component<engine::Image>();
+}
+
 void EffectButton::on_create() {
-    if (dynamic_cast<engine::RectTransform*>(&transform()) == nullptr) object().add_component<engine::RectTransform>();
-    if (get_component<engine::Graphic>() == nullptr) object().add_component<engine::Image>();
+    AddButtonParts(*this);
     Button::on_create();
 }
 

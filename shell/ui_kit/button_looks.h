@@ -33,6 +33,10 @@
 
 namespace Coldfix {
 
+// Adds the rectangle transform and the image (with its canvas renderer) that the kit's
+// buttons need on their object, when they are missing.
+void AddButtonParts(engine::Component& button);
+
 class EffectButton : public engine::Button {
 public:
     bool useScaleAnim = true;                            // play the scale punch
@@ -45,7 +49,6 @@ public:
 protected:
     static constexpr float scaleAnim = 1.1f;  // the punch's starting scale on x and y
 
-    // Adds the rectangle transform and the image the button needs when they are missing.
     void on_create() override;
     void PlayPressedEffect();
 

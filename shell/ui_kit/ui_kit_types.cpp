@@ -2,9 +2,11 @@
 
 #include "engine/io/type_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_event_fields.h"
 #include "shell/ui_kit/button_looks.h"
 #include "shell/ui_kit/image_drager.h"
 #include "shell/ui_kit/image_motion.h"
+#include "shell/ui_kit/long_click_buttons.h"
 #include "shell/ui_kit/pointer_checkers.h"
 
 namespace Coldfix {
@@ -23,6 +25,21 @@ void RegisterUiKitTypes(engine::TypeRegistry& types) {
         .field("srcColor", &ColorTintButton::srcColor)
         .field("disabledColor", &ColorTintButton::disabledColor);
     types.add_component<SpriteSwapButton>("SpriteSwapButton").inherit<EffectButton>();
+    types.add_component<LongClickButton>("LongClickButton")
+        .inherit<engine::Button>()
+        .field("_onLongClick", &LongClickButton::_onLongClick)
+        .field("_onShortClick", &LongClickButton::_onShortClick)
+        .field("longClickTime", &LongClickButton::longClickTime);
+    types.add_component<LongClickCTButton>("LongClickCTButton")
+        .inherit<ColorTintButton>()
+        .field("_onLongClick", &LongClickCTButton::_onLongClick)
+        .field("firstInterval", &LongClickCTButton::firstInterval)
+        .field("clickPerSec", &LongClickCTButton::clickPerSec);
+    types.add_component<LongClickSSButton>("LongClickSSButton")
+        .inherit<SpriteSwapButton>()
+        .field("_onLongClick", &LongClickSSButton::_onLongClick)
+        .field("firstInterval", &LongClickSSButton::firstInterval)
+        .field("clickPerSec", &LongClickSSButton::clickPerSec);
     types.add_struct<ButtonSoundData>("ButtonSoundData")
         .field("volume", &ButtonSoundData::volume)
         .field("clip", &ButtonSoundData::clip);

@@ -1,7 +1,7 @@
 #pragma once
 // The kit's components in the type registry, so prefabs and scenes can carry them.
 //
-//   RegisterUiKitTypes   EffectButton, ColorTintButton, SpriteSwapButton, ButtonSound,
+//   RegisterUiKitTypes   LongClickButton, LongClickCTButton, LongClickSSButton, EffectButton, ColorTintButton, SpriteSwapButton, ButtonSound,
 //                        ButtonSoundPlayer (ButtonSoundData), ImageDrager, PointerChecker, PointerRegionChecker, UGUIBounder,
 //                        ImageScroller, ImageSpiner, ImageAutofitScreen, UGUIFloatAnim
 //                        with their editor fields
