@@ -4,6 +4,7 @@
 #include "shell/diagnostics/debug_tool.h"
 #include "shell/diagnostics/screen_capturer.h"
 #include "shell/diagnostics/screen_log_printer.h"
+#include "shell/diagnostics/tester.h"
 #include "shell/diagnostics/version_screen_log_printer.h"
 
 namespace Coldfix {
@@ -15,6 +16,7 @@ void RegisterDiagnosticsTypes(engine::TypeRegistry& types) {
                                                       {"EighthRes", TextureQuality::EighthRes}});
     types.add_component<DebugTool>("DebugTool");
     types.add_component<FixGameViewScaleBug>("FixGameViewScaleBug");
+    types.add_component<Tester>("Tester").field("lookat", &Tester::lookat).field("animator", &Tester::animator);
     types.add_component<ScreenLogPrinter>("ScreenLogPrinter").field("textLog", &ScreenLogPrinter::textLog);
     types.add_component<DEVPLOPING::VersionScreenLogPrinter>("VersionScreenLogPrinter");
     types.add_component<ScreenCapturer>("ScreenCapturer")

@@ -1,7 +1,7 @@
 #pragma once
 // The testers' tools in the type registry, so prefabs and scenes can carry them.
 //
-//   RegisterDiagnosticsTypes   DebugTool, FixGameViewScaleBug, ScreenLogPrinter,
+//   RegisterDiagnosticsTypes   DebugTool, FixGameViewScaleBug, Tester, ScreenLogPrinter,
 //                              VersionScreenLogPrinter, ScreenCapturer with their editor fields
 
 #include "engine/core/component.h"

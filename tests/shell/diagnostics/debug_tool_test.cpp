@@ -1,4 +1,5 @@
 #include "shell/diagnostics/debug_tool.h"
+#include "shell/diagnostics/tester.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,37 @@ TEST_F(Overlay, WithoutItsFpsChildItLogsAndStaysOff) {
     frames(60);
     EXPECT_FALSE(textless->main);
     EXPECT_EQ(log->count(engine::LogLevel::error), 2u);
+}
+
+}  // namespace
+}  // namespace Coldfix
+
+namespace Coldfix {
+namespace {
+
+class TesterIk : public shell_test::KitWorld {};
+
+TEST_F(TesterIk, HeadAndHandsFollowTheTarget) {
+    engine::SceneObject& character = world().create_object("Character");
+    auto* animator = character.add_component<engine::Animator>();
+    auto* tester = character.add_component<Tester>();
+    engine::SceneObject& target = world().create_object("Target");
+    target.transform().set_position({1, 2, 3});
+    tester->animator = animator;
+    tester->lookat = &target.transform();
+    tester->on_animator_ik(0);
+    EXPECT_EQ(animator->look_at_weight(), 1.0f);
+    EXPECT_EQ(animator->look_at_position(), (engine::Vector3{1, 2, 3}));
+    for (const engine::AvatarIkGoal hand : {engine::AvatarIkGoal::left_hand, engine::AvatarIkGoal::right_hand}) {
+        EXPECT_EQ(animator->ik_position(hand), (engine::Vector3{1, 2, 3}));
+        EXPECT_EQ(animator->ik_position_weight(hand), 1.0f);
+    }
+    EXPECT_EQ(animator->ik_position_weight(engine::AvatarIkGoal::left_foot), 0.0f);
+
+    tester->lookat = engine::Handle<engine::Transform>();
+    tester->on_animator_ik(0);
+    tester->on_animator_ik(0);
+    EXPECT_EQ(log->count(engine::LogLevel::error), 1u);
 }
 
 }  // namespace
