@@ -24,10 +24,12 @@
 #include "engine/window/window_sound.h"
 #include "shell/boot/boot_types.h"
 #include "shell/boot/starter.h"
+#include "shell/diagnostics/diagnostics_types.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
 #include "shell/sprite_anim/sprite_anim_types.h"
 #include "shell/scene/scene_types.h"
+#include "shell/ui_kit/ui_kit_types.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -163,6 +165,8 @@ void register_shell_types() {
   Coldfix::RegisterUpdaterTypes();
   Coldfix::RegisterSpriteAnimTypes();
   Coldfix::RegisterSceneTypes();
+  Coldfix::RegisterUiKitTypes();
+  Coldfix::RegisterDiagnosticsTypes();
 }
 
 void add_shell_scenes(engine::World& world) {

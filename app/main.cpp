@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "app/demo_scene.h"
+#include "app/kit_gallery.h"
 #include "app/launcher_run.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: shell --resources DIR [options] [device flags]\n"
     "       shell --demo [--seconds S] [--log-file PATH] [--screenshot PATH]\n"
+    "       shell --kit-demo [--screenshots DIR] [--log-file PATH]\n"
     "\n"
     "Runs the app: the boot scene's Starter loads the configuration \"cfg\" from the\n"
     "resources folder, copies and loads the launcher bundle from the install package\n"
@@ -51,6 +53,9 @@ constexpr const char* kUsage =
     "                        output already goes to PATH)\n"
     "  --demo                run the engine's demo scene instead and log its lifecycle\n"
     "                        (3 seconds unless --seconds says otherwise)\n"
+    "  --kit-demo            show the interface kit and the tester tools on one screen, drive a\n"
+    "                        scripted press, drag and region pass and save a PNG per step into\n"
+    "                        --screenshots DIR (default out/kit-demo)\n"
     "  --screenshot PATH     with --demo: save a PNG of the sample interface screen\n"
     "                        (default out/sample/screen.png)\n"
     "  --help                show this text\n"
@@ -68,6 +73,7 @@ enum class Display { automatic, window, headless };
 
 struct Options {
   bool demo = false;
+  bool kit_demo = false;
   Display display = Display::automatic;
   float seconds = 0;  // 0: the mode's default
   std::string log_file;
@@ -102,6 +108,8 @@ bool parse(int argc, char** argv, Options& options) {
     const bool has_value = i + 1 < argc;
     if (arg == "--demo") {
       options.demo = true;
+    } else if (arg == "--kit-demo") {
+      options.kit_demo = true;
     } else if (arg == "--seconds" && has_value) {
       const auto value = number_within(argv[++i], 0, 600);
       if (!value || *value == 0) {
@@ -221,11 +229,16 @@ int main(int argc, char** argv) {
     }
   Options options;
   if (!parse(argc, argv, options)) return 2;
-  if (!options.demo && options.launcher.resources.empty()) {
+  if (options.demo && options.kit_demo) {
+    std::fputs("shell: give --demo or --kit-demo, not both\n", stderr);
+    return 2;
+  }
+  const bool any_demo = options.demo || options.kit_demo;
+  if (!any_demo && options.launcher.resources.empty()) {
     std::fputs("shell: give --resources DIR (or --demo); see shell --help\n", stderr);
     return 2;
   }
-  if (std::error_code error; !options.demo && !std::filesystem::is_directory(options.launcher.resources, error)) {
+  if (std::error_code error; !any_demo && !std::filesystem::is_directory(options.launcher.resources, error)) {
     std::fprintf(stderr, "shell: the resources folder \"%s\" does not exist\n", options.launcher.resources.c_str());
     return 2;
   }
@@ -242,6 +255,9 @@ int main(int argc, char** argv) {
   }
   if (console) engine::logger().add_sink(std::make_shared<engine::ConsoleSink>());
 
+  if (options.kit_demo)
+    return app::run_kit_gallery(options.launcher.screenshots.empty() ? std::filesystem::path("out/kit-demo")
+                                                                     : options.launcher.screenshots);
   if (options.demo) return run_demo(options.seconds > 0 ? options.seconds : 3, options.screenshot);
   options.launcher.seconds = options.seconds;
   options.launcher.window =

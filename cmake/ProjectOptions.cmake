@@ -5,9 +5,18 @@ option(SHELL_BUILD_BENCHMARKS "Build the Google Benchmark programs" ON)
 option(SHELL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SHELL_WERROR "Treat warnings as errors" OFF)
 
+option(SHELL_SANITIZE_THREAD "Build with ThreadSanitizer (for the suites that use threads)" OFF)
+
 if(SHELL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(SHELL_SANITIZE_THREAD)
+  if(SHELL_SANITIZE)
+    message(FATAL_ERROR "SHELL_SANITIZE and SHELL_SANITIZE_THREAD cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Warnings for our own targets (third-party headers come in as SYSTEM).

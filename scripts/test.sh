@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the bounded fuzz runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the one suite that logs from other
+# threads under ThreadSanitizer, then the bounded fuzz runs.
 set -euo pipefail
 
 usage() {
@@ -8,8 +9,10 @@ usage() {
 usage: scripts/test.sh [--jobs N]
 
 Installs what is missing (scripts/setup.sh), then builds and runs every test in build/,
-again under the address and undefined-behaviour sanitizers in build-sanitize/, and runs
-the bounded fuzz runs (scripts/fuzz.sh, into build-fuzz/). Stops at the first failure.
+again under the address and undefined-behaviour sanitizers in build-sanitize/, the
+on-screen log printers (logged to from eight threads) under ThreadSanitizer in build-tsan/,
+and runs the bounded fuzz runs (scripts/fuzz.sh, into build-fuzz/). Stops at the first
+failure.
 
   --jobs N   parallel compile and test jobs (default: the number of processors)
   --help     show this text
@@ -51,6 +54,12 @@ echo "== tests under address and undefined-behaviour sanitizers =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-sanitize -DSHELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
   -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF
+
+echo "== log printers under ThreadSanitizer =="
+cmake -S . -B build-tsan "${generator[@]}" -DSHELL_WERROR=ON -DSHELL_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF
+cmake --build build-tsan -j "$jobs" --target shell_diagnostics_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/shell/diagnostics/shell_diagnostics_tests --gtest_filter='LogPrinters.*'
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== bounded fuzz runs =="

@@ -7,27 +7,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_event_fields.h"
 
 namespace engine {
-
-// Events in editor data are their persistent calls; code listeners are not copied.
-template <class... Args>
-struct FieldCodec<UiEvent<Args...>> {
-  using Calls = std::vector<PersistentCall>;
-  static constexpr FieldKind kKind = FieldKind::kList;
-  static LoadResult<void> read(const nlohmann::json& json, UiEvent<Args...>& out, FieldContext& context,
-                               const std::string& path) {
-    Calls calls;
-    auto status = FieldCodec<Calls>::read(json, calls, context, path);
-    if (status) out.set_persistent_calls(std::move(calls));
-    return status;
-  }
-  static void copy(const UiEvent<Args...>& from, UiEvent<Args...>& to, FieldContext& context) {
-    Calls calls;
-    FieldCodec<Calls>::copy(from.persistent_calls(), calls, context);
-    to.set_persistent_calls(std::move(calls));
-  }
-};
 
 void register_ui_types(TypeRegistry& types) {
   types.add_enum<CanvasScaler::ScaleMode>("ScaleMode", {{"ConstantPixelSize", CanvasScaler::ScaleMode::constant_pixel_size},

@@ -4,7 +4,11 @@
 #include "shell/boot/local_config.h"
 #include "shell/boot/starter.h"
 #include "shell/diagnostics/debug_tool.h"
+#include "shell/diagnostics/screen_capturer.h"
+#include "shell/diagnostics/screen_log_printer.h"
+#include "shell/diagnostics/version_screen_log_printer.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/ui_kit/button_looks.h"
 #include "shell/updater/version_updater.h"
 
 namespace Coldfix {
@@ -17,6 +21,10 @@ void ResetProcessStatics() {
     VersionUpdater::ResetProcessState();
     SDKInstance::rewardText = SDKInstance::defRewardText;
     DebugTool::inst = engine::Handle<DebugTool>();
+    ScreenLogPrinter::ResetStatics();
+    DEVPLOPING::VersionScreenLogPrinter::ResetStatics();
+    ScreenCapturer::ResetStatics();
+    ButtonSoundPlayer::ResetStatics();
 }
 
 }  // namespace Coldfix

@@ -142,6 +142,28 @@ TEST(ShellProgram, LogFileCarriesEachLineOnce) {
   EXPECT_EQ(count_of(output, "[info] "), count_of(logged, "[info] ")) << output;
 }
 
+// The kit gallery drives its scripted press, drag and region pass and saves each step.
+TEST(ShellProgram, KitGallerySavesItsSteps) {
+  ShellFolders folders;
+  const std::filesystem::path shots = folders.root / "kit";
+  std::string output;
+  ASSERT_EQ(run_shell({"--kit-demo", "--screenshots", shots.string()}, &output), 0) << output;
+  for (const char* name : {"01-gallery.png", "02-long-press.png", "03-drag.png", "04-region.png", "05-after-capture.png"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(shots / name)) << name;
+  EXPECT_NE(output.find("kit gallery: exchanged cell 0 with cell 1"), std::string::npos) << output;
+  EXPECT_NE(output.find("region: left (1)"), std::string::npos) << output;
+  EXPECT_EQ(output.find("kit gallery: held: 0"), std::string::npos) << output;
+  EXPECT_EQ(output.find("[error]"), std::string::npos) << output;
+  // The screen capturer's JPEG, named in its log line.
+  const auto jpg = output.find(".jpg");
+  ASSERT_NE(jpg, std::string::npos) << output;
+  const auto start = output.rfind("[info] ", jpg) + 7;
+  const std::filesystem::path capture = output.substr(start, jpg + 4 - start);
+  EXPECT_TRUE(std::filesystem::is_regular_file(capture)) << capture;
+  std::error_code ignored;
+  std::filesystem::remove(capture, ignored);
+}
+
 TEST(ShellProgram, HelpAndCommandLineErrors) {
   std::string output;
   EXPECT_EQ(run_shell({"--help"}, &output), 0);
@@ -160,6 +182,7 @@ TEST(ShellProgram, HelpAndCommandLineErrors) {
       {{"--resources", "x", "--reachability=maybe"}, "reachability"},
       {{"--bogus"}, "unknown or incomplete option"},
       {{"--resources", "/no/such/folder"}, "resources folder"},
+      {{"--demo", "--kit-demo"}, "not both"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run_shell(c.args, &output), 2) << c.says;
