@@ -42,8 +42,8 @@ targets=(
   "tools_server_settings_fuzzer|SHELL_FUZZ|tests/tools/tools_server_settings_fuzzer|tests/tools/fuzz_seeds/server_settings|1"
   "ilvm_number_parse_fuzzer|SHELL_FUZZ|tests/ilvm/text/ilvm_number_parse_fuzzer|tests/ilvm/text/fuzz_seeds|1"
   "tools_reply_round_trip_fuzzer|SHELL_FUZZ|tests/tools/tools_reply_round_trip_fuzzer|tests/tools/fuzz/settings_seeds|1"
-  "engine_nav_mesh_fuzzer|ENGINE_NAVIGATION_FUZZ|tests/engine/navigation/engine_nav_mesh_fuzzer|tests/engine/navigation/mesh_seeds|1"
-  "engine_anim_controller_fuzzer|ENGINE_ANIM_FUZZ|tests/engine/anim/engine_anim_controller_fuzzer|tests/engine/anim/controller_seeds|1"
+  "engine_nav_mesh_fuzzer|SHELL_FUZZ|tests/engine/navigation/engine_nav_mesh_fuzzer|tests/engine/navigation/mesh_seeds|1"
+  "engine_anim_controller_fuzzer|SHELL_FUZZ|tests/engine/anim/engine_anim_controller_fuzzer|tests/engine/anim/controller_seeds|1"
   # The interpreter host's load-and-run path: any bytes as hotfix.dll, seeded with the host's test modules.
   "hotfix_host_load_fuzzer|HOTFIX_HOST_FUZZ|tests/shell/hotfix_host/hotfix_host_load_fuzzer|$dir/tests/shell/hotfix_host/modules tests/shell/hotfix_host/fuzz/regressions|1"
   "tools_request_fuzzer|SHELL_FUZZ|tests/tools/tools_request_fuzzer|tests/tools/fuzz/request_seeds|1"
