@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/anim/tween.h"
+#include "engine/anim/tween_shortcuts.h"
 #include "engine/ui/button.h"
 #include "shell/hotfix_host/module_callback.h"
 #include "tests/shell/hotfix_host/host_run.h"
@@ -97,6 +98,18 @@ TEST_F(DelegateRegistrations, GettersHandBackTheModuleValueUnchanged) {
     const engine::TweenFloatGetter float_getter = callback<engine::TweenFloatGetter>("FloatGetter");
     ASSERT_TRUE(float_getter);
     EXPECT_EQ(float_getter(), 2.5e-7f);
+}
+
+TEST_F(DelegateRegistrations, EngineTweenDrivesAModuleValueAndCallsTheModuleBack) {
+    engine::tween_to(run_.world(), callback<engine::TweenFloatGetter>("Volume"), callback<engine::TweenFloatSetter>("SetVolume"),
+                     1.0f, 1.0f)
+        ->set_easing(engine::Easing::linear)
+        .on_complete(callback<engine::TweenAction>("Completed"));
+    run_.step(2, 0.25);  // halfway from 0.25 to 1
+    EXPECT_FLOAT_EQ(static_cast<float>(domain().get_static_field("Hotfix.Delegates", "volume")->real), 0.625f);
+    run_.step(3, 0.25);
+    EXPECT_FLOAT_EQ(static_cast<float>(domain().get_static_field("Hotfix.Delegates", "volume")->real), 1.0f);
+    EXPECT_EQ(domain().get_static_field("Hotfix.Delegates", "completions")->integer, 1);
 }
 
 TEST_F(DelegateRegistrations, ModuleComparisonDecidesTheOrderOfModuleObjects) {

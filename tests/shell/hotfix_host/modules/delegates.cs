@@ -42,6 +42,11 @@ namespace Hotfix
         }
         public static PointerChecker._OnPointerEnterCall Entered() { return () => seen = "entered"; }
         public static PointerRegionChecker._OnRegionCall Region() { return s => seen = "left region " + s; }
+        public static float volume = 0.25f;
+        public static int completions;
+        public static TweenFloatGetter Volume() { return () => volume; }
+        public static TweenFloatSetter SetVolume() { return v => volume = v; }
+        public static TweenAction Completed() { return () => completions++; }
         public static TweenIntGetter Raises() { return () => { throw new InvalidOperationException("no value"); }; }
 
         static string Name(ImageDrager d)
