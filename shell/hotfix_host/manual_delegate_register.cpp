@@ -1,7 +1,10 @@
 #include "shell/hotfix_host/manual_delegate_register.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ilvm/runtime/domain.h"
 #include "shell/hotfix_host/ilvm_host.h"

@@ -7,9 +7,10 @@
 //   module_callback<Target>(host, handle)   empty when the domain has no converter or
 //                                           shape for the delegate; the callback keeps
 //                                           its own hold on the delegate and the domain
-//   ModuleObject                            an argument or result that is a module object
+//   DomainObject                            an object argument held in the domain: a module
+//                                           object, or a host object such as the drag component
 //
-// Arguments: int, unsigned, float, bool, texts and ModuleObject; results: none, int,
+// Arguments: int, unsigned, float, bool, texts and DomainObject; results: none, int,
 // float, bool. The engine side never sees an exception: a module exception or an argument
 // the module does not take is logged as an error line, and a callback with a result then
 // gives its zero value.
@@ -28,7 +29,7 @@
 
 namespace Coldfix {
 
-struct ModuleObject {
+struct DomainObject {
     std::uint32_t handle = 0;  // held by whoever passes it; 0 for null
 };
 
@@ -39,7 +40,7 @@ inline ilvm::Value to_value(unsigned v) { return ilvm::Value::of(static_cast<std
 inline ilvm::Value to_value(float v) { return ilvm::Value::of(v); }
 inline ilvm::Value to_value(bool v) { return ilvm::Value::of(v); }
 inline ilvm::Value to_value(const std::string& v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(ModuleObject v) { return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle); }
+inline ilvm::Value to_value(DomainObject v) { return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle); }
 
 template <class R>
 R from_value(const ilvm::Value& v) {

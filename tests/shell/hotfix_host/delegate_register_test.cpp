@@ -112,17 +112,17 @@ TEST_F(DelegateRegistrations, EngineTweenDrivesAModuleValueAndCallsTheModuleBack
     EXPECT_EQ(domain().get_static_field("Hotfix.Delegates", "completions")->integer, 1);
 }
 
-TEST_F(DelegateRegistrations, ModuleComparisonDecidesTheOrderOfModuleObjects) {
-    const auto compare = callback<std::function<int(ModuleObject, ModuleObject)>>("ByRank");
+TEST_F(DelegateRegistrations, ModuleComparisonDecidesTheOrderOfDomainObjects) {
+    const auto compare = callback<std::function<int(DomainObject, DomainObject)>>("ByRank");
     ASSERT_TRUE(compare);
     const auto array = domain().get_static_field("Hotfix.Delegates", "pieces");
     ASSERT_TRUE(array);
     const std::uint32_t pieces = held(array->handle());
-    std::vector<ModuleObject> order;
+    std::vector<DomainObject> order;
     for (int i = 0; i < domain().array_length(pieces); ++i) order.push_back({held(domain().get_element(pieces, i)->handle())});
-    std::sort(order.begin(), order.end(), [&](ModuleObject a, ModuleObject b) { return compare(a, b) < 0; });
+    std::sort(order.begin(), order.end(), [&](DomainObject a, DomainObject b) { return compare(a, b) < 0; });
     std::string names;
-    for (ModuleObject piece : order) names += domain().get_field(piece.handle, "name")->text;
+    for (DomainObject piece : order) names += domain().get_field(piece.handle, "name")->text;
     EXPECT_EQ(names, "abc");
     EXPECT_EQ(compare(order[2], order[0]), 10) << "the module's result, not just its sign";
 }
@@ -132,7 +132,7 @@ TEST_F(DelegateRegistrations, DragTargetCallbackGetsTheDraggedComponentFirst) {
     const std::uint32_t second = held(domain().new_host_object("Coldfix.ImageDrager", 2));
     ASSERT_TRUE(domain().set_static_field("Hotfix.Delegates", "first", ilvm::Value::object(first)));
     ASSERT_TRUE(domain().set_static_field("Hotfix.Delegates", "second", ilvm::Value::object(second)));
-    const auto dropped = callback<std::function<void(ModuleObject, ModuleObject)>>("Dropped");
+    const auto dropped = callback<std::function<void(DomainObject, DomainObject)>>("Dropped");
     ASSERT_TRUE(dropped);
     dropped({second}, {first});
     EXPECT_EQ(seen(), "second onto first");
