@@ -8,6 +8,7 @@
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/json_mapper.h"
 #include "shell/hotfix_host/manual_clr_binding.h"
+#include "shell/hotfix_host/manual_delegate_register.h"
 #include "shell/hotfix_host/module_routine.h"
 // Only the flow's server-time static is read; the updater itself depends on this library.
 #include "shell/updater/version_updater.h"
@@ -50,6 +51,7 @@ void ILRuntimeEnterpoint::InitializeInterpreter() {
     ManualCLRBinding::Register(appdomain);
     register_json_redirections(appdomain);
     register_routine_adaptor(appdomain);
+    ManualDelegateRegister::Register(appdomain);
     appdomain->register_members();
 }
 

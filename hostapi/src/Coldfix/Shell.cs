@@ -74,6 +74,13 @@ namespace Coldfix
         public bool isForceOutParentPanel;
     }
 
+    // Tells when the pointer enters or leaves an interface element.
+    public sealed class PointerChecker : Behaviour
+    {
+        public delegate void _OnPointerEnterCall();
+        public delegate void _OnPointerExitCall();
+    }
+
     // Tells when the pointer leaves or enters a region.
     public sealed class PointerRegionChecker : Behaviour
     {

@@ -1,0 +1,92 @@
+#pragma once
+// A module delegate as one of the engine's own callback types (engine::UiEvent listeners,
+// engine::TweenAction, engine::TweenIntGetter, ...): the domain turns the delegate into a
+// host callable through the converter registered for its type (or a registered shape),
+// and this carries the engine's arguments in and the module's result out.
+//
+//   module_callback<Target>(host, handle)   empty when the domain has no converter or
+//                                           shape for the delegate; the callback keeps
+//                                           its own hold on the delegate and the domain
+//   DomainObject                            an object argument held in the domain: a module
+//                                           object, or a host object such as the drag component
+//
+// Arguments: int, unsigned, float, bool, texts and DomainObject; results: none, int,
+// float, bool. The engine side never sees an exception: a module exception or an argument
+// the module does not take is logged as an error line, and a callback with a result then
+// gives its zero value.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ilvm/runtime/domain.h"
+#include "shell/hotfix_host/ilvm_host.h"
+
+namespace Coldfix {
+
+struct DomainObject {
+    std::uint32_t handle = 0;  // held by whoever passes it; 0 for null
+};
+
+namespace detail {
+
+inline ilvm::Value to_value(int v) { return ilvm::Value::of(static_cast<std::int32_t>(v)); }
+inline ilvm::Value to_value(unsigned v) { return ilvm::Value::of(static_cast<std::uint32_t>(v)); }
+inline ilvm::Value to_value(float v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(bool v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(const std::string& v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(DomainObject v) { return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle); }
+
+template <class R>
+R from_value(const ilvm::Value& v) {
+    if constexpr (std::is_same_v<R, float>) return static_cast<float>(v.real);
+    else return static_cast<R>(v.integer);
+}
+
+// Releases its hold on the delegate once the last copy of the callback is gone.
+class HeldDelegate {
+public:
+    HeldDelegate(std::shared_ptr<IlvmHost> host, std::uint32_t handle) : host_(std::move(host)), handle_(handle) {}
+    ~HeldDelegate() { host_->domain().release(handle_); }
+    HeldDelegate(const HeldDelegate&) = delete;
+    HeldDelegate& operator=(const HeldDelegate&) = delete;
+
+private:
+    std::shared_ptr<IlvmHost> host_;
+    std::uint32_t handle_;
+};
+
+template <class Target>
+struct CallbackMaker;
+
+template <class R, class... Args>
+struct CallbackMaker<std::function<R(Args...)>> {
+    static std::function<R(Args...)> make(const std::shared_ptr<IlvmHost>& host, std::uint32_t handle) {
+        const std::uint32_t own = host->domain().hold(handle);
+        ilvm::HostCallback call = host->domain().convert_delegate(own);
+        if (!call) {
+            host->domain().release(own);
+            return {};
+        }
+        auto held = std::make_shared<HeldDelegate>(host, own);
+        return [held, call = std::move(call)](Args... args) -> R {
+            const ilvm::CallResult result = call({to_value(std::forward<Args>(args))...});
+            if (!result.ok()) IlvmHost::log_exception("module callback", result);
+            if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
+        };
+    }
+};
+
+}  // namespace detail
+
+template <class Target>
+Target module_callback(const std::shared_ptr<IlvmHost>& host, std::uint32_t handle) {
+    return detail::CallbackMaker<Target>::make(host, handle);
+}
+
+}  // namespace Coldfix
