@@ -7,6 +7,7 @@
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/binding_table.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/sdk/unity_call_java.h"
 
 namespace Coldfix {
 namespace {
@@ -44,7 +45,8 @@ void config_languages(HostCall& call) {
 void sdk_load_ad(HostCall&) {}
 void sdk_reward_text(HostCall& call) { call.return_text(SDKInstance::rewardText); }
 void sdk_set_reward_text(HostCall& call) { SDKInstance::rewardText = call.text(0); }
-void ios_go_to_comment(HostCall&) {}
+void ios_go_to_comment(HostCall&) { UnityCalliOS::GoToCommnet(); }
+void java_restart_app(HostCall&) { UnityCallJava::DoRestartApp(); }
 
 constexpr std::string_view kVoid = "System.Void";
 constexpr std::string_view kSdk = "Coldfix.SDKInstance";
@@ -69,7 +71,7 @@ const std::array kShellMembers{
     HostMemberBinding{kSdk, "LaunchBillingFlow", "System.String", "System.Int32", K::instance_method},
     HostMemberBinding{kSdk, "rewardText", "", "System.String", K::static_field, sdk_reward_text, sdk_set_reward_text},
     HostMemberBinding{kSdk, "OnSDKInited", "", "Coldfix.SDKInstance/OnSDKInitedCallBack", K::static_field},
-    HostMemberBinding{"Coldfix.UnityCallJava", "DoRestartApp", "", kVoid, K::static_method},
+    HostMemberBinding{"Coldfix.UnityCallJava", "DoRestartApp", "", kVoid, K::static_method, java_restart_app},
     HostMemberBinding{"Coldfix.UnityCalliOS", "GoToCommnet", "", kVoid, K::static_method, ios_go_to_comment},
     HostMemberBinding{kDrager, "OnBeginDragCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
     HostMemberBinding{kDrager, "OnDragingCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
