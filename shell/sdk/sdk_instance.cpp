@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_local.h"
 #include "engine/device/rewarded_video_ads.h"
 #include "engine/device/social_sdk.h"
 #include "shell/sdk/google_pay_util.h"
@@ -18,9 +19,19 @@ std::function<void(Args...)> to_hub(SDKInstance* hub, void (SDKInstance::*handle
     };
 }
 
+// Plays the ad SDK's videos on the world's game time, whichever hub showed them.
+struct AdPlayback {
+    static constexpr engine::FramePhase kPhase = engine::FramePhase::frame_start;
+    explicit AdPlayback(engine::World& world) : world_(world) {}
+    void run_frame() { engine::rewarded_video_ads().advance(world_.time().delta_time()); }
+    engine::World& world_;
+};
+
 }  // namespace
 
 void SDKInstance::on_create() {
+    engine::world_local<AdPlayback>(world());
+
     engine::SocialSdk& social = engine::social_sdk();
     if (social.is_initialized()) {
         social.activate_app();

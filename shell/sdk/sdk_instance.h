@@ -15,6 +15,8 @@
 //   SetGameReady / QuerySkuDetails / QueryPurchases / LaunchBillingFlow   GooglePayUtil
 //   app pause          passed to the ad SDK's application-pause notification
 //
+// A shown video plays on the world's game time (its frame service advances the ad SDK).
+//
 // Log lines: "OnSDKInited == null " and 38 "!" when no ready callback is set; an
 // informational line when the social SDK fails to initialise.
 

@@ -11,6 +11,7 @@
 #include "engine/device/social_sdk.h"
 #include "shell/sdk/module_calls.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/sdk/sdk_tester.h"
 
 namespace Coldfix {
 namespace {
@@ -178,6 +179,33 @@ TEST_F(Hub, TheAdSdkSendsItsEventsInMediationOrderAndPausesWithTheApp) {
     EXPECT_EQ(order, (std::vector<std::string>{"opened", "availability", "started", "clicked", "ended", "rewarded", "closed",
                                                "availability"}));
     EXPECT_EQ(module, std::vector<std::string>{"OnAdClose:succ"});
+}
+
+TEST_F(Hub, AShownVideoPlaysOnGameTimeAndStandsStillWhileTimeIsFrozen) {
+    SDKInstance& hub = make_hub();
+    ads().set_video_seconds(3);
+    hub.ShowAd();
+    world.time().set_time_scale(0);
+    for (int i = 0; i < 10; ++i) world.step(1);
+    EXPECT_TRUE(module.empty());
+    world.time().set_time_scale(1);
+    world.step(2);
+    EXPECT_TRUE(module.empty());
+    world.step(1);
+    EXPECT_EQ(module, std::vector<std::string>{"OnAdClose:succ"});
+}
+
+TEST_F(Hub, TheTesterBringsUpTheHubBeforeItsFirstFrame) {
+    SDKInstance::OnSDKInited = nullptr;
+    engine::SceneObject& object = world.create_object("Tester");
+    auto* tester = object.add_component<SDKTester>();
+    EXPECT_EQ(object.get_component<SDKInstance>(), nullptr);
+    world.step(0.1);
+    EXPECT_NE(object.get_component<SDKInstance>(), nullptr);
+    EXPECT_TRUE(log->contains(engine::LogLevel::error, "OnSDKInited == null "));
+    tester->LoadExpressFullScreenVideoAd();
+    tester->ShowExpressFullScreenVideoAd();
+    EXPECT_TRUE(module.empty());
 }
 
 TEST_F(Hub, ShowAndCloseStatusesGoToTheirModuleMethods) {
