@@ -21,8 +21,9 @@ inline constexpr std::string_view kPartialSuffix = ".part";
 
 // True for the names the platform keeps beside the content in the persistent folder, in any
 // letter case: the stored preferences and the copy of a damaged one, the temporary files of
-// durable and atomic writes (".<name>.XXXXXX", "<name>.tmp"), and downloads in progress. A
-// content file under such a name would replace the platform's own state.
+// durable and atomic writes (".<name>.XXXXXX", "<name>.tmp"), downloads in progress and the
+// SDK event queue ("sdk_events.*"). A content file under such a name would replace the
+// platform's own state.
 bool IsReservedFileName(std::string_view file_name);
 
 // The manifest by name, in manifest order (`VersionUpdater::dicFileItem`).
