@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "engine/anim/anim_types.h"
 #include "engine/app/app.h"
@@ -26,6 +27,8 @@
 #include "shell/boot/starter.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
+#include "shell/sdk/event_upload.h"
+#include "shell/sdk/google_pay_util.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -33,6 +36,8 @@ namespace {
 
 constexpr const char* kBootScene = "boot";
 constexpr const char* kMainScene = "main";
+// A device setting: the billing message the Java side's stand-in sends one second into the module.
+constexpr const char* kDemoBillingSetting = "demo_billing_message";
 
 // The selector removes itself within its frame; the interpreter host it adds stays.
 bool handed_off(engine::World& world) {
@@ -167,6 +172,9 @@ void add_shell_scenes(engine::World& world) {
   });
   world.register_scene(kMainScene, [](engine::World& w) {
     w.create_object("MainGameObject");
+    // The analytics and attribution SDKs' upload, and the billing bridge the Java side answers.
+    w.create_object("Analytics").add_component<Coldfix::EventUpload>();
+    w.create_object("PayObject").add_component<Coldfix::GooglePayUtil>();
     // Turns the pointer and keys of a window into the interface's events.
     w.create_object("EventSystem").add_component<engine::EventSystem>();
   });
@@ -224,6 +232,15 @@ int run_launcher(const LauncherOptions& options) {
   if (options.accept_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.accept_offer_after, true);
   if (options.decline_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.decline_offer_after, false);
   double entered_at = -1;
+  // The Java side's stand-in: a billing message the settings script, sent once the module runs.
+  std::optional<std::string> billing_message = app->facts().setting(kDemoBillingSetting);
+  world.add_frame_service(engine::FramePhase::frame_start, [&] {
+    if (billing_message && entered_at >= 0 && world.time().unscaled_time() - entered_at >= 1) {
+      engine::java_bridge().send_message("PayObject", "ReceiveMessage", *billing_message);
+      billing_message.reset();
+    }
+    engine::java_bridge().deliver_messages(world);
+  });
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
     if (answer) answer->after_frame(world);
