@@ -9,6 +9,7 @@
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/device/java_bridge.h"
+#include "engine/device/rewarded_video_ads.h"
 #include "engine/io/resources.h"
 #include "engine/media/audio_clip.h"
 #include "engine/media/media_types.h"
@@ -29,6 +30,7 @@
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
 #include "shell/sdk/event_upload.h"
 #include "shell/sdk/google_pay_util.h"
+#include "shell/sdk/rewarded_video_panel.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -175,6 +177,7 @@ void add_shell_scenes(engine::World& world) {
     // The analytics and attribution SDKs' upload, and the billing bridge the Java side answers.
     w.create_object("Analytics").add_component<Coldfix::EventUpload>();
     w.create_object("PayObject").add_component<Coldfix::GooglePayUtil>();
+    w.create_object("RewardedVideo").add_component<Coldfix::RewardedVideoPanel>();
     // Turns the pointer and keys of a window into the interface's events.
     w.create_object("EventSystem").add_component<engine::EventSystem>();
   });
@@ -241,8 +244,14 @@ int run_launcher(const LauncherOptions& options) {
     }
     engine::java_bridge().deliver_messages(world);
   });
+  bool video_shot = false;
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
+    // One picture of a rewarded video, a second into it.
+    if (shots && !video_shot && engine::rewarded_video_ads().playing() && engine::rewarded_video_ads().played_seconds() >= 1) {
+      shots->save("video");
+      video_shot = true;
+    }
     if (answer) answer->after_frame(world);
     if (!reached && handed_off(world)) {
       reached = true;

@@ -11,6 +11,7 @@
 #include "engine/device/social_sdk.h"
 #include "shell/sdk/module_calls.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/sdk/rewarded_video_panel.h"
 #include "shell/sdk/sdk_tester.h"
 
 namespace Coldfix {
@@ -192,6 +193,20 @@ TEST_F(Hub, AShownVideoPlaysOnGameTimeAndStandsStillWhileTimeIsFrozen) {
     world.step(2);
     EXPECT_TRUE(module.empty());
     world.step(1);
+    EXPECT_EQ(module, std::vector<std::string>{"OnAdClose:succ"});
+}
+
+TEST_F(Hub, ThePanelShowsExactlyWhileAVideoPlays) {
+    SDKInstance& hub = make_hub();
+    auto* panel = world.create_object("RewardedVideo").add_component<RewardedVideoPanel>();
+    world.step(0.1);
+    EXPECT_FALSE(panel->showing());
+    hub.ShowAd();
+    world.step(0.1);
+    EXPECT_TRUE(panel->showing());
+    world.step(ads().video_seconds());
+    world.step(0.1);
+    EXPECT_FALSE(panel->showing());
     EXPECT_EQ(module, std::vector<std::string>{"OnAdClose:succ"});
 }
 
