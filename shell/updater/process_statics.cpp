@@ -3,6 +3,7 @@
 #include "shell/boot/app_config.h"
 #include "shell/boot/starter.h"
 #include "shell/diagnostics/debug_tool.h"
+#include "shell/sdk/google_pay_util.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/updater/version_updater.h"
 
@@ -14,6 +15,7 @@ void ResetProcessStatics() {
     Starter::selectedLanId = 0;
     VersionUpdater::ResetProcessState();
     SDKInstance::rewardText = SDKInstance::defRewardText;
+    GooglePayUtil::Inst = engine::Handle<GooglePayUtil>();
     DebugTool::inst = engine::Handle<DebugTool>();
 }
 
