@@ -5,8 +5,8 @@
 //   AttributionSdk    send an event with its values
 //   event_sdks()      the app's two SDKs
 //
-// Every event is kept in sent() and handed to the forwarder when one is set (the upload
-// queue); values cross as texts, exactly as given.
+// Every event is handed to the forwarder when one is set (the upload queue) and the recent
+// ones are kept in sent() for tools and tests; values cross as texts, exactly as given.
 #pragma once
 
 #include <functional>
@@ -56,12 +56,15 @@ class EventSdks {
   AttributionSdk& attribution() { return attribution_; }
   // Where every event goes besides sent(); empty: nowhere.
   void set_forwarder(EventForwarder forward) { forward_ = std::move(forward); }
+  // The most recent events, oldest first: at least the last kRecentEvents / 2, at most kRecentEvents.
+  static constexpr std::size_t kRecentEvents = 1024;
   const std::vector<TrackedEvent>& sent() const { return sent_; }
 
  private:
   friend class AnalyticsSdk;
   friend class AttributionSdk;
   EventForwarder record_then_forward_{[this](const TrackedEvent& e) {
+    if (sent_.size() == kRecentEvents) sent_.erase(sent_.begin(), sent_.begin() + kRecentEvents / 2);
     sent_.push_back(e);
     if (forward_) forward_(e);
   }};
