@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "engine/anim/anim_types.h"
 #include "engine/app/app.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
 #include "engine/device/java_bridge.h"
+#include "engine/device/rewarded_video_ads.h"
 #include "engine/io/resources.h"
 #include "engine/media/audio_clip.h"
 #include "engine/media/media_types.h"
@@ -30,6 +32,9 @@
 #include "shell/sprite_anim/sprite_anim_types.h"
 #include "shell/scene/scene_types.h"
 #include "shell/ui_kit/ui_kit_types.h"
+#include "shell/sdk/event_upload.h"
+#include "shell/sdk/google_pay_util.h"
+#include "shell/sdk/rewarded_video_panel.h"
 #include "shell/updater/version_updater.h"
 
 namespace app {
@@ -37,6 +42,8 @@ namespace {
 
 constexpr const char* kBootScene = "boot";
 constexpr const char* kMainScene = "main";
+// A device setting: the billing message the Java side's stand-in sends one second into the module.
+constexpr const char* kDemoBillingSetting = "demo_billing_message";
 
 // The selector removes itself within its frame; the interpreter host it adds stays.
 bool handed_off(engine::World& world) {
@@ -175,6 +182,10 @@ void add_shell_scenes(engine::World& world) {
   });
   world.register_scene(kMainScene, [](engine::World& w) {
     w.create_object("MainGameObject");
+    // The analytics and attribution SDKs' upload, and the billing bridge the Java side answers.
+    w.create_object("Analytics").add_component<Coldfix::EventUpload>();
+    w.create_object("PayObject").add_component<Coldfix::GooglePayUtil>();
+    w.create_object("RewardedVideo").add_component<Coldfix::RewardedVideoPanel>();
     // Turns the pointer and keys of a window into the interface's events.
     w.create_object("EventSystem").add_component<engine::EventSystem>();
   });
@@ -232,8 +243,23 @@ int run_launcher(const LauncherOptions& options) {
   if (options.accept_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.accept_offer_after, true);
   if (options.decline_offer_after >= 0) answer = std::make_unique<OfferAnswer>(options.decline_offer_after, false);
   double entered_at = -1;
+  // The Java side's stand-in: a billing message the settings script, sent once the module runs.
+  std::optional<std::string> billing_message = app->facts().setting(kDemoBillingSetting);
+  world.add_frame_service(engine::FramePhase::frame_start, [&] {
+    if (billing_message && entered_at >= 0 && world.time().unscaled_time() - entered_at >= 1) {
+      engine::java_bridge().send_message("PayObject", "ReceiveMessage", *billing_message);
+      billing_message.reset();
+    }
+    engine::java_bridge().deliver_messages(world);
+  });
+  bool video_shot = false;
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
+    // One picture of a rewarded video, a second into it.
+    if (shots && !video_shot && engine::rewarded_video_ads().playing() && engine::rewarded_video_ads().played_seconds() >= 1) {
+      shots->save("video");
+      video_shot = true;
+    }
     if (answer) answer->after_frame(world);
     if (!reached && handed_off(world)) {
       reached = true;

@@ -57,7 +57,7 @@ fi
 bin=$(cd "$build_dir" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources" "$out/shell.log" "$out/shell.out"
+rm -rf "$out/package" "$out/release" "$out/persistent" "$out/screenshots" "$out/resources" "$out/shell.log" "$out/shell.out" "$out/events.jsonl"
 
 echo "demo: publishing the demo content (the release with the files of examples/update)"
 "$bin/tools/shell-publish" build --content "$bin/app/demo_content" --settings examples/publish.settings \
@@ -78,7 +78,7 @@ echo "demo: starting shell-server on 127.0.0.1"
 server_log=$out/server.log
 "$bin/tools/shell-server" --root "$out/release" --settings "$out/server.settings" \
   --cert "$out/certs/server.pem" --key "$out/certs/server.key" --host 127.0.0.1 --port 0 --threads 4 \
-  2> "$server_log" &
+  --events "$out/events.jsonl" 2> "$server_log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 port=
@@ -116,14 +116,17 @@ elif [ "$cold" -eq 1 ]; then
   answer=(--headless --seconds 60 --accept-offer-after 1.5)
 else
   echo "demo: running the shell through the update to the game module"
-  answer=(--headless --seconds 60 --stop-after-handoff --after-handoff-seconds 2 --decline-offer-after 1.5)
+  answer=(--headless --seconds 60 --stop-after-handoff --after-handoff-seconds 5 --decline-offer-after 1.5)
 fi
 status=0
 "$bin/app/shell" --resources "$out/resources" "${answer[@]}" \
   --screenshots "$out/screenshots" --log-file "$out/shell.log" \
   --persistent-data-path="$out/persistent" --streaming-assets-path="$out/package" \
   --app-version=12 --platform=android --language="$language" \
-  --setting=trusted_ca_file="$out/certs/ca.pem" >> "$out/shell.log" 2>&1 || status=$?
+  --setting=trusted_ca_file="$out/certs/ca.pem" \
+  --setting=event_collector_url="https://127.0.0.1:$port/collect" \
+  --setting=demo_billing_message='{"orderId":"GPA.0001-demo","productId":"gems_100","state":"purchased"}' \
+  >> "$out/shell.log" 2>&1 || status=$?
 grep -F "=========================" "$out/shell.log" | sed 's/^/  /'
 if [ "$cold" -eq 1 ]; then
   if [ "$status" -ne 0 ] || ! grep -q "shell: the Java bridge was asked to install" "$out/shell.log"; then
@@ -141,6 +144,8 @@ else
   echo "demo: the game module ran; its log lines (each also carries its module call stack):"
   sed -n '/hotfixptah=/,$p' "$out/shell.log" | grep '^\[' | grep -v '^\[info\] screenshot' | sed 's/^/  /'
   echo "demo: log: $out/shell.log"
+  echo "demo: SDK events stored by shell-server's collector ($out/events.jsonl):"
+  sed 's/^/  /' "$out/events.jsonl" 2>/dev/null || true
 fi
 echo "demo: screenshots in $out/screenshots:"
 ls "$out/screenshots" | sed 's/^/  /'

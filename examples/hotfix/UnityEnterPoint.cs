@@ -53,6 +53,23 @@ namespace Hotfix
             PlayerRecord player = PlayerRecord.Parse("{\"name\":\"Ada\",\"level\":7,\"gold\":1250.5,\"titles\":[\"founder\",\"scout\"]}");
             Debug.Log("player " + player.name + " level " + player.level + " titles " + player.titles.Length);
             board.player = player;
+
+            UseSdks(host);
+        }
+
+        // The SDK hub: an analytics and an attribution event, then a rewarded video whose
+        // outcome arrives as SDKCalls.OnAdClose.
+        static void UseSdks(SceneObject host)
+        {
+            SDKInstance hub = host.GetComponent<SDKInstance>();
+            if (hub == null)
+                return;
+            Dictionary<string, object> start = new Dictionary<string, object>();
+            start["player"] = "Ada";
+            start["level"] = 7;
+            hub.SendTAEvent("module_start", start);
+            hub.SendAFPurchaseEvent("USD", "0.99", "1");
+            hub.ShowAd();
         }
     }
 

@@ -5,7 +5,11 @@
 #include "engine/core/world.h"
 #include "shell/boot/banner.h"
 #include "shell/hotfix_host/il_runtime_enterpoint.h"
+#include "shell/sdk/event_upload.h"
+#include "shell/sdk/google_pay_util.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/sdk/sdk_tester.h"
+#include "shell/sdk/unity_call_java.h"
 
 namespace Coldfix {
 
@@ -34,6 +38,11 @@ void RegisterHotfixHostTypes(engine::TypeRegistry& types) {
     types.add_component<EnterpointSelecter>("EnterpointSelecter");
     types.add_component<DevelopEnterpoint>("DevelopEnterpoint");
     types.add_component<SDKInstance>("SDKInstance");
+    types.add_component<SDKTester>("SDKTester");
+    types.add_component<EventUpload>("EventUpload");
+    types.add_component<GooglePayUtil>("GooglePayUtil");
+    types.add_component<UnityCallJava>("UnityCallJava");
+    types.add_component<UnityCalliOS>("UnityCalliOS");
     types.add_component<ILRuntimeEnterpoint>("ILRuntimeEnterpoint");
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -31,6 +32,8 @@ public:
     virtual float single(std::size_t index) const = 0;
     virtual std::string text(std::size_t index) const = 0;            // "" for null
     virtual std::string display_text(std::size_t index) const = 0;    // the text form of any argument
+    // A Dictionary<string, T> argument: keys and values' text forms in the dictionary's order.
+    virtual std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t index) const = 0;
     virtual engine::Object* engine_object(std::size_t index) const = 0;  // null when gone or not one
     virtual engine::Vector2 vector2(std::size_t index) const = 0;
     virtual engine::Vector3 vector3(std::size_t index) const = 0;

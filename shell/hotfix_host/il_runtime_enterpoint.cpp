@@ -10,6 +10,7 @@
 #include "shell/hotfix_host/manual_clr_binding.h"
 #include "shell/hotfix_host/manual_delegate_register.h"
 #include "shell/hotfix_host/module_routine.h"
+#include "shell/sdk/module_calls.h"
 // Only the flow's server-time static is read; the updater itself depends on this library.
 #include "shell/updater/version_updater.h"
 
@@ -17,6 +18,8 @@ namespace Coldfix {
 
 void ILRuntimeEnterpoint::on_first_frame() {
     world().keep_across_scene_loads(object());
+    // SDK and billing results reach the module through this host from now on.
+    set_module_call_in(&ILRuntimeEnterpoint::CallILMethod_P1);
     start_routine(LoadHotFixAssembly());
 }
 

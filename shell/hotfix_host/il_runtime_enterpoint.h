@@ -2,7 +2,8 @@
 // The interpreter host: loads the game module "hotfix.dll" from the persistent folder into
 // the interpreter, registers what the module needs from the host and calls
 // Hotfix.UnityEnterPoint.Run(host object, server time). Host code hands results to the
-// module through the call-ins.
+// module through the call-ins; the SDK bridges reach CallILMethod_P1 through the module call-in
+// it installs before its first frame (shell/sdk/module_calls.h).
 //
 //   ILRuntimeEnterpoint             the component (on "MainGameObject")
 //     before its first frame        keeps its object across scene loads, starts loading

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "ilvm/text/number_format.h"
 #include "shell/hotfix_host/module_behaviour.h"
 
 namespace Coldfix {
@@ -14,6 +15,9 @@ std::vector<std::string> split_params(std::string_view params) {
     int depth = 0;
     std::string current;
     for (char c : params) {
+        // The metadata's text puts a space after the commas between generic arguments; the
+        // interpreter names those types without it.
+        if (c == ' ') continue;
         if (c == '<') ++depth;
         if (c == '>') --depth;
         if (c == ',' && depth == 0) {
@@ -58,6 +62,9 @@ public:
         return v.kind == ilvm::Value::Kind::String ? v.text : std::string();
     }
     std::string display_text(std::size_t i) const override { return host_.text_form(context_, i); }
+    std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t i) const override {
+        return host_.text_pairs(context_, i);
+    }
     engine::Object* engine_object(std::size_t i) const override { return IlvmHost::object_of(context_.host_tag(i)); }
     engine::Vector2 vector2(std::size_t i) const override { return context_.arg_as<engine::Vector2>(i); }
     engine::Vector3 vector3(std::size_t i) const override { return context_.arg_as<engine::Vector3>(i); }
@@ -196,7 +203,11 @@ void IlvmHost::register_members() {
 }
 
 std::string IlvmHost::text_form(ilvm::CallContext& call, std::size_t index) {
-    ilvm::Value v = call.arg(index);
+    return value_text(call.arg(index), call.type_name(index));
+}
+
+std::string IlvmHost::value_text(const ilvm::Value& value, std::string_view type_name) {
+    ilvm::Value v = value;
     if (v.kind == ilvm::Value::Kind::Object) v = domain_->unbox(v.handle());
     switch (v.kind) {
     case ilvm::Value::Kind::String: return v.text;
@@ -205,8 +216,53 @@ std::string IlvmHost::text_form(ilvm::CallContext& call, std::size_t index) {
     case ilvm::Value::Kind::Int64:
     case ilvm::Value::Kind::UInt32: return std::to_string(v.integer);
     case ilvm::Value::Kind::UInt64: return std::to_string(static_cast<std::uint64_t>(v.integer));
-    default: return call.type_name(index);
+    case ilvm::Value::Kind::Double:
+    case ilvm::Value::Kind::Single: {
+        // As the module's own ToString prints it: invariant digits, so ASCII throughout.
+        const auto text = v.kind == ilvm::Value::Kind::Double ? ilvm::text::format_double(v.real, u"")
+                                                              : ilvm::text::format_single(static_cast<float>(v.real), u"");
+        std::string out;
+        if (text.ok()) {
+            for (char16_t unit : text.value()) out += static_cast<char>(unit);
+        }
+        return out;
     }
+    default: return std::string(type_name);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> IlvmHost::text_pairs(ilvm::CallContext& call, std::size_t index) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const ilvm::Value argument = call.arg(index);
+    if (argument.handle() == 0 || !domain_->type_name(argument.handle()).starts_with("System.Collections.Generic.Dictionary`2<System.String"))
+        return pairs;
+    // Every handle a call hands back is held for us and let go here.
+    std::vector<std::uint32_t> held;
+    const auto keep = [&held](const ilvm::CallResult& r) {
+        if (r.ok() && r.result.handle() != 0) held.push_back(r.result.handle());
+        return r;
+    };
+    const std::uint32_t dictionary_handle = domain_->hold(argument.handle());
+    held.push_back(dictionary_handle);
+    ilvm::Adaptor dictionary(*domain_, dictionary_handle);
+    const ilvm::CallResult keys = keep(dictionary.call("get_Keys", {}));
+    const ilvm::CallResult enumerator =
+        keys.ok() ? keep(ilvm::Adaptor(*domain_, keys.result.handle()).call("System.Collections.Generic.IEnumerable.GetEnumerator", {}))
+                  : keys;
+    if (enumerator.ok() && enumerator.result.handle() != 0) {
+        ilvm::IteratorAdaptor each(*domain_, enumerator.result.handle());
+        for (ilvm::CallResult moved = each.move_next(); moved.ok() && moved.result.integer != 0; moved = each.move_next()) {
+            const ilvm::CallResult key = keep(each.current());
+            if (!key.ok()) break;
+            const std::string key_text = value_text(key.result, "System.String");
+            const ilvm::CallResult value = keep(dictionary.call("get_Item", {key.result}));
+            if (!value.ok()) break;
+            pairs.emplace_back(key_text, value.result.handle() != 0 ? value_text(value.result, domain_->type_name(value.result.handle()))
+                                                                    : value_text(value.result, "null"));
+        }
+    }
+    for (std::uint32_t h : held) domain_->release(h);
+    return pairs;
 }
 
 std::uint64_t IlvmHost::tag_of(const engine::Object& object) {

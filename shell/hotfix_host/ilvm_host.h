@@ -8,6 +8,7 @@
 //   unbound                 members this interpreter cannot carry, with why
 //   handle_for / object_of  engine object <-> managed object
 //   text_form               an argument's text form
+//   text_pairs              a dictionary argument's entries as texts, in insertion order
 //   log_exception           a module exception as an error line with its stack text
 //
 // Engine objects cross as host objects whose tag is their engine id; a module component
@@ -52,12 +53,16 @@ public:
 
     // The text form of any argument: strings, boxed values, else the type's name.
     std::string text_form(ilvm::CallContext& call, std::size_t index);
+    // A Dictionary<string, T> argument's keys and the text forms of their values, in the
+    // dictionary's order; empty for null or anything that is no such dictionary.
+    std::vector<std::pair<std::string, std::string>> text_pairs(ilvm::CallContext& call, std::size_t index);
 
     // "<where>: <type>: <message>\n<stack>", an error line.
     static void log_exception(std::string_view where, const ilvm::CallResult& result);
 
 private:
     IlvmHost();
+    std::string value_text(const ilvm::Value& value, std::string_view type_name);
     void declare_types();
     bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body);
     void sweep_objects();

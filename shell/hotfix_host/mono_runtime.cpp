@@ -67,6 +67,8 @@ public:
     float single(std::size_t i) const override { return static_cast<float>(at(i).real); }
     std::string text(std::size_t i) const override { return MonoRuntime::text_of(at(i).object); }
     std::string display_text(std::size_t i) const override { return g_runtime->display_text(at(i).object); }
+    // The reflection host's modules pass no dictionaries to the host yet.
+    std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t) const override { return {}; }
     engine::Object* engine_object(std::size_t i) const override { return MonoRuntime::object_of(at(i).object); }
     engine::Vector2 vector2(std::size_t i) const override { return {at(i).parts[0], at(i).parts[1]}; }
     engine::Vector3 vector3(std::size_t i) const override { return {at(i).parts[0], at(i).parts[1], at(i).parts[2]}; }
@@ -191,12 +193,15 @@ const ShapeEntry kShapes[] = {
     {"v(f)", &Shape<void, F>::bind},
     {"v(o)", &Shape<void, O>::bind},
     {"v(o,b)", &Shape<void, O, B>::bind},
+    {"v(o,o,o)", &Shape<void, O, O, O>::bind},
+    {"v(o,o,o,o)", &Shape<void, O, O, O, O>::bind},
     {"v(o,f)", &Shape<void, O, F>::bind},
     {"v(f,f,f,f,o)", &Shape<void, F, F, F, F, O>::bind},
     {"b(o)", &Shape<B, O>::bind},
     {"f()", &Shape<F>::bind},
     {"i()", &Shape<I>::bind},
     {"i(o)", &Shape<I, O>::bind},
+    {"i(o,o)", &Shape<I, O, O>::bind},
     {"o(o)", &Shape<O, O>::bind},
     {"o(o,i)", &Shape<O, O, I>::bind},
     {"2(o)", &Shape<V2, O>::bind},
@@ -255,11 +260,17 @@ std::string shape_key(const HostMemberBinding& member) {
         first = false;
     };
     if (!member.is_static()) add('o');
-    std::string_view params = member.params;
-    while (!params.empty()) {
-        const auto comma = params.find(',');
-        add(native_letter(params.substr(0, comma)));
-        params = comma == std::string_view::npos ? std::string_view{} : params.substr(comma + 1);
+    // Commas inside generic arguments ("Dictionary`2<System.String, System.Object>") do not split.
+    const std::string_view params = member.params;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= params.size(); ++i) {
+        if (i < params.size() && params[i] == '<') ++depth;
+        if (i < params.size() && params[i] == '>') --depth;
+        if (i == params.size() ? i > start : params[i] == ',' && depth == 0) {
+            add(native_letter(params.substr(start, i - start)));
+            start = i + 1;
+        }
     }
     return key + ")";
 }

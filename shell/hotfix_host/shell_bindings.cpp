@@ -1,5 +1,5 @@
-// Bodies of the shell members of the host API. The SDK hub's services, the Java bridge's
-// restart and the interface kit's components come with their own layers; until then
+// Bodies of the shell members of the host API: the configuration, the SDK hub and the
+// native bridges. The interface kit's components come with their own layer; until then
 // their members raise the unbuilt-member error. The JSON members are the interpreter
 // host's redirections.
 #include <array>
@@ -7,6 +7,7 @@
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/binding_table.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/sdk/unity_call_java.h"
 
 namespace Coldfix {
 namespace {
@@ -41,10 +42,47 @@ void config_languages(HostCall& call) {
     if (AppConfig* c = config(call)) call.return_texts(c->languages);
 }
 
-void sdk_load_ad(HostCall&) {}
+// The hub the module calls on; a destroyed one raises as the module's own null would.
+SDKInstance* hub(HostCall& call) {
+    auto* instance = dynamic_cast<SDKInstance*>(call.engine_object(0));
+    if (instance == nullptr) call.raise("System.NullReferenceException", "the SDK hub is gone");
+    return instance;
+}
+
+void sdk_load_ad(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->LoadAd();
+}
+void sdk_show_ad(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->ShowAd();
+}
+void sdk_ta_event(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->SendTAEvent(call.text(1), call.text(2), call.display_text(3));
+}
+void sdk_ta_event_map(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->SendTAEvent(call.text(1), call.text_pairs(2));
+}
+void sdk_af_event(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->SendAFEvent(call.text(1), call.text_pairs(2));
+}
+void sdk_af_purchase(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->SendAFPurchaseEvent(call.text(1), call.text(2), call.text(3));
+}
+void sdk_set_game_ready(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->SetGameReady(call.boolean(1));
+}
+void sdk_query_sku_details(HostCall& call) {
+    if (SDKInstance* h = hub(call)) call.return_text(h->QuerySkuDetails());
+}
+void sdk_query_purchases(HostCall& call) {
+    if (SDKInstance* h = hub(call)) h->QueryPurchases();
+}
+void sdk_launch_billing_flow(HostCall& call) {
+    if (SDKInstance* h = hub(call)) call.return_int32(h->LaunchBillingFlow(call.text(1)));
+}
 void sdk_reward_text(HostCall& call) { call.return_text(SDKInstance::rewardText); }
 void sdk_set_reward_text(HostCall& call) { SDKInstance::rewardText = call.text(0); }
-void ios_go_to_comment(HostCall&) {}
+void ios_go_to_comment(HostCall&) { UnityCalliOS::GoToCommnet(); }
+void java_restart_app(HostCall&) { UnityCallJava::DoRestartApp(); }
 
 constexpr std::string_view kVoid = "System.Void";
 constexpr std::string_view kSdk = "Coldfix.SDKInstance";
@@ -56,20 +94,21 @@ const std::array kShellMembers{
                       config_set_is_cheating},
     HostMemberBinding{"Coldfix.AppConfig", "languages", "", "System.String[]", K::instance_field, config_languages},
     HostMemberBinding{kSdk, "LoadAd", "", kVoid, K::instance_method, sdk_load_ad},
-    HostMemberBinding{kSdk, "ShowAd", "", kVoid, K::instance_method},
-    HostMemberBinding{kSdk, "SendTAEvent", "System.String,System.String,System.Object", kVoid, K::instance_method},
+    HostMemberBinding{kSdk, "ShowAd", "", kVoid, K::instance_method, sdk_show_ad},
+    HostMemberBinding{kSdk, "SendTAEvent", "System.String,System.String,System.Object", kVoid, K::instance_method, sdk_ta_event},
     HostMemberBinding{kSdk, "SendTAEvent", "System.String,System.Collections.Generic.Dictionary`2<System.String, System.Object>",
-                      kVoid, K::instance_method},
+                      kVoid, K::instance_method, sdk_ta_event_map},
     HostMemberBinding{kSdk, "SendAFEvent", "System.String,System.Collections.Generic.Dictionary`2<System.String, System.String>",
-                      kVoid, K::instance_method},
-    HostMemberBinding{kSdk, "SendAFPurchaseEvent", "System.String,System.String,System.String", kVoid, K::instance_method},
-    HostMemberBinding{kSdk, "SetGameReady", "System.Boolean", kVoid, K::instance_method},
-    HostMemberBinding{kSdk, "QuerySkuDetails", "", "System.String", K::instance_method},
-    HostMemberBinding{kSdk, "QueryPurchases", "", kVoid, K::instance_method},
-    HostMemberBinding{kSdk, "LaunchBillingFlow", "System.String", "System.Int32", K::instance_method},
+                      kVoid, K::instance_method, sdk_af_event},
+    HostMemberBinding{kSdk, "SendAFPurchaseEvent", "System.String,System.String,System.String", kVoid, K::instance_method,
+                      sdk_af_purchase},
+    HostMemberBinding{kSdk, "SetGameReady", "System.Boolean", kVoid, K::instance_method, sdk_set_game_ready},
+    HostMemberBinding{kSdk, "QuerySkuDetails", "", "System.String", K::instance_method, sdk_query_sku_details},
+    HostMemberBinding{kSdk, "QueryPurchases", "", kVoid, K::instance_method, sdk_query_purchases},
+    HostMemberBinding{kSdk, "LaunchBillingFlow", "System.String", "System.Int32", K::instance_method, sdk_launch_billing_flow},
     HostMemberBinding{kSdk, "rewardText", "", "System.String", K::static_field, sdk_reward_text, sdk_set_reward_text},
     HostMemberBinding{kSdk, "OnSDKInited", "", "Coldfix.SDKInstance/OnSDKInitedCallBack", K::static_field},
-    HostMemberBinding{"Coldfix.UnityCallJava", "DoRestartApp", "", kVoid, K::static_method},
+    HostMemberBinding{"Coldfix.UnityCallJava", "DoRestartApp", "", kVoid, K::static_method, java_restart_app},
     HostMemberBinding{"Coldfix.UnityCalliOS", "GoToCommnet", "", kVoid, K::static_method, ios_go_to_comment},
     HostMemberBinding{kDrager, "OnBeginDragCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
     HostMemberBinding{kDrager, "OnDragingCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},

@@ -7,6 +7,7 @@
 #include "shell/diagnostics/screen_capturer.h"
 #include "shell/diagnostics/screen_log_printer.h"
 #include "shell/diagnostics/version_screen_log_printer.h"
+#include "shell/sdk/google_pay_util.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/ui_kit/button_looks.h"
 #include "shell/updater/version_updater.h"
@@ -20,6 +21,7 @@ void ResetProcessStatics() {
     LocalConfig::ResetCache();
     VersionUpdater::ResetProcessState();
     SDKInstance::rewardText = SDKInstance::defRewardText;
+    GooglePayUtil::Inst = engine::Handle<GooglePayUtil>();
     DebugTool::inst = engine::Handle<DebugTool>();
     ScreenLogPrinter::ResetStatics();
     DEVPLOPING::VersionScreenLogPrinter::ResetStatics();

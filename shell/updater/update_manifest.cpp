@@ -12,6 +12,8 @@ bool IsReservedFileName(std::string_view file_name) {
     const std::string lower = ToLowerAscii(file_name);
     const std::string preferences(engine::kPreferencesFileName);
     if (lower == preferences || lower.starts_with(preferences + ".") || lower.starts_with(".")) return true;
+    // The SDK events waiting for their upload and the queue's own state.
+    if (lower.starts_with("sdk_events.")) return true;
     constexpr std::array<std::string_view, 4> kTemporarySuffixes = {kDownloadSuffix, kPartialSuffix, ".tmp",
                                                                     ".damaged"};
     for (std::string_view suffix : kTemporarySuffixes)

@@ -23,7 +23,8 @@ inline constexpr std::string_view kPartialSuffix = ".part";
 // letter case: the stored preferences and the copy of a damaged one, the temporary files of
 // durable and atomic writes (".<name>.XXXXXX", "<name>.tmp"), the credential store and its
 // install key (".credentials", ".credentials.key": every name that begins with a dot is
-// reserved), and downloads in progress. A content file under such a name would replace the
+// reserved), downloads in progress and the SDK event queue ("sdk_events.*"). A content file
+// under such a name would replace the
 // platform's own state.
 bool IsReservedFileName(std::string_view file_name);
 

@@ -102,7 +102,8 @@ int ChildProcess::wait_exit() {
 }
 
 RunningServer::RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled,
-                             const ConnectionSettings& connections, ServerClock clock)
+                             const ConnectionSettings& connections, ServerClock clock,
+                             const std::filesystem::path& events)
     : settings_path_(root.parent_path() / (root.filename().string() + "-settings.conf")) {
   write_file(settings_path_, settings);
   ServerOptions options;
@@ -114,6 +115,7 @@ RunningServer::RunningServer(const std::filesystem::path& root, const std::strin
   options.threads = 4;
   options.connections = connections;
   options.clock = std::move(clock);
+  options.events = events;
   options.log = [this](std::string_view line) {
     std::lock_guard lock(log_mutex_);
     log_.emplace_back(line);

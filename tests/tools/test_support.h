@@ -68,7 +68,8 @@ class RunningServer {
  public:
   // Serves root with the settings text written to a file beside it.
   RunningServer(const std::filesystem::path& root, const std::string& settings, bool faults_enabled = false,
-                const ConnectionSettings& connections = {}, ServerClock clock = {});
+                const ConnectionSettings& connections = {}, ServerClock clock = {},
+                const std::filesystem::path& events = {});
   ~RunningServer();
   RunningServer(const RunningServer&) = delete;
   RunningServer& operator=(const RunningServer&) = delete;

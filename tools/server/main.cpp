@@ -22,6 +22,7 @@ Serves a release folder written by shell-publish to the launcher over HTTPS:
   POST /<server version>/php/checkserver.php   server check
   POST /<server version>/php/getablist.php     update manifest
   GET  /<path under DIR>                       content files and app packages
+  POST /collect                                SDK events (with --events)
 
 options:
   --root DIR         release folder to serve
@@ -30,6 +31,8 @@ options:
                      package_url, package_desc); re-read on SIGHUP
   --cert FILE        PEM certificate (chain) of the server
   --key FILE         PEM private key of the certificate
+  --events FILE      store the SDK events clients upload in FILE (JSON lines,
+                     once per event id); outside DIR
   --host ADDRESS     address to listen on (default 127.0.0.1)
   --port N           port to listen on, 0 for any free one (default 8443)
   --threads N        event loops, each serving many connections (default 4)
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     else if (arg == "--settings") options.settings = value;
     else if (arg == "--cert") options.certificate = value;
     else if (arg == "--key") options.private_key = value;
+    else if (arg == "--events") options.events = value;
     else if (arg == "--host") host = value;
     else if (arg == "--port") {
       if (!parse_int(value, port) || port < 0 || port > 65535) return fail("--port must be from 0 to 65535");

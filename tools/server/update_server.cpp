@@ -95,7 +95,9 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
     return Error{"release folder " + options.root.string() + " is not a folder"};
   }
   options.root = root;
-  for (const auto& secret : {options.settings, options.private_key}) {
+  // The event store may not exist yet: its folder decides.
+  const auto events_folder = options.events.empty() ? std::filesystem::path() : std::filesystem::absolute(options.events).parent_path();
+  for (const auto& secret : {options.settings, options.private_key, events_folder}) {
     if (inside(root, secret)) return Error{secret.string() + " is inside the release folder, which is served; move it out"};
   }
   UniqueFd root_folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -106,6 +108,11 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   }
   std::unique_ptr<UpdateServer> server(new UpdateServer(std::move(options)));
   server->root_folder_ = std::move(root_folder);
+  if (!server->options_.events.empty()) {
+    auto collector = EventCollector::open(server->options_.events);
+    if (!collector) return Error{collector.error()};
+    server->collector_ = std::move(collector.value());
+  }
   auto loaded = server->reload();
   if (!loaded) return Error{loaded.error()};
   const auto& o = server->options_;
@@ -151,6 +158,7 @@ void UpdateServer::log(std::string_view line) const {
 }
 
 Reply UpdateServer::handle(const RequestHead& head, std::string_view body) {
+  if (head.method == "POST" && head.path == "/collect") return handle_collect(head, body);
   if (head.method == "POST") return script_path(head.path) ? handle_script(head, body) : status_only(404);
   if (head.method == "GET" || head.method == "HEAD") return handle_get(head);
   return status_only(405);
@@ -200,6 +208,30 @@ Reply UpdateServer::handle_script(const RequestHead& head, std::string_view body
     return status_only(404);
   }
   return with_faults(std::move(*reply), plan);
+}
+
+Reply UpdateServer::handle_collect(const RequestHead& head, std::string_view body) {
+  if (!collector_ || head.has_query) return status_only(404);
+  const auto fields = decode_form(body);
+  if (!fields || fields->count("events") != 1) {
+    log("refused /collect: malformed form");
+    return status_only(400);
+  }
+  const auto stored = collector_->store(fields->find("events")->second);
+  if (!stored) {
+    log("event store: " + stored.error());
+    return status_only(503);  // not acknowledged: the client keeps the batch
+  }
+  log("collected " + std::to_string(stored->stored) + " events (" + std::to_string(stored->duplicates) + " already stored, " +
+      std::to_string(stored->refused) + " refused)");
+  // A planned failure ("collect" in the fault settings) answers after the events are stored,
+  // as a reply lost on its way back would: the client sends them again.
+  const auto plan = faults_.plan("collect");
+  if (auto fault = planned_status(plan)) return std::move(*fault);
+  Reply reply;
+  reply.type = kTextType;
+  reply.body = "stored " + std::to_string(stored->stored);
+  return with_faults(std::move(reply), plan);
 }
 
 Reply UpdateServer::handle_get(const RequestHead& head) {

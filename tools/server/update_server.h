@@ -8,6 +8,9 @@
 //   POST /<server version>/php/getablist.php     the manifest of the client's
 //                                                 branch, channel and app version
 //   GET  /<any path under the release folder>    content files and app packages
+//   POST /collect                                 SDK events (form field "events", JSON
+//                                                 lines), stored once per id when a store
+//                                                 file is set; 200 "stored N" once on disk
 // Every exchange is logged as one line with method, path and status; request
 // bodies (and so the access key) never are. Connections are served by a few
 // event loops (http_server.h), so idle and slow clients hold no thread.
@@ -21,6 +24,7 @@
 #include <string_view>
 
 #include "tools/release/result.h"
+#include "tools/server/event_collector.h"
 #include "tools/server/faults.h"
 #include "tools/server/http_server.h"
 #include "tools/server/server_settings.h"
@@ -37,6 +41,7 @@ struct ServerOptions {
   ConnectionSettings connections;               // deadlines, caps, keep-alive limit
   std::function<void(std::string_view)> log;    // one line per call, thread-safe
   ServerClock clock;                            // for the deadlines; empty: the steady clock
+  std::filesystem::path events;                 // the SDK event store (JSON lines), outside root; empty: none
 };
 
 class UpdateServer {
@@ -59,6 +64,7 @@ class UpdateServer {
   Reply handle(const RequestHead& head, std::string_view body);
   Reply handle_script(const RequestHead& head, std::string_view body);
   Reply handle_get(const RequestHead& head);
+  Reply handle_collect(const RequestHead& head, std::string_view body);
   void log(std::string_view line) const;
 
   ServerOptions options_;
@@ -66,6 +72,7 @@ class UpdateServer {
   mutable std::mutex settings_mutex_;
   std::shared_ptr<const ServerSettings> settings_;
   FaultState faults_;
+  std::unique_ptr<EventCollector> collector_;
   UniqueFd root_folder_;  // the release folder, every content file is opened beneath it
 };
 

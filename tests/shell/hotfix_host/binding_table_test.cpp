@@ -28,16 +28,12 @@ TEST(BindingTable, AMemberWithoutBindingIsNamed) {
                                                                "static method Engine.Extra.Missing(System.String) -> System.Int32 has no binding"}));
 }
 
-// What the interpreter cannot carry yet: parameters of generic library instances and a
-// library type it does not have. A module calling one gets MissingMethodException.
+// What the interpreter cannot carry yet: a library type it does not have. A module calling
+// one gets MissingMethodException.
 TEST(BindingTable, TheInterpreterBindsEveryMemberItsLibraryCanName) {
     auto host = IlvmHost::create();
     host->register_members();
-    EXPECT_EQ(host->unbound(),
-              (std::vector<std::string>{
-                  "Coldfix.SDKInstance.SendTAEvent(System.String,System.Collections.Generic.Dictionary`2<System.String, System.Object>)",
-                  "Coldfix.SDKInstance.SendAFEvent(System.String,System.Collections.Generic.Dictionary`2<System.String, System.String>)",
-                  "Json.JsonMapper.ToObject(System.IO.TextReader)"}));
+    EXPECT_EQ(host->unbound(), (std::vector<std::string>{"Json.JsonMapper.ToObject(System.IO.TextReader)"}));
 }
 
 TEST(BindingTable, UnreadableBytesAreAnError) {

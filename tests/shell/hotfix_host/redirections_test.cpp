@@ -80,7 +80,7 @@ TEST_F(Redirections, StoppedRoutineRunsItsFinallyBlock) {
 }
 
 TEST_F(Redirections, MembersWithoutAHostSideRaiseAClearError) {
-    EXPECT_EQ(run_.check("Unbuilt"), "Coldfix.SDKInstance.ShowAd is declared for game modules but not built in this host yet");
+    EXPECT_EQ(run_.check("Unbuilt"), "Coldfix.SDKInstance.OnSDKInited is declared for game modules but not built in this host yet");
 }
 
 TEST_F(Redirections, MembersTheInterpreterCannotBindRaiseInTheModule) {

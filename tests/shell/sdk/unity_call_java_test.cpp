@@ -1,4 +1,4 @@
-// The package install bridge, read back from the Java bridge stand-in.
+// The native bridges, read back from the Java bridge stand-in.
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -9,20 +9,74 @@
 namespace Coldfix {
 namespace {
 
-TEST(PlatformBridge, InstallAppPassesTheActivityAndThePathUnchanged) {
-  engine::java_bridge().reset();
-  UnityCallJava::DoInstallApp("/data/game_12.apk");
-  const auto& calls = engine::java_bridge().calls();
-  ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[0].what, engine::JavaCall::What::kGetStatic);
-  EXPECT_EQ(calls[0].member, engine::kJavaCurrentActivity);
-  EXPECT_EQ(calls[1].what, engine::JavaCall::What::kNewObject);
-  EXPECT_EQ(calls[1].class_name, "com.quillmarch.strategy.UnityCallJava");
-  EXPECT_EQ(calls[2].member, "InstallApp");
-  ASSERT_EQ(calls[2].args.size(), 2u);
-  EXPECT_EQ(engine::to_string(engine::kind_of(calls[2].args[0])), "Object");
-  EXPECT_EQ(engine::to_string(engine::kind_of(calls[2].args[1])), "String");
-  EXPECT_EQ(std::get<std::string>(calls[2].args[1]), "/data/game_12.apk");
+using engine::JavaCall;
+
+std::string kinds(const JavaCall& call) {
+    std::string out;
+    for (const engine::JavaValue& arg : call.args) out += (out.empty() ? "" : ",") + std::string(engine::to_string(engine::kind_of(arg)));
+    return out;
+}
+
+struct BridgeCase {
+    const char* name;
+    void (*run)();
+    const char* made_class;
+    const char* method;
+    engine::JavaValue second;
+};
+
+TEST(PlatformBridge, EachAndroidCallMakesItsObjectAndPassesTheActivityFirst) {
+    const BridgeCase cases[] = {
+        {"toast", [] { UnityCallJava::ShowToast("saved"); }, "com.pelk.vali.UnityShowToast", "ShowToast", std::string("saved")},
+        // A local path, passed unchanged: no scheme is added.
+        {"install", [] { UnityCallJava::DoInstallApp("/data/game_12.apk"); }, "com.quillmarch.strategy.UnityCallJava",
+         "InstallApp", std::string("/data/game_12.apk")},
+        {"restart", [] { UnityCallJava::DoRestartApp(); }, "com.quillmarch.strategy.UnityCallJava", "RestartApp",
+         std::int32_t{1}},
+    };
+    for (const BridgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& java = engine::java_bridge();
+        java.reset();
+        c.run();
+        const auto& calls = java.calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[0].what, JavaCall::What::kGetStatic);
+        EXPECT_EQ(calls[0].class_name, engine::kJavaPlayerClass);
+        EXPECT_EQ(calls[0].member, engine::kJavaCurrentActivity);
+        EXPECT_EQ(calls[1].what, JavaCall::What::kNewObject);
+        EXPECT_EQ(calls[1].class_name, c.made_class);
+        EXPECT_TRUE(calls[1].args.empty());
+        EXPECT_EQ(calls[2].what, JavaCall::What::kCallMethod);
+        EXPECT_EQ(calls[2].object_id, calls[1].object_id);
+        EXPECT_EQ(calls[2].member, c.method);
+        ASSERT_EQ(calls[2].args.size(), 2u);
+        EXPECT_EQ(kinds(calls[2]), std::string("Object,") + std::string(engine::to_string(engine::kind_of(c.second))));
+        EXPECT_EQ(calls[2].args[1], c.second);
+        const auto& activity = std::get<engine::JavaObjectRef>(calls[2].args[0]);
+        EXPECT_EQ(activity.class_name, "engine.player.PlayerActivity.currentActivity");
+        if (std::string(c.name) == "restart") {
+            // The restart alone releases its references at once: the new object, then the activity.
+            ASSERT_EQ(calls.size(), 5u);
+            EXPECT_EQ(calls[3].what, JavaCall::What::kRelease);
+            EXPECT_EQ(calls[3].object_id, calls[1].object_id);
+            EXPECT_EQ(calls[4].what, JavaCall::What::kRelease);
+            EXPECT_EQ(calls[4].object_id, activity.id);
+        } else {
+            EXPECT_EQ(calls.size(), 3u);
+        }
+    }
+}
+
+TEST(PlatformBridge, TheIosEntryAndTheAuthorizationMessageDoNothing) {
+    auto& java = engine::java_bridge();
+    java.reset();
+    UnityCalliOS::GoToCommnet();
+    engine::World world;
+    world.create_object("Bridge").add_component<UnityCallJava>();
+    java.send_message("Bridge", "GetAuthorizationStatus", "granted");
+    EXPECT_EQ(java.deliver_messages(world), 1);  // the entry exists for the Java side
+    EXPECT_TRUE(java.calls().empty());
 }
 
 // A receiver of Java's messages by name.

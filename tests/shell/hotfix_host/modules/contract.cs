@@ -153,7 +153,7 @@ namespace Hotfix
         {
             try
             {
-                Host.GetComponent<SDKInstance>().ShowAd();
+                SDKInstance.OnSDKInitedCallBack ready = SDKInstance.OnSDKInited;
                 Result = "no error";
             }
             catch (NotImplementedException e)
@@ -162,12 +162,49 @@ namespace Hotfix
             }
         }
 
+        // The SDK hub as a module reaches it: what OnAdClose heard by the time ShowAd returned.
+        public static void ShowAd()
+        {
+            SDKCalls.Last = "";
+            Host.GetComponent<SDKInstance>().ShowAd();
+            Result = SDKCalls.Last;
+        }
+
+        public static void SendEvents()
+        {
+            SDKInstance hub = Host.GetComponent<SDKInstance>();
+            System.Collections.Generic.Dictionary<string, object> shop = new System.Collections.Generic.Dictionary<string, object>();
+            shop["item"] = "sword";
+            shop["count"] = 3;
+            shop["price"] = 12.5;
+            shop["sale"] = true;
+            hub.SendTAEvent("shop", shop);
+            hub.SendTAEvent("level_up", "level", 7);
+            System.Collections.Generic.Dictionary<string, string> step = new System.Collections.Generic.Dictionary<string, string>();
+            step["step"] = "3";
+            step["name"] = "bridge";
+            hub.SendAFEvent("tutorial", step);
+            hub.SendAFPurchaseEvent("USD", "4.99", "1");
+        }
+
+        public static void Billing(string product)
+        {
+            SDKInstance hub = Host.GetComponent<SDKInstance>();
+            hub.SetGameReady(true);
+            Result = hub.LaunchBillingFlow(product) + " " + hub.QuerySkuDetails();
+        }
+
+        static Record ReadThroughAReader()
+        {
+            return Json.JsonMapper.ToObject<Record>(new System.IO.StringReader("{}"));
+        }
+
         // A member whose signature this interpreter cannot bind: an exception, not a crash.
         public static void UnboundSignature()
         {
             try
             {
-                Host.GetComponent<SDKInstance>().SendTAEvent("open", new System.Collections.Generic.Dictionary<string, object>());
+                ReadThroughAReader();
                 Result = "no error";
             }
             catch (Exception e)
