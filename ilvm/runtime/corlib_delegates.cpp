@@ -24,10 +24,8 @@ bool invoke_single(Vm& vm, Object* d, const Slot* args, uint32_t slots, Slot* re
     n = 1;
   }
   std::memcpy(static_cast<void*>(base + n), args, slots * sizeof(Slot));
-  Slot* saved = vm.stack_top_;
-  vm.stack_top_ = base + n + slots;
+  const StackReservation reserved(vm, base + n + slots);
   const bool ok = vm.invoke(method, base);
-  vm.stack_top_ = saved;
   if (ok && method->ret_slots > 0) std::memcpy(static_cast<void*>(result), base, method->ret_slots * sizeof(Slot));
   return ok;
 }
@@ -164,8 +162,8 @@ void instantiate_delegate(TypeSystem& ts, TypeInfo* t) {
   } else if (n.starts_with("EventHandler")) {
     params = {ts.object, params[0]};
   }
-  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(t, "Invoke", params, ret, delegate_invoke, false, true);
+  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(t, "Invoke", params, ret, delegate_invoke, CallKind::Virtual);
 }
 
 }  // namespace
@@ -179,30 +177,30 @@ void bind_delegates(TypeSystem& ts) {
   ts.bind_field(d, "_target", o);
   ts.bind_field(d, "_method", ts.intptr);
   ts.bind_field(d, "_invocationList", ts.array_of(o));
-  ts.bind_method(d, "Equals", {o}, ts.boolean, delegate_equals, false, true);
-  ts.bind_method(d, "GetHashCode", {}, ts.int32, delegate_hash, false, true);
-  ts.bind_method(d, "Combine", {d, d}, d, combine, true);
-  ts.bind_method(d, "Remove", {d, d}, d, remove, true);
-  ts.bind_method(d, "op_Equality", {d, d}, ts.boolean, delegate_equals, true);
-  ts.bind_method(d, "op_Inequality", {d, d}, ts.boolean, delegate_not_equals, true);
-  ts.bind_method(d, "get_Target", {}, o, get_target, false);
+  ts.bind_method(d, "Equals", {o}, ts.boolean, delegate_equals, CallKind::Virtual);
+  ts.bind_method(d, "GetHashCode", {}, ts.int32, delegate_hash, CallKind::Virtual);
+  ts.bind_method(d, "Combine", {d, d}, d, combine, CallKind::Static);
+  ts.bind_method(d, "Remove", {d, d}, d, remove, CallKind::Static);
+  ts.bind_method(d, "op_Equality", {d, d}, ts.boolean, delegate_equals, CallKind::Static);
+  ts.bind_method(d, "op_Inequality", {d, d}, ts.boolean, delegate_not_equals, CallKind::Static);
+  ts.bind_method(d, "get_Target", {}, o, get_target, CallKind::Instance);
   TypeInfo* md = ts.bind_type("System", "MulticastDelegate", ElemKind::Ref, d);
   md->is_abstract = true;
   ts.multicast_delegate = md;
-  ts.bind_method(md, "op_Equality", {md, md}, ts.boolean, delegate_equals, true);
-  ts.bind_method(md, "op_Inequality", {md, md}, ts.boolean, delegate_not_equals, true);
+  ts.bind_method(md, "op_Equality", {md, md}, ts.boolean, delegate_equals, CallKind::Static);
+  ts.bind_method(md, "op_Inequality", {md, md}, ts.boolean, delegate_not_equals, CallKind::Static);
 
   TypeInfo* action = ts.bind_type("System", "Action", ElemKind::Ref, md);
   action->is_delegate = true;
-  ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, false, true);
+  ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, CallKind::Virtual);
   TypeInfo* args = ts.bind_type("System", "EventArgs", ElemKind::Ref, o);
-  ts.bind_method(args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
+  ts.bind_method(args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
   ts.bind_field(args, "Empty", args)->is_static = true;
   TypeInfo* handler = ts.bind_type("System", "EventHandler", ElemKind::Ref, md);
   handler->is_delegate = true;
-  ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(handler, "Invoke", {o, args}, ts.void_, delegate_invoke, false, true);
+  ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(handler, "Invoke", {o, args}, ts.void_, delegate_invoke, CallKind::Virtual);
   const struct {
     const char* name;
     uint32_t arity;

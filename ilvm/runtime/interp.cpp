@@ -41,12 +41,19 @@ I float_to_int(F f) {
   return static_cast<I>(f);
 }
 
+// A miss moves the new type to the front and drops the least recent one.
 MethodInfo* resolve_site(Vm& vm, CallSite& site, TypeInfo* receiver) {
-  if (site.cached_type == receiver) return site.cached_target;
+  for (size_t i = 0; i < CallSite::kWays; ++i) {
+    if (site.cached_types[i] == receiver) return site.cached_targets[i];
+  }
   MethodInfo* target = vm.types().resolve_interface(receiver, site.method);
   if (target != nullptr) {
-    site.cached_type = receiver;
-    site.cached_target = target;
+    for (size_t i = CallSite::kWays - 1; i > 0; --i) {
+      site.cached_types[i] = site.cached_types[i - 1];
+      site.cached_targets[i] = site.cached_targets[i - 1];
+    }
+    site.cached_types[0] = receiver;
+    site.cached_targets[0] = target;
   }
   return target;
 }

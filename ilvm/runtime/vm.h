@@ -6,6 +6,7 @@
 //   exceptions         raise, raise_new, the runtime's own exception kinds
 //   execution          invoke (translates on first call), ensure_init (static constructors)
 //   Frame              one interpreted activation, linked for stack texts
+//   StackReservation   host-call arguments held on the slot stack for a scope
 #pragma once
 
 #include <cstdint>
@@ -102,15 +103,15 @@ class Vm {
   // The loop's dispatch form (the same instructions either way).
   bool use_switch_dispatch = false;
 
-  // Interpreter internals shared with the loop.
+ private:
+  friend class StackReservation;
+  friend bool run_code(Vm& vm, MethodInfo* method, Slot* base);
+  friend bool run_code_switch(Vm& vm, MethodInfo* method, Slot* base);
+
   Frame* frame_ = nullptr;
   Slot* stack_top_ = nullptr;
   int depth_ = 0;
   uintptr_t native_stack_floor_ = 0;   // lowest safe address of the thread's own stack
-
- private:
-  friend bool run_code(Vm& vm, MethodInfo* method, Slot* base);
-  friend bool run_code_switch(Vm& vm, MethodInfo* method, Slot* base);
 
   Heap heap_;
   std::unique_ptr<TypeSystem> types_;
@@ -120,6 +121,21 @@ class Vm {
   std::unordered_map<std::u16string, String*> interned_;
   std::vector<Object*> handles_;
   std::vector<uint32_t> free_handles_;
+};
+
+// Keeps the slots below `top` (a host call's arguments, from free_slots())
+// out of the way of the calls made while it lives; the stack top comes back
+// when it ends.
+class StackReservation {
+ public:
+  StackReservation(Vm& vm, Slot* top) : vm_(vm), saved_top_(vm.stack_top_) { vm.stack_top_ = top; }
+  ~StackReservation() { vm_.stack_top_ = saved_top_; }
+  StackReservation(const StackReservation&) = delete;
+  StackReservation& operator=(const StackReservation&) = delete;
+
+ private:
+  Vm& vm_;
+  Slot* saved_top_;
 };
 
 // The lowest address the calling thread's stack may safely grow to.
