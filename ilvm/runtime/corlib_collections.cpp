@@ -486,7 +486,7 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
   const uint32_t slots = t->slots();
   std::vector<Slot> args(1 + slots);
   args[0].ptr = const_cast<uint8_t*>(a);
-  if (t->kind == ElemKind::Ref) std::memcpy(static_cast<void*>(&args[0]), a, 8);
+  if (t->kind == ElemKind::Ref) std::memcpy(static_cast<void*>(&args[0]), a, sizeof(Object*));
   std::memcpy(static_cast<void*>(&args[1]), c, size_of(t));
   Slot r;
   if (!call_back(vm, compare_to, args.data(), static_cast<uint32_t>(args.size()), &r)) return false;
@@ -614,10 +614,10 @@ bool list_read_only(Vm&, const MethodInfo&, Slot* b) {
 bool list_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   const TypeInfo* e = m.ret;
-  std::vector<uint8_t> value(e->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(e, 0), &list, 8);
+  std::vector<uint8_t> value(e->slots() * sizeof(Slot), 0);
+  std::memcpy(value.data() + offset_of(e, 0), &list, sizeof list);
   const int32_t version = field<int32_t>(list, kVersion);
-  std::memcpy(value.data() + offset_of(e, 2), &version, 4);
+  std::memcpy(value.data() + offset_of(e, 2), &version, sizeof version);
   std::memcpy(&b[0], value.data(), value.size());
   return true;
 }
@@ -626,9 +626,9 @@ bool list_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* e = m.owner;
   Object* list;
   int32_t index, version;
-  std::memcpy(&list, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  std::memcpy(&version, self + offset_of(e, 2), 4);
+  std::memcpy(&list, self + offset_of(e, 0), sizeof list);
+  std::memcpy(&index, self + offset_of(e, 1), sizeof index);
+  std::memcpy(&version, self + offset_of(e, 2), sizeof version);
   if (list == nullptr) return vm.raise(RuntimeError::NullReference);
   if (version != field<int32_t>(list, kVersion)) {
     return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
@@ -637,12 +637,12 @@ bool list_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   if (index < count(list)) {
     std::memcpy(self + offset_of(e, 3), elem_at(list, index, es), es);
     ++index;
-    std::memcpy(self + offset_of(e, 1), &index, 4);
+    std::memcpy(self + offset_of(e, 1), &index, sizeof index);
     b[0].i4 = 1;
     return true;
   }
   index = count(list) + 1;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memcpy(self + offset_of(e, 1), &index, sizeof index);
   std::memset(self + offset_of(e, 3), 0, es);
   b[0].i4 = 0;
   return true;
@@ -661,7 +661,7 @@ bool enum_current_boxed(Vm& vm, const MethodInfo& m, Slot* b) {
   TypeInfo* t = e->fields[last]->type;
   const uint8_t* current = static_cast<uint8_t*>(b[0].ptr) + offset_of(e, last);
   if (t->kind == ElemKind::Ref) {
-    std::memcpy(&b[0], current, 8);
+    std::memcpy(&b[0], current, sizeof(Object*));
   } else {
     b[0].ref = box_copy(vm, t, current);
   }
@@ -920,10 +920,10 @@ enum class Part { Pair, Key, Value };
 bool dict_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* dict = b[0].ref;
   const TypeInfo* e = m.ret;
-  std::vector<uint8_t> value(e->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(e, 0), &dict, 8);
+  std::vector<uint8_t> value(e->slots() * sizeof(Slot), 0);
+  std::memcpy(value.data() + offset_of(e, 0), &dict, sizeof dict);
   const int32_t version = field<int32_t>(dict, kDictVersion);
-  std::memcpy(value.data() + offset_of(e, 2), &version, 4);
+  std::memcpy(value.data() + offset_of(e, 2), &version, sizeof version);
   std::memcpy(&b[0], value.data(), value.size());
   return true;
 }
@@ -933,9 +933,9 @@ bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const auto part = static_cast<Part>(reinterpret_cast<uintptr_t>(e->native_info));
   Object* dict;
   int32_t index, version;
-  std::memcpy(&dict, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  std::memcpy(&version, self + offset_of(e, 2), 4);
+  std::memcpy(&dict, self + offset_of(e, 0), sizeof dict);
+  std::memcpy(&index, self + offset_of(e, 1), sizeof index);
+  std::memcpy(&version, self + offset_of(e, 2), sizeof version);
   if (dict == nullptr) return vm.raise(RuntimeError::NullReference);
   if (version != field<int32_t>(dict, kDictVersion)) {
     return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
@@ -955,12 +955,12 @@ bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
     } else {
       std::memcpy(current, d.value_at(i), size_of(d.value));
     }
-    std::memcpy(self + offset_of(e, 1), &index, 4);
+    std::memcpy(self + offset_of(e, 1), &index, sizeof index);
     b[0].i4 = 1;
     return true;
   }
   index = n + 1;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memcpy(self + offset_of(e, 1), &index, sizeof index);
   b[0].i4 = 0;
   return true;
 }
@@ -1269,8 +1269,8 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
 // GetEnumerator: a fresh enumerator over b[0].
 bool fresh_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* owner = b[0].ref;
-  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(m.ret, 0), &owner, 8);
+  std::vector<uint8_t> value(m.ret->slots() * sizeof(Slot), 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &owner, sizeof owner);
   std::memcpy(&b[0], value.data(), value.size());
   return true;
 }
@@ -1281,14 +1281,14 @@ bool indexed_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* e = m.owner;
   Object* owner;
   int32_t index;
-  std::memcpy(&owner, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
+  std::memcpy(&owner, self + offset_of(e, 0), sizeof owner);
+  std::memcpy(&index, self + offset_of(e, 1), sizeof index);
   if (owner == nullptr) return vm.raise(RuntimeError::NullReference);
   const int32_t n = Count(owner);
   const bool more = index < n;
   if (more) std::memcpy(self + offset_of(e, 3), Element(owner, index), size_of(e->generic_args[0]));
   index = more ? index + 1 : n;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memcpy(self + offset_of(e, 1), &index, sizeof index);
   b[0].i4 = more;
   return true;
 }

@@ -174,13 +174,13 @@ bool prim_hash(Vm&, const MethodInfo& m, Slot* b) {
   switch (m.owner->kind) {
     case ElemKind::I8: case ElemKind::U8: case ElemKind::R8: case ElemKind::I: case ElemKind::U: {
       uint64_t v;
-      std::memcpy(&v, b[0].ptr, 8);
+      std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = static_cast<int32_t>(v ^ (v >> 32));
       break;
     }
     case ElemKind::R4: {
       int32_t v;
-      std::memcpy(&v, b[0].ptr, 4);
+      std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = v;
       break;
     }

@@ -140,7 +140,7 @@ bool enum_get_names(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = vm.new_array(vm.types().array_of(vm.types().string), static_cast<int32_t>(members.size()));
   for (size_t i = 0; i < members.size(); ++i) {
     String* s = vm.new_string_utf8(members[i].second);
-    std::memcpy(a->data() + i * 8, &s, 8);
+    std::memcpy(a->data() + i * sizeof s, &s, sizeof s);
   }
   b[0].ref = &a->header;
   return true;

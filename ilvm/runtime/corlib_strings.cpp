@@ -313,7 +313,7 @@ bool split(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].ref = &arr->header;  // keeps the array reachable from the frame
   for (size_t i = 0; i < parts.size(); ++i) {
     String* p = vm.new_string(parts[i]);
-    std::memcpy(arr->data() + i * 8, &p, 8);
+    std::memcpy(arr->data() + i * sizeof p, &p, sizeof p);
   }
   return true;
 }

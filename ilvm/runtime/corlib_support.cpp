@@ -199,7 +199,7 @@ bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
     bool same;
     if (t->kind == ElemKind::Ref) {
       Object* x;
-      std::memcpy(&x, e, 8);
+      std::memcpy(&x, e, sizeof x);
       if (!equals(vm, x, b[1].ref, same)) return false;
     } else {
       same = std::memcmp(e, &b[1], es) == 0;

@@ -167,7 +167,7 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
     base[0].ref = &a->header;
     for (size_t i = 0; i < args.size(); ++i) {
       String* s = vm_->new_string(text::widen(args[i]));
-      std::memcpy(a->data() + i * 8, &s, 8);
+      std::memcpy(a->data() + i * sizeof s, &s, sizeof s);
     }
   }
   bool ok;
