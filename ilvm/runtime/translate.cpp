@@ -741,6 +741,160 @@ bool Translator::host_field(FieldInfo* f, OpCode op) {
   return true;
 }
 
+// The type a token names, laid out; null after failing.
+TypeInfo* Translator::type_operand(const Instruction& in) {
+  TypeInfo* t = mod_.resolve_type(in.token, ctx_);
+  if (t == nullptr) {
+    fail(mod_.error);
+    return nullptr;
+  }
+  ts_.finish_layout(t);
+  return t;
+}
+
+// ldfld, ldflda, stfld; static fields named by them go to static_field().
+bool Translator::instance_field(OpCode op, const Instruction& in) {
+  FieldInfo* f = mod_.resolve_field(in.token, ctx_);
+  if (f == nullptr) return fail(mod_.error);
+  if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
+  if (f->getter != nullptr && !f->is_static) return host_field(f, op);
+  if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
+  ts_.finish_layout(f->owner);
+  if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
+  const Width w = width_of(f->type);
+  const auto size = static_cast<uint16_t>(f->type->size);
+  if (op == OpCode::stfld) {
+    Entry v, obj;
+    if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
+    const StackKind want = kind_of(f->type);
+    if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+      materialize(v);
+      convert_in_place(v, want);
+    }
+    const int32_t off = static_cast<int32_t>(f->offset) +
+                        (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+    emit(store_op(StoreAccess::field, w), obj.slot, v.slot, off).n = size;
+    return true;
+  }
+  Entry obj;
+  if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
+  const int32_t off = static_cast<int32_t>(f->offset) +
+                      (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+  if (op == OpCode::ldflda) {
+    Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
+    emit_def(Op::ldflda, r.home, obj.slot, off);
+    return true;
+  }
+  Entry& r = push_type(f->type);
+  if (obj.kind == StackKind::Value) {
+    emit(load_op(LoadAccess::value_field, w), r.home, obj.slot, off).n = size;
+  } else if (w == Width::of_vt) {
+    emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
+  } else {
+    emit_def(load_op(LoadAccess::field, w), r.home, obj.slot, off);
+  }
+  return true;
+}
+
+// The type an indirect or element access moves: fixed by the instruction, or its token's.
+TypeInfo* Translator::access_type(OpCode op, const Instruction& in) {
+  switch (op) {
+    case OpCode::ldind_i1: case OpCode::ldelem_i1: case OpCode::stind_i1: case OpCode::stelem_i1: return ts_.sbyte;
+    case OpCode::ldind_u1: case OpCode::ldelem_u1: return ts_.byte;
+    case OpCode::ldind_i2: case OpCode::ldelem_i2: case OpCode::stind_i2: case OpCode::stelem_i2: return ts_.int16;
+    case OpCode::ldind_u2: case OpCode::ldelem_u2: return ts_.uint16;
+    case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldelem_i4: case OpCode::ldelem_u4:
+    case OpCode::stind_i4: case OpCode::stelem_i4: return ts_.int32;
+    case OpCode::ldind_i8: case OpCode::ldelem_i8: case OpCode::stind_i8: case OpCode::stelem_i8: return ts_.int64;
+    case OpCode::ldind_i: case OpCode::ldelem_i: case OpCode::stind_i: case OpCode::stelem_i: return ts_.intptr;
+    case OpCode::ldind_r4: case OpCode::ldelem_r4: case OpCode::stind_r4: case OpCode::stelem_r4: return ts_.single;
+    case OpCode::ldind_r8: case OpCode::ldelem_r8: case OpCode::stind_r8: case OpCode::stelem_r8: return ts_.double_;
+    case OpCode::ldind_ref: case OpCode::ldelem_ref: case OpCode::stind_ref: case OpCode::stelem_ref: return ts_.object;
+    default: return type_operand(in);
+  }
+}
+
+// ldind.* and ldobj.
+bool Translator::load_indirect(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry p;
+  if (!pop(p) || !expect_address(p, t)) return false;
+  if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
+  Entry& r = push_type(t);
+  const Width w = width_of(t);
+  if (w == Width::of_vt) {
+    emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
+  } else {
+    emit_def(load_op(LoadAccess::indirect, w), r.home, p.slot);
+  }
+  return true;
+}
+
+// stind.* and stobj.
+bool Translator::store_indirect(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry v, p;
+  if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
+  const StackKind want = kind_of(t);
+  if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+    materialize(v);
+    convert_in_place(v, want);
+  }
+  emit(store_op(StoreAccess::indirect, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
+  return true;
+}
+
+// ldelem.*, ldelem and ldelema.
+bool Translator::load_element(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry i, a;
+  if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
+  if (i.kind != StackKind::I4) {
+    materialize(i);
+    convert_in_place(i, StackKind::I4);
+  }
+  if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
+  if (op == OpCode::ldelema) {
+    Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
+    emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::Ref ? t : nullptr;
+    return true;
+  }
+  Entry& r = push_type(t);
+  const Width w = width_of(t);
+  if (w == Width::of_vt) {
+    emit(Op::ldelem_vt, r.home, a.slot, i.slot).n = static_cast<uint16_t>(t->size);
+  } else {
+    emit_def(load_op(LoadAccess::element, w), r.home, a.slot, i.slot);
+  }
+  return true;
+}
+
+// stelem.* and stelem.
+bool Translator::store_element(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry v, i, a;
+  if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
+  if (i.kind != StackKind::I4) {
+    materialize(i);
+    convert_in_place(i, StackKind::I4);
+  }
+  const StackKind want = kind_of(t);
+  if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+    materialize(v);
+    convert_in_place(v, want);
+  }
+  if (t->kind == ElemKind::Ref) {
+    emit(Op::stelem_ref, a.slot, i.slot, v.slot);
+  } else {
+    emit(store_op(StoreAccess::element, width_of(t)), a.slot, i.slot, v.slot).n = static_cast<uint16_t>(t->size);
+  }
+  return true;
+}
+
 bool Translator::instruction(const Instruction& in) {
   const OpCode op = in.opcode;
   const auto idx = static_cast<size_t>(in.integer);
@@ -757,15 +911,6 @@ bool Translator::instruction(const Instruction& in) {
     if (i >= local_slots_.size()) return fail("local index out of range");
     return true;
   };
-  auto type_operand = [&]() -> TypeInfo* {
-    TypeInfo* t = mod_.resolve_type(in.token, ctx_);
-    if (t == nullptr) {
-      fail(mod_.error);
-      return nullptr;
-    }
-    ts_.finish_layout(t);
-    return t;
-  };
   auto end_block = [&]() {
     stack_.clear();
     unreachable_ = true;
@@ -775,7 +920,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::readonly_: case OpCode::tail_:
       return true;
     case OpCode::constrained_: {
-      constrained_ = type_operand();
+      constrained_ = type_operand(in);
       return constrained_ != nullptr;
     }
     case OpCode::ldarg_0: case OpCode::ldarg_1: case OpCode::ldarg_2: case OpCode::ldarg_3: {
@@ -1037,48 +1182,8 @@ bool Translator::instruction(const Instruction& in) {
       if (m == nullptr) return fail(mod_.error);
       return new_object(m);
     }
-    case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld: {
-      FieldInfo* f = mod_.resolve_field(in.token, ctx_);
-      if (f == nullptr) return fail(mod_.error);
-      if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
-      if (f->getter != nullptr && !f->is_static) return host_field(f, op);
-      if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
-      ts_.finish_layout(f->owner);
-      if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
-      const Width w = width_of(f->type);
-      const auto size = static_cast<uint16_t>(f->type->size);
-      if (op == OpCode::stfld) {
-        Entry v, obj;
-        if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
-        const StackKind want = kind_of(f->type);
-        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-          materialize(v);
-          convert_in_place(v, want);
-        }
-        const int32_t off = static_cast<int32_t>(f->offset) +
-                            (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
-        emit(store_op(StoreAccess::field, w), obj.slot, v.slot, off).n = size;
-        return true;
-      }
-      Entry obj;
-      if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
-      const int32_t off = static_cast<int32_t>(f->offset) +
-                          (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
-      if (op == OpCode::ldflda) {
-        Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
-        emit_def(Op::ldflda, r.home, obj.slot, off);
-        return true;
-      }
-      Entry& r = push_type(f->type);
-      if (obj.kind == StackKind::Value) {
-        emit(load_op(LoadAccess::value_field, w), r.home, obj.slot, off).n = size;
-      } else if (w == Width::of_vt) {
-        emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
-      } else {
-        emit_def(load_op(LoadAccess::field, w), r.home, obj.slot, off);
-      }
-      return true;
-    }
+    case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld:
+      return instance_field(op, in);
     case OpCode::ldsfld: case OpCode::ldsflda: case OpCode::stsfld: {
       FieldInfo* f = mod_.resolve_field(in.token, ctx_);
       if (f == nullptr) return fail(mod_.error);
@@ -1089,61 +1194,13 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::ldind_i1: case OpCode::ldind_u1: case OpCode::ldind_i2: case OpCode::ldind_u2:
     case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldind_i8: case OpCode::ldind_i:
-    case OpCode::ldind_r4: case OpCode::ldind_r8: case OpCode::ldind_ref: case OpCode::ldobj: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::ldind_i1: t = ts_.sbyte; break;
-        case OpCode::ldind_u1: t = ts_.byte; break;
-        case OpCode::ldind_i2: t = ts_.int16; break;
-        case OpCode::ldind_u2: t = ts_.uint16; break;
-        case OpCode::ldind_i4: case OpCode::ldind_u4: t = ts_.int32; break;
-        case OpCode::ldind_i8: t = ts_.int64; break;
-        case OpCode::ldind_i: t = ts_.intptr; break;
-        case OpCode::ldind_r4: t = ts_.single; break;
-        case OpCode::ldind_r8: t = ts_.double_; break;
-        case OpCode::ldind_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry p;
-      if (!pop(p) || !expect_address(p, t)) return false;
-      if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
-      Entry& r = push_type(t);
-      const Width w = width_of(t);
-      if (w == Width::of_vt) {
-        emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
-      } else {
-        emit_def(load_op(LoadAccess::indirect, w), r.home, p.slot);
-      }
-      return true;
-    }
+    case OpCode::ldind_r4: case OpCode::ldind_r8: case OpCode::ldind_ref: case OpCode::ldobj:
+      return load_indirect(op, in);
     case OpCode::stind_i1: case OpCode::stind_i2: case OpCode::stind_i4: case OpCode::stind_i8:
-    case OpCode::stind_i: case OpCode::stind_r4: case OpCode::stind_r8: case OpCode::stind_ref: case OpCode::stobj: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::stind_i1: t = ts_.sbyte; break;
-        case OpCode::stind_i2: t = ts_.int16; break;
-        case OpCode::stind_i4: t = ts_.int32; break;
-        case OpCode::stind_i8: t = ts_.int64; break;
-        case OpCode::stind_i: t = ts_.intptr; break;
-        case OpCode::stind_r4: t = ts_.single; break;
-        case OpCode::stind_r8: t = ts_.double_; break;
-        case OpCode::stind_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry v, p;
-      if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
-      const StackKind want = kind_of(t);
-      if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-        materialize(v);
-        convert_in_place(v, want);
-      }
-      emit(store_op(StoreAccess::indirect, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
-      return true;
-    }
+    case OpCode::stind_i: case OpCode::stind_r4: case OpCode::stind_r8: case OpCode::stind_ref: case OpCode::stobj:
+      return store_indirect(op, in);
     case OpCode::initobj: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry p;
       if (!pop(p) || !expect_address(p, t)) return false;
@@ -1151,7 +1208,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::newarr: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry n;
       if (!pop(n)) return false;
@@ -1175,79 +1232,14 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldelem_i1: case OpCode::ldelem_u1: case OpCode::ldelem_i2: case OpCode::ldelem_u2:
     case OpCode::ldelem_i4: case OpCode::ldelem_u4: case OpCode::ldelem_i8: case OpCode::ldelem_i:
     case OpCode::ldelem_r4: case OpCode::ldelem_r8: case OpCode::ldelem_ref: case OpCode::ldelem:
-    case OpCode::ldelema: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::ldelem_i1: t = ts_.sbyte; break;
-        case OpCode::ldelem_u1: t = ts_.byte; break;
-        case OpCode::ldelem_i2: t = ts_.int16; break;
-        case OpCode::ldelem_u2: t = ts_.uint16; break;
-        case OpCode::ldelem_i4: case OpCode::ldelem_u4: t = ts_.int32; break;
-        case OpCode::ldelem_i8: t = ts_.int64; break;
-        case OpCode::ldelem_i: t = ts_.intptr; break;
-        case OpCode::ldelem_r4: t = ts_.single; break;
-        case OpCode::ldelem_r8: t = ts_.double_; break;
-        case OpCode::ldelem_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry i, a;
-      if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
-      if (i.kind != StackKind::I4) {
-        materialize(i);
-        convert_in_place(i, StackKind::I4);
-      }
-      if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
-      if (op == OpCode::ldelema) {
-        Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
-        emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::Ref ? t : nullptr;
-        return true;
-      }
-      Entry& r = push_type(t);
-      const Width w = width_of(t);
-      if (w == Width::of_vt) {
-        emit(Op::ldelem_vt, r.home, a.slot, i.slot).n = static_cast<uint16_t>(t->size);
-      } else {
-        emit_def(load_op(LoadAccess::element, w), r.home, a.slot, i.slot);
-      }
-      return true;
-    }
+    case OpCode::ldelema:
+      return load_element(op, in);
     case OpCode::stelem_i1: case OpCode::stelem_i2: case OpCode::stelem_i4: case OpCode::stelem_i8:
     case OpCode::stelem_i: case OpCode::stelem_r4: case OpCode::stelem_r8: case OpCode::stelem_ref:
-    case OpCode::stelem: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::stelem_i1: t = ts_.sbyte; break;
-        case OpCode::stelem_i2: t = ts_.int16; break;
-        case OpCode::stelem_i4: t = ts_.int32; break;
-        case OpCode::stelem_i8: t = ts_.int64; break;
-        case OpCode::stelem_i: t = ts_.intptr; break;
-        case OpCode::stelem_r4: t = ts_.single; break;
-        case OpCode::stelem_r8: t = ts_.double_; break;
-        case OpCode::stelem_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry v, i, a;
-      if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
-      if (i.kind != StackKind::I4) {
-        materialize(i);
-        convert_in_place(i, StackKind::I4);
-      }
-      const StackKind want = kind_of(t);
-      if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-        materialize(v);
-        convert_in_place(v, want);
-      }
-      if (t->kind == ElemKind::Ref) {
-        emit(Op::stelem_ref, a.slot, i.slot, v.slot);
-      } else {
-        emit(store_op(StoreAccess::element, width_of(t)), a.slot, i.slot, v.slot).n = static_cast<uint16_t>(t->size);
-      }
-      return true;
-    }
+    case OpCode::stelem:
+      return store_element(op, in);
     case OpCode::box: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v)) return false;
@@ -1264,7 +1256,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::unbox: case OpCode::unbox_any: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v) || !expect_kind(v, StackKind::Ref, "unbox expects an object")) return false;
@@ -1285,7 +1277,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::castclass: case OpCode::isinst: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v) || !expect_kind(v, StackKind::Ref, "a cast expects an object")) return false;
@@ -1342,7 +1334,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::sizeof_: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry& r = push(StackKind::I4, ts_.int32);
       emit_def(Op::ldc_i4, r.home).x.i8 = t->kind == ElemKind::Ref ? 8 : t->size;

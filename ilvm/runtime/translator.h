@@ -173,6 +173,13 @@ class Translator {
   bool new_object(MethodInfo* ctor);
   bool static_field(FieldInfo* f, OpCode op);
   bool host_field(FieldInfo* f, OpCode op);
+  bool instance_field(OpCode op, const Instruction& in);
+  bool load_indirect(OpCode op, const Instruction& in);
+  bool store_indirect(OpCode op, const Instruction& in);
+  bool load_element(OpCode op, const Instruction& in);
+  bool store_element(OpCode op, const Instruction& in);
+  TypeInfo* type_operand(const Instruction& in);
+  TypeInfo* access_type(OpCode op, const Instruction& in);
   // A type's own methods may skip the check, since reaching them initialised it,
   // except a value type's instance methods: its values exist without that.
   void init_before(TypeInfo* t) {
