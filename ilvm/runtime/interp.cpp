@@ -331,6 +331,28 @@ dispatch:
     if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
     NEXT;
   }
+  // A single delegate runs its method without a native hop: the target takes
+  // the delegate's slot or, for a static method, the arguments move down.
+  CASE(invoke_delegate) {
+    CHECK_NULL(a);
+    frame.ip = ip;
+    vm.safe_point();
+    const auto* d = reinterpret_cast<const uint8_t*>(S(a).ref);
+    if (load<Array*>(d + kDelegateList) != nullptr) {
+      if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
+      NEXT;
+    }
+    MethodInfo* target = load<MethodInfo*>(d + kDelegateMethod);
+    Object* self = load<Object*>(d + kDelegateTarget);
+    if (!target->is_static || self != nullptr) {
+      S(a).ref = self;
+      if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
+    } else {
+      std::memmove(static_cast<void*>(&S(a)), &S(a) + 1, (ip->x.m->arg_slots - 1) * sizeof(Slot));
+    }
+    INVOKE(target, &S(a));
+    NEXT;
+  }
   // ECMA-335 III.4.2 callvirt: null receivers raise before the call.
   CASE(callvirt) {
     CHECK_NULL(a);

@@ -148,6 +148,7 @@ struct FieldInfo;
   X(check_null, "raise NullReferenceException if a is null")                 \
   X(call, "call method x with its arguments at a")                           \
   X(call_native, "call bound member x with its arguments at a")              \
+  X(invoke_delegate, "call Invoke x of the delegate at a: a single one's method in place") \
   X(callvirt, "call the override of x in the class of the object at a")      \
   X(callintf, "call the implementation of interface or generic virtual method (site x) for the object at a") \
   X(newobj, "a := new object of x's class constructed with the b argument slots at a") \

@@ -623,8 +623,12 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   }
   int32_t base = 0;
   place_args(count, base, target);
-  if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
-  if (op == Op::call && target->native != nullptr) op = Op::call_native;
+  if (op == Op::call && target->native == ts_.delegate_invoke) {
+    op = Op::invoke_delegate;
+  } else {
+    if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
+    if (op == Op::call && target->native != nullptr) op = Op::call_native;
+  }
   if (op == Op::call && target->is_abstract) return fail("call of abstract method " + TypeSystem::display_name(target));
   emit(op, base).x.m = target;
   note_slots(static_cast<uint32_t>(base) + target->arg_slots + 1);
