@@ -26,11 +26,15 @@ namespace ilvm {
 struct Code;
 class TypeSystem;
 
-// One interpreted activation; the interpreter links them for stack texts.
+// One interpreted activation: on the C++ stack where the loop is entered, on
+// the slot stack's far end for calls inside the loop; linked for stack texts
+// and for returning to the caller.
 struct Frame {
   MethodInfo* method = nullptr;    // running method
   const Instr* ip = nullptr;       // instruction at the last call or raise
   Frame* parent = nullptr;         // caller's frame
+  Slot* base = nullptr;            // the method's first slot
+  Slot* saved_top = nullptr;       // the stack top to restore on return
 };
 
 // Exception kinds the runtime raises itself (ECMA-335 III.1.5 and the instructions' own lists).
@@ -116,7 +120,7 @@ class Vm {
   Heap heap_;
   std::unique_ptr<TypeSystem> types_;
   std::unique_ptr<Slot[]> stack_;
-  Slot* stack_end_ = nullptr;
+  Slot* stack_end_ = nullptr;          // the slots' limit: frames of the loop's calls lie above it
   Object* pending_ = nullptr;
   std::unordered_map<std::u16string, String*> interned_;
   std::vector<Object*> handles_;
