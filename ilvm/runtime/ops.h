@@ -6,6 +6,9 @@
 //   Instr         one instruction: operation, three slot operands, an immediate
 //   op_name       display name of an operation
 //
+// The families (ILVM_INT_BINOPS, ILVM_WIDTHS, ...) also generate the tables
+// the translator selects operations from (op_families.h).
+//
 // Operands a, b, c are slot indices relative to the frame base unless the
 // meaning says otherwise; x is the immediate (constant, pointer, target).
 #pragma once

@@ -5,7 +5,7 @@
 //   allocation         new_object, new_array, new_string (never collect)
 //   exceptions         raise, raise_new, the runtime's own exception kinds
 //   execution          invoke (translates on first call), ensure_init (static constructors)
-//   Frame              one interpreted activation, linked for stack texts
+//   Frame              one interpreted activation, linked for stack texts and returns
 //   StackReservation   host-call arguments held on the slot stack for a scope
 #pragma once
 
