@@ -420,6 +420,12 @@ dispatch:
     std::memmove(static_cast<void*>(&S(a) + 1), &S(a), static_cast<size_t>(ip->b) * sizeof(Slot));
     Object* obj = vm.new_object(ctor->owner);
     S(a).ref = obj;
+    // A constructor that leaves its `this` alone returns with the new object
+    // still in S(a), so it runs like any call.
+    if (ctor->native == nullptr) {
+      if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      if (!ctor->code->writes_this) ENTER(ctor, &S(a));
+    }
     if (!vm.invoke(ctor, &S(a))) goto exception;
     S(a).ref = obj;
     NEXT;

@@ -939,12 +939,14 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     case OpCode::ldarga_s: case OpCode::ldarga: {
       if (!arg(idx)) return false;
+      if (idx == 0) code_->writes_this = true;
       Entry& e = push(StackKind::Ptr, ts_.byref_of(arg_types_[idx]));
       emit_def(Op::lda, e.home, arg_slots_[idx]);
       return true;
     }
     case OpCode::starg_s: case OpCode::starg:
       if (!arg(idx)) return false;
+      if (idx == 0) code_->writes_this = true;
       return store_var(arg_slots_[idx], arg_types_[idx]);
     case OpCode::ldloc_0: case OpCode::ldloc_1: case OpCode::ldloc_2: case OpCode::ldloc_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldloc_0);
