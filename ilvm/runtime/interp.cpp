@@ -131,7 +131,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     Slot* const b_ = (args);                                                   \
     const Code* const c_ = m_->code.get();                                     \
     Slot* const e_ = b_ + c_->frame_slots;                                     \
-    if (e_ + kFrameSlots > vm.stack_end_ || vm.depth_ >= kMaxDepth) {          \
+    if (e_ + kFrameSlots > vm.stack_end_) {                                    \
       vm.raise(RuntimeError::StackOverflow);                                   \
       goto exception;                                                          \
     }                                                                          \
@@ -139,7 +139,6 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
     vm.frame_ = frame;                                                         \
     vm.stack_top_ = e_;                                                        \
-    ++vm.depth_;                                                               \
     code = c_;                                                                 \
     begin = ip = c_->instrs.data();                                            \
     base = b_;                                                                 \
@@ -712,7 +711,6 @@ search:
   ok = false;
 
 done:
-  --vm.depth_;
   vm.frame_ = frame->parent;
   vm.stack_top_ = frame->saved_top;
   if (frame != &entry) {
@@ -729,6 +727,7 @@ done:
     }
     NEXT;
   }
+  --vm.depth_;
   return ok;
 #undef S
 #undef PTR

@@ -114,7 +114,7 @@ class Vm {
 
   Frame* frame_ = nullptr;
   Slot* stack_top_ = nullptr;
-  int depth_ = 0;
+  int depth_ = 0;                      // activations of the loop on the thread's own stack
   uintptr_t native_stack_floor_ = 0;   // lowest safe address of the thread's own stack
 
   Heap heap_;
