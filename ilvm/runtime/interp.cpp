@@ -437,6 +437,10 @@ dispatch:
     std::memmove(static_cast<void*>(value + n + 1), value, static_cast<size_t>(ip->b) * sizeof(Slot));
     std::memset(static_cast<void*>(value), 0, n * sizeof(Slot));
     value[n].ptr = value;
+    if (ctor->native == nullptr) {
+      if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      ENTER(ctor, value + n);
+    }
     if (!vm.invoke(ctor, value + n)) goto exception;
     NEXT;
   }
