@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Interpreter benchmarks: each program runs under ilrun and under mono's interpreter in
-# the same run, alternating, several times; the table shows the best time of each and
-# the speed-up of ilrun (mono time / ilrun time), with the geometric mean.
+# Interpreter benchmarks: each program runs under mono's interpreter, mono's JIT and ilrun
+# in the same run, interleaved, several times; the table shows the median time of each and
+# ilrun's time as a fraction of each mono's, with the geometric means.
 set -euo pipefail
 
 usage() {
@@ -9,12 +9,13 @@ usage() {
 usage: bench/ilvm/run.sh [--ilrun PATH] [--reps N] [PROGRAM...]
 
 Compiles the programs in bench/ilvm/programs (or the ones named, e.g. recursion) with mcs,
-then runs each N times under ilrun and under "mono --interpreter", alternating, and prints
-the best wall time of each, the speed-up of ilrun and the geometric mean of the speed-ups.
-A speed-up above 1 means ilrun is faster. Outputs of the two runtimes must agree.
+then runs each N times under "mono --interpreter", under mono's JIT and under ilrun,
+interleaved, and prints the median wall time of each and ilrun's time as a fraction of
+the interpreter's and of the JIT's ("0.40x" means ilrun takes 40 % of mono's time), with
+the geometric means of the fractions. Outputs of the three runs must agree.
 
   --ilrun PATH  the ilrun executable (default: the newest build*/ilvm/ilrun/ilrun, then PATH)
-  --reps N      repetitions per runtime (default 3)
+  --reps N      repetitions per runtime (default 5)
   --help        show this text
 TEXT
 }
@@ -22,7 +23,7 @@ TEXT
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 ilrun=""
-reps=3
+reps=5
 names=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
@@ -66,52 +67,65 @@ time_run() {
   fi
 }
 
-min() { if [[ "$1" == "" || "$2" -lt "$1" ]]; then echo "$2"; else echo "$1"; fi; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+ratio() { awk -v i="$1" -v m="$2" 'BEGIN { printf "%.2f", i / (m > 0 ? m : 1) }'; }
+geomean() { printf '%s\n' "$@" | awk '{ s += log($1) } END { printf "%.2f", exp(s / NR) }'; }
 
 rows=()
-speedups=()
+vs_interp=()
+vs_jit=()
 failures=0
 for name in "${names[@]}"; do
   source="$here/programs/$name.cs"
   [[ -f "$source" ]] || { echo "run.sh: no program $source" >&2; exit 2; }
   mcs -nologo -warn:0 -out:"$work/$name.exe" "$source"
-  best_mono=""; best_ilrun=""; note=""
+  interp_times=(); jit_times=(); ilrun_times=(); note=""
   for ((rep = 1; rep <= reps; rep++)); do
     echo "  $name: run $rep of $reps" >&2
     t=$(time_run "$work/$name.mono" mono --interpreter "$work/$name.exe")
     [[ "$t" == FAIL ]] && { note="mono failed"; break; }
-    best_mono=$(min "$best_mono" "$t")
+    interp_times+=("$t")
+    t=$(time_run "$work/$name.jit" mono "$work/$name.exe")
+    [[ "$t" == FAIL ]] && { note="mono's JIT failed"; break; }
+    cmp -s "$work/$name.mono" "$work/$name.jit" || { note="mono's JIT and interpreter disagree"; break; }
+    jit_times+=("$t")
     [[ -n "$ilrun" ]] || continue
     t=$(time_run "$work/$name.ilrun" "$ilrun" "$work/$name.exe")
     if [[ "$t" == FAIL ]]; then
       note="ILRUN FAILED: $(head -c 200 "$work/$name.ilrun.err" | tr '\n' ' ')"
-      best_ilrun=""
+      ilrun_times=()
       break
     fi
     if ! cmp -s "$work/$name.mono" "$work/$name.ilrun"; then
       note="OUTPUT DIFFERS: ilrun printed '$(head -c 80 "$work/$name.ilrun" | tr '\n' ' ')'"
-      best_ilrun=""
+      ilrun_times=()
       break
     fi
-    best_ilrun=$(min "$best_ilrun" "$t")
+    ilrun_times+=("$t")
   done
-  if [[ -n "$best_mono" && -n "$best_ilrun" ]]; then
-    speedup=$(awk -v m="$best_mono" -v i="$best_ilrun" 'BEGIN { printf "%.2f", m / (i > 0 ? i : 1) }')
-    speedups+=("$speedup")
-    rows+=("$(printf '%-16s %10s %10s %9sx' "$name" "$best_mono" "$best_ilrun" "$speedup")")
+  interp_ms=""; jit_ms=""
+  [[ ${#interp_times[@]} -gt 0 ]] && interp_ms=$(median "${interp_times[@]}")
+  [[ ${#jit_times[@]} -gt 0 ]] && jit_ms=$(median "${jit_times[@]}")
+  if [[ -z "$note" && ${#ilrun_times[@]} -gt 0 ]]; then
+    ilrun_ms=$(median "${ilrun_times[@]}")
+    r_interp=$(ratio "$ilrun_ms" "$interp_ms")
+    r_jit=$(ratio "$ilrun_ms" "$jit_ms")
+    vs_interp+=("$r_interp")
+    vs_jit+=("$r_jit")
+    rows+=("$(printf '%-16s %10s %10s %10s %9sx %9sx' "$name" "$interp_ms" "$jit_ms" "$ilrun_ms" "$r_interp" "$r_jit")")
   else
     [[ -n "$ilrun" ]] && failures=$((failures + 1))
     ilrun_column=missing
     [[ -n "$ilrun" ]] && ilrun_column=-
-    rows+=("$(printf '%-16s %10s %10s %10s  %s' "$name" "${best_mono:--}" "$ilrun_column" "-" "$note")")
+    rows+=("$(printf '%-16s %10s %10s %10s %10s %10s  %s' "$name" "${interp_ms:--}" "${jit_ms:--}" "$ilrun_column" - - "$note")")
   fi
 done
 
-printf '%-16s %10s %10s %10s\n' program "mono ms" "ilrun ms" speed-up
+printf '%-16s %10s %10s %10s %10s %10s\n' program "interp ms" "jit ms" "ilrun ms" "/interp" "/jit"
 printf '%s\n' "${rows[@]}"
-if [[ ${#speedups[@]} -gt 0 ]]; then
-  geomean=$(printf '%s\n' "${speedups[@]}" | awk '{ s += log($1) } END { printf "%.2f", exp(s / NR) }')
-  printf '%-16s %10s %10s %9sx  (%d of %d programs)\n' "geometric mean" "" "" "$geomean" "${#speedups[@]}" "${#names[@]}"
+if [[ ${#vs_interp[@]} -gt 0 ]]; then
+  printf '%-16s %10s %10s %10s %9sx %9sx  (%d of %d programs)\n' "geometric mean" "" "" "" \
+    "$(geomean "${vs_interp[@]}")" "$(geomean "${vs_jit[@]}")" "${#vs_interp[@]}" "${#names[@]}"
 fi
-[[ -n "$ilrun" ]] || echo "ilrun missing: no speed-ups measured" >&2
+[[ -n "$ilrun" ]] || echo "ilrun missing: no ratios measured" >&2
 [[ $failures == 0 ]] || { echo "$failures program(s) failed under ilrun" >&2; exit 1; }

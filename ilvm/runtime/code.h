@@ -1,10 +1,11 @@
 // A method in the internal instruction form, as the translator leaves it.
 //
 //   EhClause   a protected range and its handler, in instruction indexes
-//   CallSite   an interface or generic virtual call with its one-entry cache
+//   CallSite   an interface or generic virtual call with its small per-type cache
 //   Code       instructions, IL offsets, clauses, frame size
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,11 +30,14 @@ struct EhClause {
                                 // Finally/Fault: return point, then the exception in flight
 };
 
-// A call resolved per receiver type, remembering the last one.
+// A call resolved per receiver type, remembering the last few: a site that
+// sees a handful of receiver types (an interface over a mixed array) stays
+// off the type system's lookup.
 struct CallSite {
-  MethodInfo* method = nullptr;       // the interface or generic virtual method called
-  TypeInfo* cached_type = nullptr;    // last receiver type
-  MethodInfo* cached_target = nullptr;  // its implementation
+  static constexpr size_t kWays = 4;
+  MethodInfo* method = nullptr;               // the interface or generic virtual method called
+  TypeInfo* cached_types[kWays] = {};         // receiver types seen, most recent first
+  MethodInfo* cached_targets[kWays] = {};     // their implementations
 };
 
 struct Code {
@@ -46,6 +50,7 @@ struct Code {
   uint32_t locals_begin = 0;              // first local slot (zeroed on entry)
   uint32_t locals_end = 0;                // one past the last
   std::vector<Slot> constants;            // copied to slots locals_end.. on entry (methods with loops)
+  bool writes_this = false;               // stores to argument 0 or takes its address
 };
 
 }  // namespace ilvm

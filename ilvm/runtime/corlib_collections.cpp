@@ -486,7 +486,7 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
   const uint32_t slots = t->slots();
   std::vector<Slot> args(1 + slots);
   args[0].ptr = const_cast<uint8_t*>(a);
-  if (t->kind == ElemKind::Ref) std::memcpy(static_cast<void*>(&args[0]), a, 8);
+  if (t->kind == ElemKind::Ref) std::memcpy(static_cast<void*>(&args[0]), a, sizeof(Object*));
   std::memcpy(static_cast<void*>(&args[1]), c, size_of(t));
   Slot r;
   if (!call_back(vm, compare_to, args.data(), static_cast<uint32_t>(args.size()), &r)) return false;
@@ -614,10 +614,10 @@ bool list_read_only(Vm&, const MethodInfo&, Slot* b) {
 bool list_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   const TypeInfo* e = m.ret;
-  std::vector<uint8_t> value(e->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(e, 0), &list, 8);
+  std::vector<uint8_t> value(e->slots() * sizeof(Slot), 0);
+  std::memcpy(value.data() + offset_of(e, 0), &list, sizeof list);
   const int32_t version = field<int32_t>(list, kVersion);
-  std::memcpy(value.data() + offset_of(e, 2), &version, 4);
+  std::memcpy(value.data() + offset_of(e, 2), &version, sizeof version);
   std::memcpy(&b[0], value.data(), value.size());
   return true;
 }
@@ -626,9 +626,9 @@ bool list_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* e = m.owner;
   Object* list;
   int32_t index, version;
-  std::memcpy(&list, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  std::memcpy(&version, self + offset_of(e, 2), 4);
+  std::memcpy(&list, self + offset_of(e, 0), sizeof list);
+  std::memcpy(&index, self + offset_of(e, 1), sizeof index);
+  std::memcpy(&version, self + offset_of(e, 2), sizeof version);
   if (list == nullptr) return vm.raise(RuntimeError::NullReference);
   if (version != field<int32_t>(list, kVersion)) {
     return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
@@ -637,12 +637,12 @@ bool list_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   if (index < count(list)) {
     std::memcpy(self + offset_of(e, 3), elem_at(list, index, es), es);
     ++index;
-    std::memcpy(self + offset_of(e, 1), &index, 4);
+    std::memcpy(self + offset_of(e, 1), &index, sizeof index);
     b[0].i4 = 1;
     return true;
   }
   index = count(list) + 1;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memcpy(self + offset_of(e, 1), &index, sizeof index);
   std::memset(self + offset_of(e, 3), 0, es);
   b[0].i4 = 0;
   return true;
@@ -661,7 +661,7 @@ bool enum_current_boxed(Vm& vm, const MethodInfo& m, Slot* b) {
   TypeInfo* t = e->fields[last]->type;
   const uint8_t* current = static_cast<uint8_t*>(b[0].ptr) + offset_of(e, last);
   if (t->kind == ElemKind::Ref) {
-    std::memcpy(&b[0], current, 8);
+    std::memcpy(&b[0], current, sizeof(Object*));
   } else {
     b[0].ref = box_copy(vm, t, current);
   }
@@ -685,7 +685,7 @@ void implement_enumerable(TypeSystem& ts, TypeInfo* owner, TypeInfo* element, Me
   TypeInfo* ie = ts.instantiate(ts.find_bound("System.Collections.Generic.IEnumerable`1"), {element});
   MethodInfo* decl = ie->methods[0];
   MethodInfo* impl = ts.bind_method(owner, "System.Collections.Generic.IEnumerable.GetEnumerator", {}, decl->ret,
-                                    boxed_get_enumerator, false, true);
+                                    boxed_get_enumerator, CallKind::Virtual);
   impl->is_newslot = true;
   impl->native_data = get_enumerator;
   owner->interfaces.push_back(ie);
@@ -920,10 +920,10 @@ enum class Part { Pair, Key, Value };
 bool dict_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* dict = b[0].ref;
   const TypeInfo* e = m.ret;
-  std::vector<uint8_t> value(e->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(e, 0), &dict, 8);
+  std::vector<uint8_t> value(e->slots() * sizeof(Slot), 0);
+  std::memcpy(value.data() + offset_of(e, 0), &dict, sizeof dict);
   const int32_t version = field<int32_t>(dict, kDictVersion);
-  std::memcpy(value.data() + offset_of(e, 2), &version, 4);
+  std::memcpy(value.data() + offset_of(e, 2), &version, sizeof version);
   std::memcpy(&b[0], value.data(), value.size());
   return true;
 }
@@ -933,9 +933,9 @@ bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const auto part = static_cast<Part>(reinterpret_cast<uintptr_t>(e->native_info));
   Object* dict;
   int32_t index, version;
-  std::memcpy(&dict, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
-  std::memcpy(&version, self + offset_of(e, 2), 4);
+  std::memcpy(&dict, self + offset_of(e, 0), sizeof dict);
+  std::memcpy(&index, self + offset_of(e, 1), sizeof index);
+  std::memcpy(&version, self + offset_of(e, 2), sizeof version);
   if (dict == nullptr) return vm.raise(RuntimeError::NullReference);
   if (version != field<int32_t>(dict, kDictVersion)) {
     return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
@@ -955,12 +955,12 @@ bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
     } else {
       std::memcpy(current, d.value_at(i), size_of(d.value));
     }
-    std::memcpy(self + offset_of(e, 1), &index, 4);
+    std::memcpy(self + offset_of(e, 1), &index, sizeof index);
     b[0].i4 = 1;
     return true;
   }
   index = n + 1;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memcpy(self + offset_of(e, 1), &index, sizeof index);
   b[0].i4 = 0;
   return true;
 }
@@ -1022,13 +1022,13 @@ void instantiate_enumerable(TypeSystem& ts, TypeInfo* t) {
   t->is_interface = true;
   t->base = nullptr;
   TypeInfo* enumerator = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), t->generic_args);
-  ts.bind_method(t, "GetEnumerator", {}, enumerator, nullptr, false, true);
+  ts.bind_method(t, "GetEnumerator", {}, enumerator, nullptr, CallKind::Virtual);
   t->interfaces.push_back(find(ts, "System.Collections.IEnumerable"));
 }
 void instantiate_enumerator(TypeSystem& ts, TypeInfo* t) {
   t->is_interface = true;
   t->base = nullptr;
-  ts.bind_method(t, "get_Current", {}, t->generic_args[0], nullptr, false, true);
+  ts.bind_method(t, "get_Current", {}, t->generic_args[0], nullptr, CallKind::Virtual);
   t->interfaces.push_back(find(ts, "System.IDisposable"));
   t->interfaces.push_back(find(ts, "System.Collections.IEnumerator"));
 }
@@ -1045,23 +1045,23 @@ void instantiate_list_interface(TypeSystem& ts, TypeInfo* t) {
   if (list) {
     t->interfaces.push_back(ts.instantiate(find(ts, read_only ? "System.Collections.Generic.IReadOnlyCollection`1"
                                                                 : "System.Collections.Generic.ICollection`1"), {a}));
-    ts.bind_method(t, "get_Item", {ts.int32}, a, nullptr, false, true);
+    ts.bind_method(t, "get_Item", {ts.int32}, a, nullptr, CallKind::Virtual);
     if (!read_only) {
-      ts.bind_method(t, "set_Item", {ts.int32, a}, ts.void_, nullptr, false, true);
-      ts.bind_method(t, "IndexOf", {a}, ts.int32, nullptr, false, true);
-      ts.bind_method(t, "Insert", {ts.int32, a}, ts.void_, nullptr, false, true);
-      ts.bind_method(t, "RemoveAt", {ts.int32}, ts.void_, nullptr, false, true);
+      ts.bind_method(t, "set_Item", {ts.int32, a}, ts.void_, nullptr, CallKind::Virtual);
+      ts.bind_method(t, "IndexOf", {a}, ts.int32, nullptr, CallKind::Virtual);
+      ts.bind_method(t, "Insert", {ts.int32, a}, ts.void_, nullptr, CallKind::Virtual);
+      ts.bind_method(t, "RemoveAt", {ts.int32}, ts.void_, nullptr, CallKind::Virtual);
     }
     return;
   }
-  ts.bind_method(t, "get_Count", {}, ts.int32, nullptr, false, true);
+  ts.bind_method(t, "get_Count", {}, ts.int32, nullptr, CallKind::Virtual);
   if (!read_only) {
-    ts.bind_method(t, "Add", {a}, ts.void_, nullptr, false, true);
-    ts.bind_method(t, "Clear", {}, ts.void_, nullptr, false, true);
-    ts.bind_method(t, "Contains", {a}, ts.boolean, nullptr, false, true);
-    ts.bind_method(t, "Remove", {a}, ts.boolean, nullptr, false, true);
-    ts.bind_method(t, "CopyTo", {ts.array_of(a), ts.int32}, ts.void_, nullptr, false, true);
-    ts.bind_method(t, "get_IsReadOnly", {}, ts.boolean, nullptr, false, true);
+    ts.bind_method(t, "Add", {a}, ts.void_, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "Clear", {}, ts.void_, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "Contains", {a}, ts.boolean, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "Remove", {a}, ts.boolean, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "CopyTo", {ts.array_of(a), ts.int32}, ts.void_, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "get_IsReadOnly", {}, ts.boolean, nullptr, CallKind::Virtual);
   }
 }
 
@@ -1070,9 +1070,9 @@ void instantiate_simple_interface(TypeSystem& ts, TypeInfo* t) {
   t->base = nullptr;
   TypeInfo* a = t->generic_args[0];
   const std::string& n = t->generic_def->name;
-  if (n == "IEquatable`1") ts.bind_method(t, "Equals", {a}, ts.boolean, nullptr, false, true);
-  if (n == "IComparable`1") ts.bind_method(t, "CompareTo", {a}, ts.int32, nullptr, false, true);
-  if (n == "IComparer`1") ts.bind_method(t, "Compare", {a, a}, ts.int32, nullptr, false, true);
+  if (n == "IEquatable`1") ts.bind_method(t, "Equals", {a}, ts.boolean, nullptr, CallKind::Virtual);
+  if (n == "IComparable`1") ts.bind_method(t, "CompareTo", {a}, ts.int32, nullptr, CallKind::Virtual);
+  if (n == "IComparer`1") ts.bind_method(t, "Compare", {a, a}, ts.int32, nullptr, CallKind::Virtual);
 }
 
 // An enumerator struct: _owner, _index, _version, _current of `current`.
@@ -1084,10 +1084,10 @@ TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeIn
   ts.bind_field(e, "_index", ts.int32);
   ts.bind_field(e, "_version", ts.int32);
   ts.bind_field(e, "_current", current);
-  ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, false, true);
-  ts.bind_method(e, "get_Current", {}, current, enum_current, false, true);
-  ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, false, true);
-  MethodInfo* boxed = ts.bind_method(e, "System.Collections.IEnumerator.get_Current", {}, ts.object, enum_current_boxed, false, true);
+  ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, CallKind::Virtual);
+  ts.bind_method(e, "get_Current", {}, current, enum_current, CallKind::Virtual);
+  ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, CallKind::Virtual);
+  MethodInfo* boxed = ts.bind_method(e, "System.Collections.IEnumerator.get_Current", {}, ts.object, enum_current_boxed, CallKind::Virtual);
   boxed->is_newslot = true;
   TypeInfo* plain = find(ts, "System.Collections.IEnumerator");
   for (MethodInfo* im : plain->methods) {
@@ -1112,54 +1112,54 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_items", ts.array_of(a));
   ts.bind_field(t, "_size", i4);
   ts.bind_field(t, "_version", i4);
-  ts.bind_method(t, ".ctor", {}, v, list_ctor, false);
-  ts.bind_method(t, ".ctor", {i4}, v, list_ctor, false);
+  ts.bind_method(t, ".ctor", {}, v, list_ctor, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {i4}, v, list_ctor, CallKind::Instance);
   for (const char* iface : {"IList`1", "ICollection`1", "IReadOnlyList`1", "IReadOnlyCollection`1"}) {
     t->interfaces.push_back(ts.instantiate(find(ts, (std::string("System.Collections.Generic.") + iface).c_str()), {a}));
   }
-  ts.bind_method(t, "Add", {a}, v, list_add, false);
-  ts.bind_method(t, "get_Count", {}, i4, list_count, false);
-  ts.bind_method(t, "get_Item", {i4}, a, list_get, false);
-  ts.bind_method(t, "set_Item", {i4, a}, v, list_set, false);
-  ts.bind_method(t, "Clear", {}, v, list_clear, false);
-  ts.bind_method(t, "Contains", {a}, bl, list_contains, false);
-  ts.bind_method(t, "IndexOf", {a}, i4, list_index_of, false);
-  ts.bind_method(t, "Insert", {i4, a}, v, list_insert, false);
-  ts.bind_method(t, "Remove", {a}, bl, list_remove, false);
-  ts.bind_method(t, "RemoveAt", {i4}, v, list_remove_at, false);
-  ts.bind_method(t, "ToArray", {}, ts.array_of(a), list_to_array, false);
-  ts.bind_method(t, "CopyTo", {ts.array_of(a), i4}, v, list_copy_to, false);
-  ts.bind_method(t, "get_IsReadOnly", {}, bl, list_read_only, false);
-  ts.bind_method(t, "Reverse", {}, v, list_reverse, false);
-  ts.bind_method(t, "Sort", {}, v, list_sort, false);
-  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, false);
-  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort, false);
+  ts.bind_method(t, "Add", {a}, v, list_add, CallKind::Instance);
+  ts.bind_method(t, "get_Count", {}, i4, list_count, CallKind::Instance);
+  ts.bind_method(t, "get_Item", {i4}, a, list_get, CallKind::Instance);
+  ts.bind_method(t, "set_Item", {i4, a}, v, list_set, CallKind::Instance);
+  ts.bind_method(t, "Clear", {}, v, list_clear, CallKind::Instance);
+  ts.bind_method(t, "Contains", {a}, bl, list_contains, CallKind::Instance);
+  ts.bind_method(t, "IndexOf", {a}, i4, list_index_of, CallKind::Instance);
+  ts.bind_method(t, "Insert", {i4, a}, v, list_insert, CallKind::Instance);
+  ts.bind_method(t, "Remove", {a}, bl, list_remove, CallKind::Instance);
+  ts.bind_method(t, "RemoveAt", {i4}, v, list_remove_at, CallKind::Instance);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), list_to_array, CallKind::Instance);
+  ts.bind_method(t, "CopyTo", {ts.array_of(a), i4}, v, list_copy_to, CallKind::Instance);
+  ts.bind_method(t, "get_IsReadOnly", {}, bl, list_read_only, CallKind::Instance);
+  ts.bind_method(t, "Reverse", {}, v, list_reverse, CallKind::Instance);
+  ts.bind_method(t, "Sort", {}, v, list_sort, CallKind::Instance);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, CallKind::Instance);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort, CallKind::Instance);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, false));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, CallKind::Instance));
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
-  ts.bind_method(t, "AddRange", {source}, v, list_add_range, false);
-  ts.bind_method(t, ".ctor", {source}, v, list_add_range, false);
-  ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each, false);
-  ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate, false);
-  ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
-  ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, false);
-  ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, false);
-  ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, false);
+  ts.bind_method(t, "AddRange", {source}, v, list_add_range, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {source}, v, list_add_range, CallKind::Instance);
+  ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each, CallKind::Instance);
+  ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate, CallKind::Instance);
+  ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, CallKind::Instance);
+  ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, CallKind::Instance);
+  ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, CallKind::Instance);
+  ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, CallKind::Instance);
   TypeInfo* predicate = ts.instantiate(find(ts, "System.Predicate`1"), {a});
-  ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, false);
-  ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, false);
-  ts.bind_method(t, "FindLastIndex", {predicate}, i4, list_predicate_last, false);
-  ts.bind_method(t, "GetRange", {i4, i4}, t, list_get_range, false);
-  ts.bind_method(t, "RemoveRange", {i4, i4}, v, list_remove_range, false);
-  ts.bind_method(t, "InsertRange", {i4, source}, v, list_insert_range, false);
-  ts.bind_method(t, "LastIndexOf", {a}, i4, list_last_index_of, false);
-  ts.bind_method(t, "get_Capacity", {}, i4, list_capacity, false);
-  ts.bind_method(t, "BinarySearch", {a}, i4, list_binary_search, false);
+  ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, CallKind::Instance);
+  ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, CallKind::Instance);
+  ts.bind_method(t, "FindLastIndex", {predicate}, i4, list_predicate_last, CallKind::Instance);
+  ts.bind_method(t, "GetRange", {i4, i4}, t, list_get_range, CallKind::Instance);
+  ts.bind_method(t, "RemoveRange", {i4, i4}, v, list_remove_range, CallKind::Instance);
+  ts.bind_method(t, "InsertRange", {i4, source}, v, list_insert_range, CallKind::Instance);
+  ts.bind_method(t, "LastIndexOf", {a}, i4, list_last_index_of, CallKind::Instance);
+  ts.bind_method(t, "get_Capacity", {}, i4, list_capacity, CallKind::Instance);
+  ts.bind_method(t, "BinarySearch", {a}, i4, list_binary_search, CallKind::Instance);
   ts.bind_method(t, "BinarySearch", {a, ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, i4,
-                 list_binary_search, false);
+                 list_binary_search, CallKind::Instance);
   TypeInfo* out = ts.generic_param(0, true);
   MethodInfo* convert_all = ts.bind_method(t, "ConvertAll", {ts.instantiate(find(ts, "System.Converter`2"), {a, out})},
-                                           ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}), list_convert_all, false);
+                                           ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}), list_convert_all, CallKind::Instance);
   convert_all->generic_arity = 1;
   convert_all->method_args = {out};
 }
@@ -1171,10 +1171,10 @@ void instantiate_kvp(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* v = t->generic_args[1];
   ts.bind_field(t, "key", k);
   ts.bind_field(t, "value", v);
-  ts.bind_method(t, ".ctor", {k, v}, ts.void_, kvp_ctor, false);
-  ts.bind_method(t, "get_Key", {}, k, kvp_key, false);
-  ts.bind_method(t, "get_Value", {}, v, kvp_value, false);
-  ts.bind_method(t, "ToString", {}, ts.string, kvp_to_string, false, true);
+  ts.bind_method(t, ".ctor", {k, v}, ts.void_, kvp_ctor, CallKind::Instance);
+  ts.bind_method(t, "get_Key", {}, k, kvp_key, CallKind::Instance);
+  ts.bind_method(t, "get_Value", {}, v, kvp_value, CallKind::Instance);
+  ts.bind_method(t, "ToString", {}, ts.string, kvp_to_string, CallKind::Virtual);
 }
 
 void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
@@ -1184,8 +1184,8 @@ void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
   TypeInfo* current = part == Part::Key ? dict->generic_args[0] : dict->generic_args[1];
   TypeInfo* e = make_enumerator(ts, find(ts, def), dict, current, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(part));
-  implement_enumerable(ts, t, current, ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, false));
-  ts.bind_method(t, "get_Count", {}, ts.int32, part_count, false);
+  implement_enumerable(ts, t, current, ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, CallKind::Instance));
+  ts.bind_method(t, "get_Count", {}, ts.int32, part_count, CallKind::Instance);
 }
 void instantiate_keys(TypeSystem&, TypeInfo*) {}
 
@@ -1247,20 +1247,20 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* dict = ts.instantiate(find(ts, "System.Collections.Generic.Dictionary`2"), {a, ts.boolean});
   t->native_info = dict;
   ts.bind_field(t, "_dictionary", dict);
-  ts.bind_method(t, ".ctor", {}, ts.void_, set_ctor, false);
-  ts.bind_method(t, "Add", {a}, ts.boolean, set_add, false);
-  ts.bind_method(t, "Contains", {a}, ts.boolean, set_contains, false);
-  ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, false);
-  ts.bind_method(t, "get_Count", {}, ts.int32, set_count, false);
-  ts.bind_method(t, "Clear", {}, ts.void_, set_clear, false);
+  ts.bind_method(t, ".ctor", {}, ts.void_, set_ctor, CallKind::Instance);
+  ts.bind_method(t, "Add", {a}, ts.boolean, set_add, CallKind::Instance);
+  ts.bind_method(t, "Contains", {a}, ts.boolean, set_contains, CallKind::Instance);
+  ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, CallKind::Instance);
+  ts.bind_method(t, "get_Count", {}, ts.int32, set_count, CallKind::Instance);
+  ts.bind_method(t, "Clear", {}, ts.void_, set_clear, CallKind::Instance);
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
-  ts.bind_method(t, ".ctor", {source}, ts.void_, set_each, false);
-  ts.bind_method(t, "UnionWith", {source}, ts.void_, set_each, false);
-  ts.bind_method(t, "ExceptWith", {source}, ts.void_, set_each, false);
+  ts.bind_method(t, ".ctor", {source}, ts.void_, set_each, CallKind::Instance);
+  ts.bind_method(t, "UnionWith", {source}, ts.void_, set_each, CallKind::Instance);
+  ts.bind_method(t, "ExceptWith", {source}, ts.void_, set_each, CallKind::Instance);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.HashSet`1/Enumerator"), dict, a,
                                 dict_enum_move_next, &t->generic_args);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Key));
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, false));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, CallKind::Instance));
 }
 
 // ---- Enumerators over an owner's elements by index (arrays, strings, queues, stacks):
@@ -1269,8 +1269,8 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
 // GetEnumerator: a fresh enumerator over b[0].
 bool fresh_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* owner = b[0].ref;
-  std::vector<uint8_t> value(m.ret->slots() * 8, 0);
-  std::memcpy(value.data() + offset_of(m.ret, 0), &owner, 8);
+  std::vector<uint8_t> value(m.ret->slots() * sizeof(Slot), 0);
+  std::memcpy(value.data() + offset_of(m.ret, 0), &owner, sizeof owner);
   std::memcpy(&b[0], value.data(), value.size());
   return true;
 }
@@ -1281,14 +1281,14 @@ bool indexed_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* e = m.owner;
   Object* owner;
   int32_t index;
-  std::memcpy(&owner, self + offset_of(e, 0), 8);
-  std::memcpy(&index, self + offset_of(e, 1), 4);
+  std::memcpy(&owner, self + offset_of(e, 0), sizeof owner);
+  std::memcpy(&index, self + offset_of(e, 1), sizeof index);
   if (owner == nullptr) return vm.raise(RuntimeError::NullReference);
   const int32_t n = Count(owner);
   const bool more = index < n;
   if (more) std::memcpy(self + offset_of(e, 3), Element(owner, index), size_of(e->generic_args[0]));
   index = more ? index + 1 : n;
-  std::memcpy(self + offset_of(e, 1), &index, 4);
+  std::memcpy(self + offset_of(e, 1), &index, sizeof index);
   b[0].i4 = more;
   return true;
 }
@@ -1401,18 +1401,18 @@ void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_array", ts.array_of(a));
   ts.bind_field(t, "_head", ts.int32);
   ts.bind_field(t, "_size", ts.int32);
-  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
-  ts.bind_method(t, is_stack ? "Push" : "Enqueue", {a}, ts.void_, ring_push, false);
-  ts.bind_method(t, is_stack ? "Pop" : "Dequeue", {}, a, ring_take, false);
-  ts.bind_method(t, "Peek", {}, a, ring_take, false);
-  ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, false);
-  ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, false);
-  ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, false);
-  ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_, ring_from, false);
-  ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, false);
+  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
+  ts.bind_method(t, is_stack ? "Push" : "Enqueue", {a}, ts.void_, ring_push, CallKind::Instance);
+  ts.bind_method(t, is_stack ? "Pop" : "Dequeue", {}, a, ring_take, CallKind::Instance);
+  ts.bind_method(t, "Peek", {}, a, ring_take, CallKind::Instance);
+  ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, CallKind::Instance);
+  ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, CallKind::Instance);
+  ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_, ring_from, CallKind::Instance);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, CallKind::Instance);
   TypeInfo* e = make_enumerator(ts, find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator" : "System.Collections.Generic.Queue`1/Enumerator"),
                                 t, a, indexed_move_next<ring_size, ring_element>);
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, false));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, CallKind::Instance));
 }
 
 void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
@@ -1437,21 +1437,21 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_freeList", i4);
   ts.bind_field(t, "_freeCount", i4);
   ts.bind_field(t, "_version", i4);
-  ts.bind_method(t, ".ctor", {}, v, dict_ctor, false);
-  ts.bind_method(t, ".ctor", {i4}, v, dict_ctor, false);
-  ts.bind_method(t, "Add", {k, val}, v, dict_add, false);
-  ts.bind_method(t, "get_Item", {k}, val, dict_get, false);
-  ts.bind_method(t, "set_Item", {k, val}, v, dict_set, false);
-  ts.bind_method(t, "TryGetValue", {k, ts.byref_of(val)}, bl, dict_try_get, false);
-  ts.bind_method(t, "ContainsKey", {k}, bl, dict_contains_key, false);
-  ts.bind_method(t, "ContainsValue", {val}, bl, dict_contains_value, false);
-  ts.bind_method(t, "Remove", {k}, bl, dict_remove, false);
-  ts.bind_method(t, "get_Count", {}, i4, dict_count, false);
-  ts.bind_method(t, "Clear", {}, v, dict_clear, false);
+  ts.bind_method(t, ".ctor", {}, v, dict_ctor, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {i4}, v, dict_ctor, CallKind::Instance);
+  ts.bind_method(t, "Add", {k, val}, v, dict_add, CallKind::Instance);
+  ts.bind_method(t, "get_Item", {k}, val, dict_get, CallKind::Instance);
+  ts.bind_method(t, "set_Item", {k, val}, v, dict_set, CallKind::Instance);
+  ts.bind_method(t, "TryGetValue", {k, ts.byref_of(val)}, bl, dict_try_get, CallKind::Instance);
+  ts.bind_method(t, "ContainsKey", {k}, bl, dict_contains_key, CallKind::Instance);
+  ts.bind_method(t, "ContainsValue", {val}, bl, dict_contains_value, CallKind::Instance);
+  ts.bind_method(t, "Remove", {k}, bl, dict_remove, CallKind::Instance);
+  ts.bind_method(t, "get_Count", {}, i4, dict_count, CallKind::Instance);
+  ts.bind_method(t, "Clear", {}, v, dict_clear, CallKind::Instance);
   TypeInfo* kvp = ts.instantiate(find(ts, "System.Collections.Generic.KeyValuePair`2"), t->generic_args);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.Dictionary`2/Enumerator"), t, kvp, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Pair));
-  implement_enumerable(ts, t, kvp, ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, false));
+  implement_enumerable(ts, t, kvp, ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, CallKind::Instance));
   for (Part part : {Part::Key, Part::Value}) {
     TypeInfo* def = find(ts, part == Part::Key ? "System.Collections.Generic.Dictionary`2/KeyCollection"
                                                : "System.Collections.Generic.Dictionary`2/ValueCollection");
@@ -1461,7 +1461,7 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
       c->layout_done = false;
       ts.finish_layout(c);
     }
-    ts.bind_method(t, part == Part::Key ? "get_Keys" : "get_Values", {}, c, dict_part_collection, false);
+    ts.bind_method(t, part == Part::Key ? "get_Keys" : "get_Values", {}, c, dict_part_collection, CallKind::Instance);
   }
 }
 
@@ -1660,7 +1660,7 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
       if (im->name == "GetEnumerator") continue;
       for (const Member& member : members) {
         if (im->name != member.name) continue;
-        MethodInfo* impl = ts.bind_method(t, member.name, im->params, im->ret, member.fn, false);
+        MethodInfo* impl = ts.bind_method(t, member.name, im->params, im->ret, member.fn, CallKind::Instance);
         t->interface_impls[im] = impl;
       }
     }
@@ -1714,15 +1714,15 @@ void bind_native_helpers(TypeSystem& ts) {
     TypeInfo* ret;
   };
   for (const Helper& h : {Helper{"Compare", native_compare, ts.int32}, Helper{"Equal", native_equal, ts.boolean}}) {
-    MethodInfo* m = ts.bind_method(native, h.name, {t0, t0}, h.ret, h.fn, true);
+    MethodInfo* m = ts.bind_method(native, h.name, {t0, t0}, h.ret, h.fn, CallKind::Static);
     m->generic_arity = 1;
     m->method_args = {t0};
   }
-  MethodInfo* hash = ts.bind_method(native, "Hash", {t0}, ts.int32, native_hash, true);
+  MethodInfo* hash = ts.bind_method(native, "Hash", {t0}, ts.int32, native_hash, CallKind::Static);
   hash->generic_arity = 1;
   hash->method_args = {t0};
-  ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, true);
-  ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, true);
+  ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, CallKind::Static);
+  ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, CallKind::Static);
 }
 
 void bind_string_enumerable(TypeSystem& ts) {
@@ -1743,15 +1743,15 @@ void bind_collections(TypeSystem& ts) {
   TypeInfo* o = ts.object;
   TypeInfo* disposable = ts.bind_type("System", "IDisposable", ElemKind::Ref, nullptr);
   disposable->is_interface = true;
-  ts.bind_method(disposable, "Dispose", {}, ts.void_, nullptr, false, true);
+  ts.bind_method(disposable, "Dispose", {}, ts.void_, nullptr, CallKind::Virtual);
   TypeInfo* enumerator = ts.bind_type("System.Collections", "IEnumerator", ElemKind::Ref, nullptr);
   enumerator->is_interface = true;
-  ts.bind_method(enumerator, "MoveNext", {}, ts.boolean, nullptr, false, true);
-  ts.bind_method(enumerator, "get_Current", {}, o, nullptr, false, true);
-  ts.bind_method(enumerator, "Reset", {}, ts.void_, nullptr, false, true);
+  ts.bind_method(enumerator, "MoveNext", {}, ts.boolean, nullptr, CallKind::Virtual);
+  ts.bind_method(enumerator, "get_Current", {}, o, nullptr, CallKind::Virtual);
+  ts.bind_method(enumerator, "Reset", {}, ts.void_, nullptr, CallKind::Virtual);
   TypeInfo* enumerable = ts.bind_type("System.Collections", "IEnumerable", ElemKind::Ref, nullptr);
   enumerable->is_interface = true;
-  ts.bind_method(enumerable, "GetEnumerator", {}, enumerator, nullptr, false, true);
+  ts.bind_method(enumerable, "GetEnumerator", {}, enumerator, nullptr, CallKind::Virtual);
   const char* generic_ns = "System.Collections.Generic";
   ts.bind_generic(ts.bind_type(generic_ns, "IEnumerator`1", ElemKind::Ref, nullptr), 1, instantiate_enumerator);
   ts.bind_generic(ts.bind_type(generic_ns, "IEnumerable`1", ElemKind::Ref, nullptr), 1, instantiate_enumerable);
@@ -1777,7 +1777,7 @@ void bind_collections(TypeSystem& ts) {
   ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
-  ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, false);
+  ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, CallKind::Instance);
   ts.declare_array_interfaces = declare_array_interfaces;
   ts.implement_array_interfaces = implement_array_interfaces;
   for (const auto& t : ts.all_types()) {

@@ -174,13 +174,13 @@ bool prim_hash(Vm&, const MethodInfo& m, Slot* b) {
   switch (m.owner->kind) {
     case ElemKind::I8: case ElemKind::U8: case ElemKind::R8: case ElemKind::I: case ElemKind::U: {
       uint64_t v;
-      std::memcpy(&v, b[0].ptr, 8);
+      std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = static_cast<int32_t>(v ^ (v >> 32));
       break;
     }
     case ElemKind::R4: {
       int32_t v;
-      std::memcpy(&v, b[0].ptr, 4);
+      std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = v;
       break;
     }
@@ -532,10 +532,8 @@ bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slo
   Slot* base = vm.free_slots();
   if (base + slots + 8 > vm.stack_limit()) return vm.raise(RuntimeError::StackOverflow);
   std::memcpy(static_cast<void*>(base), args, slots * sizeof(Slot));
-  Slot* saved = vm.stack_top_;
-  vm.stack_top_ = base + slots;
+  const StackReservation reserved(vm, base + slots);
   const bool ok = vm.invoke(method, base);
-  vm.stack_top_ = saved;
   if (ok && result != nullptr) std::memcpy(static_cast<void*>(result), base, std::max<uint32_t>(1, method->ret_slots) * sizeof(Slot));
   return ok;
 }
@@ -573,29 +571,29 @@ void bind_core(TypeSystem& ts) {
 
   TypeInfo* o = ts.object;
   TypeInfo* str = ts.string;
-  ts.bind_method(o, "ToString", {}, str, object_to_string, false, true);
-  ts.bind_method(o, "Equals", {o}, ts.boolean, object_equals, false, true);
-  ts.bind_method(o, "GetHashCode", {}, ts.int32, object_hash, false, true);
-  ts.bind_method(o, ".ctor", {}, ts.void_, object_ctor, false);
-  ts.bind_method(o, "ReferenceEquals", {o, o}, ts.boolean, object_reference_equals, true);
-  ts.bind_method(o, "GetType", {}, o, object_get_type, false);
-  ts.bind_method(o, "Finalize", {}, ts.void_, object_ctor, false, true);
-  ts.bind_method(ts.value_type, "ToString", {}, str, value_to_string, false, true);
-  ts.bind_method(ts.value_type, "Equals", {o}, ts.boolean, value_equals, false, true);
-  ts.bind_method(ts.value_type, "GetHashCode", {}, ts.int32, value_hash, false, true);
-  ts.bind_method(ts.value_type, ".ctor", {}, ts.void_, object_ctor, false);
-  ts.bind_method(ts.enum_, "ToString", {}, str, value_to_string, false, true);
+  ts.bind_method(o, "ToString", {}, str, object_to_string, CallKind::Virtual);
+  ts.bind_method(o, "Equals", {o}, ts.boolean, object_equals, CallKind::Virtual);
+  ts.bind_method(o, "GetHashCode", {}, ts.int32, object_hash, CallKind::Virtual);
+  ts.bind_method(o, ".ctor", {}, ts.void_, object_ctor, CallKind::Instance);
+  ts.bind_method(o, "ReferenceEquals", {o, o}, ts.boolean, object_reference_equals, CallKind::Static);
+  ts.bind_method(o, "GetType", {}, o, object_get_type, CallKind::Instance);
+  ts.bind_method(o, "Finalize", {}, ts.void_, object_ctor, CallKind::Virtual);
+  ts.bind_method(ts.value_type, "ToString", {}, str, value_to_string, CallKind::Virtual);
+  ts.bind_method(ts.value_type, "Equals", {o}, ts.boolean, value_equals, CallKind::Virtual);
+  ts.bind_method(ts.value_type, "GetHashCode", {}, ts.int32, value_hash, CallKind::Virtual);
+  ts.bind_method(ts.value_type, ".ctor", {}, ts.void_, object_ctor, CallKind::Instance);
+  ts.bind_method(ts.enum_, "ToString", {}, str, value_to_string, CallKind::Virtual);
 
   for (const Prim& p : prims) {
     TypeInfo* t = *p.slot;
-    ts.bind_method(t, "ToString", {}, str, prim_to_string, false, true);
-    ts.bind_method(t, "Equals", {o}, ts.boolean, prim_equals_object, false, true);
-    ts.bind_method(t, "GetHashCode", {}, ts.int32, prim_hash, false, true);
-    ts.bind_method(t, "ToString", {str}, str, prim_to_string_format, false);
-    ts.bind_method(t, "Equals", {t}, ts.boolean, prim_equals, false);
-    ts.bind_method(t, "CompareTo", {t}, ts.int32, prim_compare_to, false);
-    ts.bind_method(t, "Parse", {str}, t, prim_parse, true);
-    ts.bind_method(t, "TryParse", {str, ts.byref_of(t)}, ts.boolean, prim_try_parse, true);
+    ts.bind_method(t, "ToString", {}, str, prim_to_string, CallKind::Virtual);
+    ts.bind_method(t, "Equals", {o}, ts.boolean, prim_equals_object, CallKind::Virtual);
+    ts.bind_method(t, "GetHashCode", {}, ts.int32, prim_hash, CallKind::Virtual);
+    ts.bind_method(t, "ToString", {str}, str, prim_to_string_format, CallKind::Instance);
+    ts.bind_method(t, "Equals", {t}, ts.boolean, prim_equals, CallKind::Instance);
+    ts.bind_method(t, "CompareTo", {t}, ts.int32, prim_compare_to, CallKind::Instance);
+    ts.bind_method(t, "Parse", {str}, t, prim_parse, CallKind::Static);
+    ts.bind_method(t, "TryParse", {str, ts.byref_of(t)}, ts.boolean, prim_try_parse, CallKind::Static);
   }
 
   // Double and Single tests.
@@ -603,21 +601,21 @@ void bind_core(TypeSystem& ts) {
     ts.bind_method(t, "IsNaN", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
       b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isnan(b[0].r4) : std::isnan(b[0].r8);
       return true;
-    }, true);
+    }, CallKind::Static);
     ts.bind_method(t, "IsInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
       b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isinf(b[0].r4) : std::isinf(b[0].r8);
       return true;
-    }, true);
+    }, CallKind::Static);
     ts.bind_method(t, "IsPositiveInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
       const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
       b[0].i4 = std::isinf(v) && v > 0;
       return true;
-    }, true);
+    }, CallKind::Static);
     ts.bind_method(t, "IsNegativeInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
       const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
       b[0].i4 = std::isinf(v) && v < 0;
       return true;
-    }, true);
+    }, CallKind::Static);
   }
 
   // Char tests and case mapping (ASCII and Latin-1 letters; other letters keep their case).
@@ -639,7 +637,7 @@ void bind_core(TypeSystem& ts) {
     MethodInfo* m = ts.bind_method(ch, test.name, {ch}, ts.boolean, [](Vm&, const MethodInfo& mm, Slot* b) {
       b[0].i4 = static_cast<const CharTest*>(mm.native_data)->test(static_cast<char16_t>(b[0].i4));
       return true;
-    }, true);
+    }, CallKind::Static);
     m->native_data = const_cast<CharTest*>(&test);
   }
   ts.bind_method(ch, "ToUpper", {ch}, ch, [](Vm&, const MethodInfo&, Slot* b) {
@@ -647,13 +645,13 @@ void bind_core(TypeSystem& ts) {
     const bool lower = (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
     b[0].i4 = lower ? c - 32 : c;
     return true;
-  }, true);
+  }, CallKind::Static);
   ts.bind_method(ch, "ToLower", {ch}, ch, [](Vm&, const MethodInfo&, Slot* b) {
     const auto c = static_cast<char16_t>(b[0].i4);
     const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
     b[0].i4 = upper ? c + 32 : c;
     return true;
-  }, true);
+  }, CallKind::Static);
 
   // Math: the common overloads.
   TypeInfo* math = ts.bind_type("System", "Math", ElemKind::Ref, o);
@@ -683,89 +681,89 @@ void bind_core(TypeSystem& ts) {
     MethodInfo* m = ts.bind_method(math, u.name, {d}, d, [](Vm&, const MethodInfo& mm, Slot* b) {
       b[0].r8 = static_cast<const Unary*>(mm.native_data)->fn(b[0].r8);
       return true;
-    }, true);
+    }, CallKind::Static);
     m->native_data = const_cast<Unary*>(&u);
   }
-  ts.bind_method(math, "Pow", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::pow(b[0].r8, b[1].r8); return true; }}, true);
-  ts.bind_method(math, "Atan2", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::atan2(b[0].r8, b[1].r8); return true; }}, true);
+  ts.bind_method(math, "Pow", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::pow(b[0].r8, b[1].r8); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Atan2", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::atan2(b[0].r8, b[1].r8); return true; }}, CallKind::Static);
   ts.bind_method(math, "Round", {d, i4}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
     const double scale = std::pow(10.0, b[1].i4);
     b[0].r8 = std::nearbyint(b[0].r8 * scale) / scale;
     return true;
-  }}, true);
+  }}, CallKind::Static);
   ts.bind_method(math, "Abs", {i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (b[0].i4 == std::numeric_limits<int32_t>::min()) return vm.raise(RuntimeError::Overflow, "Negating the minimum value of a twos complement number is invalid.");
     b[0].i4 = b[0].i4 < 0 ? -b[0].i4 : b[0].i4;
     return true;
-  }}, true);
+  }}, CallKind::Static);
   ts.bind_method(math, "Abs", {i8}, i8, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (b[0].i8 == std::numeric_limits<int64_t>::min()) return vm.raise(RuntimeError::Overflow, "Negating the minimum value of a twos complement number is invalid.");
     b[0].i8 = b[0].i8 < 0 ? -b[0].i8 : b[0].i8;
     return true;
-  }}, true);
-  ts.bind_method(math, "Abs", {d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::fabs(b[0].r8); return true; }}, true);
-  ts.bind_method(math, "Abs", {f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::fabs(b[0].r4); return true; }}, true);
-  ts.bind_method(math, "Max", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::max(b[0].i4, b[1].i4); return true; }}, true);
-  ts.bind_method(math, "Min", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::min(b[0].i4, b[1].i4); return true; }}, true);
-  ts.bind_method(math, "Max", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::max(b[0].i8, b[1].i8); return true; }}, true);
-  ts.bind_method(math, "Min", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::min(b[0].i8, b[1].i8); return true; }}, true);
+  }}, CallKind::Static);
+  ts.bind_method(math, "Abs", {d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::fabs(b[0].r8); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Abs", {f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::fabs(b[0].r4); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Max", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::max(b[0].i4, b[1].i4); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Min", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::min(b[0].i4, b[1].i4); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Max", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::max(b[0].i8, b[1].i8); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Min", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::min(b[0].i8, b[1].i8); return true; }}, CallKind::Static);
   ts.bind_method(math, "Max", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
     b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::max(b[0].r8, b[1].r8);
     return true;
-  }}, true);
+  }}, CallKind::Static);
   ts.bind_method(math, "Min", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
     b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::min(b[0].r8, b[1].r8);
     return true;
-  }}, true);
-  ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::max(b[0].r4, b[1].r4); return true; }}, true);
-  ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::min(b[0].r4, b[1].r4); return true; }}, true);
+  }}, CallKind::Static);
+  ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::max(b[0].r4, b[1].r4); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::min(b[0].r4, b[1].r4); return true; }}, CallKind::Static);
   // Clamp(value, min, max) raises when min > max, as the standard library does.
   ts.bind_method(math, "Clamp", {i4, i4, i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (b[1].i4 > b[2].i4) return vm.raise(RuntimeError::Argument, "'" + std::to_string(b[1].i4) + "' cannot be greater than " + std::to_string(b[2].i4) + ".");
     b[0].i4 = std::clamp(b[0].i4, b[1].i4, b[2].i4);
     return true;
-  }}, true);
+  }}, CallKind::Static);
   ts.bind_method(math, "Clamp", {d, d, d}, d, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (b[1].r8 > b[2].r8) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
     b[0].r8 = std::isnan(b[0].r8) ? b[0].r8 : std::clamp(b[0].r8, b[1].r8, b[2].r8);
     return true;
-  }}, true);
+  }}, CallKind::Static);
   ts.bind_method(math, "Clamp", {f, f, f}, f, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (b[1].r4 > b[2].r4) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
     b[0].r4 = std::isnan(b[0].r4) ? b[0].r4 : std::clamp(b[0].r4, b[1].r4, b[2].r4);
     return true;
-  }}, true);
-  ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0); return true; }}, true);
+  }}, CallKind::Static);
+  ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0); return true; }}, CallKind::Static);
   ts.bind_method(math, "Sign", {d}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
     if (std::isnan(b[0].r8)) return vm.raise(RuntimeError::Argument, "Function does not accept floating point Not-a-Number values.");
     b[0].i4 = (b[0].r8 > 0) - (b[0].r8 < 0);
     return true;
-  }}, true);
+  }}, CallKind::Static);
 
   // Convert: the numeric conversions programs use most.
   TypeInfo* convert = ts.bind_type("System", "Convert", ElemKind::Ref, o);
   for (TypeInfo* to : {i4, i8, d, f}) {
     const char* name = to == i4 ? "ToInt32" : to == i8 ? "ToInt64" : to == d ? "ToDouble" : "ToSingle";
     for (TypeInfo* from : {i4, i8, d, f, ts.uint32, ts.boolean, str}) {
-      if (from != to) ts.bind_method(convert, name, {from}, to, convert_number, true);
+      if (from != to) ts.bind_method(convert, name, {from}, to, convert_number, CallKind::Static);
     }
   }
-  for (TypeInfo* from : {i4, i8, d, f, ts.boolean, ts.char_, o}) ts.bind_method(convert, "ToString", {from}, str, convert_to_string, true);
-  for (TypeInfo* from : {i4, d, str}) ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, true);
+  for (TypeInfo* from : {i4, i8, d, f, ts.boolean, ts.char_, o}) ts.bind_method(convert, "ToString", {from}, str, convert_to_string, CallKind::Static);
+  for (TypeInfo* from : {i4, d, str}) ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, CallKind::Static);
 
   // Console: Write and WriteLine of every primitive, string and object, and the format forms.
   TypeInfo* console = ts.bind_type("System", "Console", ElemKind::Ref, o);
   std::vector<TypeInfo*> single_args = {str, o, ts.boolean, ts.char_, i4, ts.uint32, i8, ts.uint64, f, d};
   for (TypeInfo* t : single_args) {
-    ts.bind_method(console, "Write", {t}, ts.void_, console_write, true);
-    ts.bind_method(console, "WriteLine", {t}, ts.void_, console_write_line, true);
+    ts.bind_method(console, "Write", {t}, ts.void_, console_write, CallKind::Static);
+    ts.bind_method(console, "WriteLine", {t}, ts.void_, console_write_line, CallKind::Static);
   }
-  ts.bind_method(console, "WriteLine", {}, ts.void_, console_write_line, true);
+  ts.bind_method(console, "WriteLine", {}, ts.void_, console_write_line, CallKind::Static);
   TypeInfo* objects = ts.array_of(o);
   const std::vector<std::vector<TypeInfo*>> formats = {{str, o}, {str, o, o}, {str, o, o, o}, {str, objects}};
   for (const auto& params : formats) {
-    ts.bind_method(console, "Write", params, ts.void_, console_write_format, true);
-    ts.bind_method(console, "WriteLine", params, ts.void_, console_write_line_format, true);
+    ts.bind_method(console, "Write", params, ts.void_, console_write_format, CallKind::Static);
+    ts.bind_method(console, "WriteLine", params, ts.void_, console_write_line_format, CallKind::Static);
   }
 }
 

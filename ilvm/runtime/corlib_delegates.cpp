@@ -5,16 +5,10 @@
 namespace ilvm {
 namespace {
 
-// A delegate is a target, a method and, when multicast, the list of the
-// single delegates it calls in order.
-constexpr uint32_t kTarget = kObjectHeader;
-constexpr uint32_t kMethod = kObjectHeader + 8;
-constexpr uint32_t kList = kObjectHeader + 16;
-
 // Calls one single delegate with the arguments in args[0 .. slots).
 bool invoke_single(Vm& vm, Object* d, const Slot* args, uint32_t slots, Slot* result) {
-  auto* method = field<MethodInfo*>(d, kMethod);
-  Object* target = field<Object*>(d, kTarget);
+  auto* method = field<MethodInfo*>(d, kDelegateMethod);
+  Object* target = field<Object*>(d, kDelegateTarget);
   Slot* base = vm.free_slots();
   if (base + slots + 2 > vm.stack_limit()) return vm.raise(RuntimeError::StackOverflow);
   uint32_t n = 0;
@@ -24,10 +18,8 @@ bool invoke_single(Vm& vm, Object* d, const Slot* args, uint32_t slots, Slot* re
     n = 1;
   }
   std::memcpy(static_cast<void*>(base + n), args, slots * sizeof(Slot));
-  Slot* saved = vm.stack_top_;
-  vm.stack_top_ = base + n + slots;
+  const StackReservation reserved(vm, base + n + slots);
   const bool ok = vm.invoke(method, base);
-  vm.stack_top_ = saved;
   if (ok && method->ret_slots > 0) std::memcpy(static_cast<void*>(result), base, method->ret_slots * sizeof(Slot));
   return ok;
 }
@@ -38,7 +30,7 @@ bool delegate_invoke(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* d = b[0].ref;
   if (d == nullptr) return vm.raise(RuntimeError::NullReference);
   const uint32_t slots = m.arg_slots - 1;
-  auto* list = field<Array*>(d, kList);
+  auto* list = field<Array*>(d, kDelegateList);
   if (list == nullptr) return invoke_single(vm, d, b + 1, slots, b);
   // b[0] keeps the delegate, and so the list, alive while the calls run.
   std::vector<Slot> result(std::max<uint32_t>(1, m.ret_slots));
@@ -52,7 +44,7 @@ bool delegate_invoke(Vm& vm, const MethodInfo& m, Slot* b) {
 
 void flatten(Object* d, std::vector<Object*>& out) {
   if (d == nullptr) return;
-  auto* list = field<Array*>(d, kList);
+  auto* list = field<Array*>(d, kDelegateList);
   if (list == nullptr) {
     out.push_back(d);
     return;
@@ -62,8 +54,8 @@ void flatten(Object* d, std::vector<Object*>& out) {
 }
 
 bool same_single(Object* a, Object* b) {
-  return a->type == b->type && field<Object*>(a, kTarget) == field<Object*>(b, kTarget) &&
-         field<MethodInfo*>(a, kMethod) == field<MethodInfo*>(b, kMethod);
+  return a->type == b->type && field<Object*>(a, kDelegateTarget) == field<Object*>(b, kDelegateTarget) &&
+         field<MethodInfo*>(a, kDelegateMethod) == field<MethodInfo*>(b, kDelegateMethod);
 }
 
 // A delegate of `type` calling `items` in order (null when empty).
@@ -71,11 +63,11 @@ Object* from_list(Vm& vm, TypeInfo* type, const std::vector<Object*>& items) {
   if (items.empty()) return nullptr;
   if (items.size() == 1) return items[0];
   Object* d = vm.new_object(type);
-  set_field(d, kTarget, field<Object*>(items.back(), kTarget));
-  set_field(d, kMethod, field<MethodInfo*>(items.back(), kMethod));
+  set_field(d, kDelegateTarget, field<Object*>(items.back(), kDelegateTarget));
+  set_field(d, kDelegateMethod, field<MethodInfo*>(items.back(), kDelegateMethod));
   Array* list = vm.new_array(vm.types().array_of(vm.types().object), static_cast<int32_t>(items.size()));
   std::memcpy(list->data(), items.data(), items.size() * sizeof(Object*));
-  set_field(d, kList, list);
+  set_field(d, kDelegateList, list);
   return d;
 }
 
@@ -136,12 +128,12 @@ bool delegate_not_equals(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 bool delegate_hash(Vm&, const MethodInfo&, Slot* b) {
-  const auto p = reinterpret_cast<uintptr_t>(field<MethodInfo*>(b[0].ref, kMethod));
+  const auto p = reinterpret_cast<uintptr_t>(field<MethodInfo*>(b[0].ref, kDelegateMethod));
   b[0].i4 = static_cast<int32_t>(p >> 4);
   return true;
 }
 bool get_target(Vm&, const MethodInfo&, Slot* b) {
-  b[0].ref = field<Object*>(b[0].ref, kTarget);
+  b[0].ref = field<Object*>(b[0].ref, kDelegateTarget);
   return true;
 }
 
@@ -164,8 +156,8 @@ void instantiate_delegate(TypeSystem& ts, TypeInfo* t) {
   } else if (n.starts_with("EventHandler")) {
     params = {ts.object, params[0]};
   }
-  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(t, "Invoke", params, ret, delegate_invoke, false, true);
+  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(t, "Invoke", params, ret, delegate_invoke, CallKind::Virtual);
 }
 
 }  // namespace
@@ -179,30 +171,30 @@ void bind_delegates(TypeSystem& ts) {
   ts.bind_field(d, "_target", o);
   ts.bind_field(d, "_method", ts.intptr);
   ts.bind_field(d, "_invocationList", ts.array_of(o));
-  ts.bind_method(d, "Equals", {o}, ts.boolean, delegate_equals, false, true);
-  ts.bind_method(d, "GetHashCode", {}, ts.int32, delegate_hash, false, true);
-  ts.bind_method(d, "Combine", {d, d}, d, combine, true);
-  ts.bind_method(d, "Remove", {d, d}, d, remove, true);
-  ts.bind_method(d, "op_Equality", {d, d}, ts.boolean, delegate_equals, true);
-  ts.bind_method(d, "op_Inequality", {d, d}, ts.boolean, delegate_not_equals, true);
-  ts.bind_method(d, "get_Target", {}, o, get_target, false);
+  ts.bind_method(d, "Equals", {o}, ts.boolean, delegate_equals, CallKind::Virtual);
+  ts.bind_method(d, "GetHashCode", {}, ts.int32, delegate_hash, CallKind::Virtual);
+  ts.bind_method(d, "Combine", {d, d}, d, combine, CallKind::Static);
+  ts.bind_method(d, "Remove", {d, d}, d, remove, CallKind::Static);
+  ts.bind_method(d, "op_Equality", {d, d}, ts.boolean, delegate_equals, CallKind::Static);
+  ts.bind_method(d, "op_Inequality", {d, d}, ts.boolean, delegate_not_equals, CallKind::Static);
+  ts.bind_method(d, "get_Target", {}, o, get_target, CallKind::Instance);
   TypeInfo* md = ts.bind_type("System", "MulticastDelegate", ElemKind::Ref, d);
   md->is_abstract = true;
   ts.multicast_delegate = md;
-  ts.bind_method(md, "op_Equality", {md, md}, ts.boolean, delegate_equals, true);
-  ts.bind_method(md, "op_Inequality", {md, md}, ts.boolean, delegate_not_equals, true);
+  ts.bind_method(md, "op_Equality", {md, md}, ts.boolean, delegate_equals, CallKind::Static);
+  ts.bind_method(md, "op_Inequality", {md, md}, ts.boolean, delegate_not_equals, CallKind::Static);
 
   TypeInfo* action = ts.bind_type("System", "Action", ElemKind::Ref, md);
   action->is_delegate = true;
-  ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, false, true);
+  ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, CallKind::Virtual);
   TypeInfo* args = ts.bind_type("System", "EventArgs", ElemKind::Ref, o);
-  ts.bind_method(args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
+  ts.bind_method(args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
   ts.bind_field(args, "Empty", args)->is_static = true;
   TypeInfo* handler = ts.bind_type("System", "EventHandler", ElemKind::Ref, md);
   handler->is_delegate = true;
-  ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(handler, "Invoke", {o, args}, ts.void_, delegate_invoke, false, true);
+  ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(handler, "Invoke", {o, args}, ts.void_, delegate_invoke, CallKind::Virtual);
   const struct {
     const char* name;
     uint32_t arity;

@@ -140,7 +140,7 @@ bool enum_get_names(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = vm.new_array(vm.types().array_of(vm.types().string), static_cast<int32_t>(members.size()));
   for (size_t i = 0; i < members.size(); ++i) {
     String* s = vm.new_string_utf8(members[i].second);
-    std::memcpy(a->data() + i * 8, &s, 8);
+    std::memcpy(a->data() + i * sizeof s, &s, sizeof s);
   }
   b[0].ref = &a->header;
   return true;
@@ -281,23 +281,23 @@ void bind_enums(TypeSystem& ts) {
   TypeInfo* str = ts.string;
   TypeInfo* o = ts.object;
   TypeInfo* bl = ts.boolean;
-  ts.bind_method(e, "Parse", {type, str}, o, enum_parse, true);
-  ts.bind_method(e, "Parse", {type, str, bl}, o, enum_parse, true);
+  ts.bind_method(e, "Parse", {type, str}, o, enum_parse, CallKind::Static);
+  ts.bind_method(e, "Parse", {type, str, bl}, o, enum_parse, CallKind::Static);
   TypeInfo* t0 = ts.generic_param(0, true);
   for (const std::vector<TypeInfo*>& params : {std::vector<TypeInfo*>{str, ts.byref_of(t0)}, std::vector<TypeInfo*>{str, bl, ts.byref_of(t0)}}) {
-    MethodInfo* m = ts.bind_method(e, "TryParse", params, bl, enum_try_parse, true);
+    MethodInfo* m = ts.bind_method(e, "TryParse", params, bl, enum_try_parse, CallKind::Static);
     m->generic_arity = 1;
     m->method_args = {t0};
   }
-  ts.bind_method(e, "GetNames", {type}, ts.array_of(str), enum_get_names, true);
-  ts.bind_method(e, "GetValues", {type}, ts.array, enum_get_values, true);
-  ts.bind_method(e, "IsDefined", {type, o}, bl, enum_is_defined, true);
-  ts.bind_method(e, "GetName", {type, o}, str, enum_get_name, true);
-  ts.bind_method(e, "GetUnderlyingType", {type}, type, enum_underlying_type, true);
-  ts.bind_method(e, "HasFlag", {e}, bl, enum_has_flag, false);
-  ts.bind_method(e, "CompareTo", {o}, ts.int32, enum_compare_to, false, true);
-  ts.bind_method(e, "ToString", {str}, str, enum_to_string_format, false);
-  ts.bind_method(e, "GetHashCode", {}, ts.int32, enum_hash, false, true);
+  ts.bind_method(e, "GetNames", {type}, ts.array_of(str), enum_get_names, CallKind::Static);
+  ts.bind_method(e, "GetValues", {type}, ts.array, enum_get_values, CallKind::Static);
+  ts.bind_method(e, "IsDefined", {type, o}, bl, enum_is_defined, CallKind::Static);
+  ts.bind_method(e, "GetName", {type, o}, str, enum_get_name, CallKind::Static);
+  ts.bind_method(e, "GetUnderlyingType", {type}, type, enum_underlying_type, CallKind::Static);
+  ts.bind_method(e, "HasFlag", {e}, bl, enum_has_flag, CallKind::Instance);
+  ts.bind_method(e, "CompareTo", {o}, ts.int32, enum_compare_to, CallKind::Virtual);
+  ts.bind_method(e, "ToString", {str}, str, enum_to_string_format, CallKind::Instance);
+  ts.bind_method(e, "GetHashCode", {}, ts.int32, enum_hash, CallKind::Virtual);
 }
 
 }  // namespace ilvm

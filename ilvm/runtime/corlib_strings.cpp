@@ -313,7 +313,7 @@ bool split(Vm& vm, const MethodInfo& m, Slot* b) {
   b[0].ref = &arr->header;  // keeps the array reachable from the frame
   for (size_t i = 0; i < parts.size(); ++i) {
     String* p = vm.new_string(parts[i]);
-    std::memcpy(arr->data() + i * 8, &p, 8);
+    std::memcpy(arr->data() + i * sizeof p, &p, sizeof p);
   }
   return true;
 }
@@ -621,95 +621,95 @@ void bind_strings(TypeSystem& ts) {
   TypeInfo* chars = ts.array_of(c);
   TypeInfo* strings = ts.array_of(s);
   TypeInfo* objects = ts.array_of(o);
-  ts.bind_method(s, "ToString", {}, s, string_to_string, false, true);
-  ts.bind_method(s, "Equals", {o}, bl, string_equals, false, true);
-  ts.bind_method(s, "GetHashCode", {}, i4, string_hash, false, true);
-  ts.bind_method(s, "Concat", {s, s}, s, concat_strings, true);
-  ts.bind_method(s, "Concat", {s, s, s}, s, concat_strings, true);
-  ts.bind_method(s, "Concat", {s, s, s, s}, s, concat_strings, true);
-  ts.bind_method(s, "Concat", {o}, s, concat_objects, true);
-  ts.bind_method(s, "Concat", {o, o}, s, concat_objects, true);
-  ts.bind_method(s, "Concat", {o, o, o}, s, concat_objects, true);
-  ts.bind_method(s, "Concat", {strings}, s, concat_array, true);
-  ts.bind_method(s, "Concat", {objects}, s, concat_array, true);
-  ts.bind_method(s, "get_Length", {}, i4, get_length, false);
-  ts.bind_method(s, "get_Chars", {i4}, c, get_chars, false);
-  ts.bind_method(s, "Substring", {i4}, s, substring, false);
-  ts.bind_method(s, "Substring", {i4, i4}, s, substring, false);
+  ts.bind_method(s, "ToString", {}, s, string_to_string, CallKind::Virtual);
+  ts.bind_method(s, "Equals", {o}, bl, string_equals, CallKind::Virtual);
+  ts.bind_method(s, "GetHashCode", {}, i4, string_hash, CallKind::Virtual);
+  ts.bind_method(s, "Concat", {s, s}, s, concat_strings, CallKind::Static);
+  ts.bind_method(s, "Concat", {s, s, s}, s, concat_strings, CallKind::Static);
+  ts.bind_method(s, "Concat", {s, s, s, s}, s, concat_strings, CallKind::Static);
+  ts.bind_method(s, "Concat", {o}, s, concat_objects, CallKind::Static);
+  ts.bind_method(s, "Concat", {o, o}, s, concat_objects, CallKind::Static);
+  ts.bind_method(s, "Concat", {o, o, o}, s, concat_objects, CallKind::Static);
+  ts.bind_method(s, "Concat", {strings}, s, concat_array, CallKind::Static);
+  ts.bind_method(s, "Concat", {objects}, s, concat_array, CallKind::Static);
+  ts.bind_method(s, "get_Length", {}, i4, get_length, CallKind::Instance);
+  ts.bind_method(s, "get_Chars", {i4}, c, get_chars, CallKind::Instance);
+  ts.bind_method(s, "Substring", {i4}, s, substring, CallKind::Instance);
+  ts.bind_method(s, "Substring", {i4, i4}, s, substring, CallKind::Instance);
   for (const char* name : {"IndexOf", "LastIndexOf"}) {
-    ts.bind_method(s, name, {c}, i4, index_of, false);
-    ts.bind_method(s, name, {s}, i4, index_of, false);
-    ts.bind_method(s, name, {c, i4}, i4, index_of, false);
-    ts.bind_method(s, name, {s, i4}, i4, index_of, false);
+    ts.bind_method(s, name, {c}, i4, index_of, CallKind::Instance);
+    ts.bind_method(s, name, {s}, i4, index_of, CallKind::Instance);
+    ts.bind_method(s, name, {c, i4}, i4, index_of, CallKind::Instance);
+    ts.bind_method(s, name, {s, i4}, i4, index_of, CallKind::Instance);
   }
-  ts.bind_method(s, "Contains", {s}, bl, contains, false);
-  ts.bind_method(s, "StartsWith", {s}, bl, starts_with, false);
-  ts.bind_method(s, "EndsWith", {s}, bl, ends_with, false);
-  ts.bind_method(s, "Equals", {s}, bl, string_equals, false);
-  ts.bind_method(s, "Equals", {s, s}, bl, string_equals, true);
-  ts.bind_method(s, "op_Equality", {s, s}, bl, string_equals, true);
-  ts.bind_method(s, "op_Inequality", {s, s}, bl, string_not_equals, true);
-  ts.bind_method(s, "IsNullOrEmpty", {s}, bl, is_null_or_empty, true);
-  ts.bind_method(s, "IsNullOrWhiteSpace", {s}, bl, is_null_or_white_space, true);
-  ts.bind_method(s, "Insert", {i4, s}, s, insert, false);
-  ts.bind_method(s, "Remove", {i4}, s, remove, false);
-  ts.bind_method(s, "Remove", {i4, i4}, s, remove, false);
-  ts.bind_method(s, "Compare", {s, s}, i4, compare, true);
+  ts.bind_method(s, "Contains", {s}, bl, contains, CallKind::Instance);
+  ts.bind_method(s, "StartsWith", {s}, bl, starts_with, CallKind::Instance);
+  ts.bind_method(s, "EndsWith", {s}, bl, ends_with, CallKind::Instance);
+  ts.bind_method(s, "Equals", {s}, bl, string_equals, CallKind::Instance);
+  ts.bind_method(s, "Equals", {s, s}, bl, string_equals, CallKind::Static);
+  ts.bind_method(s, "op_Equality", {s, s}, bl, string_equals, CallKind::Static);
+  ts.bind_method(s, "op_Inequality", {s, s}, bl, string_not_equals, CallKind::Static);
+  ts.bind_method(s, "IsNullOrEmpty", {s}, bl, is_null_or_empty, CallKind::Static);
+  ts.bind_method(s, "IsNullOrWhiteSpace", {s}, bl, is_null_or_white_space, CallKind::Static);
+  ts.bind_method(s, "Insert", {i4, s}, s, insert, CallKind::Instance);
+  ts.bind_method(s, "Remove", {i4}, s, remove, CallKind::Instance);
+  ts.bind_method(s, "Remove", {i4, i4}, s, remove, CallKind::Instance);
+  ts.bind_method(s, "Compare", {s, s}, i4, compare, CallKind::Static);
   TypeInfo* comparison = ts.bind_type("System", "StringComparison", ElemKind::I4, ts.enum_);
   comparison->is_enum = true;
   comparison->enum_values = {{0, "CurrentCulture"}, {1, "CurrentCultureIgnoreCase"}, {2, "InvariantCulture"},
                              {3, "InvariantCultureIgnoreCase"}, {4, "Ordinal"}, {5, "OrdinalIgnoreCase"}};
-  ts.bind_method(s, "Compare", {s, s, comparison}, i4, compare_with, true);
-  ts.bind_method(s, "Compare", {s, s, bl}, i4, compare_with, true);
-  ts.bind_method(s, "Equals", {s, s, comparison}, bl, compare_with, true);
+  ts.bind_method(s, "Compare", {s, s, comparison}, i4, compare_with, CallKind::Static);
+  ts.bind_method(s, "Compare", {s, s, bl}, i4, compare_with, CallKind::Static);
+  ts.bind_method(s, "Equals", {s, s, comparison}, bl, compare_with, CallKind::Static);
   for (const char* name : {"Equals", "StartsWith", "EndsWith", "IndexOf"}) {
-    ts.bind_method(s, name, {s, comparison}, std::string_view(name) == "IndexOf" ? i4 : bl, compare_with, false);
+    ts.bind_method(s, name, {s, comparison}, std::string_view(name) == "IndexOf" ? i4 : bl, compare_with, CallKind::Instance);
   }
-  ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, true);
-  ts.bind_method(s, "CompareTo", {s}, i4, compare, false);
-  ts.bind_method(s, "ToUpper", {}, s, to_upper, false);
-  ts.bind_method(s, "ToLower", {}, s, to_lower, false);
-  ts.bind_method(s, "ToUpperInvariant", {}, s, to_upper, false);
-  ts.bind_method(s, "ToLowerInvariant", {}, s, to_lower, false);
+  ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, CallKind::Static);
+  ts.bind_method(s, "CompareTo", {s}, i4, compare, CallKind::Instance);
+  ts.bind_method(s, "ToUpper", {}, s, to_upper, CallKind::Instance);
+  ts.bind_method(s, "ToLower", {}, s, to_lower, CallKind::Instance);
+  ts.bind_method(s, "ToUpperInvariant", {}, s, to_upper, CallKind::Instance);
+  ts.bind_method(s, "ToLowerInvariant", {}, s, to_lower, CallKind::Instance);
   for (const char* name : {"Trim", "TrimStart", "TrimEnd"}) {
-    ts.bind_method(s, name, {chars}, s, trim, false);
-    ts.bind_method(s, name, {c}, s, trim, false);
+    ts.bind_method(s, name, {chars}, s, trim, CallKind::Instance);
+    ts.bind_method(s, name, {c}, s, trim, CallKind::Instance);
   }
-  ts.bind_method(s, "Trim", {}, s, trim, false);
-  ts.bind_method(s, "Replace", {s, s}, s, replace, false);
-  ts.bind_method(s, "Replace", {c, c}, s, replace, false);
-  ts.bind_method(s, "Split", {chars}, strings, split, false);
-  ts.bind_method(s, "Split", {c}, strings, split, false);
+  ts.bind_method(s, "Trim", {}, s, trim, CallKind::Instance);
+  ts.bind_method(s, "Replace", {s, s}, s, replace, CallKind::Instance);
+  ts.bind_method(s, "Replace", {c, c}, s, replace, CallKind::Instance);
+  ts.bind_method(s, "Split", {chars}, strings, split, CallKind::Instance);
+  ts.bind_method(s, "Split", {c}, strings, split, CallKind::Instance);
   if (TypeInfo* options = ts.bind_type("System", "StringSplitOptions", ElemKind::I4, ts.enum_)) {
     options->is_enum = true;
     options->enum_values = {{0, "None"}, {1, "RemoveEmptyEntries"}};
-    ts.bind_method(s, "Split", {chars, options}, strings, split, false);
-    ts.bind_method(s, "Split", {c, options}, strings, split, false);
+    ts.bind_method(s, "Split", {chars, options}, strings, split, CallKind::Instance);
+    ts.bind_method(s, "Split", {c, options}, strings, split, CallKind::Instance);
   }
-  ts.bind_method(s, "Join", {s, strings}, s, join, true);
-  ts.bind_method(s, "Join", {s, objects}, s, join, true);
+  ts.bind_method(s, "Join", {s, strings}, s, join, CallKind::Static);
+  ts.bind_method(s, "Join", {s, objects}, s, join, CallKind::Static);
   TypeInfo* enumerable_def = ts.find_bound("System.Collections.Generic.IEnumerable`1");
-  ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {s})}, s, join_enumerable, true);
+  ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {s})}, s, join_enumerable, CallKind::Static);
   MethodInfo* join_t = ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
-                                      join_enumerable, true);
+                                      join_enumerable, CallKind::Static);
   join_t->generic_arity = 1;
   join_t->method_args = {ts.generic_param(0, true)};
-  ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {s})}, s, concat_enumerable, true);
+  ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {s})}, s, concat_enumerable, CallKind::Static);
   MethodInfo* concat_t = ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
-                                        concat_enumerable, true);
+                                        concat_enumerable, CallKind::Static);
   concat_t->generic_arity = 1;
   concat_t->method_args = {ts.generic_param(0, true)};
-  ts.bind_method(s, "PadLeft", {i4}, s, pad, false);
-  ts.bind_method(s, "PadRight", {i4}, s, pad, false);
-  ts.bind_method(s, "PadLeft", {i4, c}, s, pad, false);
-  ts.bind_method(s, "PadRight", {i4, c}, s, pad, false);
-  ts.bind_method(s, "ToCharArray", {}, chars, to_char_array, false);
-  ts.bind_method(s, ".ctor", {c, i4}, ts.void_, ctor_repeat, false);
-  ts.bind_method(s, ".ctor", {chars}, ts.void_, ctor_chars, false);
-  ts.bind_method(s, "Format", {s, o}, s, format, true);
-  ts.bind_method(s, "Format", {s, o, o}, s, format, true);
-  ts.bind_method(s, "Format", {s, o, o, o}, s, format, true);
-  ts.bind_method(s, "Format", {s, objects}, s, format, true);
+  ts.bind_method(s, "PadLeft", {i4}, s, pad, CallKind::Instance);
+  ts.bind_method(s, "PadRight", {i4}, s, pad, CallKind::Instance);
+  ts.bind_method(s, "PadLeft", {i4, c}, s, pad, CallKind::Instance);
+  ts.bind_method(s, "PadRight", {i4, c}, s, pad, CallKind::Instance);
+  ts.bind_method(s, "ToCharArray", {}, chars, to_char_array, CallKind::Instance);
+  ts.bind_method(s, ".ctor", {c, i4}, ts.void_, ctor_repeat, CallKind::Instance);
+  ts.bind_method(s, ".ctor", {chars}, ts.void_, ctor_chars, CallKind::Instance);
+  ts.bind_method(s, "Format", {s, o}, s, format, CallKind::Static);
+  ts.bind_method(s, "Format", {s, o, o}, s, format, CallKind::Static);
+  ts.bind_method(s, "Format", {s, o, o, o}, s, format, CallKind::Static);
+  ts.bind_method(s, "Format", {s, objects}, s, format, CallKind::Static);
   FieldInfo* empty = ts.bind_field(s, "Empty", s);
   empty->is_static = true;
 
@@ -717,36 +717,36 @@ void bind_strings(TypeSystem& ts) {
   sb->is_sealed = true;
   ts.bind_field(sb, "_buffer", chars);
   ts.bind_field(sb, "_length", i4);
-  ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, false);
-  ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, false);
-  ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, false);
+  ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, CallKind::Instance);
+  ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, CallKind::Instance);
+  ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, CallKind::Instance);
   for (TypeInfo* t : {s, o, c, bl, ts.sbyte, ts.byte, ts.int16, ts.uint16, i4, ts.int64, ts.uint32, ts.uint64, ts.single,
                       ts.double_}) {
-    ts.bind_method(sb, "Append", {t}, sb, sb_append_value, false);
+    ts.bind_method(sb, "Append", {t}, sb, sb_append_value, CallKind::Instance);
   }
-  ts.bind_method(sb, "Append", {s, i4, i4}, sb, sb_append_part, false);
-  ts.bind_method(sb, "Append", {chars}, sb, sb_append_part, false);
-  ts.bind_method(sb, "Append", {chars, i4, i4}, sb, sb_append_part, false);
-  ts.bind_method(sb, "ToString", {i4, i4}, s, sb_to_substring, false);
-  ts.bind_method(sb, "Insert", {i4, c}, sb, sb_insert_char, false);
-  ts.bind_method(sb, "get_Capacity", {}, i4, sb_capacity, false);
-  ts.bind_method(sb, "Append", {c, i4}, sb, sb_append_repeat, false);
-  ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, false);
-  ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, false);
-  ts.bind_method(sb, "AppendFormat", {s, o}, sb, sb_append_format, false);
-  ts.bind_method(sb, "AppendFormat", {s, o, o}, sb, sb_append_format, false);
-  ts.bind_method(sb, "AppendFormat", {s, o, o, o}, sb, sb_append_format, false);
-  ts.bind_method(sb, "AppendFormat", {s, objects}, sb, sb_append_format, false);
-  ts.bind_method(sb, "ToString", {}, s, sb_to_string, false, true);
-  ts.bind_method(sb, "get_Length", {}, i4, sb_length, false);
-  ts.bind_method(sb, "set_Length", {i4}, ts.void_, sb_set_length, false);
-  ts.bind_method(sb, "Clear", {}, sb, sb_clear, false);
-  ts.bind_method(sb, "get_Chars", {i4}, c, sb_get_chars, false);
-  ts.bind_method(sb, "set_Chars", {i4, c}, ts.void_, sb_set_chars, false);
-  ts.bind_method(sb, "Insert", {i4, s}, sb, sb_insert, false);
-  ts.bind_method(sb, "Replace", {s, s}, sb, sb_replace, false);
-  ts.bind_method(sb, "Replace", {c, c}, sb, sb_replace, false);
-  ts.bind_method(sb, "Remove", {i4, i4}, sb, sb_remove, false);
+  ts.bind_method(sb, "Append", {s, i4, i4}, sb, sb_append_part, CallKind::Instance);
+  ts.bind_method(sb, "Append", {chars}, sb, sb_append_part, CallKind::Instance);
+  ts.bind_method(sb, "Append", {chars, i4, i4}, sb, sb_append_part, CallKind::Instance);
+  ts.bind_method(sb, "ToString", {i4, i4}, s, sb_to_substring, CallKind::Instance);
+  ts.bind_method(sb, "Insert", {i4, c}, sb, sb_insert_char, CallKind::Instance);
+  ts.bind_method(sb, "get_Capacity", {}, i4, sb_capacity, CallKind::Instance);
+  ts.bind_method(sb, "Append", {c, i4}, sb, sb_append_repeat, CallKind::Instance);
+  ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, CallKind::Instance);
+  ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, CallKind::Instance);
+  ts.bind_method(sb, "AppendFormat", {s, o}, sb, sb_append_format, CallKind::Instance);
+  ts.bind_method(sb, "AppendFormat", {s, o, o}, sb, sb_append_format, CallKind::Instance);
+  ts.bind_method(sb, "AppendFormat", {s, o, o, o}, sb, sb_append_format, CallKind::Instance);
+  ts.bind_method(sb, "AppendFormat", {s, objects}, sb, sb_append_format, CallKind::Instance);
+  ts.bind_method(sb, "ToString", {}, s, sb_to_string, CallKind::Virtual);
+  ts.bind_method(sb, "get_Length", {}, i4, sb_length, CallKind::Instance);
+  ts.bind_method(sb, "set_Length", {i4}, ts.void_, sb_set_length, CallKind::Instance);
+  ts.bind_method(sb, "Clear", {}, sb, sb_clear, CallKind::Instance);
+  ts.bind_method(sb, "get_Chars", {i4}, c, sb_get_chars, CallKind::Instance);
+  ts.bind_method(sb, "set_Chars", {i4, c}, ts.void_, sb_set_chars, CallKind::Instance);
+  ts.bind_method(sb, "Insert", {i4, s}, sb, sb_insert, CallKind::Instance);
+  ts.bind_method(sb, "Replace", {s, s}, sb, sb_replace, CallKind::Instance);
+  ts.bind_method(sb, "Replace", {c, c}, sb, sb_replace, CallKind::Instance);
+  ts.bind_method(sb, "Remove", {i4, i4}, sb, sb_remove, CallKind::Instance);
 }
 
 }  // namespace ilvm

@@ -167,12 +167,12 @@ void instantiate_nullable(TypeSystem& ts, TypeInfo* t) {
   t->is_nullable = true;
   ts.bind_field(t, "hasValue", ts.boolean);
   ts.bind_field(t, "value", a);
-  ts.bind_method(t, ".ctor", {a}, ts.void_, nullable_ctor, false);
-  ts.bind_method(t, "get_HasValue", {}, ts.boolean, nullable_has_value, false);
-  ts.bind_method(t, "get_Value", {}, a, nullable_value, false);
-  ts.bind_method(t, "GetValueOrDefault", {}, a, nullable_value, false);
-  ts.bind_method(t, "GetValueOrDefault", {a}, a, nullable_value, false);
-  ts.bind_method(t, "ToString", {}, ts.string, nullable_to_string, false, true);
+  ts.bind_method(t, ".ctor", {a}, ts.void_, nullable_ctor, CallKind::Instance);
+  ts.bind_method(t, "get_HasValue", {}, ts.boolean, nullable_has_value, CallKind::Instance);
+  ts.bind_method(t, "get_Value", {}, a, nullable_value, CallKind::Instance);
+  ts.bind_method(t, "GetValueOrDefault", {}, a, nullable_value, CallKind::Instance);
+  ts.bind_method(t, "GetValueOrDefault", {a}, a, nullable_value, CallKind::Instance);
+  ts.bind_method(t, "ToString", {}, ts.string, nullable_to_string, CallKind::Virtual);
 }
 
 bool array_sort(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -199,7 +199,7 @@ bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
     bool same;
     if (t->kind == ElemKind::Ref) {
       Object* x;
-      std::memcpy(&x, e, 8);
+      std::memcpy(&x, e, sizeof x);
       if (!equals(vm, x, b[1].ref, same)) return false;
     } else {
       same = std::memcmp(e, &b[1], es) == 0;
@@ -319,14 +319,14 @@ bool md_address(Vm& vm, const MethodInfo& m, Slot* b) {
 }
 void bind_md_array(TypeSystem& ts, TypeInfo* t) {
   std::vector<TypeInfo*> indexes(t->rank, ts.int32);
-  ts.bind_method(t, ".ctor", indexes, ts.void_, md_ctor, false);
+  ts.bind_method(t, ".ctor", indexes, ts.void_, md_ctor, CallKind::Instance);
   std::vector<TypeInfo*> with_bounds(2 * t->rank, ts.int32);
-  ts.bind_method(t, ".ctor", with_bounds, ts.void_, md_ctor, false);
-  ts.bind_method(t, "Get", indexes, t->element, md_get, false);
-  ts.bind_method(t, "Address", indexes, ts.byref_of(t->element), md_address, false);
+  ts.bind_method(t, ".ctor", with_bounds, ts.void_, md_ctor, CallKind::Instance);
+  ts.bind_method(t, "Get", indexes, t->element, md_get, CallKind::Instance);
+  ts.bind_method(t, "Address", indexes, ts.byref_of(t->element), md_address, CallKind::Instance);
   std::vector<TypeInfo*> set = indexes;
   set.push_back(t->element);
-  ts.bind_method(t, "Set", set, ts.void_, md_set, false);
+  ts.bind_method(t, "Set", set, ts.void_, md_set, CallKind::Instance);
 }
 // GetLength, GetUpperBound, GetLowerBound and Rank of any array.
 bool array_dimension(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -472,7 +472,7 @@ bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
 
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
                            NativeFn fn) {
-  MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, true);
+  MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, CallKind::Static);
   m->generic_arity = 1;
   m->method_args = {ts.generic_param(0, true)};
   return m;
@@ -492,17 +492,17 @@ void bind_runtime_support(TypeSystem& ts) {
   TypeInfo* a = ts.array;
   TypeInfo* i4 = ts.int32;
   TypeInfo* t0 = ts.generic_param(0, true);
-  ts.bind_method(a, "get_Length", {}, i4, array_length, false);
+  ts.bind_method(a, "get_Length", {}, i4, array_length, CallKind::Instance);
   generic_method(ts, a, "Empty", {}, ts.array_of(t0), array_empty);
   generic_method(ts, a, "Resize", {ts.byref_of(ts.array_of(t0)), i4}, ts.void_, array_resize);
-  ts.bind_method(a, "Copy", {a, a, i4}, ts.void_, array_copy, true);
-  ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, true);
-  ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, true);
-  ts.bind_method(a, "Clone", {}, ts.object, array_clone, false);
+  ts.bind_method(a, "Copy", {a, a, i4}, ts.void_, array_copy, CallKind::Static);
+  ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, CallKind::Static);
+  ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, CallKind::Static);
+  ts.bind_method(a, "Clone", {}, ts.object, array_clone, CallKind::Instance);
   ts.bind_md_array = bind_md_array;
-  ts.bind_method(a, "get_Rank", {}, i4, array_dimension, false);
+  ts.bind_method(a, "get_Rank", {}, i4, array_dimension, CallKind::Instance);
   for (const char* name : {"GetLength", "GetUpperBound", "GetLowerBound"}) {
-    ts.bind_method(a, name, {i4}, i4, array_dimension, false);
+    ts.bind_method(a, name, {i4}, i4, array_dimension, CallKind::Instance);
   }
   generic_method(ts, a, "Sort", {ts.array_of(t0)}, ts.void_, array_sort);
   generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_, array_sort);
@@ -512,7 +512,7 @@ void bind_runtime_support(TypeSystem& ts) {
   generic_method(ts, a, "BinarySearch", {ts.array_of(t0), t0}, i4, array_binary_search);
   generic_method(ts, a, "BinarySearch", {ts.array_of(t0), t0, ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
                  i4, array_binary_search);
-  ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, true);
+  ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, CallKind::Static);
   TypeInfo* activator = ts.bind_type("System", "Activator", ElemKind::Ref, ts.object);
   generic_method(ts, activator, "CreateInstance", {}, t0, create_instance);
   ts.bind_generic(ts.bind_type("System", "Nullable`1", ElemKind::ValueType, ts.value_type), 1, instantiate_nullable);
@@ -520,30 +520,30 @@ void bind_runtime_support(TypeSystem& ts) {
   TypeInfo* field_handle = ts.bind_type("System", "RuntimeFieldHandle", ElemKind::ValueType, ts.value_type, 8);
   ts.bind_field(field_handle, "m_ptr", ts.intptr);
   TypeInfo* helpers = ts.bind_type("System.Runtime.CompilerServices", "RuntimeHelpers", ElemKind::Ref, ts.object);
-  ts.bind_method(helpers, "InitializeArray", {a, field_handle}, ts.void_, initialize_array, true);
+  ts.bind_method(helpers, "InitializeArray", {a, field_handle}, ts.void_, initialize_array, CallKind::Static);
 
   TypeInfo* interlocked = ts.bind_type("System.Threading", "Interlocked", ElemKind::Ref, ts.object);
   generic_method(ts, interlocked, "CompareExchange", {ts.byref_of(t0), t0, t0}, t0, compare_exchange_ref);
   generic_method(ts, interlocked, "Exchange", {ts.byref_of(t0), t0}, t0, exchange_ref);
-  ts.bind_method(interlocked, "CompareExchange", {ts.byref_of(i4), i4, i4}, i4, compare_exchange_i4, true);
-  ts.bind_method(interlocked, "Increment", {ts.byref_of(i4)}, i4, add_i4, true);
-  ts.bind_method(interlocked, "Decrement", {ts.byref_of(i4)}, i4, add_i4, true);
-  ts.bind_method(interlocked, "Add", {ts.byref_of(i4), i4}, i4, add_i4, true);
+  ts.bind_method(interlocked, "CompareExchange", {ts.byref_of(i4), i4, i4}, i4, compare_exchange_i4, CallKind::Static);
+  ts.bind_method(interlocked, "Increment", {ts.byref_of(i4)}, i4, add_i4, CallKind::Static);
+  ts.bind_method(interlocked, "Decrement", {ts.byref_of(i4)}, i4, add_i4, CallKind::Static);
+  ts.bind_method(interlocked, "Add", {ts.byref_of(i4), i4}, i4, add_i4, CallKind::Static);
 
   TypeInfo* type_handle = ts.bind_type("System", "RuntimeTypeHandle", ElemKind::ValueType, ts.value_type, 8);
   ts.bind_field(type_handle, "m_type", ts.intptr);
   TypeInfo* member = ts.bind_type("System.Reflection", "MemberInfo", ElemKind::Ref, ts.object);
   member->is_abstract = true;
-  ts.bind_method(member, "get_Name", {}, ts.string, type_name, false, true);
+  ts.bind_method(member, "get_Name", {}, ts.string, type_name, CallKind::Virtual);
   TypeInfo* type = ts.bind_type("System", "Type", ElemKind::Ref, member);
   ts.bind_field(type, "_type", ts.intptr);
-  ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, true);
-  ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, false);
-  ts.bind_method(type, "get_Namespace", {}, ts.string, type_namespace, false);
-  ts.bind_method(type, "ToString", {}, ts.string, type_full_name, false, true);
-  ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, false);
-  ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, true);
-  ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, true);
+  ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, CallKind::Static);
+  ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, CallKind::Instance);
+  ts.bind_method(type, "get_Namespace", {}, ts.string, type_namespace, CallKind::Instance);
+  ts.bind_method(type, "ToString", {}, ts.string, type_full_name, CallKind::Virtual);
+  ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, CallKind::Instance);
+  ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, CallKind::Static);
+  ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, CallKind::Static);
   // Object.GetType is bound before Type exists: it returns a Type.
   for (MethodInfo* m : ts.object->methods) {
     if (m->name == "GetType") m->ret = type;
@@ -553,16 +553,16 @@ void bind_runtime_support(TypeSystem& ts) {
   ts.bind_field(random, "_seedArray", ts.array_of(i4));
   ts.bind_field(random, "_inext", i4);
   ts.bind_field(random, "_inextp", i4);
-  ts.bind_method(random, ".ctor", {}, ts.void_, random_ctor, false);
-  ts.bind_method(random, ".ctor", {i4}, ts.void_, random_ctor, false);
-  ts.bind_method(random, "Next", {}, i4, random_next, false, true);
-  ts.bind_method(random, "Next", {i4}, i4, random_next, false, true);
-  ts.bind_method(random, "Next", {i4, i4}, i4, random_next, false, true);
-  ts.bind_method(random, "NextDouble", {}, ts.double_, random_next, false, true);
+  ts.bind_method(random, ".ctor", {}, ts.void_, random_ctor, CallKind::Instance);
+  ts.bind_method(random, ".ctor", {i4}, ts.void_, random_ctor, CallKind::Instance);
+  ts.bind_method(random, "Next", {}, i4, random_next, CallKind::Virtual);
+  ts.bind_method(random, "Next", {i4}, i4, random_next, CallKind::Virtual);
+  ts.bind_method(random, "Next", {i4, i4}, i4, random_next, CallKind::Virtual);
+  ts.bind_method(random, "NextDouble", {}, ts.double_, random_next, CallKind::Virtual);
 
   TypeInfo* gc = ts.bind_type("System", "GC", ElemKind::Ref, ts.object);
-  ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, true);
-  ts.bind_method(gc, "GetTotalMemory", {ts.boolean}, ts.int64, gc_total_memory, true);
+  ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, CallKind::Static);
+  ts.bind_method(gc, "GetTotalMemory", {ts.boolean}, ts.int64, gc_total_memory, CallKind::Static);
 }
 
 }  // namespace ilvm

@@ -138,10 +138,11 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
               "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p), {}};
     }
   }
-  Slot* saved = vm_->stack_top_;
-  vm_->stack_top_ = base + method->arg_slots;
-  const bool ok = vm_->invoke(method, base);
-  vm_->stack_top_ = saved;
+  bool ok;
+  {
+    const StackReservation reserved(*vm_, base + method->arg_slots);
+    ok = vm_->invoke(method, base);
+  }
   for (uint32_t h : holds) vm_->release(h);
   if (!ok) return exception_result();
   CallResult r;
@@ -166,13 +167,14 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
     base[0].ref = &a->header;
     for (size_t i = 0; i < args.size(); ++i) {
       String* s = vm_->new_string(text::widen(args[i]));
-      std::memcpy(a->data() + i * 8, &s, 8);
+      std::memcpy(a->data() + i * sizeof s, &s, sizeof s);
     }
   }
-  Slot* saved = vm_->stack_top_;
-  vm_->stack_top_ = base + main->arg_slots;
-  const bool ok = vm_->invoke(main, base);
-  vm_->stack_top_ = saved;
+  bool ok;
+  {
+    const StackReservation reserved(*vm_, base + main->arg_slots);
+    ok = vm_->invoke(main, base);
+  }
   if (!ok) return exception_result();
   if (main->ret == ts.int32) exit_code = base[0].i4;
   return {};

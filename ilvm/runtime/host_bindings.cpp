@@ -230,7 +230,7 @@ bool Domain::register_host_type(std::string_view full_name, std::string_view bas
   auto [ns, name] = split_name(full_name);
   TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, base);
   if (host_tag_field(base) == nullptr) ts.bind_field(t, "_hostTag", ts.uint64);
-  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, false);
+  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
   return true;
 }
 
@@ -319,8 +319,8 @@ bool Domain::register_host_delegate(std::string_view full_name, const std::vecto
   TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, ts.multicast_delegate);
   t->is_delegate = true;
   t->is_sealed = true;
-  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, false);
-  ts.bind_method(t, "Invoke", ptypes, ret, ts.delegate_invoke, false, true);
+  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
+  ts.bind_method(t, "Invoke", ptypes, ret, ts.delegate_invoke, CallKind::Virtual);
   ts.finish_layout(t);
   return true;
 }
@@ -337,7 +337,8 @@ bool Domain::register_host_method(std::string_view type_full_name, std::string_v
   auto entry = std::make_unique<HostEntry>();
   entry->domain = this;
   entry->body = std::move(body);
-  MethodInfo* m = ts.bind_method(t, name, ptypes, ret, host_trampoline, is_static, is_virtual);
+  MethodInfo* m = ts.bind_method(t, name, ptypes, ret, host_trampoline,
+                                 is_static ? CallKind::Static : is_virtual ? CallKind::Virtual : CallKind::Instance);
   m->native_data = entry.get();
   // Generic host methods: as many type parameters as the signature names.
   uint32_t arity = 0;

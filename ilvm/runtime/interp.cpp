@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "ilvm/runtime/code.h"
 #include "ilvm/runtime/type_system.h"
@@ -41,15 +42,31 @@ I float_to_int(F f) {
   return static_cast<I>(f);
 }
 
+// A miss moves the new type to the front and drops the least recent one.
 MethodInfo* resolve_site(Vm& vm, CallSite& site, TypeInfo* receiver) {
-  if (site.cached_type == receiver) return site.cached_target;
+  for (size_t i = 0; i < CallSite::kWays; ++i) {
+    if (site.cached_types[i] == receiver) return site.cached_targets[i];
+  }
   MethodInfo* target = vm.types().resolve_interface(receiver, site.method);
   if (target != nullptr) {
-    site.cached_type = receiver;
-    site.cached_target = target;
+    for (size_t i = CallSite::kWays - 1; i > 0; --i) {
+      site.cached_types[i] = site.cached_types[i - 1];
+      site.cached_targets[i] = site.cached_targets[i - 1];
+    }
+    site.cached_types[0] = receiver;
+    site.cached_targets[0] = target;
   }
   return target;
 }
+
+// A method's slots on entry: locals zeroed, constants in place.
+inline void start_frame(const Code& code, Slot* base) {
+  for (uint32_t i = code.locals_begin; i < code.locals_end; ++i) base[i].u8 = 0;
+  for (size_t i = 0; i < code.constants.size(); ++i) base[code.locals_end + i] = code.constants[i];
+}
+
+constexpr size_t kFrameSlots = sizeof(Frame) / sizeof(Slot);
+static_assert(sizeof(Frame) % sizeof(Slot) == 0 && alignof(Frame) <= alignof(Slot));
 
 }  // namespace
 
@@ -57,24 +74,27 @@ MethodInfo* resolve_site(Vm& vm, CallSite& site, TypeInfo* receiver) {
 #define ILVM_RUN_CODE_NAME run_code
 #endif
 
+// Calls between translated methods stay in one activation of the loop: the
+// callee's Frame goes on the slot stack's far end, growing down towards the
+// slots, and its return picks the caller's state back up from its parent. The C++ stack grows only
+// where a bound member calls back into the interpreter.
 bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
-  Code& code = *method->code;
-  const Instr* const begin = code.instrs.data();
-  const Instr* ip = begin;
-  Frame frame{method, begin, vm.frame_};
-  Slot* const saved_top = vm.stack_top_;
-  Slot* const top = base + code.frame_slots;
   // Both stacks are bounded: the slot stack and the thread's own.
   if (vm.depth_ == 0) vm.native_stack_floor_ = native_stack_floor();
   char probe = 0;
+  const Code* code = method->code.get();
+  Slot* const top = base + code->frame_slots;
   if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth || reinterpret_cast<uintptr_t>(&probe) < vm.native_stack_floor_) {
     return vm.raise(RuntimeError::StackOverflow);
   }
-  vm.frame_ = &frame;
+  const Instr* begin = code->instrs.data();
+  const Instr* ip = begin;
+  Frame entry{method, begin, vm.frame_, base, vm.stack_top_};
+  Frame* frame = &entry;
+  vm.frame_ = frame;
   vm.stack_top_ = top;
   ++vm.depth_;
-  for (uint32_t i = code.locals_begin; i < code.locals_end; ++i) base[i].u8 = 0;
-  for (size_t i = 0; i < code.constants.size(); ++i) base[code.locals_end + i] = code.constants[i];
+  start_frame(*code, base);
   bool ok = true;
   Object* exc = nullptr;
   uint32_t pc = 0;
@@ -84,7 +104,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
 #define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
 #define RAISE(kind)            \
   do {                         \
-    frame.ip = ip;             \
+    frame->ip = ip;             \
     vm.raise(RuntimeError::kind); \
     goto exception;            \
   } while (0)
@@ -99,8 +119,31 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
       if (!t_->native(vm, *t_, (args))) goto exception;                        \
     } else {                                                                   \
       if (!t_->code && !ensure_code(vm, t_)) goto exception;                   \
-      if (!ILVM_RUN_CODE_NAME(vm, t_, (args))) goto exception;                 \
+      ENTER(t_, (args));                                                       \
     }                                                                          \
+  } while (0)
+// Enters translated code: its frame taken from the slot stack's far end (the
+// callee's own callees write past its slots, so the frame cannot sit there),
+// then its first instruction.
+#define ENTER(callee, args)                                                    \
+  do {                                                                         \
+    MethodInfo* const m_ = (callee);                                           \
+    Slot* const b_ = (args);                                                   \
+    const Code* const c_ = m_->code.get();                                     \
+    Slot* const e_ = b_ + c_->frame_slots;                                     \
+    if (e_ + kFrameSlots > vm.stack_end_) {                                    \
+      vm.raise(RuntimeError::StackOverflow);                                   \
+      goto exception;                                                          \
+    }                                                                          \
+    vm.stack_end_ -= kFrameSlots;                                              \
+    frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
+    vm.frame_ = frame;                                                         \
+    vm.stack_top_ = e_;                                                        \
+    code = c_;                                                                 \
+    begin = ip = c_->instrs.data();                                            \
+    base = b_;                                                                 \
+    start_frame(*code, base);                                                  \
+    DISPATCH();                                                                \
   } while (0)
 #define JUMP(target)        \
   do {                      \
@@ -303,7 +346,7 @@ dispatch:
 
   // ECMA-335 III.3.66 switch: out-of-range values fall through.
   CASE(switch_i4) {
-    if (S(a).u4 < static_cast<uint32_t>(ip->b)) JUMP(code.switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
+    if (S(a).u4 < static_cast<uint32_t>(ip->b)) JUMP(code->switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
     NEXT;
   }
 
@@ -313,21 +356,42 @@ dispatch:
   }
   CASE(call) {
     MethodInfo* callee = ip->x.m;
-    frame.ip = ip;
+    frame->ip = ip;
     if (!callee->code && !ensure_code(vm, callee)) goto exception;
-    if (!ILVM_RUN_CODE_NAME(vm, callee, &S(a))) goto exception;
-    NEXT;
+    ENTER(callee, &S(a));
   }
   CASE(call_native) {
-    frame.ip = ip;
+    frame->ip = ip;
     vm.safe_point();
     if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
+    NEXT;
+  }
+  // A single delegate runs its method without a native hop: the target takes
+  // the delegate's slot or, for a static method, the arguments move down.
+  CASE(invoke_delegate) {
+    CHECK_NULL(a);
+    frame->ip = ip;
+    vm.safe_point();
+    const auto* d = reinterpret_cast<const uint8_t*>(S(a).ref);
+    if (load<Array*>(d + kDelegateList) != nullptr) {
+      if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
+      NEXT;
+    }
+    MethodInfo* target = load<MethodInfo*>(d + kDelegateMethod);
+    Object* self = load<Object*>(d + kDelegateTarget);
+    if (!target->is_static || self != nullptr) {
+      S(a).ref = self;
+      if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
+    } else {
+      std::memmove(static_cast<void*>(&S(a)), &S(a) + 1, (ip->x.m->arg_slots - 1) * sizeof(Slot));
+    }
+    INVOKE(target, &S(a));
     NEXT;
   }
   // ECMA-335 III.4.2 callvirt: null receivers raise before the call.
   CASE(callvirt) {
     CHECK_NULL(a);
-    frame.ip = ip;
+    frame->ip = ip;
     MethodInfo* target = S(a).ref->type->vtable[static_cast<size_t>(ip->x.m->vtable_slot)];
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
     INVOKE(target, &S(a));
@@ -336,10 +400,10 @@ dispatch:
   // Interface methods and generic virtual methods: resolved per receiver type.
   CASE(callintf) {
     CHECK_NULL(a);
-    frame.ip = ip;
+    frame->ip = ip;
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
     if (target == nullptr) {
-      frame.ip = ip;
+      frame->ip = ip;
       vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
                                                 TypeSystem::display_name(S(a).ref->type));
       goto exception;
@@ -350,34 +414,44 @@ dispatch:
   }
   CASE(newobj) {
     MethodInfo* ctor = ip->x.m;
-    frame.ip = ip;
+    frame->ip = ip;
     vm.safe_point();
     std::memmove(static_cast<void*>(&S(a) + 1), &S(a), static_cast<size_t>(ip->b) * sizeof(Slot));
     Object* obj = vm.new_object(ctor->owner);
     S(a).ref = obj;
+    // A constructor that leaves its `this` alone returns with the new object
+    // still in S(a), so it runs like any call.
+    if (ctor->native == nullptr) {
+      if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      if (!ctor->code->writes_this) ENTER(ctor, &S(a));
+    }
     if (!vm.invoke(ctor, &S(a))) goto exception;
     S(a).ref = obj;
     NEXT;
   }
   CASE(newobj_vt) {
     MethodInfo* ctor = ip->x.m;
-    frame.ip = ip;
+    frame->ip = ip;
     Slot* value = &S(a);
     const uint16_t n = ip->n;
     std::memmove(static_cast<void*>(value + n + 1), value, static_cast<size_t>(ip->b) * sizeof(Slot));
     std::memset(static_cast<void*>(value), 0, n * sizeof(Slot));
     value[n].ptr = value;
+    if (ctor->native == nullptr) {
+      if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      ENTER(ctor, value + n);
+    }
     if (!vm.invoke(ctor, value + n)) goto exception;
     NEXT;
   }
   CASE(newdelegate) {
-    frame.ip = ip;
+    frame->ip = ip;
     vm.safe_point();
     if (!vm.types().make_delegate(ip->x.t, &S(a))) goto exception;
     NEXT;
   }
   CASE(init_type) {
-    frame.ip = ip;
+    frame->ip = ip;
     if (!vm.ensure_init(ip->x.t)) goto exception;
     // Initialised for good: later passes skip the check.
     const_cast<Instr*>(ip)->op = Op::nop;
@@ -438,7 +512,7 @@ dispatch:
 
   // ECMA-335 III.4.20 newarr: a negative length raises overflow.
   CASE(newarr) {
-    frame.ip = ip;
+    frame->ip = ip;
     if (S(b).i4 < 0) RAISE(Overflow);
     vm.safe_point();
     S(a).ref = &vm.new_array(ip->x.t, S(b).i4)->header;
@@ -491,7 +565,7 @@ dispatch:
 
   // ECMA-335 III.4.1 box: reference types pass unchanged.
   CASE(box) {
-    frame.ip = ip;
+    frame->ip = ip;
     vm.safe_point();
     TypeInfo* t = ip->x.t;
     Object* obj = vm.new_object(t);
@@ -501,7 +575,7 @@ dispatch:
   }
   // ECMA-335 III.4.1: a Nullable boxes as its value, or as null without one.
   CASE(box_nullable) {
-    frame.ip = ip;
+    frame->ip = ip;
     const TypeInfo* t = ip->x.t;
     const auto* data = reinterpret_cast<const uint8_t*>(&S(b));
     if (data[t->fields[0]->offset] == 0) {
@@ -570,13 +644,13 @@ dispatch:
 
   // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
   CASE(throw_) {
-    frame.ip = ip;
+    frame->ip = ip;
     if (S(a).ref == nullptr) RAISE(NullReference);
     vm.raise(S(a).ref);
     goto exception;
   }
   CASE(rethrow) {
-    frame.ip = ip;
+    frame->ip = ip;
     vm.raise_again(S(a).ref);
     goto exception;
   }
@@ -590,7 +664,7 @@ dispatch:
     // Unwinding: go on with the clauses after this one.
     clause = static_cast<size_t>(-S(a).i8);
     exc = base[ip->a + 1].ref;
-    pc = code.clauses[clause - 1].try_begin;
+    pc = code->clauses[clause - 1].try_begin;
     vm.raise_again(exc);
     goto search;
   }
@@ -599,10 +673,10 @@ dispatch:
   // filter sees the state before inner finally blocks ran.
   CASE(endfilter) {
     const auto k = static_cast<size_t>(base[ip->b + 1].i8);
-    if (S(a).i4 != 0) JUMP(code.clauses[k].handler_begin);
+    if (S(a).i4 != 0) JUMP(code->clauses[k].handler_begin);
     exc = base[ip->b].ref;
     clause = k + 1;
-    pc = code.clauses[k].try_begin;
+    pc = code->clauses[k].try_begin;
     vm.raise_again(exc);
     goto search;
   }
@@ -617,11 +691,11 @@ exception:
   // ECMA-335 I.12.4.2.5: the first clause, innermost first, whose protected
   // range holds the faulting instruction and that accepts the exception.
   exc = vm.pending();
-  pc = static_cast<uint32_t>(frame.ip - begin);
+  pc = static_cast<uint32_t>(frame->ip - begin);
   clause = 0;
 search:
-  for (; clause < code.clauses.size(); ++clause) {
-    const EhClause& c = code.clauses[clause];
+  for (; clause < code->clauses.size(); ++clause) {
+    const EhClause& c = code->clauses[clause];
     if (pc < c.try_begin || pc >= c.try_end) continue;
     if (c.kind == EhClause::Kind::Catch) {
       if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
@@ -641,9 +715,23 @@ search:
   ok = false;
 
 done:
+  vm.frame_ = frame->parent;
+  vm.stack_top_ = frame->saved_top;
+  if (frame != &entry) {
+    // Back in the caller, at its call instruction; a raise goes on unwinding there.
+    vm.stack_end_ += kFrameSlots;
+    frame = frame->parent;
+    code = frame->method->code.get();
+    begin = code->instrs.data();
+    base = frame->base;
+    ip = frame->ip;
+    if (!ok) {
+      ok = true;
+      goto exception;
+    }
+    NEXT;
+  }
   --vm.depth_;
-  vm.frame_ = frame.parent;
-  vm.stack_top_ = saved_top;
   return ok;
 #undef S
 #undef PTR
@@ -651,6 +739,7 @@ done:
 #undef CHECK_NULL
 #undef JUMP
 #undef INVOKE
+#undef ENTER
 #undef DISPATCH
 #undef CASE
 #undef NEXT

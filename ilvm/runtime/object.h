@@ -4,6 +4,7 @@
 //   Object   header of every heap object (type, collector bits, size)
 //   Array    single-dimension zero-based array: header, length, elements
 //   String   immutable UTF-16 text: header, length, code units
+//   kDelegate*  the fields of a delegate object
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,12 @@ struct Array {
   [[nodiscard]] uint8_t* data() { return reinterpret_cast<uint8_t*>(this) + sizeof(Array); }
 };
 static_assert(sizeof(Array) == 24);
+
+// Delegates: a target, a method and, when multicast, the list of the single
+// delegates called in order (null for a single delegate).
+inline constexpr uint32_t kDelegateTarget = kObjectHeader;
+inline constexpr uint32_t kDelegateMethod = kDelegateTarget + sizeof(void*);
+inline constexpr uint32_t kDelegateList = kDelegateMethod + sizeof(void*);
 
 // Strings: UTF-16 code units right after the length, no terminator.
 inline constexpr uint32_t kStringHeader = kObjectHeader + 4;

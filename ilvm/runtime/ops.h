@@ -6,6 +6,9 @@
 //   Instr         one instruction: operation, three slot operands, an immediate
 //   op_name       display name of an operation
 //
+// The families (ILVM_INT_BINOPS, ILVM_WIDTHS, ...) also generate the tables
+// the translator selects operations from (op_families.h).
+//
 // Operands a, b, c are slot indices relative to the frame base unless the
 // meaning says otherwise; x is the immediate (constant, pointer, target).
 #pragma once
@@ -148,6 +151,7 @@ struct FieldInfo;
   X(check_null, "raise NullReferenceException if a is null")                 \
   X(call, "call method x with its arguments at a")                           \
   X(call_native, "call bound member x with its arguments at a")              \
+  X(invoke_delegate, "call Invoke x of the delegate at a: a single one's method in place") \
   X(callvirt, "call the override of x in the class of the object at a")      \
   X(callintf, "call the implementation of interface or generic virtual method (site x) for the object at a") \
   X(newobj, "a := new object of x's class constructed with the b argument slots at a") \

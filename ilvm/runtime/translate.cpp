@@ -2,233 +2,76 @@
 // its first call. The evaluation stack is simulated: every stack position has
 // a home slot in the frame, fixed by its depth, so instructions name slots
 // directly. Loads of locals and arguments are deferred while nothing can
-// change them, so "ldloc a; ldloc b; add; stloc c" becomes one add_i4.
+// change them, so "ldloc a; ldloc b; add; stloc c" becomes one add_i4. The
+// type checks live in translate_checks.cpp.
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
 
-#include "ilvm/metadata/il_decoder.h"
-#include "ilvm/runtime/code.h"
-#include "ilvm/runtime/module.h"
-#include "ilvm/runtime/type_system.h"
-#include "ilvm/runtime/vm.h"
+#include "ilvm/runtime/translator.h"
 
 namespace ilvm {
 namespace {
 
-StackKind kind_of(const TypeInfo* t) {
-  switch (t->kind) {
-    case ElemKind::Void: return StackKind::None;
-    case ElemKind::Bool: case ElemKind::Char: case ElemKind::I1: case ElemKind::U1:
-    case ElemKind::I2: case ElemKind::U2: case ElemKind::I4: case ElemKind::U4: return StackKind::I4;
-    case ElemKind::I8: case ElemKind::U8: case ElemKind::I: case ElemKind::U: return StackKind::I8;
-    case ElemKind::R4: return StackKind::R4;
-    case ElemKind::R8: return StackKind::R8;
-    case ElemKind::Ref: return StackKind::Ref;
-    case ElemKind::ByRef: return StackKind::Ptr;
-    case ElemKind::ValueType: return StackKind::Value;
-  }
-  return StackKind::None;
-}
-
-// Width index of a stored type: i1 u1 i2 u2 i4 i8 r4 r8 vt.
-enum Width { kI1, kU1, kI2, kU2, kI4, kI8, kR4, kR8, kVt };
-
+// The width family member of a stored type.
 Width width_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::I1: return kI1;
-    case ElemKind::Bool: case ElemKind::U1: return kU1;
-    case ElemKind::I2: return kI2;
-    case ElemKind::Char: case ElemKind::U2: return kU2;
-    case ElemKind::I4: case ElemKind::U4: return kI4;
-    case ElemKind::R4: return kR4;
-    case ElemKind::R8: return kR8;
-    case ElemKind::ValueType: return kVt;
-    default: return kI8;
+    case ElemKind::I1: return Width::of_i1;
+    case ElemKind::Bool: case ElemKind::U1: return Width::of_u1;
+    case ElemKind::I2: return Width::of_i2;
+    case ElemKind::Char: case ElemKind::U2: return Width::of_u2;
+    case ElemKind::I4: case ElemKind::U4: return Width::of_i4;
+    case ElemKind::R4: return Width::of_r4;
+    case ElemKind::R8: return Width::of_r8;
+    case ElemKind::ValueType: return Width::of_vt;
+    default: return Width::of_i8;
   }
 }
 
-Op load_op(Op base_i1, Width w) { return static_cast<Op>(static_cast<uint16_t>(base_i1) + w); }
-// Stores have no unsigned variants: i1 i2 i4 i8 r4 r8 vt.
-Op store_op(Op base_i1, Width w) {
-  static constexpr int kIndex[] = {0, 0, 1, 1, 2, 3, 4, 5, 6};
-  return static_cast<Op>(static_cast<uint16_t>(base_i1) + kIndex[w]);
+Op load_op(LoadAccess access, Width w) { return op_of(kLoadOps[static_cast<size_t>(access)], w); }
+Op store_op(StoreAccess access, Width w) {
+  return op_of(kStoreOps[static_cast<size_t>(access)], store_width(w));
 }
 
-struct Entry {
-  StackKind kind = StackKind::None;
-  TypeInfo* type = nullptr;   // exact type when known (references, values)
-  int32_t home = 0;           // the slot of this stack position
-  int32_t slot = 0;           // where the value is now: home, or a local or constant not yet copied
-  uint32_t slots = 1;
-  bool is_const = false;      // an int32 constant (value in `value`)
-  bool is_null = false;       // the null reference: fits every reference type
-  MethodInfo* fn = nullptr;   // pushed by ldftn or ldvirtftn: the method (until the next branch target)
-  int64_t value = 0;
-};
+// The integer family member of an arithmetic IL instruction (binary() only passes those).
+IntOp int_op(OpCode op) {
+  switch (op) {
+    case OpCode::add: return IntOp::add_;
+    case OpCode::sub: return IntOp::sub_;
+    case OpCode::mul: return IntOp::mul_;
+    case OpCode::div: return IntOp::div_;
+    case OpCode::div_un: return IntOp::div_un_;
+    case OpCode::rem: return IntOp::rem_;
+    case OpCode::rem_un: return IntOp::rem_un_;
+    case OpCode::and_: return IntOp::and_;
+    case OpCode::or_: return IntOp::or_;
+    case OpCode::xor_: return IntOp::xor_;
+    case OpCode::shl: return IntOp::shl_;
+    case OpCode::shr: return IntOp::shr_;
+    case OpCode::shr_un: return IntOp::shr_un_;
+    case OpCode::add_ovf: return IntOp::add_ovf_;
+    case OpCode::add_ovf_un: return IntOp::add_ovf_un_;
+    case OpCode::sub_ovf: return IntOp::sub_ovf_;
+    case OpCode::sub_ovf_un: return IntOp::sub_ovf_un_;
+    case OpCode::mul_ovf: return IntOp::mul_ovf_;
+    default: return IntOp::mul_ovf_un_;
+  }
+}
 
-class Translator {
- public:
-  Translator(Vm& vm, Module& module, MethodInfo* method)
-      : vm_(vm), ts_(vm.types()), mod_(module), method_(method),
-        ctx_{&method->owner->generic_args, &method->method_args} {}
+// The float family member, false for the integer-only instructions; checked
+// float arithmetic is plain arithmetic.
+bool float_op(OpCode op, FloatOp& f) {
+  switch (op) {
+    case OpCode::add: case OpCode::add_ovf: case OpCode::add_ovf_un: f = FloatOp::add_; return true;
+    case OpCode::sub: case OpCode::sub_ovf: case OpCode::sub_ovf_un: f = FloatOp::sub_; return true;
+    case OpCode::mul: case OpCode::mul_ovf: case OpCode::mul_ovf_un: f = FloatOp::mul_; return true;
+    case OpCode::div: f = FloatOp::div_; return true;
+    case OpCode::rem: f = FloatOp::rem_; return true;
+    default: return false;
+  }
+}
 
-  bool run();
-  std::unique_ptr<Code> take() { return std::move(code_); }
-  std::string error;
+}  // namespace
 
- private:
-  bool fail(std::string message) {
-    if (error.empty()) error = std::move(message);
-    return false;
-  }
-
-  // ---- Emission -------------------------------------------------------------
-  Instr& emit(Op op, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
-    Instr in;
-    in.op = op;
-    in.a = a;
-    in.b = b;
-    in.c = c;
-    code_->instrs.push_back(in);
-    code_->il_offsets.push_back(il_offset_);
-    last_def_ = -1;
-    return code_->instrs.back();
-  }
-  // An instruction whose only effect is writing slot a: a later stloc may retarget it.
-  Instr& emit_def(Op op, int32_t a, int32_t b = 0, int32_t c = 0) {
-    Instr& in = emit(op, a, b, c);
-    last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
-    return in;
-  }
-  bool emit_branch(Op op, int32_t a, int32_t b, uint32_t il_target) {
-    emit(op, a, b, 0);
-    fixups_.emplace_back(code_->instrs.size() - 1, il_target);
-    if (enters_region(il_offset_, il_target)) return fail("branch into a protected region or handler");
-    return save_state(il_target);
-  }
-
-  // ---- Stack ----------------------------------------------------------------
-  int32_t next_home() const { return stack_.empty() ? temps_begin_ : stack_.back().home + static_cast<int32_t>(stack_.back().slots); }
-  Entry& push(StackKind kind, TypeInfo* type) {
-    Entry e;
-    e.kind = kind;
-    e.type = type;
-    // Past the frame limit the method is refused; homes then stay small so nothing wraps.
-    e.home = frame_too_large_ ? 0 : next_home();
-    e.slot = e.home;
-    e.slots = kind == StackKind::Value ? type->slots() : 1;
-    stack_.push_back(e);
-    note_slots(static_cast<uint64_t>(e.home) + e.slots);
-    return stack_.back();
-  }
-  Entry& push_type(TypeInfo* t) { return push(kind_of(t), t); }
-  bool pop(Entry& out) {
-    if (stack_.empty()) return fail("stack underflow");
-    out = stack_.back();
-    stack_.pop_back();
-    return true;
-  }
-  void note_slots(uint64_t n) {
-    if (n > Vm::kStackSlots) {
-      frame_too_large_ = true;
-    } else if (n > max_slots_) {
-      max_slots_ = static_cast<uint32_t>(n);
-    }
-  }
-  // Copies deferred loads into their home slots.
-  void materialize(Entry& e) {
-    if (e.slot == e.home) return;
-    emit(Op::mov, e.home, e.slot);
-    e.slot = e.home;
-  }
-  void materialize_all() {
-    for (Entry& e : stack_) materialize(e);
-  }
-  void materialize_local(int32_t slot) {
-    for (Entry& e : stack_) {
-      if (e.slot == slot) materialize(e);
-    }
-  }
-  bool save_state(uint32_t il_target) {
-    if (!states_.contains(il_target)) {
-      states_[il_target] = stack_;
-      return true;
-    }
-    return merge_state(il_target);
-  }
-
-  // ---- Checks ---------------------------------------------------------------
-  // What the emitted instructions rely on (ECMA-335 III.1.7, and of III.1.8
-  // what keeps reads and writes inside their objects): a bad method is
-  // rejected here, so the interpreter checks nothing more at run time.
-  bool fits(const Entry& e, const TypeInfo* want) const;
-  bool fits_ref(const Entry& e, const TypeInfo* want) const;
-  bool same_storage(const TypeInfo* have, const TypeInfo* want) const;
-  bool expect(const Entry& e, const TypeInfo* want, const char* what);
-  bool expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok);
-  bool expect_address(const Entry& e, const TypeInfo* target);
-  bool expect_array(const Entry& e, const TypeInfo* element);
-  bool expect_kind(const Entry& e, StackKind kind, const char* what);
-  bool merge_state(uint32_t il_target);
-  bool expect_closed(const MethodInfo* m);
-  bool same_param(const TypeInfo* have, const TypeInfo* want) const;
-  bool expect_delegate_target(const TypeInfo* delegate, const Entry& target, const Entry& function);
-  bool enters_region(uint32_t from, uint32_t target) const;
-
-  // ---- Helpers --------------------------------------------------------------
-  void load_var(int32_t slot, TypeInfo* type, bool deferrable);
-  bool store_var(int32_t slot, TypeInfo* type);
-  void convert_in_place(Entry& e, StackKind to);
-  bool binary(OpCode op);
-  bool comparison_base(Entry& a, Entry& b, Op i4, Op i8, Op r4, Op r8, Op& base);
-  bool compare(OpCode op);
-  bool branch_compare(OpCode op, uint32_t target);
-  bool conversion(OpCode op);
-  bool call(MethodInfo* m, bool virt, TypeInfo* constrained);
-  bool new_object(MethodInfo* ctor);
-  bool static_field(FieldInfo* f, OpCode op);
-  bool host_field(FieldInfo* f, OpCode op);
-  // A type's own methods may skip the check, since reaching them initialised it,
-  // except a value type's instance methods: its values exist without that.
-  void init_before(TypeInfo* t) {
-    const bool own = t == method_->owner && (method_->is_static || !t->is_value_type());
-    if (t->cctor != nullptr && !own && t->init != InitState::Done) emit(Op::init_type).x.t = t;
-  }
-  void place_args(size_t count, int32_t& base, const MethodInfo* m);
-  bool instruction(const Instruction& in);
-
-  Vm& vm_;
-  TypeSystem& ts_;
-  Module& mod_;
-  MethodInfo* method_;
-  GenericContext ctx_;
-  MethodBody body_;
-  std::unique_ptr<Code> code_ = std::make_unique<Code>();
-  std::vector<TypeInfo*> arg_types_;
-  std::vector<int32_t> arg_slots_;
-  std::vector<TypeInfo*> local_types_;
-  std::vector<int32_t> local_slots_;
-  std::unordered_set<int32_t> address_taken_;
-  std::unordered_set<uint32_t> targets_;
-  std::unordered_map<uint32_t, std::vector<Entry>> states_;
-  std::unordered_set<uint32_t> translated_targets_;  // targets whose state is final
-  std::vector<std::pair<size_t, uint32_t>> fixups_;
-  std::vector<std::pair<size_t, uint32_t>> switch_fixups_;
-  std::vector<Entry> stack_;
-  std::vector<int32_t> clause_slots_;
-  std::map<std::pair<StackKind, uint64_t>, int32_t> const_slots_;  // (kind, bits) -> slot, methods with loops
-  bool push_constant(StackKind kind, TypeInfo* type, Slot value);
-  int32_t temps_begin_ = 0;
-  uint32_t max_slots_ = 0;
-  bool frame_too_large_ = false;  // the frame would not fit the interpreter's slot stack
-  int32_t last_def_ = -1;
-  uint32_t il_offset_ = 0;
-  TypeInfo* constrained_ = nullptr;
-  bool unreachable_ = false;
-};
 
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   Entry& e = push_type(type);
@@ -288,175 +131,6 @@ bool Translator::push_constant(StackKind kind, TypeInfo* type, Slot value) {
   e.is_const = kind == StackKind::I4;
   e.value = value.i8;
   return true;
-}
-
-bool Translator::fits_ref(const Entry& e, const TypeInfo* want) const {
-  if (e.kind != StackKind::Ref) return false;
-  if (e.is_null) return true;
-  // Interface calls and casts check their receiver when they run.
-  if (want == ts_.object || want->is_interface) return true;
-  return e.type != nullptr && ts_.is_assignable(e.type, want);
-}
-
-// Numbers of one width may stand for each other (an enum and its integer,
-// signed and unsigned); references and structs must match.
-bool Translator::same_storage(const TypeInfo* have, const TypeInfo* want) const {
-  if (have == want) return true;
-  const auto plain = [](const TypeInfo* t) { return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::ByRef && t->kind != ElemKind::Void; };
-  if (plain(have) && plain(want)) return TypeSystem::storage_size(have) == TypeSystem::storage_size(want);
-  return have->kind == ElemKind::Ref && want->kind == ElemKind::Ref;
-}
-
-bool Translator::fits(const Entry& e, const TypeInfo* want) const {
-  switch (kind_of(want)) {
-    case StackKind::I4: case StackKind::R4: case StackKind::R8:
-      return e.kind == StackKind::I4 || e.kind == StackKind::I8 || e.kind == StackKind::R4 || e.kind == StackKind::R8;
-    case StackKind::I8: return e.kind != StackKind::Value && e.kind != StackKind::None;
-    case StackKind::Ref: return fits_ref(e, want);
-    case StackKind::Ptr:
-      return e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
-             (e.type == want || (same_storage(e.type->element, want->element) &&
-                                 (e.type->element->kind != ElemKind::Ref || e.type->element == want->element)));
-    // Token handles travel as native ints of their handle type.
-    case StackKind::Value: return (e.kind == StackKind::Value || e.kind == StackKind::I8) && e.type == want;
-    case StackKind::None: return false;
-  }
-  return false;
-}
-
-bool Translator::expect(const Entry& e, const TypeInfo* want, const char* what) {
-  if (fits(e, want)) return true;
-  return fail(std::string("stack type mismatch: ") + what + " expects " + TypeSystem::display_name(want));
-}
-
-bool Translator::expect_kind(const Entry& e, StackKind kind, const char* what) {
-  if (e.kind == kind) return true;
-  return fail(std::string("stack type mismatch: ") + what);
-}
-
-// `this` of a field access or call: an object of the owner, or for structs
-// the address of one (or, when reading, the value itself).
-bool Translator::expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok) {
-  bool ok = false;
-  if (owner->is_value_type()) {
-    ok = (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr && same_storage(e.type->element, owner)) ||
-         (e.kind == StackKind::Ref && (e.is_null || e.type == owner)) ||
-         (value_ok && e.kind == StackKind::Value && e.type == owner);
-  } else {
-    ok = fits_ref(e, owner);
-  }
-  return ok ? true : fail("stack type mismatch: the object is not a " + TypeSystem::display_name(owner));
-}
-
-bool Translator::expect_address(const Entry& e, const TypeInfo* target) {
-  if (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr && same_storage(e.type->element, target)) {
-    return true;
-  }
-  return fail("stack type mismatch: expected the address of a " + TypeSystem::display_name(target));
-}
-
-// `element` null: any array (ldlen).
-bool Translator::expect_array(const Entry& e, const TypeInfo* element) {
-  if (e.kind == StackKind::Ref && e.is_null) return true;
-  if (e.kind == StackKind::Ref && e.type != nullptr && e.type->is_array &&
-      (element == nullptr || same_storage(e.type->element, element))) {
-    return true;
-  }
-  return fail("stack type mismatch: expected an array" +
-              (element != nullptr ? " of " + TypeSystem::display_name(element) : std::string()));
-}
-
-// Open generic definitions (placeholders for arguments) have no code of their own to run.
-bool has_placeholder(const std::vector<TypeInfo*>& args) {
-  return std::any_of(args.begin(), args.end(), [](const TypeInfo* t) { return t->is_generic_param_def; });
-}
-
-bool Translator::expect_closed(const MethodInfo* m) {
-  if (has_placeholder(m->owner->generic_args) || has_placeholder(m->method_args)) {
-    return fail("use of an open generic method " + TypeSystem::display_name(m));
-  }
-  return true;
-}
-
-// A value of `have` may be passed where `want` is taken.
-bool Translator::same_param(const TypeInfo* have, const TypeInfo* want) const {
-  if (have->kind == ElemKind::Ref && want->kind == ElemKind::Ref) {
-    Entry e;
-    e.kind = StackKind::Ref;
-    e.type = const_cast<TypeInfo*>(have);
-    return fits_ref(e, want);
-  }
-  return have == want || (have->kind != ElemKind::Ref && want->kind != ElemKind::Ref && same_storage(have, want));
-}
-
-// ECMA-335 III.6.1, the delegate constructor: the function comes from ldftn or
-// ldvirtftn, takes what Invoke takes, and the target fits it (or, for a
-// static function with one parameter more, its first parameter).
-bool Translator::expect_delegate_target(const TypeInfo* delegate, const Entry& target, const Entry& function) {
-  MethodInfo* fn = function.fn;
-  if (fn == nullptr) return fail("a delegate's function must come from ldftn or ldvirtftn");
-  MethodInfo* invoke = nullptr;
-  for (MethodInfo* m : delegate->methods) {
-    if (m->name == "Invoke" && !m->is_static) invoke = m;
-  }
-  if (invoke == nullptr) return fail("delegate type without Invoke: " + TypeSystem::display_name(delegate));
-  size_t skip = 0;
-  if (!fn->is_static) {
-    if (!expect_receiver(target, fn->owner, false)) return false;
-  } else if (fn->params.size() == invoke->params.size() + 1) {
-    if (!expect(target, fn->params[0], "the delegate's target")) return false;
-    skip = 1;
-  }
-  bool ok = fn->params.size() == invoke->params.size() + skip && same_param(fn->ret, invoke->ret);
-  for (size_t i = 0; ok && i < invoke->params.size(); ++i) ok = same_param(invoke->params[i], fn->params[i + skip]);
-  return ok ? true : fail("delegate signature mismatch: " + TypeSystem::display_name(fn) + " for " + TypeSystem::display_name(delegate));
-}
-
-// Another path reaches `il_target`: the stacks must agree in depth and
-// class; references widen to a type both fit while the target is ahead.
-bool Translator::merge_state(uint32_t il_target) {
-  std::vector<Entry>& saved = states_[il_target];
-  if (saved.size() != stack_.size()) return fail("stack depth differs between paths to IL_" + std::to_string(il_target));
-  const bool final = translated_targets_.contains(il_target);
-  for (size_t i = 0; i < saved.size(); ++i) {
-    Entry& s = saved[i];
-    const Entry& e = stack_[i];
-    if (s.kind != e.kind || s.slots != e.slots) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
-    if (s.kind == StackKind::Value || s.kind == StackKind::Ptr) {
-      if (s.type != e.type) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
-    } else if (s.kind == StackKind::Ref && !(s.type == e.type && s.is_null == e.is_null)) {
-      if (fits_ref(e, s.is_null ? ts_.object : s.type) && !s.is_null) continue;
-      if (final) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
-      if (s.is_null) {
-        s.type = e.type;
-        s.is_null = e.is_null;
-        continue;
-      }
-      if (e.is_null) continue;
-      TypeInfo* common = s.type;
-      while (common != nullptr && !fits_ref(e, common)) common = common->base;
-      s.type = common != nullptr ? common : ts_.object;
-    }
-  }
-  return true;
-}
-
-// Branches may enter a protected block only at its start, and a handler not at all.
-bool Translator::enters_region(uint32_t from, uint32_t target) const {
-  const auto inside = [](uint32_t at, uint32_t begin, uint32_t length) {
-    return at >= begin && static_cast<uint64_t>(at) < static_cast<uint64_t>(begin) + length;
-  };
-  for (const ExceptionClause& c : body_.clauses) {
-    if (inside(target, c.handler_offset, c.handler_length) && !inside(from, c.handler_offset, c.handler_length)) return true;
-    if (c.kind == ClauseKind::Filter && target >= c.filter_offset && target < c.handler_offset &&
-        !(from >= c.filter_offset && from < c.handler_offset)) {
-      return true;
-    }
-    if (inside(target, c.try_offset, c.try_length) && target != c.try_offset && !inside(from, c.try_offset, c.try_length)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 bool Translator::run() {
@@ -673,39 +347,17 @@ bool Translator::binary(OpCode op) {
       k = StackKind::R8;
     }
   }
-  int family;  // 0 i4, 1 i8, 2 r4, 3 r8
-  switch (k) {
-    case StackKind::I4: family = 0; break;
-    case StackKind::I8: case StackKind::Ptr: case StackKind::Ref: family = 1; break;
-    case StackKind::R4: family = 2; break;
-    case StackKind::R8: family = 3; break;
-    default: return fail("arithmetic on a value type");
+  const bool is_float = k == StackKind::R4 || k == StackKind::R8;
+  if (!is_float && k != StackKind::I4 && k != StackKind::I8 && k != StackKind::Ptr && k != StackKind::Ref) {
+    return fail("arithmetic on a value type");
   }
   Op base;
-  int index;
-  static constexpr OpCode kInt[] = {OpCode::add, OpCode::sub, OpCode::mul, OpCode::div, OpCode::div_un,
-                                    OpCode::rem, OpCode::rem_un, OpCode::and_, OpCode::or_, OpCode::xor_,
-                                    OpCode::shl, OpCode::shr, OpCode::shr_un};
-  static constexpr OpCode kOvf[] = {OpCode::add_ovf, OpCode::add_ovf_un, OpCode::sub_ovf, OpCode::sub_ovf_un,
-                                    OpCode::mul_ovf, OpCode::mul_ovf_un};
-  index = -1;
-  for (int i = 0; i < 13; ++i) {
-    if (kInt[i] == op) index = i;
-  }
-  int ovf = -1;
-  for (int i = 0; i < 6; ++i) {
-    if (kOvf[i] == op) ovf = i;
-  }
-  if (family <= 1) {
-    base = family == 0 ? Op::add_i4 : Op::add_i8;
-    const int n = index >= 0 ? index : 15 + ovf;  // after neg/not
-    base = static_cast<Op>(static_cast<uint16_t>(base) + n);
+  if (!is_float) {
+    base = op_of(kIntOps[k == StackKind::I4 ? 0 : 1], int_op(op));
   } else {
-    static constexpr int kFloatIndex[] = {0, 1, 2, 3, -1, 4, -1};
-    int n = index >= 0 && index < 7 ? kFloatIndex[index] : -1;
-    if (ovf >= 0) n = ovf / 2;  // checked float arithmetic is plain arithmetic
-    if (n < 0) return fail("integer operation on floats");
-    base = static_cast<Op>(static_cast<uint16_t>(family == 2 ? Op::add_r4 : Op::add_r8) + n);
+    FloatOp f;
+    if (!float_op(op, f)) return fail("integer operation on floats");
+    base = op_of(kFloatOps[k == StackKind::R4 ? 0 : 1], f);
   }
   Entry& r = push(k == StackKind::Ref ? StackKind::I8 : k, nullptr);
   // "ldc.i4 n; add" and "ldc.i4 n; sub" fold into one add of an immediate.
@@ -732,7 +384,7 @@ bool Translator::binary(OpCode op) {
 
 // Brings two operands to one stack class (ECMA-335 III.1.5, binary comparison
 // operations) and picks the family's first operation for it.
-bool Translator::comparison_base(Entry& a, Entry& b, Op i4, Op i8, Op r4, Op r8, Op& base) {
+bool Translator::comparison_type(Entry& a, Entry& b, CompareType& type) {
   StackKind k = a.kind;
   if (a.kind != b.kind) {
     if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
@@ -746,45 +398,47 @@ bool Translator::comparison_base(Entry& a, Entry& b, Op i4, Op i8, Op r4, Op r8,
     }
   }
   switch (k) {
-    case StackKind::I4: base = i4; return true;
-    case StackKind::R4: base = r4; return true;
-    case StackKind::R8: base = r8; return true;
+    case StackKind::I4: type = CompareType::i4; return true;
+    case StackKind::R4: type = CompareType::r4; return true;
+    case StackKind::R8: type = CompareType::r8; return true;
     case StackKind::Value: return fail("comparison of value types");
-    default: base = i8; return true;
+    default: type = CompareType::i8; return true;
   }
 }
 
 bool Translator::compare(OpCode op) {
   Entry b, a;
   if (!pop(b) || !pop(a)) return false;
-  Op base = Op::nop;
-  if (!comparison_base(a, b, Op::ceq_i4, Op::ceq_i8, Op::ceq_r4, Op::ceq_r8, base)) return false;
-  const int n = op == OpCode::ceq ? 0 : op == OpCode::cgt ? 1 : op == OpCode::cgt_un ? 2 : op == OpCode::clt ? 3 : 4;
+  CompareType type;
+  if (!comparison_type(a, b, type)) return false;
+  const CompareOp member = op == OpCode::ceq ? CompareOp::ceq_ : op == OpCode::cgt ? CompareOp::cgt_
+                           : op == OpCode::cgt_un ? CompareOp::cgt_un_ : op == OpCode::clt ? CompareOp::clt_
+                                                                                              : CompareOp::clt_un_;
   Entry& r = push(StackKind::I4, ts_.int32);
-  emit_def(static_cast<Op>(static_cast<uint16_t>(base) + n), r.home, a.slot, b.slot);
+  emit_def(op_of(kCompareOps[static_cast<size_t>(type)], member), r.home, a.slot, b.slot);
   return true;
 }
 
 bool Translator::branch_compare(OpCode op, uint32_t target) {
   Entry b, a;
   if (!pop(b) || !pop(a)) return false;
-  Op base = Op::nop;
-  if (!comparison_base(a, b, Op::beq_i4, Op::beq_i8, Op::beq_r4, Op::beq_r8, base)) return false;
-  int n;
+  CompareType type;
+  if (!comparison_type(a, b, type)) return false;
+  BranchOp member;
   switch (op) {
-    case OpCode::beq: case OpCode::beq_s: n = 0; break;
-    case OpCode::bne_un: case OpCode::bne_un_s: n = 1; break;
-    case OpCode::blt: case OpCode::blt_s: n = 2; break;
-    case OpCode::ble: case OpCode::ble_s: n = 3; break;
-    case OpCode::bgt: case OpCode::bgt_s: n = 4; break;
-    case OpCode::bge: case OpCode::bge_s: n = 5; break;
-    case OpCode::blt_un: case OpCode::blt_un_s: n = 6; break;
-    case OpCode::ble_un: case OpCode::ble_un_s: n = 7; break;
-    case OpCode::bgt_un: case OpCode::bgt_un_s: n = 8; break;
-    default: n = 9; break;
+    case OpCode::beq: case OpCode::beq_s: member = BranchOp::beq_; break;
+    case OpCode::bne_un: case OpCode::bne_un_s: member = BranchOp::bne_un_; break;
+    case OpCode::blt: case OpCode::blt_s: member = BranchOp::blt_; break;
+    case OpCode::ble: case OpCode::ble_s: member = BranchOp::ble_; break;
+    case OpCode::bgt: case OpCode::bgt_s: member = BranchOp::bgt_; break;
+    case OpCode::bge: case OpCode::bge_s: member = BranchOp::bge_; break;
+    case OpCode::blt_un: case OpCode::blt_un_s: member = BranchOp::blt_un_; break;
+    case OpCode::ble_un: case OpCode::ble_un_s: member = BranchOp::ble_un_; break;
+    case OpCode::bgt_un: case OpCode::bgt_un_s: member = BranchOp::bgt_un_; break;
+    default: member = BranchOp::bge_un_; break;
   }
   materialize_all();
-  return emit_branch(static_cast<Op>(static_cast<uint16_t>(base) + n), a.slot, b.slot, target);
+  return emit_branch(op_of(kBranchOps[static_cast<size_t>(type)], member), a.slot, b.slot, target);
 }
 
 bool Translator::conversion(OpCode op) {
@@ -949,7 +603,7 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
       } else {
         // Box a copy, then dispatch as on any object.
         const int32_t tmp = next_home();
-        note_slots(static_cast<uint32_t>(tmp) + constrained->slots());
+        note_slots(static_cast<uint64_t>(tmp) + constrained->slots());
         emit(Op::ldind_vt, tmp, self.home).n = static_cast<uint16_t>(constrained->size);
         emit(Op::box, self.home, tmp).x.t = constrained;
       }
@@ -972,11 +626,15 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   }
   int32_t base = 0;
   place_args(count, base, target);
-  if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
-  if (op == Op::call && target->native != nullptr) op = Op::call_native;
+  if (op == Op::call && target->native == ts_.delegate_invoke) {
+    op = Op::invoke_delegate;
+  } else {
+    if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
+    if (op == Op::call && target->native != nullptr) op = Op::call_native;
+  }
   if (op == Op::call && target->is_abstract) return fail("call of abstract method " + TypeSystem::display_name(target));
   emit(op, base).x.m = target;
-  note_slots(static_cast<uint32_t>(base) + target->arg_slots + 1);
+  note_slots(static_cast<uint64_t>(base) + target->arg_slots + 1);
   if (m->ret_slots > 0) {
     Entry& r = push_type(m->ret);
     if (r.home != base) return fail("result slot mismatch");
@@ -997,7 +655,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     int32_t base = 0;
     place_args(count, base, ctor);
     emit(Op::call_native, base).x.m = ctor;
-    note_slots(static_cast<uint32_t>(base) + ctor->arg_slots + 1);
+    note_slots(static_cast<uint64_t>(base) + ctor->arg_slots + 1);
     push(StackKind::Ref, t);
     return true;
   }
@@ -1036,10 +694,10 @@ bool Translator::new_object(MethodInfo* ctor) {
     Instr& in = emit(Op::newobj_vt, base, arg_slots);
     in.x.m = ctor;
     in.n = static_cast<uint16_t>(t->slots());
-    note_slots(static_cast<uint32_t>(base) + t->slots() + ctor->arg_slots + 1);
+    note_slots(static_cast<uint64_t>(base) + t->slots() + ctor->arg_slots + 1);
   } else {
     emit(Op::newobj, base, arg_slots).x.m = ctor;
-    note_slots(static_cast<uint32_t>(base) + ctor->arg_slots + 1);
+    note_slots(static_cast<uint64_t>(base) + ctor->arg_slots + 1);
   }
   Entry& r = push_type(t);
   return r.home == base ? true : fail("result slot mismatch");
@@ -1054,9 +712,9 @@ bool Translator::static_field(FieldInfo* f, OpCode op) {
   const Width w = width_of(f->type);
   if (op == OpCode::ldsfld) {
     Entry& e = push_type(f->type);
-    Instr& in = emit_def(load_op(Op::ldsfld_i1, w), e.home);
+    Instr& in = emit_def(load_op(LoadAccess::static_field, w), e.home);
     in.x.p = addr;
-    if (w == kVt) in.n = static_cast<uint16_t>(f->type->size);
+    if (w == Width::of_vt) in.n = static_cast<uint16_t>(f->type->size);
   } else if (op == OpCode::ldsflda) {
     Entry& e = push(StackKind::Ptr, ts_.byref_of(f->type));
     emit_def(Op::ldsflda, e.home).x.p = addr;
@@ -1064,9 +722,9 @@ bool Translator::static_field(FieldInfo* f, OpCode op) {
     Entry v;
     if (!pop(v) || !expect(v, f->type, "stsfld")) return false;
     convert_in_place(v, kind_of(f->type) == StackKind::Value ? v.kind : kind_of(f->type));
-    Instr& in = emit(store_op(Op::stsfld_i1, w), v.slot);
+    Instr& in = emit(store_op(StoreAccess::static_field, w), v.slot);
     in.x.p = addr;
-    if (w == kVt) in.n = static_cast<uint16_t>(f->type->size);
+    if (w == Width::of_vt) in.n = static_cast<uint16_t>(f->type->size);
   }
   return true;
 }
@@ -1090,6 +748,160 @@ bool Translator::host_field(FieldInfo* f, OpCode op) {
   return true;
 }
 
+// The type a token names, laid out; null after failing.
+TypeInfo* Translator::type_operand(const Instruction& in) {
+  TypeInfo* t = mod_.resolve_type(in.token, ctx_);
+  if (t == nullptr) {
+    fail(mod_.error);
+    return nullptr;
+  }
+  ts_.finish_layout(t);
+  return t;
+}
+
+// ldfld, ldflda, stfld; static fields named by them go to static_field().
+bool Translator::instance_field(OpCode op, const Instruction& in) {
+  FieldInfo* f = mod_.resolve_field(in.token, ctx_);
+  if (f == nullptr) return fail(mod_.error);
+  if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
+  if (f->getter != nullptr && !f->is_static) return host_field(f, op);
+  if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
+  ts_.finish_layout(f->owner);
+  if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
+  const Width w = width_of(f->type);
+  const auto size = static_cast<uint16_t>(f->type->size);
+  if (op == OpCode::stfld) {
+    Entry v, obj;
+    if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
+    const StackKind want = kind_of(f->type);
+    if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+      materialize(v);
+      convert_in_place(v, want);
+    }
+    const int32_t off = static_cast<int32_t>(f->offset) +
+                        (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+    emit(store_op(StoreAccess::field, w), obj.slot, v.slot, off).n = size;
+    return true;
+  }
+  Entry obj;
+  if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
+  const int32_t off = static_cast<int32_t>(f->offset) +
+                      (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+  if (op == OpCode::ldflda) {
+    Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
+    emit_def(Op::ldflda, r.home, obj.slot, off);
+    return true;
+  }
+  Entry& r = push_type(f->type);
+  if (obj.kind == StackKind::Value) {
+    emit(load_op(LoadAccess::value_field, w), r.home, obj.slot, off).n = size;
+  } else if (w == Width::of_vt) {
+    emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
+  } else {
+    emit_def(load_op(LoadAccess::field, w), r.home, obj.slot, off);
+  }
+  return true;
+}
+
+// The type an indirect or element access moves: fixed by the instruction, or its token's.
+TypeInfo* Translator::access_type(OpCode op, const Instruction& in) {
+  switch (op) {
+    case OpCode::ldind_i1: case OpCode::ldelem_i1: case OpCode::stind_i1: case OpCode::stelem_i1: return ts_.sbyte;
+    case OpCode::ldind_u1: case OpCode::ldelem_u1: return ts_.byte;
+    case OpCode::ldind_i2: case OpCode::ldelem_i2: case OpCode::stind_i2: case OpCode::stelem_i2: return ts_.int16;
+    case OpCode::ldind_u2: case OpCode::ldelem_u2: return ts_.uint16;
+    case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldelem_i4: case OpCode::ldelem_u4:
+    case OpCode::stind_i4: case OpCode::stelem_i4: return ts_.int32;
+    case OpCode::ldind_i8: case OpCode::ldelem_i8: case OpCode::stind_i8: case OpCode::stelem_i8: return ts_.int64;
+    case OpCode::ldind_i: case OpCode::ldelem_i: case OpCode::stind_i: case OpCode::stelem_i: return ts_.intptr;
+    case OpCode::ldind_r4: case OpCode::ldelem_r4: case OpCode::stind_r4: case OpCode::stelem_r4: return ts_.single;
+    case OpCode::ldind_r8: case OpCode::ldelem_r8: case OpCode::stind_r8: case OpCode::stelem_r8: return ts_.double_;
+    case OpCode::ldind_ref: case OpCode::ldelem_ref: case OpCode::stind_ref: case OpCode::stelem_ref: return ts_.object;
+    default: return type_operand(in);
+  }
+}
+
+// ldind.* and ldobj.
+bool Translator::load_indirect(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry p;
+  if (!pop(p) || !expect_address(p, t)) return false;
+  if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
+  Entry& r = push_type(t);
+  const Width w = width_of(t);
+  if (w == Width::of_vt) {
+    emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
+  } else {
+    emit_def(load_op(LoadAccess::indirect, w), r.home, p.slot);
+  }
+  return true;
+}
+
+// stind.* and stobj.
+bool Translator::store_indirect(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry v, p;
+  if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
+  const StackKind want = kind_of(t);
+  if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+    materialize(v);
+    convert_in_place(v, want);
+  }
+  emit(store_op(StoreAccess::indirect, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
+  return true;
+}
+
+// ldelem.*, ldelem and ldelema.
+bool Translator::load_element(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry i, a;
+  if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
+  if (i.kind != StackKind::I4) {
+    materialize(i);
+    convert_in_place(i, StackKind::I4);
+  }
+  if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
+  if (op == OpCode::ldelema) {
+    Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
+    emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::Ref ? t : nullptr;
+    return true;
+  }
+  Entry& r = push_type(t);
+  const Width w = width_of(t);
+  if (w == Width::of_vt) {
+    emit(Op::ldelem_vt, r.home, a.slot, i.slot).n = static_cast<uint16_t>(t->size);
+  } else {
+    emit_def(load_op(LoadAccess::element, w), r.home, a.slot, i.slot);
+  }
+  return true;
+}
+
+// stelem.* and stelem.
+bool Translator::store_element(OpCode op, const Instruction& in) {
+  TypeInfo* t = access_type(op, in);
+  if (t == nullptr) return false;
+  Entry v, i, a;
+  if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
+  if (i.kind != StackKind::I4) {
+    materialize(i);
+    convert_in_place(i, StackKind::I4);
+  }
+  const StackKind want = kind_of(t);
+  if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+    materialize(v);
+    convert_in_place(v, want);
+  }
+  if (t->kind == ElemKind::Ref) {
+    emit(Op::stelem_ref, a.slot, i.slot, v.slot);
+  } else {
+    emit(store_op(StoreAccess::element, width_of(t)), a.slot, i.slot, v.slot).n = static_cast<uint16_t>(t->size);
+  }
+  return true;
+}
+
 bool Translator::instruction(const Instruction& in) {
   const OpCode op = in.opcode;
   const auto idx = static_cast<size_t>(in.integer);
@@ -1106,15 +918,6 @@ bool Translator::instruction(const Instruction& in) {
     if (i >= local_slots_.size()) return fail("local index out of range");
     return true;
   };
-  auto type_operand = [&]() -> TypeInfo* {
-    TypeInfo* t = mod_.resolve_type(in.token, ctx_);
-    if (t == nullptr) {
-      fail(mod_.error);
-      return nullptr;
-    }
-    ts_.finish_layout(t);
-    return t;
-  };
   auto end_block = [&]() {
     stack_.clear();
     unreachable_ = true;
@@ -1124,7 +927,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::readonly_: case OpCode::tail_:
       return true;
     case OpCode::constrained_: {
-      constrained_ = type_operand();
+      constrained_ = type_operand(in);
       return constrained_ != nullptr;
     }
     case OpCode::ldarg_0: case OpCode::ldarg_1: case OpCode::ldarg_2: case OpCode::ldarg_3: {
@@ -1139,12 +942,14 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     case OpCode::ldarga_s: case OpCode::ldarga: {
       if (!arg(idx)) return false;
+      if (idx == 0) code_->writes_this = true;
       Entry& e = push(StackKind::Ptr, ts_.byref_of(arg_types_[idx]));
       emit_def(Op::lda, e.home, arg_slots_[idx]);
       return true;
     }
     case OpCode::starg_s: case OpCode::starg:
       if (!arg(idx)) return false;
+      if (idx == 0) code_->writes_this = true;
       return store_var(arg_slots_[idx], arg_types_[idx]);
     case OpCode::ldloc_0: case OpCode::ldloc_1: case OpCode::ldloc_2: case OpCode::ldloc_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldloc_0);
@@ -1386,48 +1191,8 @@ bool Translator::instruction(const Instruction& in) {
       if (m == nullptr) return fail(mod_.error);
       return new_object(m);
     }
-    case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld: {
-      FieldInfo* f = mod_.resolve_field(in.token, ctx_);
-      if (f == nullptr) return fail(mod_.error);
-      if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
-      if (f->getter != nullptr && !f->is_static) return host_field(f, op);
-      if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
-      ts_.finish_layout(f->owner);
-      if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
-      const Width w = width_of(f->type);
-      const auto size = static_cast<uint16_t>(f->type->size);
-      if (op == OpCode::stfld) {
-        Entry v, obj;
-        if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
-        const StackKind want = kind_of(f->type);
-        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-          materialize(v);
-          convert_in_place(v, want);
-        }
-        const int32_t off = static_cast<int32_t>(f->offset) +
-                            (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
-        emit(store_op(Op::stfld_i1, w), obj.slot, v.slot, off).n = size;
-        return true;
-      }
-      Entry obj;
-      if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
-      const int32_t off = static_cast<int32_t>(f->offset) +
-                          (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
-      if (op == OpCode::ldflda) {
-        Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
-        emit_def(Op::ldflda, r.home, obj.slot, off);
-        return true;
-      }
-      Entry& r = push_type(f->type);
-      if (obj.kind == StackKind::Value) {
-        emit(load_op(Op::ldvf_i1, w), r.home, obj.slot, off).n = size;
-      } else if (w == kVt) {
-        emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
-      } else {
-        emit_def(load_op(Op::ldfld_i1, w), r.home, obj.slot, off);
-      }
-      return true;
-    }
+    case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld:
+      return instance_field(op, in);
     case OpCode::ldsfld: case OpCode::ldsflda: case OpCode::stsfld: {
       FieldInfo* f = mod_.resolve_field(in.token, ctx_);
       if (f == nullptr) return fail(mod_.error);
@@ -1438,61 +1203,13 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::ldind_i1: case OpCode::ldind_u1: case OpCode::ldind_i2: case OpCode::ldind_u2:
     case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldind_i8: case OpCode::ldind_i:
-    case OpCode::ldind_r4: case OpCode::ldind_r8: case OpCode::ldind_ref: case OpCode::ldobj: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::ldind_i1: t = ts_.sbyte; break;
-        case OpCode::ldind_u1: t = ts_.byte; break;
-        case OpCode::ldind_i2: t = ts_.int16; break;
-        case OpCode::ldind_u2: t = ts_.uint16; break;
-        case OpCode::ldind_i4: case OpCode::ldind_u4: t = ts_.int32; break;
-        case OpCode::ldind_i8: t = ts_.int64; break;
-        case OpCode::ldind_i: t = ts_.intptr; break;
-        case OpCode::ldind_r4: t = ts_.single; break;
-        case OpCode::ldind_r8: t = ts_.double_; break;
-        case OpCode::ldind_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry p;
-      if (!pop(p) || !expect_address(p, t)) return false;
-      if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
-      Entry& r = push_type(t);
-      const Width w = width_of(t);
-      if (w == kVt) {
-        emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
-      } else {
-        emit_def(load_op(Op::ldind_i1, w), r.home, p.slot);
-      }
-      return true;
-    }
+    case OpCode::ldind_r4: case OpCode::ldind_r8: case OpCode::ldind_ref: case OpCode::ldobj:
+      return load_indirect(op, in);
     case OpCode::stind_i1: case OpCode::stind_i2: case OpCode::stind_i4: case OpCode::stind_i8:
-    case OpCode::stind_i: case OpCode::stind_r4: case OpCode::stind_r8: case OpCode::stind_ref: case OpCode::stobj: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::stind_i1: t = ts_.sbyte; break;
-        case OpCode::stind_i2: t = ts_.int16; break;
-        case OpCode::stind_i4: t = ts_.int32; break;
-        case OpCode::stind_i8: t = ts_.int64; break;
-        case OpCode::stind_i: t = ts_.intptr; break;
-        case OpCode::stind_r4: t = ts_.single; break;
-        case OpCode::stind_r8: t = ts_.double_; break;
-        case OpCode::stind_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry v, p;
-      if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
-      const StackKind want = kind_of(t);
-      if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-        materialize(v);
-        convert_in_place(v, want);
-      }
-      emit(store_op(Op::stind_i1, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
-      return true;
-    }
+    case OpCode::stind_i: case OpCode::stind_r4: case OpCode::stind_r8: case OpCode::stind_ref: case OpCode::stobj:
+      return store_indirect(op, in);
     case OpCode::initobj: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry p;
       if (!pop(p) || !expect_address(p, t)) return false;
@@ -1500,7 +1217,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::newarr: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry n;
       if (!pop(n)) return false;
@@ -1524,79 +1241,14 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldelem_i1: case OpCode::ldelem_u1: case OpCode::ldelem_i2: case OpCode::ldelem_u2:
     case OpCode::ldelem_i4: case OpCode::ldelem_u4: case OpCode::ldelem_i8: case OpCode::ldelem_i:
     case OpCode::ldelem_r4: case OpCode::ldelem_r8: case OpCode::ldelem_ref: case OpCode::ldelem:
-    case OpCode::ldelema: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::ldelem_i1: t = ts_.sbyte; break;
-        case OpCode::ldelem_u1: t = ts_.byte; break;
-        case OpCode::ldelem_i2: t = ts_.int16; break;
-        case OpCode::ldelem_u2: t = ts_.uint16; break;
-        case OpCode::ldelem_i4: case OpCode::ldelem_u4: t = ts_.int32; break;
-        case OpCode::ldelem_i8: t = ts_.int64; break;
-        case OpCode::ldelem_i: t = ts_.intptr; break;
-        case OpCode::ldelem_r4: t = ts_.single; break;
-        case OpCode::ldelem_r8: t = ts_.double_; break;
-        case OpCode::ldelem_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry i, a;
-      if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
-      if (i.kind != StackKind::I4) {
-        materialize(i);
-        convert_in_place(i, StackKind::I4);
-      }
-      if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
-      if (op == OpCode::ldelema) {
-        Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
-        emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::Ref ? t : nullptr;
-        return true;
-      }
-      Entry& r = push_type(t);
-      const Width w = width_of(t);
-      if (w == kVt) {
-        emit(Op::ldelem_vt, r.home, a.slot, i.slot).n = static_cast<uint16_t>(t->size);
-      } else {
-        emit_def(load_op(Op::ldelem_i1, w), r.home, a.slot, i.slot);
-      }
-      return true;
-    }
+    case OpCode::ldelema:
+      return load_element(op, in);
     case OpCode::stelem_i1: case OpCode::stelem_i2: case OpCode::stelem_i4: case OpCode::stelem_i8:
     case OpCode::stelem_i: case OpCode::stelem_r4: case OpCode::stelem_r8: case OpCode::stelem_ref:
-    case OpCode::stelem: {
-      TypeInfo* t = nullptr;
-      switch (op) {
-        case OpCode::stelem_i1: t = ts_.sbyte; break;
-        case OpCode::stelem_i2: t = ts_.int16; break;
-        case OpCode::stelem_i4: t = ts_.int32; break;
-        case OpCode::stelem_i8: t = ts_.int64; break;
-        case OpCode::stelem_i: t = ts_.intptr; break;
-        case OpCode::stelem_r4: t = ts_.single; break;
-        case OpCode::stelem_r8: t = ts_.double_; break;
-        case OpCode::stelem_ref: t = ts_.object; break;
-        default: t = type_operand(); break;
-      }
-      if (t == nullptr) return false;
-      Entry v, i, a;
-      if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
-      if (i.kind != StackKind::I4) {
-        materialize(i);
-        convert_in_place(i, StackKind::I4);
-      }
-      const StackKind want = kind_of(t);
-      if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-        materialize(v);
-        convert_in_place(v, want);
-      }
-      if (t->kind == ElemKind::Ref) {
-        emit(Op::stelem_ref, a.slot, i.slot, v.slot);
-      } else {
-        emit(store_op(Op::stelem_i1, width_of(t)), a.slot, i.slot, v.slot).n = static_cast<uint16_t>(t->size);
-      }
-      return true;
-    }
+    case OpCode::stelem:
+      return store_element(op, in);
     case OpCode::box: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v)) return false;
@@ -1613,7 +1265,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::unbox: case OpCode::unbox_any: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v) || !expect_kind(v, StackKind::Ref, "unbox expects an object")) return false;
@@ -1634,7 +1286,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::castclass: case OpCode::isinst: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v) || !expect_kind(v, StackKind::Ref, "a cast expects an object")) return false;
@@ -1691,7 +1343,7 @@ bool Translator::instruction(const Instruction& in) {
       return true;
     }
     case OpCode::sizeof_: {
-      TypeInfo* t = type_operand();
+      TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry& r = push(StackKind::I4, ts_.int32);
       emit_def(Op::ldc_i4, r.home).x.i8 = t->kind == ElemKind::Ref ? 8 : t->size;
@@ -1701,8 +1353,6 @@ bool Translator::instruction(const Instruction& in) {
       return fail(std::string("unsupported instruction ") + opcode_info(op).name);
   }
 }
-
-}  // namespace
 
 bool ensure_code(Vm& vm, MethodInfo* method) {
   if (method->code) return true;

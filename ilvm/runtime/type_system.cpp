@@ -285,7 +285,8 @@ void TypeSystem::bind_generic(TypeInfo* definition, uint32_t arity, BoundInstant
 }
 
 MethodInfo* TypeSystem::bind_method(TypeInfo* owner, std::string_view name, std::vector<TypeInfo*> params,
-                                    TypeInfo* ret, NativeFn fn, bool is_static, bool is_virtual) {
+                                    TypeInfo* ret, NativeFn fn, CallKind call_kind) {
+  const bool is_static = call_kind == CallKind::Static;
   MethodInfo* m = new_method();
   m->owner = owner;
   m->name = name;
@@ -293,7 +294,7 @@ MethodInfo* TypeSystem::bind_method(TypeInfo* owner, std::string_view name, std:
   m->ret = ret;
   m->native = fn;
   m->is_static = is_static;
-  m->is_virtual = is_virtual;
+  m->is_virtual = call_kind == CallKind::Virtual;
   m->is_abstract = fn == nullptr;
   m->has_this_vt = !is_static && owner->is_value_type();
   // A struct still being read (an interface instantiated over it while its

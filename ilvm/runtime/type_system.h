@@ -30,6 +30,9 @@ class Vm;
 // `closed`, whose generic_args are set.
 using BoundInstantiator = void (*)(class TypeSystem& types, TypeInfo* closed);
 
+// How a bound method is called.
+enum class CallKind : uint8_t { Instance, Static, Virtual };
+
 class TypeSystem {
  public:
   explicit TypeSystem(Vm& vm);
@@ -102,9 +105,9 @@ class TypeSystem {
   TypeInfo* bind_type(std::string_view ns, std::string_view name, ElemKind kind, TypeInfo* base,
                       uint32_t size = 0);
   void bind_generic(TypeInfo* definition, uint32_t arity, BoundInstantiator instantiate);
-  // A bound method; `signature` lists the parameter types.
+  // A bound method; `params` lists the parameter types.
   MethodInfo* bind_method(TypeInfo* owner, std::string_view name, std::vector<TypeInfo*> params,
-                          TypeInfo* ret, NativeFn fn, bool is_static, bool is_virtual = false);
+                          TypeInfo* ret, NativeFn fn, CallKind call_kind);
   FieldInfo* bind_field(TypeInfo* owner, std::string_view name, TypeInfo* type);
   // The bound type of a full name ("System.Collections.Generic.List`1"), or null.
   [[nodiscard]] TypeInfo* find_bound(std::string_view full_name) const;

@@ -5,7 +5,8 @@
 //   allocation         new_object, new_array, new_string (never collect)
 //   exceptions         raise, raise_new, the runtime's own exception kinds
 //   execution          invoke (translates on first call), ensure_init (static constructors)
-//   Frame              one interpreted activation, linked for stack texts
+//   Frame              one interpreted activation, linked for stack texts and returns
+//   StackReservation   host-call arguments held on the slot stack for a scope
 #pragma once
 
 #include <cstddef>
@@ -26,11 +27,15 @@ namespace ilvm {
 struct Code;
 class TypeSystem;
 
-// One interpreted activation; the interpreter links them for stack texts.
+// One interpreted activation: on the C++ stack where the loop is entered, on
+// the slot stack's far end for calls inside the loop; linked for stack texts
+// and for returning to the caller.
 struct Frame {
   MethodInfo* method = nullptr;    // running method
   const Instr* ip = nullptr;       // instruction at the last call or raise
   Frame* parent = nullptr;         // caller's frame
+  Slot* base = nullptr;            // the method's first slot
+  Slot* saved_top = nullptr;       // the stack top to restore on return
 };
 
 // Exception kinds the runtime raises itself (ECMA-335 III.1.5 and the instructions' own lists).
@@ -105,24 +110,39 @@ class Vm {
   // The loop's dispatch form (the same instructions either way).
   bool use_switch_dispatch = false;
 
-  // Interpreter internals shared with the loop.
-  Frame* frame_ = nullptr;
-  Slot* stack_top_ = nullptr;
-  int depth_ = 0;
-  uintptr_t native_stack_floor_ = 0;   // lowest safe address of the thread's own stack
-
  private:
+  friend class StackReservation;
   friend bool run_code(Vm& vm, MethodInfo* method, Slot* base);
   friend bool run_code_switch(Vm& vm, MethodInfo* method, Slot* base);
+
+  Frame* frame_ = nullptr;
+  Slot* stack_top_ = nullptr;
+  int depth_ = 0;                      // activations of the loop on the thread's own stack
+  uintptr_t native_stack_floor_ = 0;   // lowest safe address of the thread's own stack
 
   Heap heap_;
   std::unique_ptr<TypeSystem> types_;
   std::unique_ptr<Slot[]> stack_;
-  Slot* stack_end_ = nullptr;
+  Slot* stack_end_ = nullptr;          // the slots' limit: frames of the loop's calls lie above it
   Object* pending_ = nullptr;
   std::unordered_map<std::u16string, String*> interned_;
   std::vector<Object*> handles_;
   std::vector<uint32_t> free_handles_;
+};
+
+// Keeps the slots below `top` (a host call's arguments, from free_slots())
+// out of the way of the calls made while it lives; the stack top comes back
+// when it ends.
+class StackReservation {
+ public:
+  StackReservation(Vm& vm, Slot* top) : vm_(vm), saved_top_(vm.stack_top_) { vm.stack_top_ = top; }
+  ~StackReservation() { vm_.stack_top_ = saved_top_; }
+  StackReservation(const StackReservation&) = delete;
+  StackReservation& operator=(const StackReservation&) = delete;
+
+ private:
+  Vm& vm_;
+  Slot* saved_top_;
 };
 
 // The lowest address the calling thread's stack may safely grow to.

@@ -1,0 +1,227 @@
+// The translator's shared state, between its two parts: the emitter
+// (translate.cpp), which walks the IL and writes instructions, and the checks
+// (translate_checks.cpp), which verify the simulated stack's types so the
+// interpreter trusts every operand. Internal to the runtime.
+//
+//   kind_of      stack class of a type
+//   Entry        one simulated stack position: its class, type and slot
+//   Translator   one method's translation
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ilvm/metadata/il_decoder.h"
+#include "ilvm/metadata/method_body.h"
+#include "ilvm/runtime/code.h"
+#include "ilvm/runtime/module.h"
+#include "ilvm/runtime/op_families.h"
+#include "ilvm/runtime/type_system.h"
+#include "ilvm/runtime/vm.h"
+
+namespace ilvm {
+
+inline StackKind kind_of(const TypeInfo* t) {
+  switch (t->kind) {
+    case ElemKind::Void: return StackKind::None;
+    case ElemKind::Bool: case ElemKind::Char: case ElemKind::I1: case ElemKind::U1:
+    case ElemKind::I2: case ElemKind::U2: case ElemKind::I4: case ElemKind::U4: return StackKind::I4;
+    case ElemKind::I8: case ElemKind::U8: case ElemKind::I: case ElemKind::U: return StackKind::I8;
+    case ElemKind::R4: return StackKind::R4;
+    case ElemKind::R8: return StackKind::R8;
+    case ElemKind::Ref: return StackKind::Ref;
+    case ElemKind::ByRef: return StackKind::Ptr;
+    case ElemKind::ValueType: return StackKind::Value;
+  }
+  return StackKind::None;
+}
+
+// Open generic definitions (placeholders for arguments) have no code of their own to run.
+bool has_placeholder(const std::vector<TypeInfo*>& args);
+
+struct Entry {
+  StackKind kind = StackKind::None;
+  TypeInfo* type = nullptr;   // exact type when known (references, values)
+  int32_t home = 0;           // the slot of this stack position
+  int32_t slot = 0;           // where the value is now: home, or a local or constant not yet copied
+  uint32_t slots = 1;
+  bool is_const = false;      // an int32 constant (value in `value`)
+  bool is_null = false;       // the null reference: fits every reference type
+  MethodInfo* fn = nullptr;   // pushed by ldftn or ldvirtftn: the method (until the next branch target)
+  int64_t value = 0;
+};
+
+class Translator {
+ public:
+  Translator(Vm& vm, Module& module, MethodInfo* method)
+      : vm_(vm), ts_(vm.types()), mod_(module), method_(method),
+        ctx_{&method->owner->generic_args, &method->method_args} {}
+
+  bool run();
+  std::unique_ptr<Code> take() { return std::move(code_); }
+  std::string error;
+
+ private:
+  bool fail(std::string message) {
+    if (error.empty()) error = std::move(message);
+    return false;
+  }
+
+  // ---- Emission -------------------------------------------------------------
+  Instr& emit(Op op, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+    Instr in;
+    in.op = op;
+    in.a = a;
+    in.b = b;
+    in.c = c;
+    code_->instrs.push_back(in);
+    code_->il_offsets.push_back(il_offset_);
+    last_def_ = -1;
+    return code_->instrs.back();
+  }
+  // An instruction whose only effect is writing slot a: a later stloc may retarget it.
+  Instr& emit_def(Op op, int32_t a, int32_t b = 0, int32_t c = 0) {
+    Instr& in = emit(op, a, b, c);
+    last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
+    return in;
+  }
+  bool emit_branch(Op op, int32_t a, int32_t b, uint32_t il_target) {
+    emit(op, a, b, 0);
+    fixups_.emplace_back(code_->instrs.size() - 1, il_target);
+    if (enters_region(il_offset_, il_target)) return fail("branch into a protected region or handler");
+    return save_state(il_target);
+  }
+
+  // ---- Stack ----------------------------------------------------------------
+  int32_t next_home() const { return stack_.empty() ? temps_begin_ : stack_.back().home + static_cast<int32_t>(stack_.back().slots); }
+  Entry& push(StackKind kind, TypeInfo* type) {
+    Entry e;
+    e.kind = kind;
+    e.type = type;
+    // Past the frame limit the method is refused; homes then stay small so nothing wraps.
+    e.home = frame_too_large_ ? 0 : next_home();
+    e.slot = e.home;
+    e.slots = kind == StackKind::Value ? type->slots() : 1;
+    stack_.push_back(e);
+    note_slots(static_cast<uint64_t>(e.home) + e.slots);
+    return stack_.back();
+  }
+  Entry& push_type(TypeInfo* t) { return push(kind_of(t), t); }
+  bool pop(Entry& out) {
+    if (stack_.empty()) return fail("stack underflow");
+    out = stack_.back();
+    stack_.pop_back();
+    return true;
+  }
+  void note_slots(uint64_t n) {
+    if (n > Vm::kStackSlots) {
+      frame_too_large_ = true;
+    } else if (n > max_slots_) {
+      max_slots_ = static_cast<uint32_t>(n);
+    }
+  }
+  // Copies deferred loads into their home slots.
+  void materialize(Entry& e) {
+    if (e.slot == e.home) return;
+    emit(Op::mov, e.home, e.slot);
+    e.slot = e.home;
+  }
+  void materialize_all() {
+    for (Entry& e : stack_) materialize(e);
+  }
+  void materialize_local(int32_t slot) {
+    for (Entry& e : stack_) {
+      if (e.slot == slot) materialize(e);
+    }
+  }
+  bool save_state(uint32_t il_target) {
+    if (!states_.contains(il_target)) {
+      states_[il_target] = stack_;
+      return true;
+    }
+    return merge_state(il_target);
+  }
+
+  // ---- Checks ---------------------------------------------------------------
+  // What the emitted instructions rely on (ECMA-335 III.1.7, and of III.1.8
+  // what keeps reads and writes inside their objects): a bad method is
+  // rejected here, so the interpreter checks nothing more at run time.
+  bool fits(const Entry& e, const TypeInfo* want) const;
+  bool fits_ref(const Entry& e, const TypeInfo* want) const;
+  bool same_storage(const TypeInfo* have, const TypeInfo* want) const;
+  bool expect(const Entry& e, const TypeInfo* want, const char* what);
+  bool expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok);
+  bool expect_address(const Entry& e, const TypeInfo* target);
+  bool expect_array(const Entry& e, const TypeInfo* element);
+  bool expect_kind(const Entry& e, StackKind kind, const char* what);
+  bool merge_state(uint32_t il_target);
+  bool expect_closed(const MethodInfo* m);
+  bool same_param(const TypeInfo* have, const TypeInfo* want) const;
+  bool expect_delegate_target(const TypeInfo* delegate, const Entry& target, const Entry& function);
+  bool enters_region(uint32_t from, uint32_t target) const;
+
+  // ---- Helpers --------------------------------------------------------------
+  void load_var(int32_t slot, TypeInfo* type, bool deferrable);
+  bool store_var(int32_t slot, TypeInfo* type);
+  void convert_in_place(Entry& e, StackKind to);
+  bool binary(OpCode op);
+  bool comparison_type(Entry& a, Entry& b, CompareType& type);
+  bool compare(OpCode op);
+  bool branch_compare(OpCode op, uint32_t target);
+  bool conversion(OpCode op);
+  bool call(MethodInfo* m, bool virt, TypeInfo* constrained);
+  bool new_object(MethodInfo* ctor);
+  bool static_field(FieldInfo* f, OpCode op);
+  bool host_field(FieldInfo* f, OpCode op);
+  bool instance_field(OpCode op, const Instruction& in);
+  bool load_indirect(OpCode op, const Instruction& in);
+  bool store_indirect(OpCode op, const Instruction& in);
+  bool load_element(OpCode op, const Instruction& in);
+  bool store_element(OpCode op, const Instruction& in);
+  TypeInfo* type_operand(const Instruction& in);
+  TypeInfo* access_type(OpCode op, const Instruction& in);
+  // A type's own methods may skip the check, since reaching them initialised it,
+  // except a value type's instance methods: its values exist without that.
+  void init_before(TypeInfo* t) {
+    const bool own = t == method_->owner && (method_->is_static || !t->is_value_type());
+    if (t->cctor != nullptr && !own && t->init != InitState::Done) emit(Op::init_type).x.t = t;
+  }
+  void place_args(size_t count, int32_t& base, const MethodInfo* m);
+  bool instruction(const Instruction& in);
+
+  Vm& vm_;
+  TypeSystem& ts_;
+  Module& mod_;
+  MethodInfo* method_;
+  GenericContext ctx_;
+  MethodBody body_;
+  std::unique_ptr<Code> code_ = std::make_unique<Code>();
+  std::vector<TypeInfo*> arg_types_;
+  std::vector<int32_t> arg_slots_;
+  std::vector<TypeInfo*> local_types_;
+  std::vector<int32_t> local_slots_;
+  std::unordered_set<int32_t> address_taken_;
+  std::unordered_set<uint32_t> targets_;
+  std::unordered_map<uint32_t, std::vector<Entry>> states_;
+  std::unordered_set<uint32_t> translated_targets_;  // targets whose state is final
+  std::vector<std::pair<size_t, uint32_t>> fixups_;
+  std::vector<std::pair<size_t, uint32_t>> switch_fixups_;
+  std::vector<Entry> stack_;
+  std::vector<int32_t> clause_slots_;
+  std::map<std::pair<StackKind, uint64_t>, int32_t> const_slots_;  // (kind, bits) -> slot, methods with loops
+  bool push_constant(StackKind kind, TypeInfo* type, Slot value);
+  int32_t temps_begin_ = 0;
+  uint32_t max_slots_ = 0;
+  bool frame_too_large_ = false;  // the frame would not fit the interpreter's slot stack
+  int32_t last_def_ = -1;
+  uint32_t il_offset_ = 0;
+  TypeInfo* constrained_ = nullptr;
+  bool unreachable_ = false;
+};
+
+}  // namespace ilvm
