@@ -9,6 +9,9 @@
 
 namespace engine {
 
-struct EditorStruct {};
+struct EditorStruct {
+  // Lets the structs that derive from it default their own comparisons.
+  friend bool operator==(const EditorStruct&, const EditorStruct&) = default;
+};
 
 }  // namespace engine

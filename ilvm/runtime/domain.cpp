@@ -22,9 +22,8 @@ struct Domain::Symbols {
 Domain::Domain() : vm_(std::make_unique<Vm>()) {
   vm_->write_out = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); };
   vm_->types().fill_module_type = [](TypeInfo* t) { t->module->fill(t); };
-  vm_->types().instantiate_module_method = [this](MethodInfo* def, const std::vector<TypeInfo*>& args) -> MethodInfo* {
-    MethodInfo* m = def->owner->module->make_instance(def, args);
-    return m;
+  vm_->types().instantiate_module_method = [](MethodInfo* def, const std::vector<TypeInfo*>& args) -> MethodInfo* {
+    return def->owner->module->make_instance(def, args);
   };
   vm_->source_line = [this](const MethodInfo& m, uint32_t il) -> std::string {
     for (const auto& s : symbols_) {
