@@ -5,10 +5,12 @@
 #             hand-off, against curl fetching that file; the shell's time without the run
 #             that has nothing to download is its download phase
 #   start-up: `shell` to the hand-off against a second server whose release is the start-up
-#             content alone (nothing to download, nothing large to hash), against the flow's own one-second "check passed" wait plus curl doing the
-#             flow's two script POSTs in one process
+#             content alone (nothing to download, nothing large to hash), against the
+#             flow's own one-second "check passed" wait plus curl doing the flow's two
+#             script POSTs in one process
 # curl fetches the file twice per round: to /dev/null and to a file as the flow must write it.
-# Prints medians, ratios and the shell's peak resident memory (GNU time).
+# Prints medians, ratios and the shell's peak resident memory: all of it (GNU time), which
+# counts the pages of the shared libraries it maps, and its own (anonymous) memory, sampled.
 set -euo pipefail
 
 usage() {
@@ -112,16 +114,23 @@ form="psw=$key&branch=release&sdk=def&platform=android&majorver=12"
 now() { date +%s.%N; }
 
 # Runs $shell_program with resources $1 on an empty persistent folder to the hand-off;
-# prints "seconds peak_kib".
+# prints "seconds peak_kib peak_anonymous_kib".
 run_shell() {
-  local resources=$1 log=$work/shell.log
+  local resources=$1 log=$work/shell.log timer shell_pid anonymous peak_anonymous=0
   rm -rf "$work/persistent"
   /usr/bin/time -f "%e %M" -o "$work/time.out" "$shell_program" --resources "$resources" --headless \
     --seconds 600 --stop-after-handoff --persistent-data-path="$work/persistent" \
     --streaming-assets-path="$work/package" --app-version=12 --platform=android --setting=my_psw="$key" \
-    --setting=trusted_ca_file="$work/certs/ca.pem" >"$log" 2>&1 ||
-    { tail -n 20 "$log" >&2; echo "download_compare: the shell stopped before the hand-off" >&2; exit 1; }
-  cat "$work/time.out"
+    --setting=trusted_ca_file="$work/certs/ca.pem" >"$log" 2>&1 &
+  timer=$!
+  while kill -0 "$timer" 2>/dev/null; do
+    shell_pid=$(pgrep -P "$timer" | head -n 1) || true
+    anonymous=$(awk '/^RssAnon:/ { print $2 }' "/proc/${shell_pid:-0}/status" 2>/dev/null) || true
+    [ -n "$anonymous" ] && [ "$anonymous" -gt "$peak_anonymous" ] && peak_anonymous=$anonymous
+    sleep 0.02
+  done
+  wait "$timer" || { tail -n 20 "$log" >&2; echo "download_compare: the shell stopped before the hand-off" >&2; exit 1; }
+  echo "$(cat "$work/time.out") $peak_anonymous"
 }
 
 # Fetches the file to $1 (/dev/null, or a file beside the shell's as the flow writes it).
@@ -151,14 +160,16 @@ for i in $(seq "$runs"); do
   line="run $i:"
   for s in "${!shells[@]}"; do
     shell_program=${shells[$s]}
-    read -r seconds kib < <(run_shell "$work/resources")
+    read -r seconds kib anonymous_kib < <(run_shell "$work/resources")
     [ "$(stat -c %s "$work/persistent/big_pack.ab")" -eq "$bytes" ] ||
       { echo "download_compare: the content file did not arrive whole" >&2; exit 1; }
     echo "$seconds" >>"$work/full$s.txt"
     echo "$kib" >>"$work/rss$s.txt"
-    read -r idle idle_kib < <(run_shell "$work/resources-small")
+    echo "$anonymous_kib" >>"$work/anon$s.txt"
+    read -r idle idle_kib idle_anonymous_kib < <(run_shell "$work/resources-small")
     echo "$idle" >>"$work/idle$s.txt"
     echo "$idle_kib" >>"$work/idle_rss$s.txt"
+    echo "$idle_anonymous_kib" >>"$work/idle_anon$s.txt"
     line+=" shell$s $seconds s (peak $((kib / 1024)) MB), nothing to download $idle s;"
   done
   run_curl_file /dev/null >>"$work/curl_null.txt"
@@ -182,14 +193,17 @@ for s in "${!shells[@]}"; do
   idle=$(median <"$work/idle$s.txt")
   rss_mb=$(sort -n "$work/rss$s.txt" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')
   idle_rss_mb=$(sort -n "$work/idle_rss$s.txt" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')
+  anon_mb=$(sort -n "$work/anon$s.txt" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')
+  idle_anon_mb=$(sort -n "$work/idle_anon$s.txt" | tail -n 1 | awk '{ printf "%.1f", $1 / 1024 }')
   awk -v name="${shells[$s]}" -v s="$s" -v full="$full" -v idle="$idle" -v cn="$curl_null" -v cf="$curl_file" \
-    -v cp="$curl_posts" -v mib="$mib" -v rss="$rss_mb" -v idle_rss="$idle_rss_mb" 'BEGIN {
+    -v cp="$curl_posts" -v mib="$mib" -v rss="$rss_mb" -v idle_rss="$idle_rss_mb" -v anon="$anon_mb" -v idle_anon="$idle_anon_mb" 'BEGIN {
     download = full - idle  # the waits and POSTs of start-up are in both
     printf "shell%d: %s\n", s, name
     printf "  empty folder to hand-off:           %7.3f s  %.2fx curl -o /dev/null throughput\n", full, cn / full
     printf "  its download phase:                 %7.3f s  %7.1f MB/s  %.2fx curl -o /dev/null, %.2fx curl -o file\n",
       download, mib * 1.048576 / download, cn / download, cf / download
     printf "  peak resident memory:               %7.1f MB (the highest of the runs; %.1f MB with nothing to download)\n", rss, idle_rss
+    printf "  its own (anonymous) part:           %7.1f MB (%.1f MB with nothing to download)\n", anon, idle_anon
     printf "  nothing to download, to hand-off:   %7.3f s  %.2fx the anchor\n", idle, idle / (1 + cp)
   }'
 done
