@@ -8,6 +8,22 @@
 #include <vector>
 
 namespace engine {
+namespace {
+
+// Bodies arrive in TLS records of 16 KiB, which the C library's own 4 KiB buffer turns into
+// two writes each; blocks of 1 MiB cost the kernel about half as much. The C library sizes
+// only a buffer it is given, so the sink owns it.
+constexpr std::size_t kFileBufferBytes = 1U << 20U;
+
+}  // namespace
+
+// The stream with the large buffer; called before any other operation on it.
+std::FILE* BodySink::with_buffer(std::FILE* stream) {
+  if (stream == nullptr) return nullptr;
+  if (!out_buffer_) out_buffer_ = std::make_unique<char[]>(kFileBufferBytes);
+  (void)std::setvbuf(stream, out_buffer_.get(), _IOFBF, kFileBufferBytes);
+  return stream;
+}
 
 // A sink still open here belongs to a transfer the app's end cut short.
 BodySink::~BodySink() {
@@ -26,7 +42,7 @@ std::optional<std::string> BodySink::open(std::optional<std::filesystem::path> f
   const bool earlier = resumable && std::filesystem::is_regular_file(part_, ec);
   const auto size = earlier ? std::filesystem::file_size(part_, ec) : 0;
   if (earlier && !ec && size > 0) {
-    out_ = std::fopen(part_.c_str(), "r+b");
+    out_ = with_buffer(std::fopen(part_.c_str(), "r+b"));
     if (out_ != nullptr && std::fseek(out_, 0, SEEK_END) == 0) {
       kept_ = size;
       deciding_ = true;
@@ -34,7 +50,7 @@ std::optional<std::string> BodySink::open(std::optional<std::filesystem::path> f
     }
     if (out_ != nullptr) std::fclose(out_);
   }
-  out_ = std::fopen(part_.c_str(), "wb");
+  out_ = with_buffer(std::fopen(part_.c_str(), "wb"));
   if (out_ == nullptr) return "cannot write " + part_.string() + ": " + std::strerror(errno);
   return std::nullopt;
 }
@@ -44,7 +60,7 @@ bool BodySink::begin_body(bool continues_kept) {
   deciding_ = false;
   if (!continues_kept) {
     kept_ = 0;
-    out_ = std::freopen(part_.c_str(), "wb", out_);
+    out_ = with_buffer(std::freopen(part_.c_str(), "wb", out_));
     if (out_ == nullptr) error_ = "cannot write " + part_.string() + ": " + std::strerror(errno);
     return out_ != nullptr;
   }

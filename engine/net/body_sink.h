@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,9 +53,12 @@ class BodySink {
   const std::string& error() const { return error_; }     // why write() refused
 
  private:
+  std::FILE* with_buffer(std::FILE* stream);
+
   std::optional<std::filesystem::path> file_;  // final name, when streaming to a file
   std::filesystem::path part_;                 // the name written while the body arrives
   std::FILE* out_ = nullptr;                   // open while streaming
+  std::unique_ptr<char[]> out_buffer_;         // out_'s buffer, kept until it is closed
   WebChunkHandler handler_;
   std::string memory_;
   std::uint64_t received_ = 0;
