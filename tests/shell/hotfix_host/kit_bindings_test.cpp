@@ -84,6 +84,13 @@ TEST_F(KitFromModule, DragEndCallsTheModuleWithTheDragerWhoseFieldsItStored) {
     EXPECT_EQ(run_.log().count(engine::LogLevel::error), 0u);
 }
 
+TEST_F(KitFromModule, ModuleExceptionInAKitCallbackIsAnErrorLineAndTheDragStillEnds) {
+    run_.check("BindFaulty");
+    drag_item();
+    EXPECT_TRUE(run_.log().contains(engine::LogLevel::error, "System.InvalidOperationException: no drag today"));
+    EXPECT_EQ(drager_->transform().parent(), &slot_->transform());
+}
+
 TEST_F(KitFromModule, DisableDragSetByTheModuleStopsTheKitsDrag) {
     run_.check("BindDrag");
     run_.check("DisableDrag");

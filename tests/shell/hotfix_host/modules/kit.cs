@@ -35,6 +35,18 @@ namespace Hotfix
                      " disabled=" + self.disableDrag + " forced=" + self.isForceOutParentPanel;
         }
 
+        public static void BindFaulty()
+        {
+            drager = SceneObject.Find("Item").GetComponent<ImageDrager>();
+            drager.parentPanel = SceneObject.Find("Layer").GetComponent<RectTransform>();
+            drager.OnBeginDragCall = Faulty;
+        }
+
+        static void Faulty(ImageDrager self)
+        {
+            throw new System.InvalidOperationException("no drag today");
+        }
+
         public static void DisableDrag()
         {
             drager.disableDrag = true;
