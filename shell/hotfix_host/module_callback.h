@@ -14,10 +14,9 @@
 //                                           the module stored
 //
 // Arguments: int, unsigned, float, bool, texts, DomainObject and engine objects (as the
-// managed object standing for them); results: none, int,
-// float, bool. The engine side never sees an exception: a module exception or an argument
-// the module does not take is logged as an error line, and a callback with a result then
-// gives its zero value.
+// managed object standing for them); results: none, int, float, bool. The engine side
+// never sees an exception: a module exception or an argument the module does not take is
+// logged as an error line, and a callback with a result then gives its zero value.
 
 #include <cstdint>
 #include <functional>
