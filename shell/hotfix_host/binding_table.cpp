@@ -5,7 +5,10 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
+#include "shell/scene/scene_markers.h"
 #include "shell/sdk/sdk_instance.h"
+#include "shell/ui_kit/image_drager.h"
+#include "shell/ui_kit/pointer_checkers.h"
 
 namespace Coldfix {
 namespace {
@@ -99,6 +102,10 @@ const HostTypeBinding* find_type(std::string_view full_name) {
 std::string_view managed_type_of(const engine::Object& object) {
     if (dynamic_cast<const engine::SceneObject*>(&object) != nullptr) return "Engine.SceneObject";
     if (dynamic_cast<const SDKInstance*>(&object) != nullptr) return "Coldfix.SDKInstance";
+    if (dynamic_cast<const ImageDrager*>(&object) != nullptr) return "Coldfix.ImageDrager";
+    if (dynamic_cast<const PointerChecker*>(&object) != nullptr) return "Coldfix.PointerChecker";
+    if (dynamic_cast<const PointerRegionChecker*>(&object) != nullptr) return "Coldfix.PointerRegionChecker";
+    if (dynamic_cast<const RangeDefinition*>(&object) != nullptr) return "Coldfix.RangeDefinition";
     if (dynamic_cast<const engine::RectTransform*>(&object) != nullptr) return "Engine.RectTransform";
     if (dynamic_cast<const engine::Transform*>(&object) != nullptr) return "Engine.Transform";
     return "Engine.Component";

@@ -7,6 +7,7 @@
 #include "ilvm/text/number_format.h"
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/json_mapper.h"
+#include "shell/hotfix_host/kit_bindings.h"
 #include "shell/hotfix_host/manual_clr_binding.h"
 #include "shell/hotfix_host/manual_delegate_register.h"
 #include "shell/hotfix_host/module_routine.h"
@@ -53,6 +54,7 @@ void ILRuntimeEnterpoint::InitializeInterpreter() {
     // the interpreter resolves the module's references to them while loading.
     ManualCLRBinding::Register(appdomain);
     register_json_redirections(appdomain);
+    register_kit_callbacks(appdomain);
     register_routine_adaptor(appdomain);
     ManualDelegateRegister::Register(appdomain);
     appdomain->register_members();

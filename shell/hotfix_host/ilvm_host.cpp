@@ -155,16 +155,15 @@ void IlvmHost::declare_types() {
     }
 }
 
-bool IlvmHost::declare_member(const HostMemberBinding& member, ilvm::HostMethod body) {
+bool IlvmHost::declare_member(const HostMemberBinding& member, ilvm::HostMethod body, ilvm::HostMethod setter) {
     bool ok = false;
     if (member.is_field()) {
-        ilvm::HostMethod setter;
-        if (member.setter != nullptr) {
+        if (!setter && member.setter != nullptr) {
             setter = [this, write = member.setter](ilvm::CallContext& c) {
                 IlvmCall call(*this, c);
                 write(call);
             };
-        } else {
+        } else if (!setter) {
             setter = [message = std::string(member.type) + "." + std::string(member.name) + " cannot be written by a game module"](
                          ilvm::CallContext& c) { c.raise("System.NotSupportedException", message); };
         }
@@ -185,6 +184,14 @@ bool IlvmHost::redirect(std::string_view type, std::string_view name, std::strin
     const std::string key = member_key(type, name, params);
     if (std::find(declared_.begin(), declared_.end(), key) == declared_.end()) return declare_member(*member, std::move(body));
     return domain_->register_redirection(type, name, split_params(params), std::move(body));
+}
+
+bool IlvmHost::redirect_field(std::string_view type, std::string_view name, ilvm::HostMethod getter, ilvm::HostMethod setter) {
+    const HostMemberBinding* member = find_member(type, name, "");
+    if (member == nullptr || !member->is_field()) return false;
+    const std::string key = member_key(type, name, "");
+    if (std::find(declared_.begin(), declared_.end(), key) != declared_.end()) return false;
+    return declare_member(*member, std::move(getter), std::move(setter));
 }
 
 void IlvmHost::register_members() {

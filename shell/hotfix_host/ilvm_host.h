@@ -4,6 +4,7 @@
 //
 //   IlvmHost::create        a domain with the host API's types declared (before any load)
 //   redirect                a member's body replaced by the host (the first one wins)
+//   redirect_field          a field's two accessors, likewise
 //   register_members        every table member not redirected (the fast-call bindings)
 //   unbound                 members this interpreter cannot carry, with why
 //   handle_for / object_of  engine object <-> managed object
@@ -41,6 +42,8 @@ public:
     // has not been registered yet. False when an earlier redirection holds it or the
     // interpreter cannot carry its signature.
     bool redirect(std::string_view type, std::string_view name, std::string_view params, ilvm::HostMethod body);
+    // The same for a table field, with both accessors; only before the table is registered.
+    bool redirect_field(std::string_view type, std::string_view name, ilvm::HostMethod getter, ilvm::HostMethod setter);
     // Registers every table member that no redirection declared.
     void register_members();
     const std::vector<std::string>& unbound() const { return unbound_; }
@@ -64,7 +67,7 @@ private:
     IlvmHost();
     std::string value_text(const ilvm::Value& value, std::string_view type_name);
     void declare_types();
-    bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body);
+    bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body, ilvm::HostMethod setter = {});
     void sweep_objects();
 
     std::unique_ptr<ilvm::Domain> domain_;

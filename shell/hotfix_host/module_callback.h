@@ -9,11 +9,14 @@
 //                                           its own hold on the delegate and the domain
 //   DomainObject                            an object argument held in the domain: a module
 //                                           object, or a host object such as the drag component
+//   module_delegate(callback)               the delegate a callback made here carries; 0 for
+//                                           any other callable, so a field reads back what
+//                                           the module stored
 //
-// Arguments: int, unsigned, float, bool, texts and DomainObject; results: none, int,
-// float, bool. The engine side never sees an exception: a module exception or an argument
-// the module does not take is logged as an error line, and a callback with a result then
-// gives its zero value.
+// Arguments: int, unsigned, float, bool, texts, DomainObject and engine objects (as the
+// managed object standing for them); results: none, int, float, bool. The engine side
+// never sees an exception: a module exception or an argument the module does not take is
+// logged as an error line, and a callback with a result then gives its zero value.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "ilvm/runtime/domain.h"
 #include "shell/hotfix_host/ilvm_host.h"
 
@@ -35,12 +39,18 @@ struct DomainObject {
 
 namespace detail {
 
-inline ilvm::Value to_value(int v) { return ilvm::Value::of(static_cast<std::int32_t>(v)); }
-inline ilvm::Value to_value(unsigned v) { return ilvm::Value::of(static_cast<std::uint32_t>(v)); }
-inline ilvm::Value to_value(float v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(bool v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(const std::string& v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(DomainObject v) { return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle); }
+inline ilvm::Value to_value(IlvmHost&, int v) { return ilvm::Value::of(static_cast<std::int32_t>(v)); }
+inline ilvm::Value to_value(IlvmHost&, unsigned v) { return ilvm::Value::of(static_cast<std::uint32_t>(v)); }
+inline ilvm::Value to_value(IlvmHost&, float v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(IlvmHost&, bool v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(IlvmHost&, const std::string& v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(IlvmHost&, DomainObject v) { return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle); }
+
+template <class T>
+    requires std::is_base_of_v<engine::Object, T>
+ilvm::Value to_value(IlvmHost& host, T* v) {
+    return to_value(host, DomainObject{host.handle_for(v)});
+}
 
 template <class R>
 R from_value(const ilvm::Value& v) {
@@ -56,9 +66,30 @@ public:
     HeldDelegate(const HeldDelegate&) = delete;
     HeldDelegate& operator=(const HeldDelegate&) = delete;
 
+    IlvmHost& host() const { return *host_; }
+    std::uint32_t handle() const { return handle_; }
+
 private:
     std::shared_ptr<IlvmHost> host_;
     std::uint32_t handle_;
+};
+
+// The callable a module callback is, named so that the delegate can be found in it again.
+template <class R, class... Args>
+class ModuleCall {
+public:
+    ModuleCall(std::shared_ptr<HeldDelegate> held, ilvm::HostCallback call) : held_(std::move(held)), call_(std::move(call)) {}
+
+    R operator()(Args... args) const {
+        const ilvm::CallResult result = call_({to_value(held_->host(), std::forward<Args>(args))...});
+        if (!result.ok()) IlvmHost::log_exception("module callback", result);
+        if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
+    }
+    std::uint32_t delegate() const { return held_->handle(); }
+
+private:
+    std::shared_ptr<HeldDelegate> held_;
+    ilvm::HostCallback call_;
 };
 
 template <class Target>
@@ -73,12 +104,11 @@ struct CallbackMaker<std::function<R(Args...)>> {
             host->domain().release(own);
             return {};
         }
-        auto held = std::make_shared<HeldDelegate>(host, own);
-        return [held, call = std::move(call)](Args... args) -> R {
-            const ilvm::CallResult result = call({to_value(std::forward<Args>(args))...});
-            if (!result.ok()) IlvmHost::log_exception("module callback", result);
-            if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
-        };
+        return ModuleCall<R, Args...>(std::make_shared<HeldDelegate>(host, own), std::move(call));
+    }
+    static std::uint32_t delegate_of(const std::function<R(Args...)>& callback) {
+        const auto* call = callback.template target<ModuleCall<R, Args...>>();
+        return call != nullptr ? call->delegate() : 0;
     }
 };
 
@@ -87,6 +117,11 @@ struct CallbackMaker<std::function<R(Args...)>> {
 template <class Target>
 Target module_callback(const std::shared_ptr<IlvmHost>& host, std::uint32_t handle) {
     return detail::CallbackMaker<Target>::make(host, handle);
+}
+
+template <class Target>
+std::uint32_t module_delegate(const Target& callback) {
+    return detail::CallbackMaker<Target>::delegate_of(callback);
 }
 
 }  // namespace Coldfix

@@ -1,13 +1,15 @@
-// Bodies of the shell members of the host API: the configuration, the SDK hub and the
-// native bridges. The interface kit's components come with their own layer; until then
-// their members raise the unbuilt-member error. The JSON members are the interpreter
-// host's redirections.
+// Bodies of the shell members of the host API: the configuration, the SDK hub, the native
+// bridges and the plain fields of the interface kit and the map markers. The kit's
+// callback fields (kit_bindings) and the JSON members are the interpreter host's
+// redirections.
 #include <array>
 
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/binding_table.h"
+#include "shell/scene/scene_markers.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/sdk/unity_call_java.h"
+#include "shell/ui_kit/image_drager.h"
 
 namespace Coldfix {
 namespace {
@@ -84,6 +86,52 @@ void sdk_set_reward_text(HostCall& call) { SDKInstance::rewardText = call.text(0
 void ios_go_to_comment(HostCall&) { UnityCalliOS::GoToCommnet(); }
 void java_restart_app(HostCall&) { UnityCallJava::DoRestartApp(); }
 
+// The receiver as the component a field belongs to; a destroyed one raises as a null would.
+template <class Component>
+Component* component(HostCall& call) {
+    auto* found = dynamic_cast<Component*>(call.engine_object(0));
+    if (found == nullptr) call.raise("System.NullReferenceException", "the component is missing or destroyed");
+    return found;
+}
+
+template <auto Field>
+struct IntField;
+template <class Component, std::int32_t Component::*Field>
+struct IntField<Field> {
+    static void get(HostCall& call) {
+        if (Component* c = component<Component>(call)) call.return_int32(c->*Field);
+    }
+    static void set(HostCall& call) {
+        if (Component* c = component<Component>(call)) c->*Field = call.int32(1);
+    }
+};
+
+template <auto Field>
+struct BoolField;
+template <class Component, bool Component::*Field>
+struct BoolField<Field> {
+    static void get(HostCall& call) {
+        if (Component* c = component<Component>(call)) call.return_bool(c->*Field);
+    }
+    static void set(HostCall& call) {
+        if (Component* c = component<Component>(call)) c->*Field = call.boolean(1);
+    }
+};
+
+void drager_parent_panel(HostCall& call) {
+    if (ImageDrager* d = component<ImageDrager>(call)) call.return_object(d->parentPanel.get());
+}
+// Anything but a rectangle transform (null included) leaves the drager without a layer.
+void drager_set_parent_panel(HostCall& call) {
+    if (ImageDrager* d = component<ImageDrager>(call)) d->parentPanel = dynamic_cast<engine::RectTransform*>(call.engine_object(1));
+}
+void range_radius(HostCall& call) {
+    if (RangeDefinition* r = component<RangeDefinition>(call)) call.return_single(r->radius);
+}
+void range_set_radius(HostCall& call) {
+    if (RangeDefinition* r = component<RangeDefinition>(call)) r->radius = call.single(1);
+}
+
 constexpr std::string_view kVoid = "System.Void";
 constexpr std::string_view kSdk = "Coldfix.SDKInstance";
 constexpr std::string_view kDrager = "Coldfix.ImageDrager";
@@ -113,14 +161,23 @@ const std::array kShellMembers{
     HostMemberBinding{kDrager, "OnBeginDragCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
     HostMemberBinding{kDrager, "OnDragingCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
     HostMemberBinding{kDrager, "OnEndDragCall", "", "Coldfix.ImageDrager/_OnSelfCall", K::instance_field},
-    HostMemberBinding{kDrager, "parentPanel", "", "Engine.RectTransform", K::instance_field},
-    HostMemberBinding{kDrager, "siblingIndex", "", "System.Int32", K::instance_field},
-    HostMemberBinding{kDrager, "cellId", "", "System.Int32", K::instance_field},
-    HostMemberBinding{kDrager, "disableDrag", "", "System.Boolean", K::instance_field},
-    HostMemberBinding{kDrager, "isForceOutParentPanel", "", "System.Boolean", K::instance_field},
+    HostMemberBinding{kDrager, "parentPanel", "", "Engine.RectTransform", K::instance_field, drager_parent_panel,
+                      drager_set_parent_panel},
+    HostMemberBinding{kDrager, "siblingIndex", "", "System.Int32", K::instance_field, IntField<&ImageDrager::siblingIndex>::get,
+                      IntField<&ImageDrager::siblingIndex>::set},
+    HostMemberBinding{kDrager, "cellId", "", "System.Int32", K::instance_field, IntField<&ImageDrager::cellId>::get,
+                      IntField<&ImageDrager::cellId>::set},
+    HostMemberBinding{kDrager, "disableDrag", "", "System.Boolean", K::instance_field, BoolField<&ImageDrager::disableDrag>::get,
+                      BoolField<&ImageDrager::disableDrag>::set},
+    HostMemberBinding{kDrager, "isForceOutParentPanel", "", "System.Boolean", K::instance_field,
+                      BoolField<&ImageDrager::isForceOutParentPanel>::get, BoolField<&ImageDrager::isForceOutParentPanel>::set},
+    HostMemberBinding{"Coldfix.PointerChecker", "OnPointerEnterCall", "", "Coldfix.PointerChecker/_OnPointerEnterCall",
+                      K::instance_field},
+    HostMemberBinding{"Coldfix.PointerChecker", "OnPointerExitCall", "", "Coldfix.PointerChecker/_OnPointerExitCall",
+                      K::instance_field},
     HostMemberBinding{"Coldfix.PointerRegionChecker", "OnRegionCall", "", "Coldfix.PointerRegionChecker/_OnRegionCall",
                       K::instance_field},
-    HostMemberBinding{"Coldfix.RangeDefinition", "radius", "", "System.Single", K::instance_field},
+    HostMemberBinding{"Coldfix.RangeDefinition", "radius", "", "System.Single", K::instance_field, range_radius, range_set_radius},
     HostMemberBinding{"Coldfix.UJson", "get_ToJson", "", "System.String", K::instance_method},
     HostMemberBinding{"Coldfix.UJson", "_FromJson", "System.String", "!!0", K::static_method},
     HostMemberBinding{"Json.JsonReader", ".ctor", "System.String", kVoid, K::instance_method},

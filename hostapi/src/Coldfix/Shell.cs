@@ -79,6 +79,9 @@ namespace Coldfix
     {
         public delegate void _OnPointerEnterCall();
         public delegate void _OnPointerExitCall();
+
+        public _OnPointerEnterCall OnPointerEnterCall;
+        public _OnPointerExitCall OnPointerExitCall;
     }
 
     // Tells when the pointer leaves or enters a region.

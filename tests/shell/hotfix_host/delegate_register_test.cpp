@@ -140,7 +140,7 @@ TEST_F(DelegateRegistrations, DragTargetCallbackGetsTheDraggedComponentFirst) {
     EXPECT_EQ(seen(), "first onto null");
 }
 
-TEST_F(DelegateRegistrations, PointerCheckerCallbacksAreCallableBeforeTheKitBindsThem) {
+TEST_F(DelegateRegistrations, PointerCallbacksConvertWithoutAComponent) {
     callback<std::function<void()>>("Entered")();
     EXPECT_EQ(seen(), "entered");
     callback<std::function<void(int)>>("Region")(3);

@@ -11,10 +11,12 @@ std::filesystem::path module_path(const std::string& name) { return std::filesys
 
 std::string module_bytes(const std::string& name) { return tools::test::read_file(module_path(name)); }
 
-HostRun::HostRun() : log_(std::make_shared<engine::CaptureSink>()) {
+HostRun::HostRun(bool interface) : log_(std::make_shared<engine::CaptureSink>()) {
     scoped_ = std::make_unique<engine::ScopedLogSink>(log_);
     engine::AppSettings settings;
     settings.facts.persistent_data_path = temp_.path().string();
+    settings.attach_renderer = interface;
+    settings.attach_input = interface;
     auto created = engine::App::create(std::move(settings));
     EXPECT_TRUE(created) << created.error();
     if (created) app_ = std::move(created).value();

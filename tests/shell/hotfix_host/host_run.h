@@ -1,6 +1,6 @@
 // host_run.h — the interpreter host in a test: an App on the virtual clock with its own
 // persistent folder, "MainGameObject", a module compiled for the test as hotfix.dll, and
-// the captured log.
+// the captured log; with `interface`, the renderer and the scriptable input are attached.
 #pragma once
 
 #include <filesystem>
@@ -22,7 +22,7 @@ std::string module_bytes(const std::string& name);
 
 class HostRun {
 public:
-    HostRun();
+    explicit HostRun(bool interface = false);
     ~HostRun();
 
     engine::World& world() { return app_->world(); }
