@@ -45,7 +45,9 @@ class Director : public engine::Component {
  public:
   float run_seconds = 3;  // then the app is asked to quit
 
-  void Announce() { engine::log_info("Director: delayed call \"Announce\" at " + format_seconds(world().time().time()) + " s"); }
+  void Announce() {
+    engine::log_info("Director: delayed call \"Announce\" at " + format_seconds(world().time().time()) + " s");
+  }
   void ReceiveMessage(const std::string& text) { engine::log_info("Director: message \"" + text + "\""); }
 
   const engine::MethodTable* method_table() const override {

@@ -63,17 +63,17 @@ class Gallery {
     drag_layer_->transform().set_as_last_sibling();
   }
 
-  engine::Text* counter = nullptr;     // long-press count
-  engine::Text* drop_text = nullptr;   // last drop
-  engine::Text* region_text = nullptr; // last region crossing
-  engine::Text* enter_text = nullptr;  // pointer checker state
+  engine::Text* counter = nullptr;      // long-press count
+  engine::Text* drop_text = nullptr;    // last drop
+  engine::Text* region_text = nullptr;  // last region crossing
+  engine::Text* enter_text = nullptr;   // pointer checker state
   Coldfix::ScreenCapturer* capturer = nullptr;
 
  private:
   engine::SceneObject& widget(const std::string& name, Rect rect, engine::Transform* parent = nullptr) {
     engine::SceneObject& object = world_.create_object(name, parent != nullptr ? parent : &canvas_->transform());
     object.add_component<engine::RectTransform>()->set_layout({0, 0}, {0, 0}, {0, 0}, {rect.x, rect.y},
-                                 {rect.width, rect.height});
+                                                              {rect.width, rect.height});
     return object;
   }
   engine::Image* image(const std::string& name, Rect rect, Color colour, engine::Transform* parent = nullptr) {
@@ -82,7 +82,7 @@ class Gallery {
     return picture;
   }
   engine::Text* label(const std::string& name, Rect rect, const std::string& text, int size = 20,
-            engine::Transform* parent = nullptr) {
+                      engine::Transform* parent = nullptr) {
     engine::Text* widget_text = widget(name, rect, parent).add_component<engine::Text>();
     widget_text->set_text(text);
     widget_text->font_size = size;
@@ -96,10 +96,12 @@ class Gallery {
             const engine::SpriteState* sprites = nullptr) {
     engine::SceneObject& object = widget(name, rect);
     object.add_component<engine::Image>()->set_color(colour);
-    T* made = static_cast<T*>(object.add_component(engine::ComponentFactory::of<T>(name), [sprites](engine::Component& c) {
-      if (sprites != nullptr) static_cast<T&>(c).set_sprite_state(*sprites);
-    }));
-    engine::Text* text = label(name + "Label", Rect(8, 8, rect.width - 16, rect.height - 16), caption, 20, &object.transform());
+    T* made =
+        static_cast<T*>(object.add_component(engine::ComponentFactory::of<T>(name), [sprites](engine::Component& c) {
+          if (sprites != nullptr) static_cast<T&>(c).set_sprite_state(*sprites);
+        }));
+    engine::Text* text =
+        label(name + "Label", Rect(8, 8, rect.width - 16, rect.height - 16), caption, 20, &object.transform());
     text->set_color(Color::black());
     text->alignment = engine::TextAnchor::kMiddleCenter;
     return made;
@@ -113,13 +115,13 @@ class Gallery {
     engine::SpriteState sprites;
     sprites.pressed_sprite = solid(Color{0.9f, 0.6f, 0.2f, 1});
     sprites.disabled_sprite = solid(Color{0.4f, 0.4f, 0.4f, 1});
-    auto* swap = button<Coldfix::SpriteSwapButton>("SwapButton", Rect(190, 780, 150, 60), Color::white(), "Swap", &sprites);
+    auto* swap =
+        button<Coldfix::SpriteSwapButton>("SwapButton", Rect(190, 780, 150, 60), Color::white(), "Swap", &sprites);
     swap->image()->set_sprite(solid(Color{0.3f, 0.8f, 0.9f, 1}));
-    auto* hold = button<Coldfix::LongClickCTButton>("HoldButton", Rect(360, 780, 160, 60), Color{0.6f, 0.9f, 0.5f, 1}, "Hold +");
+    auto* hold =
+        button<Coldfix::LongClickCTButton>("HoldButton", Rect(360, 780, 160, 60), Color{0.6f, 0.9f, 0.5f, 1}, "Hold +");
     counter = label("HoldCount", Rect(360, 745, 160, 30), "held: 0", 18);
-    hold->onLongClick().add_listener([this] {
-      counter->set_text("held: " + std::to_string(++held_));
-    });
+    hold->onLongClick().add_listener([this] { counter->set_text("held: " + std::to_string(++held_)); });
 
     auto* sounds = world_.create_object("ButtonSoundPlayer").add_component<Coldfix::ButtonSoundPlayer>();
     Coldfix::ButtonSoundData click;
@@ -136,7 +138,9 @@ class Gallery {
     drag_layer_ = layer;
     const Color colours[] = {Color{0.95f, 0.75f, 0.2f, 1}, Color{0.4f, 0.6f, 1, 1}};
     for (int i = 0; i < 2; ++i) {
-      engine::Image* cell = image("Cell" + std::to_string(i), Rect(40.0f + 180.0f * static_cast<float>(i), 520, 120, 120), Color{0.25f, 0.27f, 0.33f, 1});
+      engine::Image* cell =
+          image("Cell" + std::to_string(i), Rect(40.0f + 180.0f * static_cast<float>(i), 520, 120, 120),
+                Color{0.25f, 0.27f, 0.33f, 1});
       engine::Image* item = image("Item" + std::to_string(i), Rect(10, 10, 100, 100), colours[i], &cell->transform());
       item->object().set_tag("Cell");
       item->object().add_component<engine::CanvasGroup>();
@@ -150,7 +154,8 @@ class Gallery {
         const Color swapped = mine->color();
         mine->set_color(theirs->color());
         theirs->set_color(swapped);
-        drop_text->set_text("exchanged cell " + std::to_string(self->cellId) + " with cell " + std::to_string(target->cellId));
+        drop_text->set_text("exchanged cell " + std::to_string(self->cellId) + " with cell " +
+                            std::to_string(target->cellId));
       };
       drager->OnRecoveryCall = [this](Coldfix::ImageDrager*) { drop_text->set_text("dropped on the bin"); };
       // The drag puts an item back at its slot's origin; the gallery's slots hold it inset.
@@ -190,7 +195,8 @@ class Gallery {
     label("MotionCaption", Rect(20, 260, 500, 30), "Slide show, spinner, bobbing", 18);
     engine::Image* slides = image("Slides", Rect(20, 150, 100, 100), Color::white());
     auto* scroller = slides->object().add_component<Coldfix::ImageScroller>();
-    scroller->sprites = {solid(Color{1, 0.4f, 0.4f, 1}), solid(Color{0.4f, 1, 0.4f, 1}), solid(Color{0.4f, 0.4f, 1, 1})};
+    scroller->sprites = {solid(Color{1, 0.4f, 0.4f, 1}), solid(Color{0.4f, 1, 0.4f, 1}),
+                         solid(Color{0.4f, 0.4f, 1, 1})};
     scroller->interval = 1;
     engine::SceneObject& spin = widget("Spinner", Rect(200, 200, 60, 60));
     spin.get_component<engine::RectTransform>()->set_pivot({0.5f, 0.5f});

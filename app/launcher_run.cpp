@@ -116,8 +116,8 @@ class OfferAnswer {
   void after_frame(engine::World& world) {
     Coldfix::VersionUpdater* updater = Coldfix::VersionUpdater::Inst.get();
     const int state = updater != nullptr ? updater->msgBoxStateValue() : 0;
-    const bool offering = (state == 1 || state == 2) && updater->MessageBox &&
-                          updater->MessageBox->active_in_hierarchy();
+    const bool offering =
+        (state == 1 || state == 2) && updater->MessageBox && updater->MessageBox->active_in_hierarchy();
     if (!offering) {
       seen_at_ = -1;
       return;
@@ -177,9 +177,8 @@ void register_shell_types() {
 }
 
 void add_shell_scenes(engine::World& world) {
-  world.register_scene(kBootScene, [](engine::World& w) {
-    w.create_object("Starter").add_component<Coldfix::Starter>();
-  });
+  world.register_scene(kBootScene,
+                       [](engine::World& w) { w.create_object("Starter").add_component<Coldfix::Starter>(); });
   world.register_scene(kMainScene, [](engine::World& w) {
     w.create_object("MainGameObject");
     // The analytics and attribution SDKs' upload, and the billing bridge the Java side answers.
@@ -256,7 +255,8 @@ int run_launcher(const LauncherOptions& options) {
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
     // One picture of a rewarded video, a second into it.
-    if (shots && !video_shot && engine::rewarded_video_ads().playing() && engine::rewarded_video_ads().played_seconds() >= 1) {
+    if (shots && !video_shot && engine::rewarded_video_ads().playing() &&
+        engine::rewarded_video_ads().played_seconds() >= 1) {
       shots->save("video");
       video_shot = true;
     }

@@ -27,8 +27,8 @@ struct LauncherOptions {
                                       // then install, which ends the run); negative: never
   int width = 540;                    // screen size in pixels
   int height = 960;
-  bool window = false;                // show the app in a desktop window
-  float window_scale = 1;             // at most this many window pixels per screen pixel
+  bool window = false;     // show the app in a desktop window
+  float window_scale = 1;  // at most this many window pixels per screen pixel
 };
 
 void register_shell_types();

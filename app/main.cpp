@@ -113,7 +113,8 @@ bool parse(int argc, char** argv, Options& options) {
     } else if (arg == "--seconds" && has_value) {
       const auto value = number_within(argv[++i], 0, 600);
       if (!value || *value == 0) {
-        std::fprintf(stderr, "shell: --seconds wants a number of seconds above 0 and at most 600, not \"%s\"\n", argv[i]);
+        std::fprintf(stderr, "shell: --seconds wants a number of seconds above 0 and at most 600, not \"%s\"\n",
+                     argv[i]);
         return false;
       }
       options.seconds = static_cast<float>(*value);
@@ -138,7 +139,8 @@ bool parse(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "shell: %s wants seconds from 0 to 600, not \"%s\"\n", std::string(arg).c_str(), argv[i]);
         return false;
       }
-      (arg == "--accept-offer-after" ? options.launcher.accept_offer_after : options.launcher.decline_offer_after) = *value;
+      (arg == "--accept-offer-after" ? options.launcher.accept_offer_after : options.launcher.decline_offer_after) =
+          *value;
     } else if (arg == "--window") {
       options.display = Display::window;
     } else if (arg == "--headless") {
@@ -174,7 +176,8 @@ bool parse(int argc, char** argv, Options& options) {
     return false;
   }
   if (!flags.other_args.empty()) {
-    std::fprintf(stderr, "shell: unknown option \"%s\" (see shell --help)\n", std::string(flags.other_args.front()).c_str());
+    std::fprintf(stderr, "shell: unknown option \"%s\" (see shell --help)\n",
+                 std::string(flags.other_args.front()).c_str());
     return false;
   }
   return true;

@@ -69,8 +69,7 @@ class [[nodiscard]] Result<void, E> {
 
 // BASE_TRY(auto x, expr): returns expr's error from the enclosing function, or declares x as
 // expr's value. The enclosing function's result must be constructible from that error.
-#define BASE_TRY(decl, expr)                                   \
-  auto BASE_CONCAT(base_try_, __LINE__) = (expr);              \
-  if (!BASE_CONCAT(base_try_, __LINE__))                       \
-    return BASE_CONCAT(base_try_, __LINE__).take_error();      \
+#define BASE_TRY(decl, expr)                                                                   \
+  auto BASE_CONCAT(base_try_, __LINE__) = (expr);                                              \
+  if (!BASE_CONCAT(base_try_, __LINE__)) return BASE_CONCAT(base_try_, __LINE__).take_error(); \
   decl = std::move(BASE_CONCAT(base_try_, __LINE__)).value()

@@ -20,8 +20,9 @@ void BM_UploadEvents(benchmark::State& state) {
     state.PauseTiming();
     tools::test::TempDir temp;
     std::filesystem::create_directories(temp.path() / "release");
-    tools::test::RunningServer server(temp.path() / "release", "access_key = k\nserver_version = 1.0\npackage_size_mb = 1\n",
-                                      false, {}, {}, temp.path() / "events.jsonl");
+    tools::test::RunningServer server(temp.path() / "release",
+                                      "access_key = k\nserver_version = 1.0\npackage_size_mb = 1\n", false, {}, {},
+                                      temp.path() / "events.jsonl");
     engine::AppSettings settings;
     settings.facts.persistent_data_path = (temp.path() / "data").string();
     settings.facts.settings["trusted_ca_file"] = (tools::test::cert_dir() / "ca.pem").string();

@@ -32,115 +32,115 @@ constexpr int kComponents = 1000;
 
 // An app on the virtual clock whose persistent folder holds `module` as hotfix.dll.
 class HostBench {
-public:
-    explicit HostBench(const std::string& module) {
-        tools::test::write_file(temp_.path() / "hotfix.dll", tools::test::read_file(module));
-        engine::AppSettings settings;
-        settings.facts.persistent_data_path = temp_.path().string();
-        if (auto created = engine::App::create(std::move(settings))) app_ = std::move(created).value();
-    }
-    ~HostBench() { app_.reset(); }
+ public:
+  explicit HostBench(const std::string& module) {
+    tools::test::write_file(temp_.path() / "hotfix.dll", tools::test::read_file(module));
+    engine::AppSettings settings;
+    settings.facts.persistent_data_path = temp_.path().string();
+    if (auto created = engine::App::create(std::move(settings))) app_ = std::move(created).value();
+  }
+  ~HostBench() { app_.reset(); }
 
-    engine::World& world() { return app_->world(); }
+  engine::World& world() { return app_->world(); }
 
-    // A new "MainGameObject" with the host, run until its entry call returned.
-    template <class Host = ILRuntimeEnterpoint>
-    engine::SceneObject& start() {
-        engine::SceneObject& object = world().create_object("MainGameObject");
-        auto* host = object.add_component<Host>();
-        for (int i = 0; i < 100 && !host->load_finished(); ++i) world().step(1.0 / 60);
-        return object;
-    }
+  // A new "MainGameObject" with the host, run until its entry call returned.
+  template <class Host = ILRuntimeEnterpoint>
+  engine::SceneObject& start() {
+    engine::SceneObject& object = world().create_object("MainGameObject");
+    auto* host = object.add_component<Host>();
+    for (int i = 0; i < 100 && !host->load_finished(); ++i) world().step(1.0 / 60);
+    return object;
+  }
 
-private:
-    tools::test::TempDir temp_;
-    std::unique_ptr<engine::App> app_;
+ private:
+  tools::test::TempDir temp_;
+  std::unique_ptr<engine::App> app_;
 };
 
 // Keeps the module's info lines out of the output.
 struct QuietLog {
-    QuietLog() : sink(std::make_shared<engine::CaptureSink>()), scoped(sink) {}
-    std::shared_ptr<engine::CaptureSink> sink;
-    engine::ScopedLogSink scoped;
+  QuietLog() : sink(std::make_shared<engine::CaptureSink>()), scoped(sink) {}
+  std::shared_ptr<engine::CaptureSink> sink;
+  engine::ScopedLogSink scoped;
 };
 
 void BM_EveryFrameHookTo1000ModuleComponents(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(BENCH_MODULE);
-    bench.start();
-    ILRuntimeEnterpoint::CallILMethod_P1("Hotfix.Bench", "AddTickers", std::to_string(kComponents));
-    bench.world().step(1.0 / 60);  // their first frames
-    for (auto _ : state) bench.world().step(1.0 / 60);
-    state.counters["per_component"] =
-        benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  QuietLog quiet;
+  HostBench bench(BENCH_MODULE);
+  bench.start();
+  ILRuntimeEnterpoint::CallILMethod_P1("Hotfix.Bench", "AddTickers", std::to_string(kComponents));
+  bench.world().step(1.0 / 60);  // their first frames
+  for (auto _ : state) bench.world().step(1.0 / 60);
+  state.counters["per_component"] =
+      benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EveryFrameHookTo1000ModuleComponents);
 
 void BM_Mono_EveryFrameHookTo1000ModuleComponents(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(BENCH_MODULE);
-    bench.start<RefAssemblyEnterpoint>();
-    RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.ReflectedBench", "AddTickers", std::to_string(kComponents));
-    bench.world().step(1.0 / 60);
-    for (auto _ : state) bench.world().step(1.0 / 60);
-    state.counters["per_component"] =
-        benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  QuietLog quiet;
+  HostBench bench(BENCH_MODULE);
+  bench.start<RefAssemblyEnterpoint>();
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.ReflectedBench", "AddTickers", std::to_string(kComponents));
+  bench.world().step(1.0 / 60);
+  for (auto _ : state) bench.world().step(1.0 / 60);
+  state.counters["per_component"] =
+      benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mono_EveryFrameHookTo1000ModuleComponents);
 
 void BM_CallInToAnEmptyModuleMethod(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(BENCH_MODULE);
-    bench.start();
-    const std::string type = "Hotfix.Bench", method = "Empty", text = "x";
-    for (auto _ : state) ILRuntimeEnterpoint::CallILMethod_P1(type, method, text);
+  QuietLog quiet;
+  HostBench bench(BENCH_MODULE);
+  bench.start();
+  const std::string type = "Hotfix.Bench", method = "Empty", text = "x";
+  for (auto _ : state) ILRuntimeEnterpoint::CallILMethod_P1(type, method, text);
 }
 BENCHMARK(BM_CallInToAnEmptyModuleMethod);
 
 void BM_Mono_InvokeOfAnEmptyModuleMethod(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(BENCH_MODULE);
-    bench.start<RefAssemblyEnterpoint>();
-    Coldfix::MonoRuntime* mono = Coldfix::MonoRuntime::current();
-    MonoClass* klass = mono->find_class(RefAssemblyEnterpoint::loaded_assembly(), "Hotfix.Bench");
-    for (auto _ : state) mono->invoke(klass, "Empty", nullptr, {mono->text("x")}, "Hotfix.Bench.Empty");
+  QuietLog quiet;
+  HostBench bench(BENCH_MODULE);
+  bench.start<RefAssemblyEnterpoint>();
+  Coldfix::MonoRuntime* mono = Coldfix::MonoRuntime::current();
+  MonoClass* klass = mono->find_class(RefAssemblyEnterpoint::loaded_assembly(), "Hotfix.Bench");
+  for (auto _ : state) mono->invoke(klass, "Empty", nullptr, {mono->text("x")}, "Hotfix.Bench.Empty");
 }
 BENCHMARK(BM_Mono_InvokeOfAnEmptyModuleMethod);
 
 void BM_Mono_CallRefMethodP1(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(BENCH_MODULE);
-    bench.start<RefAssemblyEnterpoint>();
-    const std::string type = "Hotfix.ReflectedBench", method = "Empty", text = "x";
-    for (auto _ : state) RefAssemblyEnterpoint::CallRefMethod_P1(type, method, text);
+  QuietLog quiet;
+  HostBench bench(BENCH_MODULE);
+  bench.start<RefAssemblyEnterpoint>();
+  const std::string type = "Hotfix.ReflectedBench", method = "Empty", text = "x";
+  for (auto _ : state) RefAssemblyEnterpoint::CallRefMethod_P1(type, method, text);
 }
 BENCHMARK(BM_Mono_CallRefMethodP1);
 
 void BM_LoadAndRunTheSampleModule(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(SAMPLE_MODULE);
-    for (auto _ : state) {
-        engine::SceneObject& object = bench.start();
-        state.PauseTiming();
-        bench.world().destroy(object);
-        bench.world().step(1.0 / 60);
-        quiet.sink->clear();
-        state.ResumeTiming();
-    }
+  QuietLog quiet;
+  HostBench bench(SAMPLE_MODULE);
+  for (auto _ : state) {
+    engine::SceneObject& object = bench.start();
+    state.PauseTiming();
+    bench.world().destroy(object);
+    bench.world().step(1.0 / 60);
+    quiet.sink->clear();
+    state.ResumeTiming();
+  }
 }
 BENCHMARK(BM_LoadAndRunTheSampleModule)->Unit(benchmark::kMillisecond);
 
 void BM_Mono_LoadAndRunTheSampleModule(benchmark::State& state) {
-    QuietLog quiet;
-    HostBench bench(SAMPLE_MODULE);
-    for (auto _ : state) {
-        engine::SceneObject& object = bench.start<RefAssemblyEnterpoint>();
-        state.PauseTiming();
-        bench.world().destroy(object);
-        bench.world().step(1.0 / 60);
-        quiet.sink->clear();
-        state.ResumeTiming();
-    }
+  QuietLog quiet;
+  HostBench bench(SAMPLE_MODULE);
+  for (auto _ : state) {
+    engine::SceneObject& object = bench.start<RefAssemblyEnterpoint>();
+    state.PauseTiming();
+    bench.world().destroy(object);
+    bench.world().step(1.0 / 60);
+    quiet.sink->clear();
+    state.ResumeTiming();
+  }
 }
 BENCHMARK(BM_Mono_LoadAndRunTheSampleModule)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -80,7 +80,8 @@ void BM_ManifestComparison(benchmark::State& state) {
   auto& updater = *run.world().create_object("VersionUpdater").add_component<Coldfix::VersionUpdater>();
   for (auto _ : state) benchmark::DoNotOptimize(updater.GetUpdateFileListed(files.manifest));
   if (updater.totalSizeMb() != 0) state.SkipWithError("a file was queued");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles * static_cast<std::int64_t>(kFileBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
+                          static_cast<std::int64_t>(kFileBytes));
 }
 BENCHMARK(BM_ManifestComparison)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -89,7 +90,8 @@ void BM_Sha1sumSameFiles(benchmark::State& state) {
   const std::string command = "sha1sum " + (files.folders.persistent / "*.ab").string() + " > /dev/null";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("sha1sum failed");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles * static_cast<std::int64_t>(kFileBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kFiles *
+                          static_cast<std::int64_t>(kFileBytes));
 }
 BENCHMARK(BM_Sha1sumSameFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -108,9 +110,9 @@ struct BigRelease {
     const fs::path certs = shell_test::test_ca_file().parent_path();
     server = std::make_unique<tools::test::ChildProcess>(
         SHELL_SERVER_PROGRAM,
-        std::vector<std::string>{"--root", folders.release.string(), "--settings", (folders.root / "server.settings").string(),
-                                 "--cert", (certs / "server.pem").string(), "--key", (certs / "server.key").string(),
-                                 "--port", "0", "--threads", "4"});
+        std::vector<std::string>{"--root", folders.release.string(), "--settings",
+                                 (folders.root / "server.settings").string(), "--cert", (certs / "server.pem").string(),
+                                 "--key", (certs / "server.key").string(), "--port", "0", "--threads", "4"});
     const std::string line = server->wait_for("listening on");
     const auto colon = line.rfind(':', line.find(", serving"));
     port = std::atoi(line.c_str() + colon + 1);
@@ -149,10 +151,10 @@ void BM_DownloadThroughTheShellProgram(benchmark::State& state) {
     state.ResumeTiming();
     const char* program = std::getenv("SHELL_BENCH_PROGRAM");
     tools::test::ChildProcess shell(
-        program != nullptr ? program : SHELL_PROGRAM, {"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "600",
-                        "--persistent-data-path=" + folders.persistent.string(),
-                        "--streaming-assets-path=" + folders.package.string(), "--app-version=12", "--platform=android",
-                        "--setting=trusted_ca_file=" + shell_test::test_ca_file().string()});
+        program != nullptr ? program : SHELL_PROGRAM,
+        {"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds", "600",
+         "--persistent-data-path=" + folders.persistent.string(), "--streaming-assets-path=" + folders.package.string(),
+         "--app-version=12", "--platform=android", "--setting=trusted_ca_file=" + shell_test::test_ca_file().string()});
     while (!shell.wait_for("").empty()) {
     }
     if (shell.wait_exit() != 0) state.SkipWithError("the shell stopped before the hand-off");
@@ -166,8 +168,9 @@ BENCHMARK(BM_DownloadThroughTheShellProgram)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_CurlSameFile(benchmark::State& state) {
   auto& release = big_release();
-  const std::string command = "curl -s --cacert " + shell_test::test_ca_file().string() + " -o /dev/null https://127.0.0.1:" +
-                              std::to_string(release.port) + "/falcon0704/release/def/android/ver12/big_pack.ab";
+  const std::string command = "curl -s --cacert " + shell_test::test_ca_file().string() +
+                              " -o /dev/null https://127.0.0.1:" + std::to_string(release.port) +
+                              "/falcon0704/release/def/android/ver12/big_pack.ab";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDownloadBytes));

@@ -11,9 +11,9 @@
 namespace engine {
 namespace {
 
-constexpr std::string_view kPropertyNames[] = {
-    "position.x", "position.y", "position.z", "scale.x", "scale.y", "scale.z", "euler.x",
-    "euler.y",    "euler.z",    "color.r",    "color.g", "color.b", "color.a", "enabled"};
+constexpr std::string_view kPropertyNames[] = {"position.x", "position.y", "position.z", "scale.x", "scale.y",
+                                               "scale.z",    "euler.x",    "euler.y",    "euler.z", "color.r",
+                                               "color.g",    "color.b",    "color.a",    "enabled"};
 
 LoadError clip_error(std::string_view name, const std::string& what) {
   return load_error(LoadErrorCode::kBadFormat, "animation clip \"" + std::string(name) + "\": " + what);
@@ -32,24 +32,42 @@ void write(Transform& target, CurveProperty property, float value) {
   switch (property) {
     case CurveProperty::position_x:
     case CurveProperty::position_y:
-    case CurveProperty::position_z: target.set_local_position(axis(target.local_position(), index, value)); return;
+    case CurveProperty::position_z:
+      target.set_local_position(axis(target.local_position(), index, value));
+      return;
     case CurveProperty::scale_x:
     case CurveProperty::scale_y:
-    case CurveProperty::scale_z: target.set_local_scale(axis(target.local_scale(), index, value)); return;
+    case CurveProperty::scale_z:
+      target.set_local_scale(axis(target.local_scale(), index, value));
+      return;
     case CurveProperty::euler_x:
     case CurveProperty::euler_y:
-    case CurveProperty::euler_z: target.set_local_euler_angles(axis(target.local_euler_angles(), index, value)); return;
-    default: break;
+    case CurveProperty::euler_z:
+      target.set_local_euler_angles(axis(target.local_euler_angles(), index, value));
+      return;
+    default:
+      break;
   }
   auto* renderer = target.object().get_component<SpriteRenderer>();
   if (renderer == nullptr) return;
   switch (property) {
-    case CurveProperty::color_r: renderer->color.r = value; return;
-    case CurveProperty::color_g: renderer->color.g = value; return;
-    case CurveProperty::color_b: renderer->color.b = value; return;
-    case CurveProperty::color_a: renderer->color.a = value; return;
-    case CurveProperty::enabled: renderer->set_enabled(value > 0.5f); return;
-    default: return;
+    case CurveProperty::color_r:
+      renderer->color.r = value;
+      return;
+    case CurveProperty::color_g:
+      renderer->color.g = value;
+      return;
+    case CurveProperty::color_b:
+      renderer->color.b = value;
+      return;
+    case CurveProperty::color_a:
+      renderer->color.a = value;
+      return;
+    case CurveProperty::enabled:
+      renderer->set_enabled(value > 0.5f);
+      return;
+    default:
+      return;
   }
 }
 
@@ -88,8 +106,8 @@ float PropertyCurve::evaluate(float time) const {
   if (keys.empty()) return 0;
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                     [](float t, const CurveKey& key) { return t < key.time; });
+  const auto next =
+      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const CurveKey& key) { return t < key.time; });
   const CurveKey& b = *next;
   const CurveKey& a = *(next - 1);
   const float span = b.time - a.time;
@@ -123,7 +141,7 @@ void AnimClip::apply(Transform& root, float time) const {
 }
 
 LoadResult<std::shared_ptr<AnimClip>> read_anim_clip(std::string_view json_text, std::string_view name,
-                                                               const SpriteLookup& sprites) {
+                                                     const SpriteLookup& sprites) {
   auto document = parse_json_document(json_text, "animation clip");
   if (!document) return document.error();
   const nlohmann::json& json = document.value();

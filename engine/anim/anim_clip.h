@@ -36,15 +36,24 @@ struct CurveKey {
 };
 
 enum class CurveProperty {
-  position_x, position_y, position_z,
-  scale_x, scale_y, scale_z,
-  euler_x, euler_y, euler_z,
-  color_r, color_g, color_b, color_a,
+  position_x,
+  position_y,
+  position_z,
+  scale_x,
+  scale_y,
+  scale_z,
+  euler_x,
+  euler_y,
+  euler_z,
+  color_r,
+  color_g,
+  color_b,
+  color_a,
   enabled,
 };
 
 struct PropertyCurve {
-  std::string path;            // child path from the animator's object
+  std::string path;  // child path from the animator's object
   CurveProperty property = CurveProperty::position_x;
   std::vector<CurveKey> keys;  // by increasing time
   float evaluate(float time) const;
@@ -72,6 +81,6 @@ using SpriteLookup = std::function<LoadResult<std::shared_ptr<Sprite>>(std::stri
 
 // `name` names the clip in errors.
 LoadResult<std::shared_ptr<AnimClip>> read_anim_clip(std::string_view json_text, std::string_view name,
-                                                               const SpriteLookup& sprites);
+                                                     const SpriteLookup& sprites);
 
 }  // namespace engine

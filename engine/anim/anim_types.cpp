@@ -14,9 +14,8 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
   loaders.register_kind(
       std::string(AnimClip::kKind),
       [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
-        auto clip = read_anim_clip(as_text(bytes), context.name, [&](std::string_view sprite) {
-          return context.source.load<Sprite>(sprite);
-        });
+        auto clip = read_anim_clip(as_text(bytes), context.name,
+                                   [&](std::string_view sprite) { return context.source.load<Sprite>(sprite); });
         if (!clip) return clip.error();
         return std::shared_ptr<Asset>(clip.value());
       },
@@ -25,8 +24,7 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
       std::string(AnimatorController::kKind),
       [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
         auto controller = read_animator_controller(
-            as_text(bytes), context.name,
-            [&](std::string_view clip) { return context.source.load<AnimClip>(clip); },
+            as_text(bytes), context.name, [&](std::string_view clip) { return context.source.load<AnimClip>(clip); },
             [](std::string_view behaviour) { return has_state_behaviour(behaviour); });
         if (!controller) return controller.error();
         return std::shared_ptr<Asset>(controller.value());
@@ -43,21 +41,44 @@ void register_anim_asset_kinds(AssetLoaders& loaders) {
 }
 
 void register_anim_types(TypeRegistry& types) {
-  types.add_enum<Easing>("Easing", {
-      {"Linear", Easing::linear}, {"InSine", Easing::in_sine}, {"OutSine", Easing::out_sine},
-      {"InOutSine", Easing::in_out_sine}, {"InQuad", Easing::in_quad}, {"OutQuad", Easing::out_quad},
-      {"InOutQuad", Easing::in_out_quad}, {"InCubic", Easing::in_cubic}, {"OutCubic", Easing::out_cubic},
-      {"InOutCubic", Easing::in_out_cubic}, {"InQuart", Easing::in_quart}, {"OutQuart", Easing::out_quart},
-      {"InOutQuart", Easing::in_out_quart}, {"InQuint", Easing::in_quint}, {"OutQuint", Easing::out_quint},
-      {"InOutQuint", Easing::in_out_quint}, {"InExpo", Easing::in_expo}, {"OutExpo", Easing::out_expo},
-      {"InOutExpo", Easing::in_out_expo}, {"InCirc", Easing::in_circ}, {"OutCirc", Easing::out_circ},
-      {"InOutCirc", Easing::in_out_circ}, {"InElastic", Easing::in_elastic}, {"OutElastic", Easing::out_elastic},
-      {"InOutElastic", Easing::in_out_elastic}, {"InBack", Easing::in_back}, {"OutBack", Easing::out_back},
-      {"InOutBack", Easing::in_out_back}, {"InBounce", Easing::in_bounce}, {"OutBounce", Easing::out_bounce},
-      {"InOutBounce", Easing::in_out_bounce}});
+  types.add_enum<Easing>("Easing", {{"Linear", Easing::linear},
+                                    {"InSine", Easing::in_sine},
+                                    {"OutSine", Easing::out_sine},
+                                    {"InOutSine", Easing::in_out_sine},
+                                    {"InQuad", Easing::in_quad},
+                                    {"OutQuad", Easing::out_quad},
+                                    {"InOutQuad", Easing::in_out_quad},
+                                    {"InCubic", Easing::in_cubic},
+                                    {"OutCubic", Easing::out_cubic},
+                                    {"InOutCubic", Easing::in_out_cubic},
+                                    {"InQuart", Easing::in_quart},
+                                    {"OutQuart", Easing::out_quart},
+                                    {"InOutQuart", Easing::in_out_quart},
+                                    {"InQuint", Easing::in_quint},
+                                    {"OutQuint", Easing::out_quint},
+                                    {"InOutQuint", Easing::in_out_quint},
+                                    {"InExpo", Easing::in_expo},
+                                    {"OutExpo", Easing::out_expo},
+                                    {"InOutExpo", Easing::in_out_expo},
+                                    {"InCirc", Easing::in_circ},
+                                    {"OutCirc", Easing::out_circ},
+                                    {"InOutCirc", Easing::in_out_circ},
+                                    {"InElastic", Easing::in_elastic},
+                                    {"OutElastic", Easing::out_elastic},
+                                    {"InOutElastic", Easing::in_out_elastic},
+                                    {"InBack", Easing::in_back},
+                                    {"OutBack", Easing::out_back},
+                                    {"InOutBack", Easing::in_out_back},
+                                    {"InBounce", Easing::in_bounce},
+                                    {"OutBounce", Easing::out_bounce},
+                                    {"InOutBounce", Easing::in_out_bounce}});
   types.add_enum<LoopMode>("LoopMode", {{"Restart", LoopMode::restart}, {"BackAndForth", LoopMode::back_and_forth}});
-  types.add_component<Animator>("Animator").field("controller", &Animator::controller_).field("speed", &Animator::speed_);
-  types.add_struct<ParticleBurst>("ParticleBurst").field("time", &ParticleBurst::time).field("count", &ParticleBurst::count);
+  types.add_component<Animator>("Animator")
+      .field("controller", &Animator::controller_)
+      .field("speed", &Animator::speed_);
+  types.add_struct<ParticleBurst>("ParticleBurst")
+      .field("time", &ParticleBurst::time)
+      .field("count", &ParticleBurst::count);
   types.add_component<ParticleSystem>("ParticleSystem")
       .field("duration", &ParticleSystem::duration)
       .field("looping", &ParticleSystem::looping)

@@ -74,8 +74,8 @@ const float* Animator::parameter(std::string_view parameter_name, ParameterType 
   const bool matches = index >= 0 && controller_->parameters[static_cast<std::size_t>(index)].type == type;
   if (!matches) {
     log_warning(std::string("Animator.") + what + " on \"" + name() + "\": no " +
-                (type == ParameterType::boolean   ? "bool"
-                 : type == ParameterType::integer ? "int"
+                (type == ParameterType::boolean    ? "bool"
+                 : type == ParameterType::integer  ? "int"
                  : type == ParameterType::floating ? "float"
                                                    : "trigger") +
                 " parameter \"" + std::string(parameter_name) + "\"");
@@ -105,7 +105,8 @@ int Animator::get_integer(std::string_view n) const {
 }
 void Animator::set_float(std::string_view n, float value) {
   if (!std::isfinite(value)) {
-    log_error("Animator.set_float on \"" + name() + "\": \"" + std::string(n) + "\" cannot be set to a non-finite number");
+    log_error("Animator.set_float on \"" + name() + "\": \"" + std::string(n) +
+              "\" cannot be set to a non-finite number");
     return;
   }
   if (float* p = parameter(n, ParameterType::floating, "set_float")) *p = value;
@@ -145,7 +146,8 @@ StateProgress Animator::current_state(int layer) const {
 std::vector<PlayingClip> Animator::current_clips(int layer) const {
   if (!built_ || layer < 0 || layer >= layer_count() || layers_[static_cast<std::size_t>(layer)].state < 0) return {};
   const LayerRun& run = layers_[static_cast<std::size_t>(layer)];
-  const auto& clip = controller_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)].clip;
+  const auto& clip =
+      controller_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(run.state)].clip;
   if (!clip) return {};
   return {PlayingClip{clip, 1}};
 }
@@ -155,12 +157,24 @@ bool Animator::conditions_hold(const AnimatorTransition& transition) const {
     const float value = parameters_[static_cast<std::size_t>(c.parameter)];
     bool holds = false;
     switch (c.mode) {
-      case ConditionMode::if_true: holds = value != 0; break;
-      case ConditionMode::if_not: holds = value == 0; break;
-      case ConditionMode::greater: holds = value > c.threshold; break;
-      case ConditionMode::less: holds = value < c.threshold; break;
-      case ConditionMode::equals: holds = value == c.threshold; break;
-      case ConditionMode::not_equal: holds = value != c.threshold; break;
+      case ConditionMode::if_true:
+        holds = value != 0;
+        break;
+      case ConditionMode::if_not:
+        holds = value == 0;
+        break;
+      case ConditionMode::greater:
+        holds = value > c.threshold;
+        break;
+      case ConditionMode::less:
+        holds = value < c.threshold;
+        break;
+      case ConditionMode::equals:
+        holds = value == c.threshold;
+        break;
+      case ConditionMode::not_equal:
+        holds = value != c.threshold;
+        break;
     }
     if (!holds) return false;
   }

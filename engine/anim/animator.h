@@ -97,9 +97,9 @@ class Animator : public Component {
   friend void register_anim_types(TypeRegistry& types);
 
   struct LayerRun {
-    int state = -1;         // current state index; -1 before the first update
-    float time = 0;         // seconds into the state (times its speed)
-    int pending = -1;       // state asked for by play()
+    int state = -1;    // current state index; -1 before the first update
+    float time = 0;    // seconds into the state (times its speed)
+    int pending = -1;  // state asked for by play()
     float pending_normalized = 0;
     std::vector<std::vector<std::unique_ptr<StateBehaviour>>> behaviours;  // per state
   };

@@ -27,7 +27,8 @@ class Reader {
         if (auto result = read_parameter(parameter); !result) return result.error();
     }
     const auto layers = json.find("layers");
-    if (layers == json.end() || !list(*layers) || layers->empty()) return fail("\"layers\" must list at least one layer");
+    if (layers == json.end() || !list(*layers) || layers->empty())
+      return fail("\"layers\" must list at least one layer");
     for (const auto& layer : *layers)
       if (auto result = read_layer(layer); !result) return result.error();
     return controller;
@@ -53,21 +54,30 @@ class Reader {
     if (!json.is_object()) return fail("a parameter is not an object");
     auto name = text(json, "name", "a parameter");
     if (!name) return name.error();
-    if (controller_->find_parameter(name.value()) >= 0) return fail("parameter \"" + name.value() + "\" is listed twice");
+    if (controller_->find_parameter(name.value()) >= 0)
+      return fail("parameter \"" + name.value() + "\" is listed twice");
     AnimatorParameter parameter;
     parameter.name = name.value();
     auto type = text(json, "type", "parameter \"" + name.value() + "\"");
     if (!type) return type.error();
     const std::string& t = type.value();
-    if (t == "bool") parameter.type = ParameterType::boolean;
-    else if (t == "int") parameter.type = ParameterType::integer;
-    else if (t == "float") parameter.type = ParameterType::floating;
-    else if (t == "trigger") parameter.type = ParameterType::trigger;
-    else return fail("parameter \"" + name.value() + "\": type \"" + t + "\" is not bool, int, float or trigger");
+    if (t == "bool")
+      parameter.type = ParameterType::boolean;
+    else if (t == "int")
+      parameter.type = ParameterType::integer;
+    else if (t == "float")
+      parameter.type = ParameterType::floating;
+    else if (t == "trigger")
+      parameter.type = ParameterType::trigger;
+    else
+      return fail("parameter \"" + name.value() + "\": type \"" + t + "\" is not bool, int, float or trigger");
     if (auto value = json.find("default"); value != json.end()) {
-      if (value->is_boolean()) parameter.default_value = value->get<bool>() ? 1.0f : 0.0f;
-      else if (number(*value)) parameter.default_value = value->get<float>();
-      else return fail("parameter \"" + name.value() + "\": \"default\" is not a finite number or true/false");
+      if (value->is_boolean())
+        parameter.default_value = value->get<bool>() ? 1.0f : 0.0f;
+      else if (number(*value))
+        parameter.default_value = value->get<float>();
+      else
+        return fail("parameter \"" + name.value() + "\": \"default\" is not a finite number or true/false");
       if (parameter.type == ParameterType::integer) parameter.default_value = std::round(parameter.default_value);
     }
     controller_->parameters.push_back(std::move(parameter));
@@ -84,13 +94,15 @@ class Reader {
       layer.ik_pass = ik->get<bool>();
     }
     const auto states = json.find("states");
-    if (states == json.end() || !list(*states) || states->empty()) return fail(where + ": \"states\" must list at least one state");
+    if (states == json.end() || !list(*states) || states->empty())
+      return fail(where + ": \"states\" must list at least one state");
     for (const auto& state : *states)
       if (auto result = read_state(state, layer, where); !result) return result.error();
     auto default_state = text(json, "default_state", where);
     if (!default_state) return default_state.error();
     layer.default_state = layer.find_state(default_state.value());
-    if (layer.default_state < 0) return fail(where + ": default state \"" + default_state.value() + "\" is not one of its states");
+    if (layer.default_state < 0)
+      return fail(where + ": default state \"" + default_state.value() + "\" is not one of its states");
     if (auto transitions = json.find("transitions"); transitions != json.end()) {
       if (!list(*transitions)) return fail(where + ": \"transitions\" is not a list");
       for (const auto& transition : *transitions)
@@ -152,7 +164,8 @@ class Reader {
       transition.has_exit_time = exit->get<bool>();
     }
     if (auto exit_time = json.find("exit_time"); exit_time != json.end()) {
-      if (!number(*exit_time) || exit_time->get<double>() < 0) return fail(transition_where + ": \"exit_time\" must be 0 or more");
+      if (!number(*exit_time) || exit_time->get<double>() < 0)
+        return fail(transition_where + ": \"exit_time\" must be 0 or more");
       transition.exit_time = exit_time->get<float>();
     }
     if (auto conditions = json.find("conditions"); conditions != json.end()) {
@@ -177,12 +190,14 @@ class Reader {
     auto mode = text(json, "mode", where + ": a condition");
     if (!mode) return mode.error();
     static constexpr std::pair<std::string_view, ConditionMode> kModes[] = {
-        {"if", ConditionMode::if_true},   {"if_not", ConditionMode::if_not}, {"greater", ConditionMode::greater},
-        {"less", ConditionMode::less},    {"equals", ConditionMode::equals}, {"not_equal", ConditionMode::not_equal}};
+        {"if", ConditionMode::if_true}, {"if_not", ConditionMode::if_not}, {"greater", ConditionMode::greater},
+        {"less", ConditionMode::less},  {"equals", ConditionMode::equals}, {"not_equal", ConditionMode::not_equal}};
     bool known = false;
     for (const auto& [label, value] : kModes)
       if (label == mode.value()) condition.mode = value, known = true;
-    if (!known) return fail(where + ": condition mode \"" + mode.value() + "\" is not if, if_not, greater, less, equals or not_equal");
+    if (!known)
+      return fail(where + ": condition mode \"" + mode.value() +
+                  "\" is not if, if_not, greater, less, equals or not_equal");
     if (auto threshold = json.find("threshold"); threshold != json.end()) {
       if (!number(*threshold)) return fail(where + ": \"threshold\" is not a finite number");
       condition.threshold = threshold->get<float>();
@@ -211,8 +226,7 @@ int AnimatorController::find_parameter(std::string_view parameter_name) const {
 }
 
 LoadResult<std::shared_ptr<AnimatorController>> read_animator_controller(std::string_view json_text,
-                                                                         std::string_view name,
-                                                                         const ClipLookup& clips,
+                                                                         std::string_view name, const ClipLookup& clips,
                                                                          const BehaviourCheck& behaviours) {
   auto document = parse_json_document(json_text, "animator controller");
   if (!document) return document.error();

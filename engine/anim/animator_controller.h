@@ -58,9 +58,9 @@ struct AnimatorTransition {
 
 struct AnimatorStateData {
   std::string name;
-  std::shared_ptr<AnimClip> clip;   // may be empty: the state shows nothing
+  std::shared_ptr<AnimClip> clip;  // may be empty: the state shows nothing
   float speed = 1;
-  std::vector<std::string> behaviours;   // registered state behaviour type names
+  std::vector<std::string> behaviours;  // registered state behaviour type names
 };
 
 struct AnimatorLayer {
@@ -89,8 +89,7 @@ using ClipLookup = std::function<LoadResult<std::shared_ptr<AnimClip>>(std::stri
 using BehaviourCheck = std::function<bool(std::string_view name)>;
 
 LoadResult<std::shared_ptr<AnimatorController>> read_animator_controller(std::string_view json_text,
-                                                                         std::string_view name,
-                                                                         const ClipLookup& clips,
+                                                                         std::string_view name, const ClipLookup& clips,
                                                                          const BehaviourCheck& behaviours);
 
 }  // namespace engine

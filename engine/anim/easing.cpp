@@ -48,15 +48,14 @@ float in_back_in_out(float t) { return t * t * ((kBackInOut + 1) * t - kBackInOu
 float in_bounce(float t) { return 1 - out_bounce(1 - t); }
 
 using Curve = float (*)(float);
-constexpr std::array<Curve, 10> kCurves = {in_sine, in_quad,    in_cubic, in_quart, in_quint,
+constexpr std::array<Curve, 10> kCurves = {in_sine, in_quad, in_cubic,   in_quart, in_quint,
                                            in_expo, in_circ, in_elastic, in_back,  in_bounce};
 
 constexpr std::array<std::string_view, kEasingCount> kNames = {
-    "Linear",    "InSine",    "OutSine",    "InOutSine",    "InQuad",    "OutQuad",    "InOutQuad",
-    "InCubic",   "OutCubic",  "InOutCubic", "InQuart",      "OutQuart",  "InOutQuart", "InQuint",
-    "OutQuint",  "InOutQuint", "InExpo",    "OutExpo",      "InOutExpo", "InCirc",     "OutCirc",
-    "InOutCirc", "InElastic", "OutElastic", "InOutElastic", "InBack",    "OutBack",    "InOutBack",
-    "InBounce",  "OutBounce", "InOutBounce"};
+    "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",  "InCubic",
+    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",   "InOutQuint",
+    "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",  "OutElastic",
+    "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce"};
 
 }  // namespace
 
@@ -70,9 +69,12 @@ float ease_value(Easing ease, float t) {
   // The in-out back curve overshoots by a wider constant, as in the classic set.
   const Curve in = ease == Easing::in_out_back ? in_back_in_out : kCurves[static_cast<std::size_t>(family)];
   switch (form) {
-    case 0: return ease_in(in, t);
-    case 1: return ease_out(in, t);
-    default: return ease_in_out(in, t);
+    case 0:
+      return ease_in(in, t);
+    case 1:
+      return ease_out(in, t);
+    default:
+      return ease_in_out(in, t);
   }
 }
 

@@ -61,8 +61,8 @@ bool ParticleSystem::is_alive(bool with_children) const {
 }
 
 bool ParticleSystem::settings_valid() {
-  const float numbers[] = {duration, start_lifetime, start_speed, start_size, gravity_modifier, rate_over_time,
-                           shape_angle};
+  const float numbers[] = {duration,         start_lifetime, start_speed, start_size,
+                           gravity_modifier, rate_over_time, shape_angle};
   bool valid = std::all_of(std::begin(numbers), std::end(numbers), [](float v) { return std::isfinite(v); });
   for (const ParticleBurst& burst : bursts) valid = valid && std::isfinite(burst.time);
   const Vector3 position = transform().position();

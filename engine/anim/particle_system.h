@@ -43,19 +43,19 @@ struct Particle {
 class ParticleSystem : public Renderer {
  public:
   // ---- Settings (editor fields) ----
-  float duration = 5;          // seconds per cycle
+  float duration = 5;  // seconds per cycle
   bool looping = true;
-  bool play_on_awake = true;   // starts before its first frame
-  float start_lifetime = 5;    // seconds
-  float start_speed = 5;       // units per second
-  float start_size = 1;        // world units
+  bool play_on_awake = true;  // starts before its first frame
+  float start_lifetime = 5;   // seconds
+  float start_speed = 5;      // units per second
+  float start_size = 1;       // world units
   Color start_color = Color::white();
   float gravity_modifier = 0;  // times 9.81 downwards
   int max_particles = 1000;
-  float rate_over_time = 10;   // particles per second
+  float rate_over_time = 10;  // particles per second
   std::vector<ParticleBurst> bursts;
-  float shape_angle = 25;      // half-angle of the emission cone, degrees
-  bool fade_out = true;        // alpha falls to 0 over a particle's life
+  float shape_angle = 25;          // half-angle of the emission cone, degrees
+  bool fade_out = true;            // alpha falls to 0 over a particle's life
   std::shared_ptr<Sprite> sprite;  // drawn per particle; a plain square without one
 
   // ---- Control (with_children: every particle system below this object too) ----
@@ -91,8 +91,8 @@ class ParticleSystem : public Renderer {
   void emit(int count);
 
   std::vector<Particle> particles_;
-  float time_ = 0;               // seconds into the cycle
-  float emission_debt_ = 0;      // particles owed by the rate, below one
+  float time_ = 0;                // seconds into the cycle
+  float emission_debt_ = 0;       // particles owed by the rate, below one
   std::vector<bool> burst_done_;  // per burst, in this cycle
   bool playing_ = false;
   bool reported_bad_settings_ = false;

@@ -35,36 +35,43 @@ const SkeletonAnimation* SkeletonAnimations::find_animation(std::string_view ani
   return nullptr;
 }
 
-LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::string_view json_text, std::string_view name) {
+LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::string_view json_text,
+                                                                         std::string_view name) {
   auto document = parse_json_document(json_text, "skeleton");
   if (!document) return document.error();
   const nlohmann::json& json = document.value();
   const auto list = json.is_object() ? json.find("animations") : json.end();
-  if (!json.is_object() || list == json.end() || !list->is_array()) return skeleton_error(name, "\"animations\" is not a list");
+  if (!json.is_object() || list == json.end() || !list->is_array())
+    return skeleton_error(name, "\"animations\" is not a list");
   auto data = std::make_shared<SkeletonAnimations>();
   data->set_name(std::string(name));
   for (const auto& entry : *list) {
     SkeletonAnimation animation;
     const auto animation_name = entry.is_object() ? entry.find("name") : entry.end();
-    if (animation_name == entry.end() || !animation_name->is_string()) return skeleton_error(name, "an animation has no \"name\"");
+    if (animation_name == entry.end() || !animation_name->is_string())
+      return skeleton_error(name, "an animation has no \"name\"");
     animation.name = animation_name->get<std::string>();
-    if (data->find_animation(animation.name)) return skeleton_error(name, "animation \"" + animation.name + "\" is listed twice");
+    if (data->find_animation(animation.name))
+      return skeleton_error(name, "animation \"" + animation.name + "\" is listed twice");
     const auto duration = entry.find("duration");
     if (duration == entry.end() || !finite_number(*duration) || duration->get<double>() < 0)
       return skeleton_error(name, "animation \"" + animation.name + "\": \"duration\" must be 0 or more");
     animation.duration = duration->get<float>();
     if (const auto events = entry.find("events"); events != entry.end()) {
-      if (!events->is_array()) return skeleton_error(name, "animation \"" + animation.name + "\": \"events\" is not a list");
+      if (!events->is_array())
+        return skeleton_error(name, "animation \"" + animation.name + "\": \"events\" is not a list");
       for (const auto& e : *events) {
         SkeletonEvent event;
         const auto event_name = e.is_object() ? e.find("name") : e.end();
         const auto time = e.is_object() ? e.find("time") : e.end();
         if (event_name == e.end() || !event_name->is_string() || time == e.end() || !finite_number(*time) ||
             time->get<double>() < 0 || time->get<double>() > animation.duration)
-          return skeleton_error(name, "animation \"" + animation.name + "\": each event needs a \"name\" and a \"time\" within the animation");
+          return skeleton_error(name, "animation \"" + animation.name +
+                                          "\": each event needs a \"name\" and a \"time\" within the animation");
         event.name = event_name->get<std::string>();
         event.time = time->get<float>();
-        if (auto v = e.find("int"); v != e.end() && v->is_number_integer() && std::in_range<int>(v->get<std::int64_t>()))
+        if (auto v = e.find("int");
+            v != e.end() && v->is_number_integer() && std::in_range<int>(v->get<std::int64_t>()))
           event.int_value = static_cast<int>(v->get<std::int64_t>());
         if (auto v = e.find("float"); v != e.end() && finite_number(*v)) event.float_value = v->get<float>();
         if (auto v = e.find("string"); v != e.end() && v->is_string()) event.string_value = v->get<std::string>();
@@ -90,7 +97,8 @@ std::shared_ptr<TrackEntry> SkeletonPlayer::set_animation(int track, std::string
   const SkeletonAnimation* found = skeleton ? skeleton->find_animation(animation) : nullptr;
   if (found == nullptr || track < 0 || track >= kMaxTracks) {
     log_error("SkeletonPlayer of \"" + name() + "\": " +
-              (found == nullptr ? "no animation \"" + std::string(animation) + "\"" : "track " + std::to_string(track) + " is out of range"));
+              (found == nullptr ? "no animation \"" + std::string(animation) + "\""
+                                : "track " + std::to_string(track) + " is out of range"));
     return nullptr;
   }
   clear_track(track);
@@ -102,7 +110,8 @@ std::shared_ptr<TrackEntry> SkeletonPlayer::set_animation(int track, std::string
 }
 
 std::shared_ptr<TrackEntry> SkeletonPlayer::current(int track) const {
-  return track >= 0 && static_cast<std::size_t>(track) < tracks_.size() ? tracks_[static_cast<std::size_t>(track)] : nullptr;
+  return track >= 0 && static_cast<std::size_t>(track) < tracks_.size() ? tracks_[static_cast<std::size_t>(track)]
+                                                                        : nullptr;
 }
 
 void SkeletonPlayer::clear_track(int track) {

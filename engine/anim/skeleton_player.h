@@ -54,7 +54,8 @@ class SkeletonAnimations final : public Asset {
   const SkeletonAnimation* find_animation(std::string_view name) const;
 };
 
-LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::string_view json_text, std::string_view name);
+LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::string_view json_text,
+                                                                         std::string_view name);
 
 class TrackEntry;
 using TrackEntryCallback = std::function<void(TrackEntry&)>;
@@ -121,8 +122,8 @@ class SkeletonPlayer : public Component {
   void finish(TrackEntry& entry);
   bool still_current(const TrackEntry& entry) const;
 
-  std::shared_ptr<SkeletonAnimations> playing_skeleton_;        // keeps the animations entries refer to
-  std::vector<std::shared_ptr<TrackEntry>> tracks_;   // by track index; null: empty
+  std::shared_ptr<SkeletonAnimations> playing_skeleton_;  // keeps the animations entries refer to
+  std::vector<std::shared_ptr<TrackEntry>> tracks_;       // by track index; null: empty
 };
 
 }  // namespace engine

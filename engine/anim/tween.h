@@ -56,7 +56,7 @@ class Tween {
   bool is_active() const { return active_; }      // running, not yet completed or killed
   bool is_complete() const { return complete_; }  // reached its end (not by kill alone)
   float duration() const { return duration_; }
-  double elapsed() const { return elapsed_; }     // seconds since start, over all loops
+  double elapsed() const { return elapsed_; }  // seconds since start, over all loops
   int loops() const { return loops_; }
   int completed_loops() const;
   Easing easing() const { return easing_; }
@@ -93,10 +93,10 @@ class Tween {
   Easing easing_ = kDefaultEasing;  // curve of each loop
   int loops_ = 1;                   // kEndlessLoops or at least 1
   LoopMode loop_type_ = LoopMode::restart;
-  TweenAction on_complete_;       // may be empty
-  bool begun_ = false;              // begin() has run
-  bool active_ = true;              // still running
-  bool complete_ = false;           // reached its end
+  TweenAction on_complete_;  // may be empty
+  bool begun_ = false;       // begin() has run
+  bool active_ = true;       // still running
+  bool complete_ = false;    // reached its end
 };
 
 class TweenRunner {

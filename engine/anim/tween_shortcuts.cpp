@@ -18,7 +18,9 @@ float mix(float a, float b, float p) { return a + (b - a) * p; }
 int mix(int a, int b, float p) { return static_cast<int>(std::lround(a + (b - a) * static_cast<double>(p))); }
 Vector2 mix(Vector2 a, Vector2 b, float p) { return Vector2::lerp_unclamped(a, b, p); }
 Vector3 mix(Vector3 a, Vector3 b, float p) { return Vector3::lerp_unclamped(a, b, p); }
-Color mix(Color a, Color b, float p) { return {mix(a.r, b.r, p), mix(a.g, b.g, p), mix(a.b, b.b, p), mix(a.a, b.a, p)}; }
+Color mix(Color a, Color b, float p) {
+  return {mix(a.r, b.r, p), mix(a.g, b.g, p), mix(a.b, b.b, p), mix(a.a, b.a, p)};
+}
 Quaternion mix(Quaternion a, Quaternion b, float p) { return Quaternion::slerp(a, b, p); }
 
 float snap(float v) { return std::round(v); }
@@ -73,7 +75,7 @@ class VibrationTween final : public Tween {
   }
 
  private:
-  Transform& transform_;          // valid while the tween runs: a lost target ends it first
+  Transform& transform_;            // valid while the tween runs: a lost target ends it first
   std::vector<Vector3> waypoints_;  // at least two, first and last zero
   Vector3 start_;
 };

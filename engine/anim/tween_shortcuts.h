@@ -79,7 +79,8 @@ extern template class ValueTween<Color>;
 extern template class ValueTween<Quaternion>;
 
 // ---- Transforms ----
-std::shared_ptr<ValueTween<Vector3>> tween_move(Transform& transform, Vector3 end, float duration, bool snapping = false);
+std::shared_ptr<ValueTween<Vector3>> tween_move(Transform& transform, Vector3 end, float duration,
+                                                bool snapping = false);
 std::shared_ptr<ValueTween<Vector3>> tween_local_move(Transform& transform, Vector3 end, float duration,
                                                       bool snapping = false);
 std::shared_ptr<ValueTween<Vector2>> tween_anchor_pos(RectTransform& rect, Vector2 end, float duration,

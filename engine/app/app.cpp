@@ -51,7 +51,8 @@ AppCreated App::create(AppSettings settings) {
 
 std::uint64_t App::run(const FrameLoop::Options& options) {
   const std::uint64_t frames = FrameLoop::run(world_, options);
-  if (const WriteResult saved = preferences_.save(); !saved) log_error("preferences not saved at quit: " + saved.error());
+  if (const WriteResult saved = preferences_.save(); !saved)
+    log_error("preferences not saved at quit: " + saved.error());
   return frames;
 }
 

@@ -35,9 +35,9 @@ class SceneObject;
 class Transform;
 class World;
 class Lifecycle;
-class Collider2D;     // engine/physics
-struct Collision2D;   // engine/physics
-class Collider3D;     // engine/physics
+class Collider2D;    // engine/physics
+struct Collision2D;  // engine/physics
+class Collider3D;    // engine/physics
 
 class Component : public Object {
  public:
@@ -82,19 +82,19 @@ class Component : public Object {
 
  protected:
   // ---- Lifecycle hooks (order and rules: lifecycle.h) ----
-  virtual void on_create() {}                // inside add_component, before it returns
-  virtual void on_enable() {}                // became enabled and active
-  virtual void on_first_frame() {}           // once, before its first on_frame
-  virtual void on_frame();                   // every frame
-  virtual void on_physics_step();            // every fixed physics step
-  virtual void on_late_frame();              // every frame, after routines
-  virtual void on_gui();                     // immediate-mode GUI phase
-  virtual void on_disable() {}               // became disabled or inactive
-  virtual void on_destroy() {}               // at the end of the frame of its destruction
+  virtual void on_create() {}                                            // inside add_component, before it returns
+  virtual void on_enable() {}                                            // became enabled and active
+  virtual void on_first_frame() {}                                       // once, before its first on_frame
+  virtual void on_frame();                                               // every frame
+  virtual void on_physics_step();                                        // every fixed physics step
+  virtual void on_late_frame();                                          // every frame, after routines
+  virtual void on_gui();                                                 // immediate-mode GUI phase
+  virtual void on_disable() {}                                           // became disabled or inactive
+  virtual void on_destroy() {}                                           // at the end of the frame of its destruction
   virtual void on_app_pause(bool paused) { static_cast<void>(paused); }  // app paused / resumed
-  virtual void on_app_quit() {}              // the app is quitting
-  virtual void on_became_visible() {}        // a renderer of this object came into view
-  virtual void on_became_invisible() {}      // ... went out of view
+  virtual void on_app_quit() {}                                          // the app is quitting
+  virtual void on_became_visible() {}                                    // a renderer of this object came into view
+  virtual void on_became_invisible() {}                                  // ... went out of view
   // Contacts, sent by the physics layer after the physics step that found them to every
   // component of the objects involved: a 2D trigger began to overlap, two solid 2D
   // colliders began to touch, a 3D trigger volume began to overlap.
@@ -118,9 +118,9 @@ class Component : public Object {
 
 // A way to make a component of one type without knowing the type at compile time.
 struct ComponentFactory {
-  std::string_view type_name;                 // as registered (for messages)
-  std::unique_ptr<Component> (*create)();     // a new, unattached instance
-  bool is_transform = false;                  // replaces the object's transform when added
+  std::string_view type_name;              // as registered (for messages)
+  std::unique_ptr<Component> (*create)();  // a new, unattached instance
+  bool is_transform = false;               // replaces the object's transform when added
 
   template <class T>
   static ComponentFactory of(std::string_view name) {

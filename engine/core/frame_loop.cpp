@@ -19,10 +19,11 @@ std::uint64_t FrameLoop::run(World& world, const Options& options) {
     if (options.after_frame) options.after_frame();
     last = frame_start;
     ++frames;
-    const int rate = world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : options.default_frame_rate;
+    const int rate =
+        world.time().target_frame_rate() > 0 ? world.time().target_frame_rate() : options.default_frame_rate;
     if (rate > 0)
-      world.wait_until_next_frame(frame_start + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(1.0 / rate)));
+      world.wait_until_next_frame(
+          frame_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate)));
   }
   world.dispatch_app_quit();
   return frames;

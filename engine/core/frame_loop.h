@@ -16,8 +16,8 @@ namespace engine {
 class FrameLoop {
  public:
   struct Options {
-    double max_seconds = 0;        // stop after this much real time; 0: until quit
-    int default_frame_rate = 60;   // used while Time::target_frame_rate() is -1 or 0
+    double max_seconds = 0;                        // stop after this much real time; 0: until quit
+    int default_frame_rate = 60;                   // used while Time::target_frame_rate() is -1 or 0
     std::function<void()> before_frame = nullptr;  // runs before each frame (a window's events)
     std::function<void()> after_frame = nullptr;   // runs after each frame (showing it)
   };

@@ -47,8 +47,8 @@ struct Color {
 // ---- Rect -----------------------------------------------------------------------
 
 struct Rect {
-  float x = 0;       // left edge
-  float y = 0;       // bottom edge (top in GUI coordinates)
+  float x = 0;  // left edge
+  float y = 0;  // bottom edge (top in GUI coordinates)
   float width = 0;
   float height = 0;
 
@@ -75,9 +75,9 @@ struct Plane {
   float distance = 0;       // dot(normal, p) + distance = 0 for points on the plane
 
   constexpr Plane() = default;
-  Plane(Vector3 in_normal, float in_distance);              // normalises
-  Plane(Vector3 in_normal, Vector3 point);                  // through a point
-  Plane(Vector3 a, Vector3 b, Vector3 c);                   // through three points, clockwise seen from the front
+  Plane(Vector3 in_normal, float in_distance);  // normalises
+  Plane(Vector3 in_normal, Vector3 point);      // through a point
+  Plane(Vector3 a, Vector3 b, Vector3 c);       // through three points, clockwise seen from the front
 
   constexpr float get_distance_to_point(Vector3 p) const { return Vector3::dot(normal, p) + distance; }
   constexpr bool get_side(Vector3 p) const { return get_distance_to_point(p) > 0; }

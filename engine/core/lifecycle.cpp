@@ -22,10 +22,14 @@ bool Lifecycle::live(const Component& component) {
 
 std::vector<Component*>& Lifecycle::list(FrameHook which) {
   switch (which) {
-    case FrameHook::frame: return frame_;
-    case FrameHook::physics_step: return physics_;
-    case FrameHook::late_frame: return late_;
-    case FrameHook::gui: return gui_;
+    case FrameHook::frame:
+      return frame_;
+    case FrameHook::physics_step:
+      return physics_;
+    case FrameHook::late_frame:
+      return late_;
+    case FrameHook::gui:
+      return gui_;
   }
   return frame_;
 }
@@ -90,10 +94,18 @@ void Lifecycle::run(FrameHook which) {
   void (Component::*method)() = nullptr;
   const char* name = "";
   switch (which) {
-    case FrameHook::frame: method = &Component::on_frame, name = "on_frame"; break;
-    case FrameHook::physics_step: method = &Component::on_physics_step, name = "on_physics_step"; break;
-    case FrameHook::late_frame: method = &Component::on_late_frame, name = "on_late_frame"; break;
-    case FrameHook::gui: method = &Component::on_gui, name = "on_gui"; break;
+    case FrameHook::frame:
+      method = &Component::on_frame, name = "on_frame";
+      break;
+    case FrameHook::physics_step:
+      method = &Component::on_physics_step, name = "on_physics_step";
+      break;
+    case FrameHook::late_frame:
+      method = &Component::on_late_frame, name = "on_late_frame";
+      break;
+    case FrameHook::gui:
+      method = &Component::on_gui, name = "on_gui";
+      break;
   }
   // Members join only in first_frames and leave only in forget_destroyed, so the list
   // is stable while it is walked.
@@ -140,7 +152,8 @@ void Lifecycle::forget_destroyed() {
 
 void Lifecycle::app_pause(const std::vector<Component*>& components, bool paused) {
   for (Component* component : components)
-    if (component->created_ && live(*component)) hook(*component, "on_app_pause", [&] { component->on_app_pause(paused); });
+    if (component->created_ && live(*component))
+      hook(*component, "on_app_pause", [&] { component->on_app_pause(paused); });
 }
 
 void Lifecycle::app_quit(const std::vector<Component*>& components) {

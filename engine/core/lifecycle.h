@@ -61,7 +61,7 @@ enum class FrameHook : std::uint8_t { frame = 1, physics_step = 2, late_frame = 
 class Lifecycle {
  public:
   // ---- Creation and activity ----
-  void created(Component& component);  // on_create, then on_enable when effective
+  void created(Component& component);          // on_create, then on_enable when effective
   void refresh_enabled(Component& component);  // on_enable / on_disable to match its state
   void refresh_enabled(SceneObject& object);   // for all its components
 
@@ -98,14 +98,14 @@ class Lifecycle {
   void hook(const Component& component, const char* name, Call&& call);
 
   std::vector<Component*> pending_first_frame_;  // created, not yet started
-  std::vector<Component*> frame_;    // started components that override on_frame
-  std::vector<Component*> physics_;  // ... on_physics_step
-  std::vector<Component*> late_;     // ... on_late_frame
-  std::vector<Component*> gui_;      // ... on_gui
-  std::vector<Component*> batched_;  // waiting for the end of a creation batch
-  int batch_depth_ = 0;              // open creation batches
-  int hook_depth_ = 0;               // hooks now on the stack
-  bool lists_dirty_ = false;         // some member is destroyed or found not overriding
+  std::vector<Component*> frame_;                // started components that override on_frame
+  std::vector<Component*> physics_;              // ... on_physics_step
+  std::vector<Component*> late_;                 // ... on_late_frame
+  std::vector<Component*> gui_;                  // ... on_gui
+  std::vector<Component*> batched_;              // waiting for the end of a creation batch
+  int batch_depth_ = 0;                          // open creation batches
+  int hook_depth_ = 0;                           // hooks now on the stack
+  bool lists_dirty_ = false;                     // some member is destroyed or found not overriding
 };
 
 }  // namespace engine

@@ -7,9 +7,12 @@ namespace engine {
 
 std::string_view to_string(LogLevel level) {
   switch (level) {
-    case LogLevel::info: return "info";
-    case LogLevel::warning: return "warning";
-    case LogLevel::error: return "error";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warning:
+      return "warning";
+    case LogLevel::error:
+      return "error";
   }
   return "info";
 }
@@ -46,14 +49,14 @@ std::vector<CaptureSink::Line> CaptureSink::lines() const {
 
 bool CaptureSink::contains(LogLevel level, std::string_view text) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) {
-    return l.level == level && l.text.find(text) != std::string::npos;
-  });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const Line& l) { return l.level == level && l.text.find(text) != std::string::npos; });
 }
 
 size_t CaptureSink::count(LogLevel level) const {
   std::lock_guard lock(mutex_);
-  return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level; }));
+  return static_cast<size_t>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.level == level; }));
 }
 
 void CaptureSink::clear() {

@@ -62,8 +62,7 @@ Matrix4x4 Matrix4x4::perspective(float fov_degrees, float aspect, float near_pla
   return m;
 }
 
-Matrix4x4 Matrix4x4::orthographic(float left, float right, float bottom, float top, float near_plane,
-                                  float far_plane) {
+Matrix4x4 Matrix4x4::orthographic(float left, float right, float bottom, float top, float near_plane, float far_plane) {
   Matrix4x4 m = identity();
   m(0, 0) = 2 / (right - left);
   m(1, 1) = 2 / (top - bottom);

@@ -36,8 +36,7 @@ struct Matrix4x4 {
   static Matrix4x4 trs(Vector3 position, Quaternion rotation, Vector3 factors);
   // Perspective projection; field of view is vertical, in degrees. Clip z in [-w, w].
   static Matrix4x4 perspective(float fov_degrees, float aspect, float near_plane, float far_plane);
-  static Matrix4x4 orthographic(float left, float right, float bottom, float top, float near_plane,
-                                float far_plane);
+  static Matrix4x4 orthographic(float left, float right, float bottom, float top, float near_plane, float far_plane);
   // World-to-camera matrix of a camera at position looking along rotation's forward.
   static Matrix4x4 camera_view(Vector3 position, Quaternion rotation);
 

@@ -4,9 +4,12 @@ namespace engine {
 
 std::string_view to_string(CallStatus status) {
   switch (status) {
-    case CallStatus::called: return "called";
-    case CallStatus::no_method: return "no method of that name";
-    case CallStatus::wrong_argument: return "argument does not fit the method";
+    case CallStatus::called:
+      return "called";
+    case CallStatus::no_method:
+      return "no method of that name";
+    case CallStatus::wrong_argument:
+      return "argument does not fit the method";
   }
   return "called";
 }

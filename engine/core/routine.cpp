@@ -39,7 +39,9 @@ bool Routine::ChildAwaiter::await_ready() {
   return started.is_done();
 }
 
-void Routine::ChildAwaiter::await_suspend(Handle) noexcept { promise->scheduler->wait_for_child(promise->slot, started); }
+void Routine::ChildAwaiter::await_suspend(Handle) noexcept {
+  promise->scheduler->wait_for_child(promise->slot, started);
+}
 
 void Routine::promise_type::unhandled_exception() const noexcept {
   log_error("a routine ended with an exception; routines report failures by value instead");
@@ -56,7 +58,8 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(Seconds duration) no
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(SecondsRealtime duration) noexcept {
   const Time& time = scheduler->time_;
-  return {this, {detail::WaitKind::unscaled_until, time.frame_count(), time.unscaled_time_ns() + to_ns(duration.seconds)}};
+  return {this,
+          {detail::WaitKind::unscaled_until, time.frame_count(), time.unscaled_time_ns() + to_ns(duration.seconds)}};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(EndOfFrame) noexcept {
@@ -148,8 +151,7 @@ void RoutineScheduler::resume(std::uint32_t index) {
     const bool still_waiting = parent.generation == slot.waiter_generation && parent.handle && !parent.finished &&
                                !parent.stopped && !parent.running &&
                                parent.handle.promise().wait.kind == detail::WaitKind::child;
-    if (still_waiting && !owner_gone(parent.owner))
-      resume(waiter);
+    if (still_waiting && !owner_gone(parent.owner)) resume(waiter);
   }
   if (running_depth_ == 0) reap();
 }
@@ -217,14 +219,19 @@ bool RoutineScheduler::wait_over(const detail::WaitState& wait, bool end_of_fram
   if (end_of_frame) return wait.kind == WaitKind::end_of_frame;
   if (time_.frame_count() <= wait.frame) return false;
   switch (wait.kind) {
-    case WaitKind::next_frame: return true;
-    case WaitKind::scaled_until: return time_.time_ns() >= wait.until_ns;
-    case WaitKind::unscaled_until: return time_.unscaled_time_ns() >= wait.until_ns;
-    case WaitKind::poll: return wait.poll(wait.target);
+    case WaitKind::next_frame:
+      return true;
+    case WaitKind::scaled_until:
+      return time_.time_ns() >= wait.until_ns;
+    case WaitKind::unscaled_until:
+      return time_.unscaled_time_ns() >= wait.until_ns;
+    case WaitKind::poll:
+      return wait.poll(wait.target);
     case WaitKind::child:
       return is_done(RoutineHandle(this, wait.child_index, wait.child_generation));
     case WaitKind::none:
-    case WaitKind::end_of_frame: return false;
+    case WaitKind::end_of_frame:
+      return false;
   }
   return false;
 }

@@ -95,12 +95,12 @@ enum class WaitKind : std::uint8_t { none, next_frame, scaled_until, unscaled_un
 
 struct WaitState {
   WaitKind kind = WaitKind::none;
-  std::uint64_t frame = 0;                  // frame in which the wait began
-  std::int64_t until_ns = 0;                // for the timed kinds
-  bool (*poll)(const void*) = nullptr;      // for poll: true when done
-  const void* target = nullptr;             // what poll looks at
-  std::uint32_t child_index = 0;            // for child: the awaited routine's slot
-  std::uint32_t child_generation = 0;       // ... and its generation
+  std::uint64_t frame = 0;              // frame in which the wait began
+  std::int64_t until_ns = 0;            // for the timed kinds
+  bool (*poll)(const void*) = nullptr;  // for poll: true when done
+  const void* target = nullptr;         // what poll looks at
+  std::uint32_t child_index = 0;        // for child: the awaited routine's slot
+  std::uint32_t child_generation = 0;   // ... and its generation
 };
 
 }  // namespace detail
@@ -155,7 +155,8 @@ class [[nodiscard]] Routine {
     ChildAwaiter await_transform(Routine&& child) noexcept { return {this, &child, {}}; }
     template <Pollable T>
     WaitAwaiter await_transform(const T& operation) noexcept {
-      return poll_wait(&operation, [](const void* target) { return static_cast<bool>(static_cast<const T*>(target)->is_done()); });
+      return poll_wait(&operation,
+                       [](const void* target) { return static_cast<bool>(static_cast<const T*>(target)->is_done()); });
     }
 
    private:
@@ -193,8 +194,8 @@ class RoutineScheduler {
   void stop_owned_by(ObjectId owner);
 
   // Frame-loop entry points (see World::step for their place in the frame).
-  void resume_frame_waits();   // next frame, seconds, conditions, pollables
-  void resume_end_of_frame();  // end-of-frame waits
+  void resume_frame_waits();           // next frame, seconds, conditions, pollables
+  void resume_end_of_frame();          // end-of-frame waits
   void end_routines_of_gone_owners();  // owners freed or being destroyed
 
   bool is_done(RoutineHandle handle) const;
@@ -207,14 +208,14 @@ class RoutineScheduler {
   friend struct Routine::ChildAwaiter;
 
   struct Slot {
-    Routine::Handle handle;             // null when the slot is free
-    ObjectId owner;                     // component that owns it, or none
-    std::uint32_t generation = 1;       // bumped when the slot is freed
-    std::uint32_t waiter = kNoWaiter;   // slot of a parent waiting for this one
+    Routine::Handle handle;               // null when the slot is free
+    ObjectId owner;                       // component that owns it, or none
+    std::uint32_t generation = 1;         // bumped when the slot is freed
+    std::uint32_t waiter = kNoWaiter;     // slot of a parent waiting for this one
     std::uint32_t waiter_generation = 0;  // ... while it holds that parent
-    bool finished = false;              // reached its end; frame freed after resuming waiter
-    bool stopped = false;               // stop requested; frame freed when not running
-    bool running = false;               // currently inside resume()
+    bool finished = false;                // reached its end; frame freed after resuming waiter
+    bool stopped = false;                 // stop requested; frame freed when not running
+    bool running = false;                 // currently inside resume()
   };
   static constexpr std::uint32_t kNoWaiter = 0xFFFFFFFFu;
 
@@ -227,13 +228,13 @@ class RoutineScheduler {
   bool owner_gone(ObjectId owner) const;
   bool wait_over(const detail::WaitState& wait, bool end_of_frame) const;
 
-  const Time& time_;                          // the world's clock
-  std::vector<Slot> slots_;                   // by routine index
-  std::vector<std::uint32_t> free_;           // free slots, reused last in first out
-  std::vector<std::uint32_t> pending_reap_;  // stopped or finished slots to free
+  const Time& time_;                                                         // the world's clock
+  std::vector<Slot> slots_;                                                  // by routine index
+  std::vector<std::uint32_t> free_;                                          // free slots, reused last in first out
+  std::vector<std::uint32_t> pending_reap_;                                  // stopped or finished slots to free
   std::vector<std::pair<std::uint32_t, std::uint32_t>> end_of_frame_batch_;  // slot, generation
-  std::size_t active_ = 0;                    // started, not yet ended
-  int running_depth_ = 0;                     // nested resume() calls now on the stack
+  std::size_t active_ = 0;                                                   // started, not yet ended
+  int running_depth_ = 0;                                                    // nested resume() calls now on the stack
 };
 
 }  // namespace engine

@@ -82,13 +82,16 @@ int SceneObject::send_message(std::string_view name, const MessageValue& argumen
     Component& target = *components_[i];
     if (target.is_destroying()) continue;
     switch (target.call_method(name, argument)) {
-      case CallStatus::called: ++called; break;
+      case CallStatus::called:
+        ++called;
+        break;
       case CallStatus::wrong_argument:
         misfit = true;
         log_error("send-message \"" + std::string(name) + "\" to \"" + name_ +
                   "\": a component's method does not take that argument");
         break;
-      case CallStatus::no_method: break;
+      case CallStatus::no_method:
+        break;
     }
   }
   if (called == 0 && !misfit && options == SendMessageOptions::require_receiver)

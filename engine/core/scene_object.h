@@ -59,7 +59,8 @@ class SceneObject final : public Object {
   template <class T, class... Args>
   T* add_component(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    return static_cast<T*>(attach(std::make_unique<T>(std::forward<Args>(args)...), std::is_base_of_v<Transform, T>, {}));
+    return static_cast<T*>(
+        attach(std::make_unique<T>(std::forward<Args>(args)...), std::is_base_of_v<Transform, T>, {}));
   }
   // Type-erased add: setup (may be empty) runs after attaching, before on_create.
   Component* add_component(const ComponentFactory& factory, const ComponentSetup& setup = {});
@@ -118,21 +119,21 @@ class SceneObject final : public Object {
   friend class Transform;
 
   SceneObject(World& world, std::string name, SceneId scene);
-  void update_activity();          // recomputes active-in-hierarchy here and below
-  void set_scene(SceneId scene);   // for this object and its descendants
+  void update_activity();         // recomputes active-in-hierarchy here and below
+  void set_scene(SceneId scene);  // for this object and its descendants
   Component* attach(std::unique_ptr<Component> component, bool is_transform, const ComponentSetup& setup);
   // Calls visit(object) depth first until it returns false.
   template <class Visit>
   bool visit_tree(bool include_inactive, Visit&& visit) const;
 
-  World* world_;                   // owner
-  std::string name_;               // as given
-  std::string tag_ = "Untagged";   // one tag
-  int layer_ = 0;                  // rendering / query layer
-  SceneId scene_;                  // the scene its root belongs to
-  bool active_self_ = true;        // its own flag
-  bool active_in_hierarchy_ = true;  // and every parent's
-  bool destroying_ = false;        // destroy requested
+  World* world_;                                        // owner
+  std::string name_;                                    // as given
+  std::string tag_ = "Untagged";                        // one tag
+  int layer_ = 0;                                       // rendering / query layer
+  SceneId scene_;                                       // the scene its root belongs to
+  bool active_self_ = true;                             // its own flag
+  bool active_in_hierarchy_ = true;                     // and every parent's
+  bool destroying_ = false;                             // destroy requested
   Transform* transform_ = nullptr;                      // == components_[0]
   std::vector<std::unique_ptr<Component>> components_;  // in add order
   std::size_t slot_ = 0;                                // index in the world's object list

@@ -11,8 +11,8 @@ namespace engine {
 void Time::set_time_scale(float scale) {
   if (!(scale >= 0)) scale = 0;  // NaN as well
   if (scale > kMaxTimeScale) {
-    log_warning("time scale " + std::to_string(scale) + " is above " + std::to_string(kMaxTimeScale) +
-                "; using " + std::to_string(kMaxTimeScale));
+    log_warning("time scale " + std::to_string(scale) + " is above " + std::to_string(kMaxTimeScale) + "; using " +
+                std::to_string(kMaxTimeScale));
     scale = kMaxTimeScale;
   }
   time_scale_ = scale;

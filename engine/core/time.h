@@ -14,21 +14,23 @@
 namespace engine {
 
 // Values for Time::set_sleep_timeout besides a number of seconds.
-inline constexpr int kSleepNever = -1;           // the screen never dims
-inline constexpr int kSleepSystemSetting = -2;   // the device's own setting (default)
+inline constexpr int kSleepNever = -1;          // the screen never dims
+inline constexpr int kSleepSystemSetting = -2;  // the device's own setting (default)
 
-inline constexpr float kMaxTimeScale = 100;      // the largest time scale a game can set
+inline constexpr float kMaxTimeScale = 100;  // the largest time scale a game can set
 
 class Time {
  public:
   // ---- Readings ----
-  float time() const { return seconds(time_ns_); }                          // scaled time since start
-  float unscaled_time() const { return seconds(unscaled_time_ns_); }        // real time since start
-  float delta_time() const { return in_physics_step_ ? fixed_delta_time() : seconds(delta_ns_); }  // this frame, scaled (the physics delta inside a physics step)
-  float unscaled_delta_time() const { return seconds(unscaled_delta_ns_); } // this frame, unscaled
-  float fixed_delta_time() const { return seconds(fixed_delta_ns_); }       // physics step length
-  float fixed_time() const { return seconds(fixed_time_ns_); }              // scaled time of the last physics step
-  std::uint64_t frame_count() const { return frame_count_; }                // frames begun; 1 inside the first
+  float time() const { return seconds(time_ns_); }                    // scaled time since start
+  float unscaled_time() const { return seconds(unscaled_time_ns_); }  // real time since start
+  float delta_time() const {
+    return in_physics_step_ ? fixed_delta_time() : seconds(delta_ns_);
+  }  // this frame, scaled (the physics delta inside a physics step)
+  float unscaled_delta_time() const { return seconds(unscaled_delta_ns_); }  // this frame, unscaled
+  float fixed_delta_time() const { return seconds(fixed_delta_ns_); }        // physics step length
+  float fixed_time() const { return seconds(fixed_time_ns_); }               // scaled time of the last physics step
+  std::uint64_t frame_count() const { return frame_count_; }                 // frames begun; 1 inside the first
   bool in_physics_step() const { return in_physics_step_; }
 
   // Exact readings for the loop and timers.
@@ -43,10 +45,10 @@ class Time {
   // 0 pauses game time; negative and NaN scales pause, scales above kMaxTimeScale are held
   // there (with a warning), so one frame never runs an unbounded number of physics steps.
   void set_time_scale(float scale);
-  void set_fixed_delta_time(float seconds_per_step);  // at least 0.0001 s (NaN too)
-  int target_frame_rate() const { return target_frame_rate_; }               // -1: the platform default
+  void set_fixed_delta_time(float seconds_per_step);            // at least 0.0001 s (NaN too)
+  int target_frame_rate() const { return target_frame_rate_; }  // -1: the platform default
   void set_target_frame_rate(int frames_per_second) { target_frame_rate_ = frames_per_second; }
-  int sleep_timeout() const { return sleep_timeout_; }                       // kSleepNever, kSleepSystemSetting or seconds
+  int sleep_timeout() const { return sleep_timeout_; }  // kSleepNever, kSleepSystemSetting or seconds
   void set_sleep_timeout(int value) { sleep_timeout_ = value; }
 
  private:

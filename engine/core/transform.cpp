@@ -117,7 +117,8 @@ bool Transform::set_parent(Transform* parent, bool keep_world_position) {
   }
 
   if (keep_world_position) {
-    local_position_ = parent != nullptr ? parent->world_to_local_matrix().multiply_point3x4(world_position) : world_position;
+    local_position_ =
+        parent != nullptr ? parent->world_to_local_matrix().multiply_point3x4(world_position) : world_position;
     local_rotation_ = (parent != nullptr ? parent->rotation().inverse() * world_rotation : world_rotation).normalized();
     const Vector3 above = parent != nullptr ? parent->lossy_scale() : Vector3::one();
     local_scale_ = {safe_divide(world_scale.x, above.x), safe_divide(world_scale.y, above.y),

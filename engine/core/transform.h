@@ -93,9 +93,9 @@ class Transform : public Component {
   void look_at(const Transform& target, Vector3 world_up = Vector3::up());
 
   // ---- Conversions between local and world space ----
-  Vector3 transform_point(Vector3 local_point) const;        // position, rotation, scale
+  Vector3 transform_point(Vector3 local_point) const;          // position, rotation, scale
   Vector3 transform_direction(Vector3 local_direction) const;  // rotation only
-  Vector3 transform_vector(Vector3 local_vector) const;      // rotation and scale
+  Vector3 transform_vector(Vector3 local_vector) const;        // rotation and scale
   Vector3 inverse_transform_point(Vector3 world_point) const;
   Vector3 inverse_transform_direction(Vector3 world_direction) const;
   Vector3 inverse_transform_vector(Vector3 world_vector) const;
@@ -123,12 +123,12 @@ class Transform : public Component {
   static std::uint64_t next_change_stamp();
   std::vector<Transform*>& sibling_list() const;
 
-  Vector3 local_position_;            // relative to the parent
-  Quaternion local_rotation_;         // unit quaternion
-  Vector3 local_scale_{1, 1, 1};      // per axis
-  Transform* parent_ = nullptr;       // null for a scene root
-  std::vector<Transform*> children_;  // in sibling order
-  bool has_changed_ = true;           // see has_changed()
+  Vector3 local_position_;                            // relative to the parent
+  Quaternion local_rotation_;                         // unit quaternion
+  Vector3 local_scale_{1, 1, 1};                      // per axis
+  Transform* parent_ = nullptr;                       // null for a scene root
+  std::vector<Transform*> children_;                  // in sibling order
+  bool has_changed_ = true;                           // see has_changed()
   std::uint64_t change_stamp_ = next_change_stamp();  // see change_stamp()
 };
 

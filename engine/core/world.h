@@ -37,10 +37,10 @@ namespace engine {
 // ---- Frame services ---------------------------------------------------------------------
 
 enum class FramePhase {
-  frame_start,  // before any component hook of the frame (web request pumping)
-  physics_step, // inside every fixed physics step, after on_physics_step (simulation)
-  render,       // after on_late_frame, before on_gui (drawing, visibility hooks)
-  gui_end,      // after on_gui, before end-of-frame routines
+  frame_start,   // before any component hook of the frame (web request pumping)
+  physics_step,  // inside every fixed physics step, after on_physics_step (simulation)
+  render,        // after on_late_frame, before on_gui (drawing, visibility hooks)
+  gui_end,       // after on_gui, before end-of-frame routines
 };
 
 using ServiceId = std::uint32_t;
@@ -196,14 +196,14 @@ class World {
   friend class Lifecycle;
 
   struct Scene {
-    std::string name;              // as registered
+    std::string name;  // as registered
     bool loaded = false;
-    std::vector<Transform*> roots; // in sibling order
+    std::vector<Transform*> roots;  // in sibling order
   };
   struct Service {
-    ServiceId id;                // 0 once removed
-    FramePhase phase;            // when it runs
-    std::function<void()> run;   // the service
+    ServiceId id;               // 0 once removed
+    FramePhase phase;           // when it runs
+    std::function<void()> run;  // the service
   };
   struct DelayedCall {
     Handle<Component> target;  // empty once run or cancelled
@@ -235,27 +235,27 @@ class World {
   std::vector<Component*> all_components() const;  // on active objects
   std::vector<Transform*>& roots_of(SceneId scene) { return scenes_[scene].roots; }
 
-  Time time_;                                          // the clock readings
-  Lifecycle lifecycle_;                                // hook calls and per-frame lists
-  RoutineScheduler routines_{time_};                   // every routine of this world
-  std::vector<std::unique_ptr<SceneObject>> objects_;  // all objects, unordered
-  std::vector<Scene> scenes_;                          // [0] survives loads, [1] the first scene
+  Time time_;                                                   // the clock readings
+  Lifecycle lifecycle_;                                         // hook calls and per-frame lists
+  RoutineScheduler routines_{time_};                            // every routine of this world
+  std::vector<std::unique_ptr<SceneObject>> objects_;           // all objects, unordered
+  std::vector<Scene> scenes_;                                   // [0] survives loads, [1] the first scene
   std::vector<std::pair<std::string, SceneBuilder>> builders_;  // registered scenes
-  SceneId active_scene_ = 1;                           // where new objects go
-  std::vector<std::unique_ptr<Service>> services_;     // stable while one runs and adds others
+  SceneId active_scene_ = 1;                                    // where new objects go
+  std::vector<std::unique_ptr<Service>> services_;              // stable while one runs and adds others
   ServiceId next_service_id_ = 1;
   IdleWaiter idle_waiter_;
-  std::vector<DelayedCall> delayed_calls_;             // in the order made
-  std::vector<SceneObject*> destroyed_objects_;        // tops of trees destroyed this frame
-  std::vector<Component*> destroyed_components_;       // single components destroyed this frame
-  std::vector<PendingLoad> pending_loads_;             // applied at the end of the frame
-  std::vector<Extension> extensions_;                  // freed after the objects
-  bool in_frame_ = false;                              // inside step()
-  bool changing_scenes_ = false;                       // inside process_scene_changes()
-  bool paused_ = false;                                // app paused
-  bool quit_requested_ = false;                        // the loop stops after this frame
-  bool quit_dispatched_ = false;                       // on_app_quit sent
-  WorldHost* host_ = nullptr;                          // the app that runs this world
+  std::vector<DelayedCall> delayed_calls_;        // in the order made
+  std::vector<SceneObject*> destroyed_objects_;   // tops of trees destroyed this frame
+  std::vector<Component*> destroyed_components_;  // single components destroyed this frame
+  std::vector<PendingLoad> pending_loads_;        // applied at the end of the frame
+  std::vector<Extension> extensions_;             // freed after the objects
+  bool in_frame_ = false;                         // inside step()
+  bool changing_scenes_ = false;                  // inside process_scene_changes()
+  bool paused_ = false;                           // app paused
+  bool quit_requested_ = false;                   // the loop stops after this frame
+  bool quit_dispatched_ = false;                  // on_app_quit sent
+  WorldHost* host_ = nullptr;                     // the app that runs this world
 };
 
 }  // namespace engine

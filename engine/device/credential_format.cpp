@@ -39,7 +39,8 @@ void append_length(std::string& out, std::size_t length) {
 bool take_piece(std::string_view& in, std::string& piece) {
   if (in.size() < 4) return false;
   std::uint32_t length = 0;
-  for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[static_cast<std::size_t>(i)])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[static_cast<std::size_t>(i)])) << (8 * i);
   in.remove_prefix(4);
   if (in.size() < length) return false;
   piece.assign(in.substr(0, length));

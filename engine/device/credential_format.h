@@ -33,8 +33,7 @@ base::Result<std::string, CredentialFormatError> seal_credentials(const Credenti
 
 // Tells an empty, truncated or foreign file, one of another install, and one that fails the
 // integrity check apart.
-base::Result<CredentialEntries, CredentialFormatError> open_credentials(std::string_view bytes,
-                                                                        const InstallKey& key,
+base::Result<CredentialEntries, CredentialFormatError> open_credentials(std::string_view bytes, const InstallKey& key,
                                                                         std::string_view store_name);
 
 // Wipes the values before the entries go.

@@ -51,7 +51,8 @@ KeyFile read_install_key(const std::filesystem::path& path) {
   ::close(fd);
   if (!stated) return refused(path, "cannot be examined");
   if (!S_ISREG(info.st_mode)) return refused(path, "is not a regular file");
-  if (info.st_uid != ::geteuid()) return refused(path, "belongs to another user (uid " + std::to_string(info.st_uid) + ")");
+  if (info.st_uid != ::geteuid())
+    return refused(path, "belongs to another user (uid " + std::to_string(info.st_uid) + ")");
   if ((info.st_mode & 077) != 0) {
     return refused(path, "may be accessed by other users (mode " + mode_text(info.st_mode) +
                              "); restore mode 0600 or remove the file, which loses the stored credentials");

@@ -43,7 +43,8 @@ const CredentialStoreLoad& CredentialStore::load() {
     return load_;
   }
   if (key.status == KeyFile::Status::kMissing) {
-    report(CredentialStoreState::kDamaged, what + " cannot be opened: its install key " + key_file().string() + " is missing");
+    report(CredentialStoreState::kDamaged,
+           what + " cannot be opened: its install key " + key_file().string() + " is missing");
     return load_;
   }
   key_ = std::move(key.key);
@@ -93,7 +94,8 @@ WriteResult CredentialStore::ensure_key() {
   if (load_.state == CredentialStoreState::kKeyRefused) return load_.message;
   KeyFile key = read_install_key(key_file());
   if (key.status == KeyFile::Status::kRefused) {
-    report(CredentialStoreState::kKeyRefused, "credential store " + store_file().string() + " cannot be written: " + key.error);
+    report(CredentialStoreState::kKeyRefused,
+           "credential store " + store_file().string() + " cannot be written: " + key.error);
     return load_.message;
   }
   if (key.status == KeyFile::Status::kRead) {

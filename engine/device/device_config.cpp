@@ -115,7 +115,8 @@ bool apply_flag(std::string_view arg, DeviceFacts& facts, std::optional<std::str
 
 std::optional<std::string> read_device_file(const std::filesystem::path& file, DeviceFacts& facts) {
   const LocalFile read = read_local_file(file, kMaxDeviceFileBytes);
-  if (read.status == LocalFile::Status::kMissing) return "cannot open device settings " + file.string() + " (no such file)";
+  if (read.status == LocalFile::Status::kMissing)
+    return "cannot open device settings " + file.string() + " (no such file)";
   if (read.status == LocalFile::Status::kFailed) return "cannot read device settings " + read.error;
   const Json root = Json::parse(read.bytes, nullptr, false);
   if (root.is_discarded()) return "device settings " + file.string() + " are not valid JSON";

@@ -34,7 +34,7 @@ namespace engine {
 // ---- Command-line flags --------------------------------------------------------------------
 
 struct DeviceFlags {
-  std::optional<std::string> error;           // the first bad flag, with what is expected
+  std::optional<std::string> error;          // the first bad flag, with what is expected
   std::vector<std::string_view> other_args;  // arguments that are not device flags, in order
 };
 

@@ -27,7 +27,7 @@ enum class NetworkReachability {
 
 // Texts are the value names, for example "ChineseSimplified"; kUnknown is "Unknown".
 enum class SystemLanguage {
-  kChinese,             // the generic value, neither script named
+  kChinese,  // the generic value, neither script named
   kChineseSimplified,
   kChineseTraditional,
   kKorean,
@@ -66,11 +66,11 @@ std::optional<Platform> parse_platform(std::string_view text);
 
 struct DeviceFacts {
   NetworkReachability reachability = NetworkReachability::kReachableViaLocalAreaNetwork;  // network now
-  SystemLanguage language = SystemLanguage::kEnglish;  // the device's language
-  std::string app_version = "1";                       // the installed package's version name
-  std::string persistent_data_path = "persistent";     // writable folder that survives restarts
-  std::string streaming_assets_path = "streaming_assets";  // the install package's read-only folder
-  Platform platform = Platform::kDesktop;              // what the app runs on
+  SystemLanguage language = SystemLanguage::kEnglish;                                     // the device's language
+  std::string app_version = "1";                             // the installed package's version name
+  std::string persistent_data_path = "persistent";           // writable folder that survives restarts
+  std::string streaming_assets_path = "streaming_assets";    // the install package's read-only folder
+  Platform platform = Platform::kDesktop;                    // what the app runs on
   std::map<std::string, std::string, std::less<>> settings;  // named settings, for example "trusted_ca_file"
 
   // The named setting, or nothing when the settings file and flags did not give it.

@@ -96,8 +96,8 @@ int remove_durable_leftovers(const std::filesystem::path& path) {
   int removed = 0;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + kTemporarySuffixLength && name.starts_with(prefix) &&
-        it->is_regular_file(ec) && std::filesystem::remove(it->path(), ec)) {
+    if (name.size() == prefix.size() + kTemporarySuffixLength && name.starts_with(prefix) && it->is_regular_file(ec) &&
+        std::filesystem::remove(it->path(), ec)) {
       ++removed;
     }
   }

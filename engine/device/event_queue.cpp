@@ -119,7 +119,8 @@ EventQueueOpened EventQueue::open(EventQueueOptions options) {
       queue->install_ = parsed["install"].get<std::string>();
       queue->acked_ = parsed["acked"].get<std::uint64_t>();
     } else {
-      log_error("event queue: " + state_path.string() + " is unreadable; its events are sent again under their own ids");
+      log_error("event queue: " + state_path.string() +
+                " is unreadable; its events are sent again under their own ids");
     }
   }
   if (queue->install_.empty()) queue->install_ = new_install_id();
@@ -198,7 +199,8 @@ void EventQueue::enqueue(const TrackedEvent& event) {
   }
   wake_.notify_one();
   if (first_drop)
-    log_error("event queue full (" + std::to_string(options_.cap) + " events): the oldest are dropped until uploads catch up");
+    log_error("event queue full (" + std::to_string(options_.cap) +
+              " events): the oldest are dropped until uploads catch up");
 }
 
 std::vector<QueuedEvent> EventQueue::batch(std::size_t max) const {

@@ -39,9 +39,9 @@ inline constexpr std::string_view kEventQueueFile = "sdk_events.jsonl";
 inline constexpr std::string_view kEventQueueStateFile = "sdk_events.state";
 
 struct EventQueueOptions {
-  std::filesystem::path folder;   // the persistent data folder
-  std::size_t cap = 10000;        // unacknowledged events kept at most
-  std::size_t fsync_batch = 64;   // lines written before one fsync (and at every pause)
+  std::filesystem::path folder;  // the persistent data folder
+  std::size_t cap = 10000;       // unacknowledged events kept at most
+  std::size_t fsync_batch = 64;  // lines written before one fsync (and at every pause)
 };
 
 struct QueuedEvent {
@@ -80,13 +80,13 @@ class EventQueue {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable written_;
-  std::deque<QueuedEvent> events_;        // unacknowledged, oldest first
-  std::vector<std::string> to_write_;     // lines for the writer thread
-  std::uint64_t acked_ = 0;               // acknowledged (or dropped) up to here
-  std::uint64_t acked_written_ = 0;       // what the state file says
-  std::uint64_t enqueued_ = 0;            // lines handed over
-  std::uint64_t synced_ = 0;              // lines written and fsync'd
-  bool dropping_ = false;                 // the cap's error line was written
+  std::deque<QueuedEvent> events_;     // unacknowledged, oldest first
+  std::vector<std::string> to_write_;  // lines for the writer thread
+  std::uint64_t acked_ = 0;            // acknowledged (or dropped) up to here
+  std::uint64_t acked_written_ = 0;    // what the state file says
+  std::uint64_t enqueued_ = 0;         // lines handed over
+  std::uint64_t synced_ = 0;           // lines written and fsync'd
+  bool dropping_ = false;              // the cap's error line was written
   bool stop_ = false;
   std::string write_error_;
   int fd_ = -1;

@@ -19,8 +19,8 @@ namespace engine {
 using EventProperties = std::vector<std::pair<std::string, std::string>>;
 
 struct TrackedEvent {
-  std::string sdk;          // "analytics" or "attribution"
-  std::string instance;     // analytics: the app id ("" for the default instance)
+  std::string sdk;       // "analytics" or "attribution"
+  std::string instance;  // analytics: the app id ("" for the default instance)
   std::string name;
   EventProperties properties;
   bool operator==(const TrackedEvent&) const = default;

@@ -9,14 +9,22 @@ namespace engine {
 
 std::string_view to_string(JavaKind kind) {
   switch (kind) {
-    case JavaKind::kNull: return "null";
-    case JavaKind::kString: return "String";
-    case JavaKind::kInt: return "int";
-    case JavaKind::kLong: return "long";
-    case JavaKind::kBoolean: return "boolean";
-    case JavaKind::kFloat: return "float";
-    case JavaKind::kDouble: return "double";
-    case JavaKind::kObject: return "Object";
+    case JavaKind::kNull:
+      return "null";
+    case JavaKind::kString:
+      return "String";
+    case JavaKind::kInt:
+      return "int";
+    case JavaKind::kLong:
+      return "long";
+    case JavaKind::kBoolean:
+      return "boolean";
+    case JavaKind::kFloat:
+      return "float";
+    case JavaKind::kDouble:
+      return "double";
+    case JavaKind::kObject:
+      return "Object";
   }
   return "null";
 }

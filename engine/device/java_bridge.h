@@ -37,7 +37,8 @@ struct JavaObjectRef {
   bool operator==(const JavaObjectRef&) const = default;
 };
 
-using JavaValue = std::variant<std::monostate, std::string, std::int32_t, std::int64_t, bool, float, double, JavaObjectRef>;
+using JavaValue =
+    std::variant<std::monostate, std::string, std::int32_t, std::int64_t, bool, float, double, JavaObjectRef>;
 
 JavaKind kind_of(const JavaValue& value);
 

@@ -39,7 +39,8 @@ LocalFile read_local_file(const std::filesystem::path& path, std::uint64_t max_b
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failed(path, std::string("cannot stat (") + std::strerror(errno) + ")");
-  if (!S_ISREG(info.st_mode)) return failed(path, S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file");
+  if (!S_ISREG(info.st_mode))
+    return failed(path, S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file");
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > max_bytes) {
     return failed(path, "is too large (" + std::to_string(size) + " bytes, limit " + std::to_string(max_bytes) + ")");

@@ -75,7 +75,7 @@ class Preferences {
   void delete_key(std::string_view key);
   void delete_all();
 
-  std::size_t size() const { return values_.size(); }        // number of keys
+  std::size_t size() const { return values_.size(); }          // number of keys
   const std::filesystem::path& file() const { return file_; }  // where `save` writes
 
  private:

@@ -33,10 +33,10 @@ struct RewardedVideoEvents {
 
 // What the next shown video does.
 enum class RewardedVideoOutcome {
-  rewarded,           // plays to the end and grants its reward
-  closed_early,       // closed before the end: neither ended nor rewarded
-  clicked_rewarded,   // clicked while playing, then rewarded
-  show_failed,        // fails to show: only the show-failed event
+  rewarded,          // plays to the end and grants its reward
+  closed_early,      // closed before the end: neither ended nor rewarded
+  clicked_rewarded,  // clicked while playing, then rewarded
+  show_failed,       // fails to show: only the show-failed event
 };
 
 class RewardedVideoAds {

@@ -59,13 +59,13 @@ class AssetBundle final : public AssetSource {
   AssetBundle(std::vector<std::uint8_t> bytes, std::uint64_t offset, BundleIndex index, const AssetLoaders& loaders,
               const TypeRegistry& types);
 
-  std::vector<std::uint8_t> bytes_;                        // bytes holding the container, empty once unloaded
-  std::uint64_t offset_;                                   // where the container starts in bytes_
-  BundleIndex index_;                                      // parsed table of contents
+  std::vector<std::uint8_t> bytes_;  // bytes holding the container, empty once unloaded
+  std::uint64_t offset_;             // where the container starts in bytes_
+  BundleIndex index_;                // parsed table of contents
   const AssetLoaders& loaders_;
   const TypeRegistry& types_;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;  // decoded assets by name
-  std::set<std::string, std::less<>> decoding_;            // names being decoded, to stop cycles
+  std::set<std::string, std::less<>> decoding_;                       // names being decoded, to stop cycles
   bool loaded_ = true;
 };
 

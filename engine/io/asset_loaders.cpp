@@ -43,7 +43,8 @@ bool AssetLoaders::has_kind(std::string_view kind) const { return find(kind) != 
 std::vector<std::string> AssetLoaders::extensions(std::string_view kind) const {
   std::vector<std::string> out;
   for (const Kind& existing : kinds_) {
-    if (kind.empty() || existing.name == kind) out.insert(out.end(), existing.extensions.begin(), existing.extensions.end());
+    if (kind.empty() || existing.name == kind)
+      out.insert(out.end(), existing.extensions.begin(), existing.extensions.end());
   }
   return out;
 }
@@ -61,14 +62,14 @@ LoadResult<std::shared_ptr<Asset>> AssetLoaders::decode(std::span<const std::uin
                                                         const AssetLoadContext& context) const {
   const Kind* kind = find(context.kind);
   if (kind == nullptr) {
-    return load_error(LoadErrorCode::kUnknownKind,
-                      "no loader for asset kind \"" + std::string(context.kind) + "\" of \"" + std::string(context.name) + "\"");
+    return load_error(LoadErrorCode::kUnknownKind, "no loader for asset kind \"" + std::string(context.kind) +
+                                                       "\" of \"" + std::string(context.name) + "\"");
   }
   auto asset = kind->decoder(bytes, context);
   if (!asset) return asset;
   if (!asset.value()) {
-    return load_error(LoadErrorCode::kBadFormat, "loader for \"" + kind->name + "\" returned nothing for \"" +
-                                                     std::string(context.name) + "\"");
+    return load_error(LoadErrorCode::kBadFormat,
+                      "loader for \"" + kind->name + "\" returned nothing for \"" + std::string(context.name) + "\"");
   }
   asset.value()->set_name(std::string(context.name));
   return asset;

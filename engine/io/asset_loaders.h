@@ -54,10 +54,10 @@ class AssetSource {
 };
 
 struct AssetLoadContext {
-  std::string_view name;        // name of the asset being decoded
-  std::string_view kind;        // its kind
-  AssetSource& source;          // resolves the asset's references to other assets
-  const TypeRegistry& types;    // component and data-asset types for prefabs and data assets
+  std::string_view name;      // name of the asset being decoded
+  std::string_view kind;      // its kind
+  AssetSource& source;        // resolves the asset's references to other assets
+  const TypeRegistry& types;  // component and data-asset types for prefabs and data assets
 };
 
 using AssetDecoder =

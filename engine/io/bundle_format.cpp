@@ -44,8 +44,8 @@ void put(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t width)
 bool valid_kind(std::string_view kind) {
   if (kind.empty() || kind.size() > kBundleMaxKindLength) return false;
   return std::all_of(kind.begin(), kind.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
   });
 }
 
@@ -64,8 +64,8 @@ LoadResult<Header> parse_header(std::span<const std::uint8_t> bytes) {
     return load_error(LoadErrorCode::kBadFormat, "not an asset bundle: wrong magic number");
   }
   if (bytes.size() < kBundleHeaderSize) {
-    return load_error(LoadErrorCode::kTruncated, "asset bundle header truncated at " +
-                                                     std::to_string(bytes.size()) + " bytes");
+    return load_error(LoadErrorCode::kTruncated,
+                      "asset bundle header truncated at " + std::to_string(bytes.size()) + " bytes");
   }
   ByteReader reader(bytes.subspan(sizeof(kBundleMagic)));
   std::uint64_t version = 0;
@@ -75,8 +75,7 @@ LoadResult<Header> parse_header(std::span<const std::uint8_t> bytes) {
   (void)reader.read(header.table_size, 8);
   (void)reader.read(header.data_size, 8);
   if (version != kBundleVersion) {
-    return load_error(LoadErrorCode::kBadFormat,
-                      "unsupported asset bundle format version " + std::to_string(version));
+    return load_error(LoadErrorCode::kBadFormat, "unsupported asset bundle format version " + std::to_string(version));
   }
   if (header.table_size > kMaxAreaSize || header.data_size > kMaxAreaSize) {
     return load_error(LoadErrorCode::kTooLarge, "asset bundle header claims an absurd size (table " +
@@ -85,8 +84,8 @@ LoadResult<Header> parse_header(std::span<const std::uint8_t> bytes) {
   }
   if (header.count > header.table_size / kMinEntrySize) {
     return load_error(LoadErrorCode::kTooLarge, "asset bundle claims " + std::to_string(header.count) +
-                                                    " entries in a table of " +
-                                                    std::to_string(header.table_size) + " bytes");
+                                                    " entries in a table of " + std::to_string(header.table_size) +
+                                                    " bytes");
   }
   return header;
 }
@@ -143,8 +142,8 @@ LoadResult<BundleIndex> parse_bundle(std::span<const std::uint8_t> container) {
     index.entries.push_back(std::move(entry).value());
   }
   if (table.remaining() != 0) {
-    return load_error(LoadErrorCode::kBadFormat, "asset bundle table has " + std::to_string(table.remaining()) +
-                                                     " bytes after its last entry");
+    return load_error(LoadErrorCode::kBadFormat,
+                      "asset bundle table has " + std::to_string(table.remaining()) + " bytes after its last entry");
   }
   for (std::size_t i = 0; i < index.entries.size(); ++i) {
     const std::string& name = index.entries[i].name;

@@ -34,16 +34,16 @@ inline constexpr std::size_t kBundleMaxKindLength = 64;    // bytes of ASCII
 // ---- Parsed index -----------------------------------------------------------
 
 struct BundleEntry {
-  std::string name;       // asset name, unique within the container
-  std::string kind;       // asset kind: "text", "bytes", "prefab", "data", "sprite", ...
-  std::uint64_t offset;   // start of the asset's bytes, from the start of the data area
-  std::uint64_t size;     // length of the asset's bytes
+  std::string name;      // asset name, unique within the container
+  std::string kind;      // asset kind: "text", "bytes", "prefab", "data", "sprite", ...
+  std::uint64_t offset;  // start of the asset's bytes, from the start of the data area
+  std::uint64_t size;    // length of the asset's bytes
 };
 
 struct BundleIndex {
-  std::vector<BundleEntry> entries;  // in container order
-  std::uint64_t data_start = 0;      // offset of the data area from the container start
-  std::uint64_t total_size = 0;      // header + table + data
+  std::vector<BundleEntry> entries;                         // in container order
+  std::uint64_t data_start = 0;                             // offset of the data area from the container start
+  std::uint64_t total_size = 0;                             // header + table + data
   std::map<std::string, std::size_t, std::less<>> by_name;  // name → index in entries
 
   const BundleEntry* find(std::string_view name) const;  // nullptr when absent

@@ -26,8 +26,7 @@ LoadResult<Component*> add_component_by_name(SceneObject& object, std::string_vi
                                              AssetSource* assets = nullptr,
                                              const TypeRegistry& types = shared_type_registry());
 
-LoadResult<void> set_component_fields(Component& component, const nlohmann::json& fields,
-                                      AssetSource* assets = nullptr,
+LoadResult<void> set_component_fields(Component& component, const nlohmann::json& fields, AssetSource* assets = nullptr,
                                       const TypeRegistry& types = shared_type_registry());
 
 }  // namespace engine

@@ -7,13 +7,20 @@ namespace {
 
 std::string_view json_kind(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a boolean";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::array: return "a list";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::number_float: return "a fractional number";
-    default: return "an integer";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a boolean";
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::array:
+      return "a list";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    case nlohmann::json::value_t::number_float:
+      return "a fractional number";
+    default:
+      return "an integer";
   }
 }
 
@@ -28,9 +35,8 @@ int hex_digit(char c) {
 
 LoadError field_error(const std::string& path, std::string_view expected, const nlohmann::json& value) {
   // Only scalars are shown: a large or deep value would swamp the line.
-  std::string shown = value.is_structured()
-                          ? std::string(value.is_array() ? "[...]" : "{...}")
-                          : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string shown = value.is_structured() ? std::string(value.is_array() ? "[...]" : "{...}")
+                                            : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
   return load_error(LoadErrorCode::kBadFormat, "field " + path + ": expected " + std::string(expected) + ", got " +
                                                    std::string(json_kind(value)) + " " + shown);

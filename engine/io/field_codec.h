@@ -45,8 +45,8 @@ class ReferenceTable;
 // ---- Kinds and context ------------------------------------------------------
 
 enum class FieldKind {
-  kInt,           // any integer type
-  kFloat,         // float or double
+  kInt,    // any integer type
+  kFloat,  // float or double
   kBool,
   kString,
   kEnum,          // registered enum
@@ -61,8 +61,8 @@ enum class FieldKind {
 };
 
 struct FieldContext {
-  const TypeRegistry& types;           // enum names
-  AssetSource* assets = nullptr;       // resolves asset references; nullptr refuses them
+  const TypeRegistry& types;             // enum names
+  AssetSource* assets = nullptr;         // resolves asset references; nullptr refuses them
   ReferenceTable* references = nullptr;  // resolves object and component references; nullptr refuses them
 };
 
@@ -78,13 +78,14 @@ template <class V>
 struct FieldCodec;  // specialised below and in scene_fields.h
 
 template <class V>
-concept Codable = requires { FieldCodec<V>::kKind; };
+concept Codable = requires {
+  FieldCodec<V>::kKind;
+};
 
 // ---- Scalars ----------------------------------------------------------------
 
 template <class V>
-  requires(std::integral<V> && !std::same_as<V, bool>)
-struct FieldCodec<V> {
+requires(std::integral<V> && !std::same_as<V, bool>) struct FieldCodec<V> {
   static constexpr FieldKind kKind = FieldKind::kInt;
   static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext&, const std::string& path) {
     if (json.is_number_unsigned()) {
@@ -155,7 +156,7 @@ struct FieldCodec<std::string> {
 };
 
 template <class V>
-  requires std::is_enum_v<V>
+requires std::is_enum_v<V>
 struct FieldCodec<V> {
   static constexpr FieldKind kKind = FieldKind::kEnum;
   static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext& context, const std::string& path) {
@@ -189,15 +190,21 @@ template <class V>
 concept VectorLike = requires(V v) {
   v.x;
   v.y;
-} && !requires(V v) { v.r; } && !requires(V v) { v.width; } && !std::derived_from<V, EditorStruct>;
+}
+&&!requires(V v) { v.r; }
+&&!requires(V v) { v.width; }
+&&!std::derived_from<V, EditorStruct>;
 
 template <VectorLike V>
 struct FieldCodec<V> {
   static constexpr FieldKind kKind = FieldKind::kVector;
   static constexpr std::size_t kSize = [] {
-    if constexpr (requires(V v) { v.w; }) return 4;
-    else if constexpr (requires(V v) { v.z; }) return 3;
-    else return 2;
+    if constexpr (requires(V v) { v.w; })
+      return 4;
+    else if constexpr (requires(V v) { v.z; })
+      return 3;
+    else
+      return 2;
   }();
   static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext&, const std::string& path) {
     static constexpr const char* kNames[] = {"x", "y", "z", "w"};
@@ -253,7 +260,8 @@ concept RectLike = requires(V v) {
   v.y;
   v.width;
   v.height;
-} && !std::derived_from<V, EditorStruct>;
+}
+&&!std::derived_from<V, EditorStruct>;
 
 template <RectLike V>
 struct FieldCodec<V> {
@@ -281,7 +289,7 @@ LoadResult<void> read_struct_fields(std::type_index type, void* owner, const nlo
 void copy_struct_fields(std::type_index type, const void* from, void* to, FieldContext& context);
 
 template <class V>
-  requires std::derived_from<V, EditorStruct>
+requires std::derived_from<V, EditorStruct>
 struct FieldCodec<V> {
   static constexpr FieldKind kKind = FieldKind::kStruct;
   static LoadResult<void> read(const nlohmann::json& json, V& out, FieldContext& context, const std::string& path) {
@@ -319,7 +327,7 @@ struct FieldCodec<std::vector<E>> {
 // ---- Asset references -------------------------------------------------------
 
 template <class A>
-  requires std::derived_from<A, Asset>
+requires std::derived_from<A, Asset>
 struct FieldCodec<std::shared_ptr<A>> {
   static constexpr FieldKind kKind = FieldKind::kAssetRef;
   static LoadResult<void> read(const nlohmann::json& json, std::shared_ptr<A>& out, FieldContext& context,

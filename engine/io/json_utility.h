@@ -50,7 +50,9 @@ constexpr JsonField<Record, Member> json_field(std::string_view name, Member Rec
 }
 
 template <class T>
-concept JsonRecord = requires { T::json_fields(); };
+concept JsonRecord = requires {
+  T::json_fields();
+};
 
 namespace json_detail {
 
@@ -117,10 +119,12 @@ bool read(const nlohmann::json& json, V& out, const std::string& path, std::stri
     bool ok = true;
     std::apply(
         [&](const auto&... field) {
-          ((ok = ok && [&] {
-             const auto found = json.find(std::string(field.name));
-             return found == json.end() || read(*found, out.*(field.member), path + "." + std::string(field.name), error);
-           }()),
+          ((ok = ok &&
+                 [&] {
+                   const auto found = json.find(std::string(field.name));
+                   return found == json.end() ||
+                          read(*found, out.*(field.member), path + "." + std::string(field.name), error);
+                 }()),
            ...);
         },
         V::json_fields());
@@ -160,7 +164,8 @@ bool read(const nlohmann::json& json, V& out, const std::string& path, std::stri
     return true;
   } else {
     static_assert(std::is_integral_v<V>, "a type the JSON utility can read");
-    if (json.is_number_unsigned() && json.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max())) {
+    if (json.is_number_unsigned() &&
+        json.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max())) {
       out = static_cast<V>(json.get<std::uint64_t>());
       return true;
     }

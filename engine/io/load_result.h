@@ -37,10 +37,9 @@ struct LoadError {
 
 // ---- Results ----------------------------------------------------------------
 
-template <class T> using LoadResult = base::Result<T, LoadError>;
+template <class T>
+using LoadResult = base::Result<T, LoadError>;
 
-inline LoadError load_error(LoadErrorCode code, std::string message) {
-  return LoadError{code, std::move(message)};
-}
+inline LoadError load_error(LoadErrorCode code, std::string message) { return LoadError{code, std::move(message)}; }
 
 }  // namespace engine

@@ -20,8 +20,8 @@ class TreeCopier {
       if (i == 0 && typeid(component) == typeid(Transform)) continue;
       const TypeInfo* type = types_.find(typeid(component));
       if (type == nullptr || type->category != TypeCategory::kComponent) {
-        return load_error(LoadErrorCode::kNotFound, "cannot copy \"" + object.name() +
-                                                        "\": a component of an unregistered type");
+        return load_error(LoadErrorCode::kNotFound,
+                          "cannot copy \"" + object.name() + "\": a component of an unregistered type");
       }
     }
     const Transform& transform = object.transform();
@@ -44,8 +44,7 @@ class TreeCopier {
       const TypeInfo* type = types_.find(typeid(component));
       const bool enabled = component.enabled();
       Component* added = made.add_component(
-          ComponentFactory{type->name, type->component.create, type->component.is_transform},
-          [enabled](Component& c) {
+          ComponentFactory{type->name, type->component.create, type->component.is_transform}, [enabled](Component& c) {
             if (!enabled) c.set_enabled(false);
           });
       references_.add_copy(component, *added);

@@ -42,7 +42,7 @@ class DocumentReader {
                         parent_path + ": objects nested more than " + std::to_string(kMaxDepth) + " deep");
     }
     static const std::set<std::string, std::less<>> kKeys = {"id",     "name",      "tag",        "layer",
-                                                              "active", "transform", "components", "children"};
+                                                             "active", "transform", "components", "children"};
     FieldContext context{types_, nullptr, nullptr};
     if (auto result = read_optional(json, "name", out.name, context, parent_path); !result) return result;
     const std::string path = parent_path.empty() ? out.name : parent_path + "/" + out.name;
@@ -56,9 +56,8 @@ class DocumentReader {
     if (auto result = read_optional(json, "layer", out.layer, context, path); !result) return result;
     if (auto result = read_optional(json, "active", out.active, context, path); !result) return result;
     if (auto result = read_transform(json, path, out); !result) return result;
-    if (auto result = read_list(json, "components", path, out.components, [&](nlohmann::json& item, auto& into) {
-          return read_component(item, path, into);
-        });
+    if (auto result = read_list(json, "components", path, out.components,
+                                [&](nlohmann::json& item, auto& into) { return read_component(item, path, into); });
         !result) {
       return result;
     }
@@ -248,7 +247,7 @@ class PrefabChecker {
   PrefabAsset& prefab_;
   RecordingSource recorder_;
   ReferenceTable references_;
-  std::vector<std::unique_ptr<Component>> stand_ins_;  // one per component, in tree order
+  std::vector<std::unique_ptr<Component>> stand_ins_;   // one per component, in tree order
   std::vector<std::unique_ptr<Transform>> transforms_;  // for objects without a listed transform
 };
 
@@ -307,7 +306,7 @@ class PrefabBuilder {
     const ComponentTemplate* source;  // type and field values
     Component* made;                  // the new component
   };
-  std::vector<Pending> pending_;      // in add order
+  std::vector<Pending> pending_;        // in add order
   std::vector<SceneObject*> inactive_;  // objects to deactivate once built
 };
 

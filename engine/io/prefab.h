@@ -69,17 +69,17 @@ class PrefabAsset final : public Asset {
     std::optional<std::int64_t> id;  // for references
     const TypeInfo* type = nullptr;  // registered component type
     bool enabled = true;
-    nlohmann::json fields;           // checked field values
+    nlohmann::json fields;  // checked field values
   };
   struct ObjectTemplate {
-    std::optional<std::int64_t> id;     // for references
+    std::optional<std::int64_t> id;  // for references
     std::string name = "New Object";
     std::string tag = "Untagged";
     int layer = 0;
     bool active = true;
-    Vector3 position;                   // local
-    Quaternion rotation;                // local
-    Vector3 scale = Vector3::one();     // local
+    Vector3 position;                // local
+    Quaternion rotation;             // local
+    Vector3 scale = Vector3::one();  // local
     std::vector<ComponentTemplate> components;
     std::vector<ObjectTemplate> children;
   };

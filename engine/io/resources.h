@@ -55,7 +55,7 @@ class Resources final : public AssetSource {
   const AssetLoaders& loaders_;
   const TypeRegistry& types_;
   std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache_;  // by file path
-  std::set<std::string, std::less<>> decoding_;  // paths being decoded, to stop cycles
+  std::set<std::string, std::less<>> decoding_;                       // paths being decoded, to stop cycles
 };
 
 Resources& shared_resources();

@@ -24,8 +24,8 @@ LoadResult<const ReferenceTable::Entry*> ReferenceTable::entry_for(const nlohman
   const auto id = json["ref"].get<std::int64_t>();
   auto found = ids_.find(id);
   if (found == ids_.end()) {
-    return load_error(LoadErrorCode::kNotFound, "field " + path + ": no object or component with id " +
-                                                    std::to_string(id) + " in this prefab");
+    return load_error(LoadErrorCode::kNotFound,
+                      "field " + path + ": no object or component with id " + std::to_string(id) + " in this prefab");
   }
   return &found->second;
 }

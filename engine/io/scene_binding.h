@@ -69,8 +69,8 @@ class ReferenceTable {
  private:
   struct Entry {
     bool is_object = false;
-    SceneObject* object = nullptr;      // objects: the object, null while checking
-    std::vector<Component*> components; // objects: theirs; components: the one
+    SceneObject* object = nullptr;       // objects: the object, null while checking
+    std::vector<Component*> components;  // objects: theirs; components: the one
   };
   LoadResult<const Entry*> entry_for(const nlohmann::json& json, const std::string& path) const;
   static LoadError type_error(const std::string& path, std::string_view expected);
@@ -97,7 +97,7 @@ LoadResult<T*> ReferenceTable::resolve(const nlohmann::json& json, const std::st
 }
 
 template <class T>
-  requires std::same_as<T, SceneObject> || std::derived_from<T, Component>
+requires std::same_as<T, SceneObject> || std::derived_from<T, Component>
 struct FieldCodec<Handle<T>> {
   static constexpr FieldKind kKind = std::same_as<T, SceneObject> ? FieldKind::kObjectRef : FieldKind::kComponentRef;
 

@@ -18,7 +18,8 @@ LoadResult<void> TypeInfo::read_fields(void* owner, const nlohmann::json& values
   for (const auto& item : values.items()) {
     const FieldInfo* target = field(item.key());
     if (target == nullptr) {
-      return load_error(LoadErrorCode::kNotFound, where + ": type \"" + name + "\" has no field \"" + item.key() + "\"");
+      return load_error(LoadErrorCode::kNotFound,
+                        where + ": type \"" + name + "\" has no field \"" + item.key() + "\"");
     }
     auto result = target->read(owner, item.value(), context, where + "." + item.key());
     if (!result) return result;

@@ -60,14 +60,14 @@ enum class TypeCategory {
 };
 
 struct TypeInfo {
-  std::string name;            // registered name, used in editor data
-  TypeCategory category;       // component, data asset or struct
-  std::type_index type;        // the C++ type
+  std::string name;               // registered name, used in editor data
+  TypeCategory category;          // component, data asset or struct
+  std::type_index type;           // the C++ type
   std::vector<FieldInfo> fields;  // base fields first, in registration order
 
   std::function<std::shared_ptr<DataAsset>()> make_data;  // data assets only
   void* (*data_owner)(DataAsset&) = nullptr;              // data assets only: the field owner inside
-  ComponentBinding component;                              // components only
+  ComponentBinding component;                             // components only
 
   const FieldInfo* field(std::string_view field_name) const;
 
@@ -85,26 +85,24 @@ class TypeBuilder {
 
   // Adds a field. C is T or a base of T; V any type with a FieldCodec.
   template <class C, Codable V>
-    requires std::derived_from<T, C>
-  TypeBuilder& field(std::string name, V C::*member) {
-    info_.fields.push_back(FieldInfo{
-        std::move(name), FieldCodec<V>::kKind,
-        [member](void* owner, const nlohmann::json& value, FieldContext& context, const std::string& path) {
-          C& object = *static_cast<T*>(owner);
-          return FieldCodec<V>::read(value, object.*member, context, path);
-        },
-        [member](const void* from, void* to, FieldContext& context) {
-          const C& source = *static_cast<const T*>(from);
-          C& target = *static_cast<T*>(to);
-          FieldCodec<V>::copy(source.*member, target.*member, context);
-        }});
+  requires std::derived_from<T, C> TypeBuilder& field(std::string name, V C::*member) {
+    info_.fields.push_back(
+        FieldInfo{std::move(name), FieldCodec<V>::kKind,
+                  [member](void* owner, const nlohmann::json& value, FieldContext& context, const std::string& path) {
+                    C& object = *static_cast<T*>(owner);
+                    return FieldCodec<V>::read(value, object.*member, context, path);
+                  },
+                  [member](const void* from, void* to, FieldContext& context) {
+                    const C& source = *static_cast<const T*>(from);
+                    C& target = *static_cast<T*>(to);
+                    FieldCodec<V>::copy(source.*member, target.*member, context);
+                  }});
     return *this;
   }
 
   // Adds the fields of a registered base type.
   template <class Base>
-    requires std::derived_from<T, Base>
-  TypeBuilder& inherit();
+  requires std::derived_from<T, Base> TypeBuilder& inherit();
 
  private:
   TypeInfo& info_;
@@ -122,8 +120,7 @@ class TypeRegistry {
 
   // Registering a name again replaces the earlier type.
   template <class T>
-    requires std::derived_from<T, DataAsset> && std::default_initializable<T>
-  TypeBuilder<T> add_data(std::string name) {
+  requires std::derived_from<T, DataAsset> && std::default_initializable<T> TypeBuilder<T> add_data(std::string name) {
     TypeInfo& info = insert(std::move(name), TypeCategory::kData, typeid(T));
     info.make_data = [] { return std::make_shared<T>(); };
     info.data_owner = [](DataAsset& asset) -> void* { return static_cast<T*>(&asset); };
@@ -131,8 +128,8 @@ class TypeRegistry {
   }
 
   template <class T>
-    requires std::derived_from<T, EditorStruct> && std::default_initializable<T>
-  TypeBuilder<T> add_struct(std::string name) {
+  requires std::derived_from<T, EditorStruct> && std::default_initializable<T> TypeBuilder<T> add_struct(
+      std::string name) {
     return TypeBuilder<T>(insert(std::move(name), TypeCategory::kStruct, typeid(T)), *this);
   }
 
@@ -144,10 +141,11 @@ class TypeRegistry {
   }
 
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void add_enum(std::string name, std::initializer_list<std::pair<std::string_view, E>> values) {
     EnumInfo info{std::move(name), typeid(E), {}};
-    for (const auto& [label, value] : values) info.values.emplace_back(std::string(label), static_cast<std::int64_t>(value));
+    for (const auto& [label, value] : values)
+      info.values.emplace_back(std::string(label), static_cast<std::int64_t>(value));
     insert_enum(std::move(info));
   }
 
@@ -173,8 +171,8 @@ class TypeRegistry {
 
 template <class T>
 template <class Base>
-  requires std::derived_from<T, Base>
-TypeBuilder<T>& TypeBuilder<T>::inherit() {
+requires std::derived_from<T, Base> TypeBuilder<T>
+&TypeBuilder<T>::inherit() {
   const TypeInfo* base = registry_.find(typeid(Base));
   assert(base != nullptr && "register the base type before the types that inherit its fields");
   for (const FieldInfo& field : base->fields) {

@@ -79,30 +79,34 @@ LoadResult<std::shared_ptr<AudioClip>> AudioClip::decode(std::span<const std::ui
   SF_INFO info{};
   SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (sound == nullptr)
-    return clip_error(LoadErrorCode::kBadFormat, name, std::string("not a readable WAV or Ogg file (") + sf_strerror(nullptr) + ")");
+    return clip_error(LoadErrorCode::kBadFormat, name,
+                      std::string("not a readable WAV or Ogg file (") + sf_strerror(nullptr) + ")");
   struct Closer {
     SNDFILE* sound;
     ~Closer() { sf_close(sound); }
   } closer{sound};
   if (info.channels < 1 || info.channels > kMaxChannels)
-    return clip_error(LoadErrorCode::kBadFormat, name, std::to_string(info.channels) + " channels, 1 to " +
-                                                           std::to_string(kMaxChannels) + " are played");
+    return clip_error(
+        LoadErrorCode::kBadFormat, name,
+        std::to_string(info.channels) + " channels, 1 to " + std::to_string(kMaxChannels) + " are played");
   if (info.samplerate < 1 || info.samplerate > 384000)
     return clip_error(LoadErrorCode::kBadFormat, name, "sample rate " + std::to_string(info.samplerate));
   if (info.frames < 0 || info.frames > kMaxSamples / info.channels)
-    return clip_error(LoadErrorCode::kTooLarge, name, std::to_string(info.frames) + " frames is beyond what a clip may hold");
+    return clip_error(LoadErrorCode::kTooLarge, name,
+                      std::to_string(info.frames) + " frames is beyond what a clip may hold");
   // Integer files read as floats in [-1, 1].
   sf_command(sound, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
   std::vector<float> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
   const sf_count_t read = sf_readf_float(sound, samples.data(), info.frames);
   if (sf_error(sound) != SF_ERR_NO_ERROR && read < info.frames)
-    return clip_error(LoadErrorCode::kBadFormat, name, std::string("damaged after frame ") + std::to_string(read) + " (" +
-                                                           sf_strerror(sound) + ")");
+    return clip_error(LoadErrorCode::kBadFormat, name,
+                      std::string("damaged after frame ") + std::to_string(read) + " (" + sf_strerror(sound) + ")");
   if (read < info.frames)
-    return clip_error(LoadErrorCode::kTruncated, name, "ends after " + std::to_string(read) + " of " +
-                                                           std::to_string(info.frames) + " frames");
+    return clip_error(LoadErrorCode::kTruncated, name,
+                      "ends after " + std::to_string(read) + " of " + std::to_string(info.frames) + " frames");
   if (const std::uint64_t missing = wav_bytes_missing(bytes); missing > 0)
-    return clip_error(LoadErrorCode::kTruncated, name, "cut short: its sound data lacks " + std::to_string(missing) + " bytes");
+    return clip_error(LoadErrorCode::kTruncated, name,
+                      "cut short: its sound data lacks " + std::to_string(missing) + " bytes");
   // Float files may hold values that are not numbers; the mixer's sums must stay numbers.
   std::size_t silenced = 0;
   for (float& sample : samples)

@@ -49,13 +49,15 @@ void AudioMixer::stop_source(const AudioSource& source, bool one_shots_too) {
 }
 
 bool AudioMixer::is_playing(const AudioSource& source) const {
-  return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return !v.one_shot && v.source.get() == &source; });
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return !v.one_shot && v.source.get() == &source; });
 }
 
 void AudioMixer::mix_due() {
   const std::int64_t elapsed_ns = world_.time().unscaled_time_ns() - start_ns_;
   // Exact frame counts from integer time: 48,000 per second, never drifting.
-  const std::int64_t due = elapsed_ns / 1'000'000'000 * kSampleRate + elapsed_ns % 1'000'000'000 * kSampleRate / 1'000'000'000;
+  const std::int64_t due =
+      elapsed_ns / 1'000'000'000 * kSampleRate + elapsed_ns % 1'000'000'000 * kSampleRate / 1'000'000'000;
   // After a long stall (a suspended app) the stream skips ahead instead of mixing hours.
   if (due - mixed_frames_ > kMaxBlockFrames) mixed_frames_ = due - kMaxBlockFrames;
   if (due > mixed_frames_) mix(static_cast<std::size_t>(due - mixed_frames_));
@@ -79,7 +81,8 @@ void AudioMixer::mix(std::size_t frames) {
       const float t = static_cast<float>(voice.position - static_cast<double>(at));
       const std::int64_t next = at + 1 < length ? at + 1 : (voice.loop ? 0 : at + 1);
       const float left = clip.sample(at, 0) + (clip.sample(next, 0) - clip.sample(at, 0)) * t;
-      const float right = clip.sample(at, right_channel) + (clip.sample(next, right_channel) - clip.sample(at, right_channel)) * t;
+      const float right =
+          clip.sample(at, right_channel) + (clip.sample(next, right_channel) - clip.sample(at, right_channel)) * t;
       block_[f * 2] += left * gain;
       block_[f * 2 + 1] += right * gain;
       voice.position += step;

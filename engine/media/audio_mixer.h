@@ -61,8 +61,8 @@ class AudioMixer final : public WorldExtension {
   struct Voice {
     std::shared_ptr<const AudioClip> clip;
     Handle<AudioSource> source;
-    float volume = 1;      // the voice's own scale, times the source's volume
-    double position = 0;   // in clip frames
+    float volume = 1;     // the voice's own scale, times the source's volume
+    double position = 0;  // in clip frames
     bool loop = false;
     bool one_shot = true;  // false: the source's own clip (stop() ends it)
   };

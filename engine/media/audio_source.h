@@ -21,7 +21,7 @@ class AudioSource final : public Component {
   std::shared_ptr<AudioClip> clip_;  // what play() plays
   float volume_ = 1;
   bool loop_ = false;
-  bool play_on_awake_ = false;       // play() when enabled
+  bool play_on_awake_ = false;  // play() when enabled
 
   void play();
   void stop();  // its own clip and its one-shots

@@ -27,16 +27,16 @@ struct VideoDecoder::State {
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
-  AVFrame* next = nullptr;     // decoded, not yet presented
-  AVFrame* current = nullptr;  // the frame convert() uses
+  AVFrame* next = nullptr;       // decoded, not yet presented
+  AVFrame* current = nullptr;    // the frame convert() uses
   AVFrame* converted = nullptr;  // lends convert()'s pixel image to the scaler
   SwsContext* scaler = nullptr;
   int scaler_width = 0, scaler_height = 0;  // what the scaler was made for
   AVPixelFormat scaler_format = AV_PIX_FMT_NONE;
   int stream = -1;
-  double time_base = 0;        // seconds per timestamp unit
-  std::int64_t start = 0;      // the stream's first timestamp
-  bool flushed = false;        // the end of the file was sent to the decoder
+  double time_base = 0;    // seconds per timestamp unit
+  std::int64_t start = 0;  // the stream's first timestamp
+  bool flushed = false;    // the end of the file was sent to the decoder
 
   ~State() {
     sws_freeContext(scaler);
@@ -69,13 +69,15 @@ LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& 
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   int status = avformat_open_input(&state->format, path.c_str(), nullptr, &options);
   av_dict_free(&options);
-  if (status < 0) return fail(status == AVERROR(ENOENT) ? LoadErrorCode::kNotFound : LoadErrorCode::kBadFormat,
-                              "cannot be opened (" + describe(status) + ")");
+  if (status < 0)
+    return fail(status == AVERROR(ENOENT) ? LoadErrorCode::kNotFound : LoadErrorCode::kBadFormat,
+                "cannot be opened (" + describe(status) + ")");
   status = avformat_find_stream_info(state->format, nullptr);
   if (status < 0) return fail(LoadErrorCode::kBadFormat, "no stream information (" + describe(status) + ")");
   const AVCodec* codec = nullptr;
   state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-  if (state->stream < 0 || codec == nullptr) return fail(LoadErrorCode::kBadFormat, "holds no video stream that can be decoded");
+  if (state->stream < 0 || codec == nullptr)
+    return fail(LoadErrorCode::kBadFormat, "holds no video stream that can be decoded");
   AVStream* stream = state->format->streams[state->stream];
   if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0 || stream->codecpar->width > kMaxSide ||
       stream->codecpar->height > kMaxSide)
@@ -100,8 +102,7 @@ int VideoDecoder::width() const { return state_->codec->width; }
 int VideoDecoder::height() const { return state_->codec->height; }
 
 double VideoDecoder::frame_rate() const {
-  const AVRational rate =
-      av_guess_frame_rate(state_->format, state_->format->streams[state_->stream], nullptr);
+  const AVRational rate = av_guess_frame_rate(state_->format, state_->format->streams[state_->stream], nullptr);
   return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 }
 
@@ -122,7 +123,8 @@ VideoDecoder::Next VideoDecoder::next_frame(double& seconds) {
   for (;;) {
     int status = avcodec_receive_frame(s.codec, s.next);
     if (status == 0) {
-      const std::int64_t stamp = s.next->best_effort_timestamp != AV_NOPTS_VALUE ? s.next->best_effort_timestamp : s.next->pts;
+      const std::int64_t stamp =
+          s.next->best_effort_timestamp != AV_NOPTS_VALUE ? s.next->best_effort_timestamp : s.next->pts;
       seconds = stamp != AV_NOPTS_VALUE ? static_cast<double>(stamp - s.start) * s.time_base : 0;
       return Next::frame;
     }
@@ -161,9 +163,11 @@ void VideoDecoder::convert(PixelImage& pixels) {
   State& s = *state_;
   const AVFrame* frame = s.current;
   if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide) return;
-  if (pixels.width() != frame->width || pixels.height() != frame->height) pixels = PixelImage(frame->width, frame->height);
+  if (pixels.width() != frame->width || pixels.height() != frame->height)
+    pixels = PixelImage(frame->width, frame->height);
   const auto format = static_cast<AVPixelFormat>(frame->format);
-  if (s.scaler == nullptr || s.scaler_width != frame->width || s.scaler_height != frame->height || s.scaler_format != format) {
+  if (s.scaler == nullptr || s.scaler_width != frame->width || s.scaler_height != frame->height ||
+      s.scaler_format != format) {
     sws_freeContext(s.scaler);
     s.scaler = sws_alloc_context();
     if (s.scaler == nullptr) return;
@@ -189,7 +193,8 @@ void VideoDecoder::convert(PixelImage& pixels) {
   const std::size_t bytes = pixels.pixels().size() * sizeof(Rgba8);
   auto* data = reinterpret_cast<std::uint8_t*>(pixels.row(0));
   AVFrame* target = s.converted;
-  target->buf[0] = av_buffer_create(data, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
+  target->buf[0] = av_buffer_create(
+      data, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
   if (target->buf[0] == nullptr) return;
   target->width = frame->width;
   target->height = frame->height;

@@ -52,11 +52,11 @@ class VideoPlayer final : public Component {
   ~VideoPlayer() override;
 
   // ---- Editor values ----
-  std::string url_;                    // the source address
-  bool play_on_awake_ = true;          // prepare and play when created (or before the
-                                       // first frame, when the address came later)
-  bool is_looping_ = false;            // back to the first frame after the last
-  float playback_speed_ = 1;           // 1 is the file's own pace; 0 holds the frame; at most 100
+  std::string url_;            // the source address
+  bool play_on_awake_ = true;  // prepare and play when created (or before the
+                               // first frame, when the address came later)
+  bool is_looping_ = false;    // back to the first frame after the last
+  float playback_speed_ = 1;   // 1 is the file's own pace; 0 holds the frame; at most 100
   bool send_frame_ready_events_ = false;
 
   // ---- Notifications (several listeners each) ----
@@ -67,9 +67,9 @@ class VideoPlayer final : public Component {
   // ---- Control ----
   void prepare();
   bool is_prepared() const { return prepared_; }
-  void play();   // prepares first when needed
+  void play();  // prepares first when needed
   void pause();
-  void stop();   // back to the start; the texture is released
+  void stop();  // back to the start; the texture is released
   bool is_playing() const { return playing_; }
 
   // ---- What is known once prepared ----
@@ -78,7 +78,7 @@ class VideoPlayer final : public Component {
   int width() const;
   int height() const;
   std::int64_t frame() const { return frame_; }  // the frame on show, -1 before the first
-  double time() const { return clock_; }          // seconds into the video
+  double time() const { return clock_; }         // seconds into the video
   const std::shared_ptr<VideoTexture>& texture() const { return texture_; }
 
  protected:
@@ -94,9 +94,9 @@ class VideoPlayer final : public Component {
   std::unique_ptr<VideoDecoder> decoder_;
   std::shared_ptr<VideoTexture> texture_;
   std::string opened_url_;
-  double clock_ = 0;            // seconds of video played
-  double pending_time_ = 0;     // time of the decoded frame not yet shown
-  double last_time_ = 0;        // time of the frame on show
+  double clock_ = 0;         // seconds of video played
+  double pending_time_ = 0;  // time of the decoded frame not yet shown
+  double last_time_ = 0;     // time of the frame on show
   bool has_pending_ = false;
   std::int64_t frame_ = -1;
   bool prepared_ = false;

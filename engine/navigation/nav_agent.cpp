@@ -33,7 +33,8 @@ float NavAgent::remaining_distance() const {
   if (pending_) return std::numeric_limits<float>::infinity();
   if (next_corner_ >= corners_.size()) return 0;
   float left = Vector3::distance(transform().position(), corners_[next_corner_]);
-  for (std::size_t i = next_corner_ + 1; i < corners_.size(); ++i) left += Vector3::distance(corners_[i - 1], corners_[i]);
+  for (std::size_t i = next_corner_ + 1; i < corners_.size(); ++i)
+    left += Vector3::distance(corners_[i - 1], corners_[i]);
   return left;
 }
 

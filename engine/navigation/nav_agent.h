@@ -21,9 +21,9 @@ namespace engine {
 
 class NavAgent final : public Component {
  public:
-  float speed_ = 3.5f;             // units per second
-  float stopping_distance_ = 0;    // stops this far before the end
-  bool update_rotation_ = true;    // faces along its way
+  float speed_ = 3.5f;           // units per second
+  float stopping_distance_ = 0;  // stops this far before the end
+  bool update_rotation_ = true;  // faces along its way
 
   // False (with an error line) when the target is not finite or the world has no mesh.
   bool set_destination(Vector3 target);
@@ -36,7 +36,10 @@ class NavAgent final : public Component {
   float remaining_distance() const;
   Vector3 velocity() const { return velocity_; }
 
-  void stop() { stopped_ = true; velocity_ = {}; }
+  void stop() {
+    stopped_ = true;
+    velocity_ = {};
+  }
   void resume() { stopped_ = false; }
   bool is_stopped() const { return stopped_; }
   void reset_path();
@@ -50,13 +53,13 @@ class NavAgent final : public Component {
 
   Vector3 destination_;
   std::vector<Vector3> corners_;
-  std::size_t next_corner_ = 0;        // index of the corner being walked to
+  std::size_t next_corner_ = 0;  // index of the corner being walked to
   PathStatus status_ = PathStatus::invalid;
   Vector3 velocity_;
   bool pending_ = false;
   bool stopped_ = false;
-  bool warned_speed_ = false;          // the not-finite speed line was logged
-  bool warned_position_ = false;       // ... the not-finite position line
+  bool warned_speed_ = false;     // the not-finite speed line was logged
+  bool warned_position_ = false;  // ... the not-finite position line
 };
 
 }  // namespace engine

@@ -44,8 +44,8 @@ LoadResult<NavMesh::Built> NavMesh::build(std::vector<Vector3> vertices, const s
     return load_error(LoadErrorCode::kTooLarge, "nav mesh: " + std::to_string(vertices.size()) + " vertices, at most " +
                                                     std::to_string(kMaxVertices));
   if (indices.size() % 3 != 0)
-    return load_error(LoadErrorCode::kBadFormat, "nav mesh: " + std::to_string(indices.size()) +
-                                                     " triangle indices, not a multiple of 3");
+    return load_error(LoadErrorCode::kBadFormat,
+                      "nav mesh: " + std::to_string(indices.size()) + " triangle indices, not a multiple of 3");
   if (indices.size() / 3 > kMaxTriangles)
     return load_error(LoadErrorCode::kTooLarge, "nav mesh: more than " + std::to_string(kMaxTriangles) + " triangles");
   for (std::size_t i = 0; i < vertices.size(); ++i)

@@ -27,13 +27,13 @@ class NavMesh {
   static constexpr std::size_t kMaxTriangles = 1'000'000;
 
   struct Portal {
-    int neighbour;   // triangle on the other side
-    int a, b;        // the shared edge's vertex indices
+    int neighbour;  // triangle on the other side
+    int a, b;       // the shared edge's vertex indices
   };
   struct Triangle {
-    int v[3];                       // vertex indices
+    int v[3];  // vertex indices
     Vector3 centroid;
-    std::vector<Portal> portals;    // shared edges
+    std::vector<Portal> portals;  // shared edges
   };
   struct Built;
 
@@ -70,14 +70,14 @@ class NavMesh {
   bool contains_from_above(int triangle, Vector3 p) const;
 
   std::vector<Vector3> vertices_;
-  std::vector<Triangle> triangles_;         // counter-clockwise seen from above
-  Vector3 bounds_min_, bounds_max_;         // of the triangles' corners
+  std::vector<Triangle> triangles_;  // counter-clockwise seen from above
+  Vector3 bounds_min_, bounds_max_;  // of the triangles' corners
   // A grid over the mesh's bounds seen from above, for locate().
   double grid_origin_x_ = 0, grid_origin_z_ = 0;
   double cell_x_ = 1, cell_z_ = 1;
   int grid_columns_ = 0, grid_rows_ = 0;
-  std::vector<std::vector<int>> grid_;      // triangles whose bounds touch each cell
-  std::vector<int> large_;                  // triangles too large for the grid: always checked
+  std::vector<std::vector<int>> grid_;  // triangles whose bounds touch each cell
+  std::vector<int> large_;              // triangles too large for the grid: always checked
 };
 
 struct NavMesh::Built {

@@ -48,9 +48,9 @@ class BodySink {
   // with `keep_partial` (a resumable transfer that broke off) keeps it for the next one.
   [[nodiscard]] std::optional<std::string> finish(bool success, bool keep_partial = false);
 
-  const std::string& memory() const { return memory_; }   // the body when no file is the target
-  std::uint64_t received() const { return received_; }    // bytes taken so far
-  const std::string& error() const { return error_; }     // why write() refused
+  const std::string& memory() const { return memory_; }  // the body when no file is the target
+  std::uint64_t received() const { return received_; }   // bytes taken so far
+  const std::string& error() const { return error_; }    // why write() refused
 
  private:
   std::FILE* with_buffer(std::FILE* stream);
@@ -62,9 +62,9 @@ class BodySink {
   WebChunkHandler handler_;
   std::string memory_;
   std::uint64_t received_ = 0;
-  std::uint64_t kept_ = 0;     // bytes of an earlier part not yet decided on
-  bool deciding_ = false;      // kept_ waits for begin_body
-  bool resumable_ = false;     // a part left by a cut-short transfer stays for the next one
+  std::uint64_t kept_ = 0;  // bytes of an earlier part not yet decided on
+  bool deciding_ = false;   // kept_ waits for begin_body
+  bool resumable_ = false;  // a part left by a cut-short transfer stays for the next one
   std::string error_;
 };
 

@@ -163,7 +163,8 @@ WebClientCreated WebClient::create(WebClientSettings settings) {
   return {std::move(client), {}};
 }
 
-WebClient::WebClient(WebClientSettings settings) : transfers_(std::make_unique<Transfers>(*this, std::move(settings))) {}
+WebClient::WebClient(WebClientSettings settings)
+    : transfers_(std::make_unique<Transfers>(*this, std::move(settings))) {}
 
 WebClient::~WebClient() = default;
 
@@ -357,7 +358,8 @@ void WebClient::Transfers::complete_transfer(WebRequestState& state, CURLcode co
   }
 }
 
-void WebClient::Transfers::complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error) {
+void WebClient::Transfers::complete(const std::shared_ptr<WebRequestState>& state, WebResult result,
+                                    std::string error) {
   release(*state);
   // A transfer that broke off keeps its part when it may be resumed; a refused answer does not.
   const bool keep_partial = state->resumable && result == WebResult::kConnectionError;

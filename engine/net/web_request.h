@@ -63,15 +63,15 @@ class WebRequest {
 
   // ---- Outcome ----
   const std::string& url() const;
-  bool is_sent() const;                 // handed to a client
-  bool is_done() const;                 // ended, one way or another
-  WebResult result() const;             // kInProgress until done
-  long response_code() const;           // HTTP status; 0 without an answer (and for files)
-  const std::string& error() const;     // empty on success
-  bool body_limit_exceeded() const;     // failed because the body was above set_body_limit
-  float download_progress() const;      // 0 to 1 (0 while the size is unknown, 1 when done)
-  std::uint64_t downloaded_bytes() const;  // body bytes received so far
-  std::string_view text() const;        // the body in memory (empty when it went to a file)
+  bool is_sent() const;                        // handed to a client
+  bool is_done() const;                        // ended, one way or another
+  WebResult result() const;                    // kInProgress until done
+  long response_code() const;                  // HTTP status; 0 without an answer (and for files)
+  const std::string& error() const;            // empty on success
+  bool body_limit_exceeded() const;            // failed because the body was above set_body_limit
+  float download_progress() const;             // 0 to 1 (0 while the size is unknown, 1 when done)
+  std::uint64_t downloaded_bytes() const;      // body bytes received so far
+  std::string_view text() const;               // the body in memory (empty when it went to a file)
   std::span<const std::uint8_t> data() const;  // the same bytes
 
   // Ends a request in flight as a connection error "Request aborted"; nothing when done.

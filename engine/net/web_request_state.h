@@ -22,39 +22,39 @@ enum class WebMethod { kGet, kPost };
 struct WebRequestState {
   // What to do.
   WebMethod method = WebMethod::kGet;
-  std::string url;                              // as given, file addresses included
-  std::string post_body;                        // the encoded form for kPost
-  int timeout_seconds = 0;                      // 0: none
-  int stall_seconds = 0;                        // 0: none
-  int min_rate_bytes = 0;                       // bytes per second; 0: no rule
-  int min_rate_seconds = 0;                     // the span the rate is averaged over
-  std::uint64_t body_limit = 0;                 // 0: none
-  bool network_only = false;                    // refuse file addresses
+  std::string url;                                 // as given, file addresses included
+  std::string post_body;                           // the encoded form for kPost
+  int timeout_seconds = 0;                         // 0: none
+  int stall_seconds = 0;                           // 0: none
+  int min_rate_bytes = 0;                          // bytes per second; 0: no rule
+  int min_rate_seconds = 0;                        // the span the rate is averaged over
+  std::uint64_t body_limit = 0;                    // 0: none
+  bool network_only = false;                       // refuse file addresses
   std::optional<std::filesystem::path> body_file;  // stream the body here instead of memory
-  bool resumable = false;                       // a broken-off body_file transfer continues next time
-  WebChunkHandler chunk_handler;                  // sees each chunk of a good answer
+  bool resumable = false;                          // a broken-off body_file transfer continues next time
+  WebChunkHandler chunk_handler;                   // sees each chunk of a good answer
 
   // How it went.
-  bool sent = false;                            // handed to a client once
-  bool done = false;                            // outcome final
+  bool sent = false;  // handed to a client once
+  bool done = false;  // outcome final
   WebResult result = WebResult::kInProgress;
-  long response_code = 0;                       // last HTTP status seen
-  std::string error;                            // empty on success
-  BodySink sink;                                // memory, file and handler
-  std::int64_t expected_bytes = -1;             // from the answer's length or the file's size
+  long response_code = 0;            // last HTTP status seen
+  std::string error;                 // empty on success
+  BodySink sink;                     // memory, file and handler
+  std::int64_t expected_bytes = -1;  // from the answer's length or the file's size
 
   // While in flight.
-  WebClient* client = nullptr;                  // the client running it; null once done
-  CURL* easy = nullptr;                         // HTTP(S) transfers
-  bool https = false;                           // started on TLS: redirects stay there
+  WebClient* client = nullptr;  // the client running it; null once done
+  CURL* easy = nullptr;         // HTTP(S) transfers
+  bool https = false;           // started on TLS: redirects stay there
   curl_slist* headers = nullptr;
-  std::FILE* source = nullptr;                  // file reads
+  std::FILE* source = nullptr;                         // file reads
   std::chrono::steady_clock::time_point last_byte_at;  // for the stall time-out
   std::uint64_t bytes_at_last_check = 0;
-  bool stalled = false;                         // ended by the stall time-out
-  bool body_too_large = false;                  // ended by the body limit
-  bool error_page_cut = false;                  // an error page reached kErrorPageKeptBytes
-  char curl_error[CURL_ERROR_SIZE] = {};        // curl's detailed message
+  bool stalled = false;                   // ended by the stall time-out
+  bool body_too_large = false;            // ended by the body limit
+  bool error_page_cut = false;            // an error page reached kErrorPageKeptBytes
+  char curl_error[CURL_ERROR_SIZE] = {};  // curl's detailed message
 };
 
 }  // namespace engine

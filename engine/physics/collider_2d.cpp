@@ -70,7 +70,8 @@ void Collider2D::attach() {
   } else {
     const Pose2D pose = Pose2D::of(transform());
     if (!pose.usable()) {
-      log_error("Collider2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; left out of the physics");
+      log_error("Collider2D on \"" + name() +
+                "\": position is not finite or beyond 10,000,000 units; left out of the physics");
       return;
     }
     b2BodyDef definition;
@@ -82,7 +83,8 @@ void Collider2D::attach() {
     static_pose_ = pose;
   }
   if (!within(center.x, kMaxCoordinate2D) || !within(center.y, kMaxCoordinate2D) || !std::isfinite(angle)) {
-    log_error("Collider2D on \"" + name() + "\": offset, position or scale is not finite or too large; left out of the physics");
+    log_error("Collider2D on \"" + name() +
+              "\": offset, position or scale is not finite or too large; left out of the physics");
     if (own_body_) scene.simulation().DestroyBody(target);
     own_body_ = false;
     return;
@@ -129,7 +131,9 @@ void Collider2D::sync_static_pose() {
   const Pose2D pose = Pose2D::of(transform());
   if (pose == static_pose_) return;
   if (!pose.usable()) {
-    if (!warned_pose_) log_error("Collider2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; the collider stays where it was");
+    if (!warned_pose_)
+      log_error("Collider2D on \"" + name() +
+                "\": position is not finite or beyond 10,000,000 units; the collider stays where it was");
     warned_pose_ = true;
     return;
   }
@@ -143,7 +147,8 @@ bool BoxCollider2D::make_shape(Vector2 scale, Vector2 center, float angle,
   const float half_y = size_.y * scale.y * 0.5f;
   // Box2D needs some thickness to build a polygon.
   if (!usable_extent(half_x) || !usable_extent(half_y) || half_x < b2_linearSlop || half_y < b2_linearSlop) {
-    log_error("BoxCollider2D on \"" + name() + "\": size must be finite, from 0.01 to 200,000; left out of the physics");
+    log_error("BoxCollider2D on \"" + name() +
+              "\": size must be finite, from 0.01 to 200,000; left out of the physics");
     return false;
   }
   b2PolygonShape box;
@@ -156,7 +161,8 @@ bool CircleCollider2D::make_shape(Vector2 scale, Vector2 center, float,
                                   const std::function<void(const b2Shape&)>& use) const {
   const float r = radius_ * std::max(scale.x, scale.y);
   if (!usable_extent(r)) {
-    log_error("CircleCollider2D on \"" + name() + "\": radius must be finite, above 0 and at most 100,000; left out of the physics");
+    log_error("CircleCollider2D on \"" + name() +
+              "\": radius must be finite, above 0 and at most 100,000; left out of the physics");
     return false;
   }
   b2CircleShape circle;

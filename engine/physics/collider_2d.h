@@ -47,7 +47,7 @@ class Collider2D : public Component {
   void detach();  // removes it
   bool owns_body() const { return own_body_; }
   float mass_density() const;  // density_ held to what the mass sums can use (0: no mass)
-  void sync_static_pose();  // a static collider follows its transform
+  void sync_static_pose();     // a static collider follows its transform
 
  protected:
   void on_enable() override;
@@ -58,12 +58,12 @@ class Collider2D : public Component {
                           const std::function<void(const b2Shape&)>& use) const = 0;
 
  private:
-  b2Body* body_ = nullptr;      // what the fixture is on
+  b2Body* body_ = nullptr;  // what the fixture is on
   b2Fixture* fixture_ = nullptr;
-  bool own_body_ = false;       // body_ is a static body made for this collider
-  bool registered_ = false;     // listed in the scene
-  bool warned_pose_ = false;    // the not-finite position line was logged
-  Pose2D static_pose_;          // own body: the transform's pose it was put at
+  bool own_body_ = false;     // body_ is a static body made for this collider
+  bool registered_ = false;   // listed in the scene
+  bool warned_pose_ = false;  // the not-finite position line was logged
+  Pose2D static_pose_;        // own body: the transform's pose it was put at
 };
 
 class BoxCollider2D final : public Collider2D {
@@ -85,11 +85,11 @@ class CircleCollider2D final : public Collider2D {
 };
 
 struct Collision2D {
-  Collider2D* collider = nullptr;        // the other object's collider
-  Collider2D* own_collider = nullptr;    // the receiving object's collider
-  Vector2 point;                         // a world point where they touch
-  Vector2 normal;                        // from the receiver towards the other
-  Vector2 relative_velocity;             // the other's velocity minus the receiver's
+  Collider2D* collider = nullptr;      // the other object's collider
+  Collider2D* own_collider = nullptr;  // the receiving object's collider
+  Vector2 point;                       // a world point where they touch
+  Vector2 normal;                      // from the receiver towards the other
+  Vector2 relative_velocity;           // the other's velocity minus the receiver's
 };
 
 }  // namespace engine

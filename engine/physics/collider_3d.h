@@ -24,9 +24,9 @@ enum class VolumeShape3D { box, sphere };
 class Collider3D final : public Component {
  public:
   VolumeShape3D shape_ = VolumeShape3D::box;
-  Vector3 center_;            // relative to the object, local units
-  Vector3 size_{1, 1, 1};     // box
-  float radius_ = 0.5f;       // sphere (times the largest scale)
+  Vector3 center_;         // relative to the object, local units
+  Vector3 size_{1, 1, 1};  // box
+  float radius_ = 0.5f;    // sphere (times the largest scale)
   bool is_trigger_ = true;
 
   bool overlaps(const Collider3D& other) const;
@@ -50,8 +50,8 @@ class TriggerScene3D final : public WorldExtension {
   void step();
 
   World& world_;
-  std::vector<Collider3D*> volumes_;                             // enabled volumes
-  std::vector<std::pair<Collider3D*, Collider3D*>> touching_;    // overlapping after the last step
+  std::vector<Collider3D*> volumes_;                           // enabled volumes
+  std::vector<std::pair<Collider3D*, Collider3D*>> touching_;  // overlapping after the last step
   ServiceId service_ = 0;
 };
 

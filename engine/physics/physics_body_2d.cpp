@@ -20,9 +20,12 @@ bool within(Vector2 v, float limit) { return engine::within(v.x, limit) && engin
 
 b2BodyType box2d_type(BodyType2D type) {
   switch (type) {
-    case BodyType2D::dynamic: return b2_dynamicBody;
-    case BodyType2D::kinematic: return b2_kinematicBody;
-    case BodyType2D::fixed: return b2_staticBody;
+    case BodyType2D::dynamic:
+      return b2_dynamicBody;
+    case BodyType2D::kinematic:
+      return b2_kinematicBody;
+    case BodyType2D::fixed:
+      return b2_staticBody;
   }
   return b2_dynamicBody;
 }
@@ -32,7 +35,8 @@ b2BodyType box2d_type(BodyType2D type) {
 void PhysicsBody2D::on_enable() {
   const Pose2D pose = Pose2D::of(transform());
   if (!pose.usable()) {
-    log_error("PhysicsBody2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; left out of the physics");
+    log_error("PhysicsBody2D on \"" + name() +
+              "\": position is not finite or beyond 10,000,000 units; left out of the physics");
     return;
   }
   PhysicsScene2D& scene = PhysicsScene2D::of(world());
@@ -172,7 +176,9 @@ void PhysicsBody2D::pull_pose() {
   const Pose2D pose = Pose2D::of(transform());
   if (pose == pose_) return;
   if (!pose.usable()) {
-    if (!warned_pose_) log_error("PhysicsBody2D on \"" + name() + "\": position is not finite or beyond 10,000,000 units; the body stays where it was");
+    if (!warned_pose_)
+      log_error("PhysicsBody2D on \"" + name() +
+                "\": position is not finite or beyond 10,000,000 units; the body stays where it was");
     warned_pose_ = true;
     return;
   }

@@ -38,9 +38,9 @@ class PhysicsBody2D final : public Component {
 
   // ---- For colliders and the scene ----
   b2Body* simulated() const { return body_; }
-  void pull_pose();  // takes over a transform moved by code
+  void pull_pose();     // takes over a transform moved by code
   void refresh_mass();  // mass, centre and inertia from the shapes, in double precision
-  void push_pose();  // writes the simulated pose to the transform
+  void push_pose();     // writes the simulated pose to the transform
 
  protected:
   void on_enable() override;

@@ -17,9 +17,7 @@ namespace {
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
-Collider2D* collider_of(b2Fixture* fixture) {
-  return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer);
-}
+Collider2D* collider_of(b2Fixture* fixture) { return reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer); }
 
 Vector2 to_vector(b2Vec2 v) { return {v.x, v.y}; }
 
@@ -75,7 +73,8 @@ class PhysicsScene2D::Contacts final : public b2ContactListener, public b2Contac
 };
 
 PhysicsScene2D::PhysicsScene2D(World& world)
-    : world_(world), simulation_(std::make_unique<b2World>(b2Vec2(0, -9.81f))),
+    : world_(world),
+      simulation_(std::make_unique<b2World>(b2Vec2(0, -9.81f))),
       contacts_(std::make_unique<Contacts>(*this)) {
   std::fill(std::begin(collide_matrix_), std::end(collide_matrix_), kAllLayers);
   simulation_->SetContactListener(contacts_.get());
@@ -155,7 +154,8 @@ std::vector<Collider2D*> PhysicsScene2D::overlap_circle_all(Vector2 center, floa
   return found;
 }
 
-Collider2D* PhysicsScene2D::overlap_circle(Vector2 center, float radius, LayerMask layers, bool include_triggers) const {
+Collider2D* PhysicsScene2D::overlap_circle(Vector2 center, float radius, LayerMask layers,
+                                           bool include_triggers) const {
   auto all = overlap_circle_all(center, radius, layers, include_triggers);
   return all.empty() ? nullptr : all.front();
 }
@@ -181,10 +181,10 @@ void PhysicsScene2D::step() {
       world_.send_trigger_enter_2d(b->object(), *a);
       continue;
     }
-    world_.send_collision_enter_2d(a->object(), Collision2D{b, a, began.point, began.normal,
-                                                            began.velocity_b - began.velocity_a});
-    world_.send_collision_enter_2d(b->object(), Collision2D{a, b, began.point, -began.normal,
-                                                            began.velocity_a - began.velocity_b});
+    world_.send_collision_enter_2d(a->object(),
+                                   Collision2D{b, a, began.point, began.normal, began.velocity_b - began.velocity_a});
+    world_.send_collision_enter_2d(b->object(),
+                                   Collision2D{a, b, began.point, -began.normal, began.velocity_a - began.velocity_b});
   }
 }
 

@@ -76,11 +76,11 @@ class PhysicsScene2D final : public WorldExtension {
 
   World& world_;
   std::unique_ptr<b2World> simulation_;
-  std::unique_ptr<Contacts> contacts_;             // Box2D's listener and filter
-  std::vector<PhysicsBody2D*> bodies_;             // enabled bodies
-  std::vector<Collider2D*> colliders_;             // enabled colliders
-  std::uint32_t collide_matrix_[kLayerCount];      // bit b of row a: layers a and b touch
-  ServiceId service_ = 0;                          // the step
+  std::unique_ptr<Contacts> contacts_;         // Box2D's listener and filter
+  std::vector<PhysicsBody2D*> bodies_;         // enabled bodies
+  std::vector<Collider2D*> colliders_;         // enabled colliders
+  std::uint32_t collide_matrix_[kLayerCount];  // bit b of row a: layers a and b touch
+  ServiceId service_ = 0;                      // the step
 };
 
 }  // namespace engine

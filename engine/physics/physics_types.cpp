@@ -8,9 +8,9 @@
 namespace engine {
 
 void register_physics_types(TypeRegistry& types) {
-  types.add_enum<BodyType2D>("BodyType2D", {{"Dynamic", BodyType2D::dynamic},
-                                            {"Kinematic", BodyType2D::kinematic},
-                                            {"Fixed", BodyType2D::fixed}});
+  types.add_enum<BodyType2D>(
+      "BodyType2D",
+      {{"Dynamic", BodyType2D::dynamic}, {"Kinematic", BodyType2D::kinematic}, {"Fixed", BodyType2D::fixed}});
   types.add_enum<VolumeShape3D>("VolumeShape3D", {{"Box", VolumeShape3D::box}, {"Sphere", VolumeShape3D::sphere}});
   types.add_component<PhysicsBody2D>("PhysicsBody2D")
       .field("body_type", &PhysicsBody2D::body_type_)

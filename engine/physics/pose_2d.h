@@ -28,9 +28,7 @@ struct Pose2D {
 
   bool operator==(const Pose2D&) const = default;
   // Finite, and inside the world the simulation can compute in.
-  bool usable() const {
-    return within(x, kMaxCoordinate2D) && within(y, kMaxCoordinate2D) && std::isfinite(degrees);
-  }
+  bool usable() const { return within(x, kMaxCoordinate2D) && within(y, kMaxCoordinate2D) && std::isfinite(degrees); }
   float radians() const { return degrees * kDegreesToRadians; }
 
   static Pose2D of(const Transform& transform) {

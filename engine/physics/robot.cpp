@@ -56,7 +56,8 @@ void Robot::Move(float move, bool crouch, bool jump) {
   move = std::clamp(move, -1.0f, 1.0f);
   check_ground();
   // Never stand up into a ceiling.
-  if (!crouch && crouching_ && touches_solid(check_point(ceiling_check_, ceiling_offset_), ceiling_radius_)) crouch = true;
+  if (!crouch && crouching_ && touches_solid(check_point(ceiling_check_, ceiling_offset_), ceiling_radius_))
+    crouch = true;
   crouching_ = crouch;
   if (body_ == nullptr) return;
   if (grounded_ || air_control_) {

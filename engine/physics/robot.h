@@ -23,15 +23,15 @@ class Transform;
 class Robot final : public Component {
  public:
   // ---- Editor values ----
-  float max_speed_ = 10;           // units per second at full input
-  float jump_force_ = 400;         // upward force of one physics step
-  float crouch_speed_ = 0.36f;     // share of max_speed_ while crouching
-  bool air_control_ = false;       // steer while in the air
+  float max_speed_ = 10;        // units per second at full input
+  float jump_force_ = 400;      // upward force of one physics step
+  float crouch_speed_ = 0.36f;  // share of max_speed_ while crouching
+  bool air_control_ = false;    // steer while in the air
   LayerMask what_is_ground_ = kAllLayers;
-  float ground_radius_ = 0.2f;     // of the ground check circle
-  float ceiling_radius_ = 0.05f;   // of the ceiling check circle
-  Vector2 ground_offset_{0, -0.5f};   // where the ground check is without a "GroundCheck" child
-  Vector2 ceiling_offset_{0, 0.5f};   // ... the ceiling check without "CeilingCheck"
+  float ground_radius_ = 0.2f;       // of the ground check circle
+  float ceiling_radius_ = 0.05f;     // of the ceiling check circle
+  Vector2 ground_offset_{0, -0.5f};  // where the ground check is without a "GroundCheck" child
+  Vector2 ceiling_offset_{0, 0.5f};  // ... the ceiling check without "CeilingCheck"
 
   // Moves the robot for this physics step. `move` is the horizontal input, held to
   // [-1, 1] (not a number counts as 0, with an error line once).
@@ -57,8 +57,8 @@ class Robot final : public Component {
   bool grounded_ = false;
   bool crouching_ = false;
   bool facing_right_ = true;
-  bool warned_input_ = false;      // the not-a-number line was logged
-  float checked_at_ = -1;          // fixed time of the last ground check
+  bool warned_input_ = false;  // the not-a-number line was logged
+  float checked_at_ = -1;      // fixed time of the last ground check
 };
 
 }  // namespace engine

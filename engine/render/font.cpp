@@ -86,8 +86,8 @@ LoadResult<std::shared_ptr<Font>> Font::from_bytes(std::vector<std::uint8_t> byt
   std::shared_ptr<Font> font(new Font());
   font->bytes_ = std::move(bytes);
   FT_Face face = nullptr;
-  const FT_Error status = FT_New_Memory_Face(library, font->bytes_.data(),
-                                             static_cast<FT_Long>(font->bytes_.size()), 0, &face);
+  const FT_Error status =
+      FT_New_Memory_Face(library, font->bytes_.data(), static_cast<FT_Long>(font->bytes_.size()), 0, &face);
   if (status != 0) {
     return load_error(LoadErrorCode::kBadFormat,
                       "font: " + name + " is not a font FreeType can read (error " + std::to_string(status) + ")");
@@ -107,9 +107,7 @@ std::shared_ptr<Font> Font::placeholder() {
   return font;
 }
 
-bool Font::has_glyph(char32_t code) const {
-  return face_ != nullptr && FT_Get_Char_Index(face_->face, code) != 0;
-}
+bool Font::has_glyph(char32_t code) const { return face_ != nullptr && FT_Get_Char_Index(face_->face, code) != 0; }
 
 FontMetrics Font::metrics(int pixel_size) const {
   const float size = static_cast<float>(std::max(pixel_size, 1));

@@ -33,12 +33,12 @@ struct FontMetrics {
 };
 
 struct Glyph {
-  float advance = 0;                  // pen movement in pixels
-  int left = 0;                       // bitmap's left edge relative to the pen
-  int top = 0;                        // bitmap's top edge above the baseline
-  int width = 0;                      // bitmap columns
-  int rows = 0;                       // bitmap rows
-  std::vector<std::uint8_t> coverage; // rows x width, 0 empty to 255 covered
+  float advance = 0;                   // pen movement in pixels
+  int left = 0;                        // bitmap's left edge relative to the pen
+  int top = 0;                         // bitmap's top edge above the baseline
+  int width = 0;                       // bitmap columns
+  int rows = 0;                        // bitmap rows
+  std::vector<std::uint8_t> coverage;  // rows x width, 0 empty to 255 covered
 };
 
 // ---- Fonts ------------------------------------------------------------------
@@ -73,8 +73,8 @@ class Font final : public Asset {
   Font() = default;
   Glyph rasterise(char32_t code, int pixel_size, FontStyle style) const;
 
-  std::vector<std::uint8_t> bytes_;                       // FreeType reads the face from here
-  std::unique_ptr<FaceHandle> face_;                      // ends before bytes_; empty for the placeholder
+  std::vector<std::uint8_t> bytes_;                         // FreeType reads the face from here
+  std::unique_ptr<FaceHandle> face_;                        // ends before bytes_; empty for the placeholder
   mutable std::unordered_map<std::uint64_t, Glyph> cache_;  // glyph bitmaps by code/size/style
 };
 

@@ -36,13 +36,13 @@ struct GuiStyleState {
 };
 
 struct GuiStyle {
-  RectOffset border;                        // the text sits inside the rectangle less the border
-  std::shared_ptr<Font> font;               // empty: default_font()
-  int font_size = 0;                        // 0: the GUI's default of 13 pixels
+  RectOffset border;           // the text sits inside the rectangle less the border
+  std::shared_ptr<Font> font;  // empty: default_font()
+  int font_size = 0;           // 0: the GUI's default of 13 pixels
   FontStyle font_style = FontStyle::kNormal;
   TextAnchor alignment = TextAnchor::kUpperLeft;
-  bool word_wrap = true;                    // wrap at the inner width
-  GuiStyleState normal;                     // the state labels are drawn in
+  bool word_wrap = true;  // wrap at the inner width
+  GuiStyleState normal;   // the state labels are drawn in
 };
 
 // ---- Drawing ----------------------------------------------------------------

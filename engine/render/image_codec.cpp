@@ -131,8 +131,7 @@ bool jpeg_encode_into(const PixelImage& image, int quality, unsigned char*& buff
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPROW>(
-        reinterpret_cast<const JSAMPLE*>(image.row(static_cast<int>(info.next_scanline))));
+    auto* row = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(image.row(static_cast<int>(info.next_scanline))));
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

@@ -20,10 +20,10 @@
 
 namespace engine {
 
-inline constexpr int kMaxImageSide = 16384;              // widest or tallest image accepted
-inline constexpr int kMaxImagePixels = 4096 * 4096;      // largest picture accepted (64 MiB as RGBA)
-inline constexpr long kMaxDecodeMemory = 192L << 20;     // the JPEG decoder's own buffers
-inline constexpr int kMaxJpegScans = 256;                // a progressive file's passes
+inline constexpr int kMaxImageSide = 16384;           // widest or tallest image accepted
+inline constexpr int kMaxImagePixels = 4096 * 4096;   // largest picture accepted (64 MiB as RGBA)
+inline constexpr long kMaxDecodeMemory = 192L << 20;  // the JPEG decoder's own buffers
+inline constexpr int kMaxJpegScans = 256;             // a progressive file's passes
 
 // ---- Decoding ---------------------------------------------------------------
 

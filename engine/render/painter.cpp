@@ -29,8 +29,7 @@ struct Tap {
   unsigned weight = 0;
 };
 
-std::vector<Tap> taps(Span span, float start, float length, float source_start, float source_length,
-                      int source_limit) {
+std::vector<Tap> taps(Span span, float start, float length, float source_start, float source_length, int source_limit) {
   std::vector<Tap> out;
   out.reserve(static_cast<std::size_t>(std::max(span.end - span.begin, 0)));
   const int low = std::clamp(static_cast<int>(std::floor(source_start)), 0, source_limit - 1);
@@ -88,8 +87,8 @@ void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour) {
 }
 
 void draw_image(PixelImage& target, DrawRect rect, const PixelImage& source, DrawRect source_rect, Rgba8 tint) {
-  if (source.empty() || rect.width <= 0 || rect.height <= 0 || source_rect.width <= 0 ||
-      source_rect.height <= 0 || tint.a == 0) {
+  if (source.empty() || rect.width <= 0 || rect.height <= 0 || source_rect.width <= 0 || source_rect.height <= 0 ||
+      tint.a == 0) {
     return;
   }
   const Span xs = pixel_span(rect.x, rect.width, target.width());
@@ -137,10 +136,12 @@ void draw_image_quad(PixelImage& target, const DrawQuad& quad, const PixelImage&
   const bool solid = source.empty();
   const int low_x = solid ? 0 : std::clamp(static_cast<int>(std::floor(source_rect.x)), 0, source.width() - 1);
   const int low_y = solid ? 0 : std::clamp(static_cast<int>(std::floor(source_rect.y)), 0, source.height() - 1);
-  const int high_x = solid ? 0 : std::clamp(static_cast<int>(std::ceil(source_rect.x + source_rect.width)) - 1, low_x,
-                                            source.width() - 1);
-  const int high_y = solid ? 0 : std::clamp(static_cast<int>(std::ceil(source_rect.y + source_rect.height)) - 1, low_y,
-                                            source.height() - 1);
+  const int high_x =
+      solid ? 0
+            : std::clamp(static_cast<int>(std::ceil(source_rect.x + source_rect.width)) - 1, low_x, source.width() - 1);
+  const int high_y = solid ? 0
+                           : std::clamp(static_cast<int>(std::ceil(source_rect.y + source_rect.height)) - 1, low_y,
+                                        source.height() - 1);
   for (int y = y0; y < y1; ++y) {
     Rgba8* out = target.row(y);
     for (int x = x0; x < x1; ++x) {

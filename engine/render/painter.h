@@ -18,8 +18,8 @@
 namespace engine {
 
 struct DrawRect {
-  float x = 0;       // left edge
-  float y = 0;       // top edge
+  float x = 0;  // left edge
+  float y = 0;  // top edge
   float width = 0;
   float height = 0;
 };

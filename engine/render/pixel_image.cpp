@@ -13,7 +13,8 @@ Rgba8 to_rgba8(Color colour) {
 }
 
 PixelImage::PixelImage(int width, int height, Rgba8 fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
 void PixelImage::fill(Rgba8 pixel) { std::fill(pixels_.begin(), pixels_.end(), pixel); }

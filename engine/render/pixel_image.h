@@ -59,9 +59,9 @@ class PixelImage {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
 
-  int width_ = 0;               // pixels per row
-  int height_ = 0;              // rows
-  std::vector<Rgba8> pixels_;   // row-major, top row first
+  int width_ = 0;              // pixels per row
+  int height_ = 0;             // rows
+  std::vector<Rgba8> pixels_;  // row-major, top row first
 };
 
 }  // namespace engine

@@ -12,8 +12,7 @@ LoadResult<std::shared_ptr<Asset>> decode_texture(std::span<const std::uint8_t> 
   return std::shared_ptr<Asset>(std::move(texture.value()));
 }
 
-LoadResult<std::shared_ptr<Asset>> decode_sprite(std::span<const std::uint8_t> bytes,
-                                                 const AssetLoadContext& context) {
+LoadResult<std::shared_ptr<Asset>> decode_sprite(std::span<const std::uint8_t> bytes, const AssetLoadContext& context) {
   auto texture = Texture2D::from_image_bytes(bytes, std::string(context.name));
   if (!texture) return texture.error();
   return std::shared_ptr<Asset>(Sprite::from_texture(std::move(texture.value())));
@@ -49,6 +48,8 @@ std::shared_ptr<Texture2D> load_texture_or_placeholder(const std::string& path) 
   return or_placeholder(Texture2D::load_file(path));
 }
 
-std::shared_ptr<Font> load_font_or_placeholder(const std::string& path) { return or_placeholder(Font::load_file(path)); }
+std::shared_ptr<Font> load_font_or_placeholder(const std::string& path) {
+  return or_placeholder(Font::load_file(path));
+}
 
 }  // namespace engine

@@ -41,8 +41,7 @@ void Screen::set_size(int width, int height) {
 
 PixelImage& Screen::frame() { return display().frame; }
 
-RenderTexture::RenderTexture(int width, int height, int depth_bits)
-    : pixels_(width, height), depth_bits_(depth_bits) {}
+RenderTexture::RenderTexture(int width, int height, int depth_bits) : pixels_(width, height), depth_bits_(depth_bits) {}
 
 std::shared_ptr<RenderTexture> RenderTexture::get_temporary(int width, int height, int depth_bits) {
   auto& pool = display().pool;

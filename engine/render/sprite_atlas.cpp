@@ -32,7 +32,8 @@ LoadResult<std::shared_ptr<SpriteAtlas>> read_sprite_atlas(std::string_view json
   if (list == json.end() || !list->is_array()) return atlas_error(name, "\"sprites\" is not a list");
   auto texture = textures ? textures(texture_name->get<std::string>())
                           : LoadResult<std::shared_ptr<Texture2D>>(load_error(LoadErrorCode::kNotFound, "no textures"));
-  if (!texture) return atlas_error(name, "texture \"" + texture_name->get<std::string>() + "\": " + texture.error().message);
+  if (!texture)
+    return atlas_error(name, "texture \"" + texture_name->get<std::string>() + "\": " + texture.error().message);
   auto atlas = std::make_shared<SpriteAtlas>();
   atlas->set_name(std::string(name));
   atlas->tag = tag->get<std::string>();
@@ -46,11 +47,13 @@ LoadResult<std::shared_ptr<SpriteAtlas>> read_sprite_atlas(std::string_view json
     int r[4];
     for (std::size_t i = 0; i < 4; ++i) {
       if (!(*rect)[i].is_number_integer() || !std::in_range<int>((*rect)[i].get<std::int64_t>()))
-        return atlas_error(name, "sprite \"" + sprite_name->get<std::string>() + "\": rect values must be whole numbers");
+        return atlas_error(name,
+                           "sprite \"" + sprite_name->get<std::string>() + "\": rect values must be whole numbers");
       r[i] = static_cast<int>((*rect)[i].get<std::int64_t>());
     }
     const bool inside = r[0] >= 0 && r[1] >= 0 && r[2] > 0 && r[3] > 0 && r[2] <= width - r[0] && r[3] <= height - r[1];
-    if (!inside) return atlas_error(name, "sprite \"" + sprite_name->get<std::string>() + "\": rect lies outside the texture");
+    if (!inside)
+      return atlas_error(name, "sprite \"" + sprite_name->get<std::string>() + "\": rect lies outside the texture");
     if (atlas->get_sprite(sprite_name->get<std::string>()))
       return atlas_error(name, "sprite \"" + sprite_name->get<std::string>() + "\" is listed twice");
     auto sprite = Sprite::create(texture.value(), PixelRect{r[0], r[1], r[2], r[3]});
@@ -64,8 +67,9 @@ void register_sprite_atlas_kind(AssetLoaders& loaders) {
   loaders.register_kind(
       std::string(SpriteAtlas::kKind),
       [](std::span<const std::uint8_t> bytes, const AssetLoadContext& context) -> LoadResult<std::shared_ptr<Asset>> {
-        auto atlas = read_sprite_atlas(as_text(bytes), context.name,
-                                       [&](std::string_view texture) { return context.source.load<Texture2D>(texture); });
+        auto atlas = read_sprite_atlas(as_text(bytes), context.name, [&](std::string_view texture) {
+          return context.source.load<Texture2D>(texture);
+        });
         if (!atlas) return atlas.error();
         return std::shared_ptr<Asset>(atlas.value());
       },

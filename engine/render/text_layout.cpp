@@ -128,17 +128,31 @@ class LineBreaker {
 
 float horizontal_factor(TextAnchor anchor) {
   switch (anchor) {
-    case TextAnchor::kUpperCenter: case TextAnchor::kMiddleCenter: case TextAnchor::kLowerCenter: return 0.5f;
-    case TextAnchor::kUpperRight: case TextAnchor::kMiddleRight: case TextAnchor::kLowerRight: return 1.0f;
-    default: return 0.0f;
+    case TextAnchor::kUpperCenter:
+    case TextAnchor::kMiddleCenter:
+    case TextAnchor::kLowerCenter:
+      return 0.5f;
+    case TextAnchor::kUpperRight:
+    case TextAnchor::kMiddleRight:
+    case TextAnchor::kLowerRight:
+      return 1.0f;
+    default:
+      return 0.0f;
   }
 }
 
 float vertical_factor(TextAnchor anchor) {
   switch (anchor) {
-    case TextAnchor::kMiddleLeft: case TextAnchor::kMiddleCenter: case TextAnchor::kMiddleRight: return 0.5f;
-    case TextAnchor::kLowerLeft: case TextAnchor::kLowerCenter: case TextAnchor::kLowerRight: return 1.0f;
-    default: return 0.0f;
+    case TextAnchor::kMiddleLeft:
+    case TextAnchor::kMiddleCenter:
+    case TextAnchor::kMiddleRight:
+      return 0.5f;
+    case TextAnchor::kLowerLeft:
+    case TextAnchor::kLowerCenter:
+    case TextAnchor::kLowerRight:
+      return 1.0f;
+    default:
+      return 0.0f;
   }
 }
 

@@ -25,38 +25,44 @@ namespace engine {
 // ---- Settings ---------------------------------------------------------------
 
 enum class TextAnchor {
-  kUpperLeft, kUpperCenter, kUpperRight,
-  kMiddleLeft, kMiddleCenter, kMiddleRight,
-  kLowerLeft, kLowerCenter, kLowerRight,
+  kUpperLeft,
+  kUpperCenter,
+  kUpperRight,
+  kMiddleLeft,
+  kMiddleCenter,
+  kMiddleRight,
+  kLowerLeft,
+  kLowerCenter,
+  kLowerRight,
 };
 
 struct TextSettings {
-  std::shared_ptr<Font> font;                  // empty: default_font()
-  int size = 14;                               // pixel size of the em square
-  FontStyle style = FontStyle::kNormal;        // synthesised bold / italic
+  std::shared_ptr<Font> font;            // empty: default_font()
+  int size = 14;                         // pixel size of the em square
+  FontStyle style = FontStyle::kNormal;  // synthesised bold / italic
   TextAnchor alignment = TextAnchor::kUpperLeft;
-  bool wrap = true;                            // break lines at the rectangle's width
-  float line_spacing = 1.0f;                   // multiple of the font's line height
-  float width = 0;                             // rectangle width; 0 or less: no wrapping
-  float height = 0;                            // rectangle height, for vertical alignment
+  bool wrap = true;           // break lines at the rectangle's width
+  float line_spacing = 1.0f;  // multiple of the font's line height
+  float width = 0;            // rectangle width; 0 or less: no wrapping
+  float height = 0;           // rectangle height, for vertical alignment
 };
 
 // ---- Layout -----------------------------------------------------------------
 
 struct PlacedGlyph {
-  char32_t code = 0;  // Unicode scalar value
-  float x = 0;        // pen position, from the rectangle's left edge
-  float baseline = 0; // baseline, from the rectangle's top edge
+  char32_t code = 0;   // Unicode scalar value
+  float x = 0;         // pen position, from the rectangle's left edge
+  float baseline = 0;  // baseline, from the rectangle's top edge
 };
 
 struct TextLayout {
-  std::shared_ptr<Font> font;      // the font the glyphs are from
-  int size = 0;                    // their pixel size
+  std::shared_ptr<Font> font;  // the font the glyphs are from
+  int size = 0;                // their pixel size
   FontStyle style = FontStyle::kNormal;
-  std::vector<PlacedGlyph> glyphs; // visible glyphs in reading order
-  int line_count = 0;              // lines, including empty ones
-  float width = 0;                 // widest line
-  float height = 0;                // line_count x line height x line spacing
+  std::vector<PlacedGlyph> glyphs;  // visible glyphs in reading order
+  int line_count = 0;               // lines, including empty ones
+  float width = 0;                  // widest line
+  float height = 0;                 // line_count x line height x line spacing
 };
 
 TextLayout layout_text(std::string_view text, const TextSettings& settings);

@@ -52,8 +52,7 @@ class Texture2D final : public Texture {
   explicit Texture2D(PixelImage pixels);
 
   // PNG or JPEG bytes or file; a clear LoadError when they are not a readable image.
-  static LoadResult<std::shared_ptr<Texture2D>> from_image_bytes(std::span<const std::uint8_t> bytes,
-                                                                 std::string name);
+  static LoadResult<std::shared_ptr<Texture2D>> from_image_bytes(std::span<const std::uint8_t> bytes, std::string name);
   static LoadResult<std::shared_ptr<Texture2D>> load_file(const std::string& path);
   // A magenta and black checkerboard that shows where a picture is missing.
   static std::shared_ptr<Texture2D> placeholder();

@@ -52,11 +52,11 @@ void fill_triangle(const WorldView& view, const ScreenVertex& a, const ScreenVer
   if (!(std::fabs(area) > 1e-12f)) return;
   PixelImage& target = view.target;
   const float left = std::max({0.0f, view.viewport.x, std::min({a.x, b.x, c.x})});
-  const float right = std::min({static_cast<float>(target.width()), view.viewport.x + view.viewport.width,
-                                std::max({a.x, b.x, c.x})});
+  const float right =
+      std::min({static_cast<float>(target.width()), view.viewport.x + view.viewport.width, std::max({a.x, b.x, c.x})});
   const float top = std::max({0.0f, view.viewport.y, std::min({a.y, b.y, c.y})});
-  const float bottom = std::min({static_cast<float>(target.height()), view.viewport.y + view.viewport.height,
-                                 std::max({a.y, b.y, c.y})});
+  const float bottom = std::min(
+      {static_cast<float>(target.height()), view.viewport.y + view.viewport.height, std::max({a.y, b.y, c.y})});
   if (!(left < right && top < bottom)) return;
   const int x0 = static_cast<int>(std::floor(left)), x1 = static_cast<int>(std::ceil(right));
   const int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
@@ -93,8 +93,7 @@ void fill_triangle(const WorldView& view, const ScreenVertex& a, const ScreenVer
 void draw_world_triangle(const WorldView& view, const std::array<WorldVertex, 3>& vertices, const PixelImage& texture,
                          Rgba8 tint, TextureWrap wrap) {
   ClipVertex in[3];
-  for (std::size_t i = 0; i < 3; ++i)
-    in[i] = {view.world_to_clip * Vector4(vertices[i].position, 1), vertices[i].uv};
+  for (std::size_t i = 0; i < 3; ++i) in[i] = {view.world_to_clip * Vector4(vertices[i].position, 1), vertices[i].uv};
   ClipVertex clipped[4];
   const int count = clip_near(in, 3, clipped);
   ScreenVertex screen[4];

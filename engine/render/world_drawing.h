@@ -22,9 +22,9 @@
 namespace engine {
 
 struct WorldView {
-  PixelImage& target;      // where to draw
+  PixelImage& target;       // where to draw
   Matrix4x4 world_to_clip;  // projection * world-to-camera
-  DrawRect viewport;       // target pixels the clip square maps to (y downwards)
+  DrawRect viewport;        // target pixels the clip square maps to (y downwards)
   Vector3 right{1, 0, 0};   // the view's x axis in the world
   Vector3 up{0, 1, 0};      // the view's y axis in the world
 };

@@ -90,7 +90,8 @@ std::vector<Camera*> Camera::all_enabled(World& world) {
   SceneRegistry* registry = SceneRegistry::find(world);
   if (registry == nullptr) return {};
   std::vector<Camera*> cameras = registry->cameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
 

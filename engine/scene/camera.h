@@ -42,11 +42,11 @@ class Camera : public Component {
   float orthographic_size = 5;  // half the view's height in world units (orthographic)
   float near_clip_plane = 0.3f;
   float far_clip_plane = 1000;
-  float depth = 0;              // cameras draw from low to high depth
-  int culling_mask = -1;        // bit n set: objects on layer n are seen
+  float depth = 0;        // cameras draw from low to high depth
+  int culling_mask = -1;  // bit n set: objects on layer n are seen
   ClearMode clear_mode = ClearMode::solid_color;
   Color background_color{0.19f, 0.3f, 0.47f, 1};
-  Rect rect{0, 0, 1, 1};        // viewport, in fractions of the screen
+  Rect rect{0, 0, 1, 1};  // viewport, in fractions of the screen
 
   // ---- Geometry ----
   Rect pixel_rect() const;  // viewport in screen pixels (bottom-left origin)

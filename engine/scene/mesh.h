@@ -24,8 +24,8 @@ class TypeRegistry;
 class Mesh final : public DataAsset {
  public:
   std::vector<Vector3> vertices;
-  std::vector<Vector2> uv;      // missing entries count as (0, 0)
-  std::vector<int> triangles;   // three indices per triangle
+  std::vector<Vector2> uv;     // missing entries count as (0, 0)
+  std::vector<int> triangles;  // three indices per triangle
 
   // The box around every vertex (an empty box at the origin without vertices), computed on
   // first use; call recalculate_bounds() after changing the vertices.
@@ -37,7 +37,7 @@ class Mesh final : public DataAsset {
  private:
   void compute_bounds() const;
 
-  mutable Bounds bounds_;           // of the vertices when last computed
+  mutable Bounds bounds_;  // of the vertices when last computed
   mutable bool bounds_known_ = false;
 };
 

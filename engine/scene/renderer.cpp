@@ -26,7 +26,6 @@ Bounds transform_bounds(const Matrix4x4& m, const Bounds& local) {
   return world;
 }
 
-
 void Renderer::set_shared_material(std::shared_ptr<Material> material) {
   shared_material_ = std::move(material);
   instanced_ = false;
@@ -138,7 +137,8 @@ void SceneRegistry::run_frame() {
     for (std::size_t i = 0; i < 6; ++i) {
       const Plane& plane = planes[i];
       test.nx[i] = plane.normal.x, test.ny[i] = plane.normal.y, test.nz[i] = plane.normal.z;
-      test.ax[i] = std::fabs(plane.normal.x), test.ay[i] = std::fabs(plane.normal.y), test.az[i] = std::fabs(plane.normal.z);
+      test.ax[i] = std::fabs(plane.normal.x), test.ay[i] = std::fabs(plane.normal.y),
+      test.az[i] = std::fabs(plane.normal.z);
       test.d[i] = plane.distance;
     }
     test.mask = camera->culling_mask;
@@ -159,8 +159,9 @@ void SceneRegistry::run_frame() {
         for (std::size_t c = 0; c < cameras && !visible; ++c)
           visible = on_layer_range && ((tests_[c].mask >> layer) & 1) != 0 && tests_[c].touches(box);
       } else if (!std::exchange(renderer->reported_bad_bounds_, true)) {
-        log_error("renderer on \"" + renderer->name() +
-                  "\": its bounds are not finite numbers (a NaN or infinite position or scale); it counts as out of view");
+        log_error(
+            "renderer on \"" + renderer->name() +
+            "\": its bounds are not finite numbers (a NaN or infinite position or scale); it counts as out of view");
       }
     }
     if (visible != renderer->visible_) set_visible(*renderer, visible);

@@ -12,7 +12,8 @@ namespace engine {
 template <>
 struct FieldCodec<Bounds> {
   static constexpr FieldKind kKind = FieldKind::kStruct;
-  static LoadResult<void> read(const nlohmann::json& json, Bounds& out, FieldContext& context, const std::string& path) {
+  static LoadResult<void> read(const nlohmann::json& json, Bounds& out, FieldContext& context,
+                               const std::string& path) {
     if (!json.is_object()) return field_error(path, "an object with \"center\" and \"size\"", json);
     Vector3 center = out.center, size = out.size();
     for (const auto& [key, value] : json.items()) {
@@ -29,8 +30,12 @@ struct FieldCodec<Bounds> {
 
 void register_scene_types(TypeRegistry& types) {
   types.add_enum<ClearMode>("ClearMode", {{"SolidColor", ClearMode::solid_color}, {"Nothing", ClearMode::nothing}});
-  types.add_struct<MaterialFloat>("MaterialFloat").field("name", &MaterialFloat::name).field("value", &MaterialFloat::value);
-  types.add_struct<MaterialColor>("MaterialColor").field("name", &MaterialColor::name).field("value", &MaterialColor::value);
+  types.add_struct<MaterialFloat>("MaterialFloat")
+      .field("name", &MaterialFloat::name)
+      .field("value", &MaterialFloat::value);
+  types.add_struct<MaterialColor>("MaterialColor")
+      .field("name", &MaterialColor::name)
+      .field("value", &MaterialColor::value);
   types.add_struct<MaterialTexture>("MaterialTexture")
       .field("name", &MaterialTexture::name)
       .field("texture", &MaterialTexture::texture)

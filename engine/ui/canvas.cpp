@@ -51,9 +51,12 @@ float CanvasScaler::scale_for(int screen_width, int screen_height) const {
   const float width_ratio = static_cast<float>(screen_width) / reference_resolution.x;
   const float height_ratio = static_cast<float>(screen_height) / reference_resolution.y;
   switch (screen_match_mode) {
-    case ScreenMatchMode::expand: return std::min(width_ratio, height_ratio);
-    case ScreenMatchMode::shrink: return std::max(width_ratio, height_ratio);
-    case ScreenMatchMode::match_width_or_height: break;
+    case ScreenMatchMode::expand:
+      return std::min(width_ratio, height_ratio);
+    case ScreenMatchMode::shrink:
+      return std::max(width_ratio, height_ratio);
+    case ScreenMatchMode::match_width_or_height:
+      break;
   }
   // Blend in log space, so halfway between a 2x and a 0.5x ratio is 1x.
   const float match = std::clamp(match_width_or_height, 0.0f, 1.0f);

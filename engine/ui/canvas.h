@@ -42,8 +42,8 @@ class Canvas : public Component {
  private:
   friend void register_ui_types(TypeRegistry& types);
 
-  int sorting_order_ = 0;     // higher draws later, on top
-  float scale_factor_ = 1.0f; // canvas units to pixels without a scaler
+  int sorting_order_ = 0;      // higher draws later, on top
+  float scale_factor_ = 1.0f;  // canvas units to pixels without a scaler
 };
 
 // ---- Canvas scaler ----------------------------------------------------------
@@ -54,10 +54,10 @@ class CanvasScaler : public Component {
   enum class ScreenMatchMode { match_width_or_height, expand, shrink };
 
   ScaleMode ui_scale_mode = ScaleMode::constant_pixel_size;
-  float scale_factor = 1.0f;                              // constant_pixel_size
-  Vector2 reference_resolution{800, 600};                 // scale_with_screen_size
+  float scale_factor = 1.0f;               // constant_pixel_size
+  Vector2 reference_resolution{800, 600};  // scale_with_screen_size
   ScreenMatchMode screen_match_mode = ScreenMatchMode::match_width_or_height;
-  float match_width_or_height = 0.0f;                     // 0 width, 1 height, between: blend
+  float match_width_or_height = 0.0f;  // 0 width, 1 height, between: blend
 
   // Pixels per canvas unit on a screen of this size.
   float scale_for(int screen_width, int screen_height) const;
@@ -67,10 +67,10 @@ class CanvasScaler : public Component {
 
 class CanvasGroup : public Component {
  public:
-  float alpha = 1.0f;               // multiplies the alpha of everything below
-  bool interactable = true;         // selectables below react to input
-  bool blocks_raycasts = true;      // widgets below can be hit by the pointer
-  bool ignore_parent_groups = false;// groups above this one do not apply below it
+  float alpha = 1.0f;                 // multiplies the alpha of everything below
+  bool interactable = true;           // selectables below react to input
+  bool blocks_raycasts = true;        // widgets below can be hit by the pointer
+  bool ignore_parent_groups = false;  // groups above this one do not apply below it
 
   // The combined effect of the enabled groups on an object and its ancestors.
   static float alpha_at(const Transform& transform);

@@ -94,8 +94,8 @@ std::vector<RaycastResult> EventSystem::raycast_all(Vector2 screen_position) con
       ++depth;
       if (!graphic.raycast_target() || !CanvasGroup::raycasts_pass(graphic.transform())) return;
       if (!graphic.raycast(screen_position)) return;
-      hits.push_back(RaycastResult{Handle<SceneObject>(&graphic.object()), Handle<Graphic>(&graphic), depth,
-                                   screen_position});
+      hits.push_back(
+          RaycastResult{Handle<SceneObject>(&graphic.object()), Handle<Graphic>(&graphic), depth, screen_position});
     });
   }
   std::stable_sort(hits.begin(), hits.end(),
@@ -103,9 +103,7 @@ std::vector<RaycastResult> EventSystem::raycast_all(Vector2 screen_position) con
   return hits;
 }
 
-bool EventSystem::is_pointer_over_game_object() const {
-  return !raycast_all(Input::mouse_position()).empty();
-}
+bool EventSystem::is_pointer_over_game_object() const { return !raycast_all(Input::mouse_position()).empty(); }
 
 void EventSystem::process() {
   const Vector2 position = Input::mouse_position();
@@ -135,13 +133,13 @@ void EventSystem::update_hover(SceneObject* hovered) {
       break;
     }
   }
-  for (Transform* t = previous != nullptr ? &previous->transform() : nullptr;
-       t != nullptr && &t->object() != common; t = t->parent()) {
+  for (Transform* t = previous != nullptr ? &previous->transform() : nullptr; t != nullptr && &t->object() != common;
+       t = t->parent()) {
     send<PointerExitHandler>(&t->object(), [&](PointerExitHandler& h) { h.on_pointer_exit(pointer_); });
   }
   pointer_.pointer_enter = Handle<SceneObject>(hovered);
-  for (Transform* t = hovered != nullptr ? &hovered->transform() : nullptr;
-       t != nullptr && &t->object() != common; t = t->parent()) {
+  for (Transform* t = hovered != nullptr ? &hovered->transform() : nullptr; t != nullptr && &t->object() != common;
+       t = t->parent()) {
     send<PointerEnterHandler>(&t->object(), [&](PointerEnterHandler& h) { h.on_pointer_enter(pointer_); });
   }
 }
@@ -170,8 +168,8 @@ void EventSystem::drag() {
   if (dragged == nullptr) return;
   if (!pointer_.dragging) {
     const Vector2 moved = pointer_.position - pointer_.press_position;
-    const bool far_enough = !pointer_.use_drag_threshold ||
-                            moved.x * moved.x + moved.y * moved.y >= kDragThreshold * kDragThreshold;
+    const bool far_enough =
+        !pointer_.use_drag_threshold || moved.x * moved.x + moved.y * moved.y >= kDragThreshold * kDragThreshold;
     if (!far_enough) return;
     send<BeginDragHandler>(dragged, [&](BeginDragHandler& h) { h.on_begin_drag(pointer_); });
     pointer_.dragging = true;

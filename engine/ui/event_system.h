@@ -56,9 +56,9 @@ class EventSystem : public Component {
   void release(SceneObject* hit);
   void drag();
 
-  PointerEventData pointer_;      // the mouse pointer
-  Handle<SceneObject> last_click_; // object of the last click, for click counts
-  Handle<SceneObject> selected_;  // the selected object
+  PointerEventData pointer_;        // the mouse pointer
+  Handle<SceneObject> last_click_;  // object of the last click, for click counts
+  Handle<SceneObject> selected_;    // the selected object
 };
 
 }  // namespace engine

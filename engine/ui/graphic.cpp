@@ -51,8 +51,8 @@ DrawRect DrawContext::frame_rect(const RectTransform& rect) const {
 DrawQuad DrawContext::frame_quad(const RectTransform& rect) const {
   const auto corners = rect.world_corners();
   const auto height = static_cast<float>(frame.height());
-  return DrawQuad{corners[0].x, height - corners[0].y, corners[1].x, height - corners[1].y,
-                  corners[3].x, height - corners[3].y};
+  return DrawQuad{corners[0].x,          height - corners[0].y, corners[1].x,
+                  height - corners[1].y, corners[3].x,          height - corners[3].y};
 }
 
 bool DrawContext::axis_aligned(const RectTransform& rect) const {

@@ -46,8 +46,8 @@ class CanvasRenderer : public Component {
 // ---- Drawing ----------------------------------------------------------------
 
 struct DrawContext {
-  PixelImage& frame;        // where to draw
-  float canvas_scale = 1;   // pixels per canvas unit of the canvas being drawn
+  PixelImage& frame;       // where to draw
+  float canvas_scale = 1;  // pixels per canvas unit of the canvas being drawn
 
   // A rectangle's screen-space bounds as a frame rectangle (y downwards).
   DrawRect frame_rect(const RectTransform& rect) const;

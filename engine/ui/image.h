@@ -31,10 +31,10 @@ class Image : public Graphic {
   enum class Type { simple, filled };
   enum class FillMethod { horizontal, vertical };
 
-  bool preserve_aspect = false;                   // letterbox the sprite instead of stretching it
+  bool preserve_aspect = false;  // letterbox the sprite instead of stretching it
   Type type = Type::simple;
   FillMethod fill_method = FillMethod::horizontal;  // filled: grows from the left or the bottom
-  float fill_amount = 1.0f;                       // filled: share shown, 0 to 1
+  float fill_amount = 1.0f;                         // filled: share shown, 0 to 1
 
   // Sizes the rectangle to the sprite's pixel size (nothing without a sprite).
   void set_native_size();

@@ -14,10 +14,14 @@ constexpr auto kKeyCount = static_cast<std::size_t>(KeyCode::count);
 
 KeyCode mouse_key(int button) {
   switch (button) {
-    case 0: return KeyCode::mouse0;
-    case 1: return KeyCode::mouse1;
-    case 2: return KeyCode::mouse2;
-    default: return KeyCode::none;
+    case 0:
+      return KeyCode::mouse0;
+    case 1:
+      return KeyCode::mouse1;
+    case 2:
+      return KeyCode::mouse2;
+    default:
+      return KeyCode::none;
   }
 }
 
@@ -27,11 +31,11 @@ struct QueuedKey {
 };
 
 struct InputState {
-  Vector2 mouse;                 // position now
-  Vector2 frame_start_mouse;     // position when this frame began
-  Vector2 queued_mouse;          // position fed for the next frame
-  float scroll = 0;              // this frame
-  float queued_scroll = 0;       // for the next frame
+  Vector2 mouse;              // position now
+  Vector2 frame_start_mouse;  // position when this frame began
+  Vector2 queued_mouse;       // position fed for the next frame
+  float scroll = 0;           // this frame
+  float queued_scroll = 0;    // for the next frame
   std::array<bool, kKeyCount> held{};
   std::array<bool, kKeyCount> down{};
   std::array<bool, kKeyCount> up{};
@@ -107,7 +111,9 @@ void Input::clear_axis(std::string_view name) {
   if (auto found = s.overrides.find(name); found != s.overrides.end()) s.overrides.erase(found);
 }
 
-void Input::attach(World& world) { world.add_frame_service(FramePhase::frame_start, [] { begin_frame(); }); }
+void Input::attach(World& world) {
+  world.add_frame_service(FramePhase::frame_start, [] { begin_frame(); });
+}
 
 void Input::begin_frame() {
   InputState& s = state();

@@ -23,11 +23,57 @@ class World;
 
 enum class KeyCode {
   none,
-  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
-  alpha0, alpha1, alpha2, alpha3, alpha4, alpha5, alpha6, alpha7, alpha8, alpha9,
-  left_arrow, right_arrow, up_arrow, down_arrow,
-  space, return_key, escape, backspace, tab, left_shift, left_control, left_alt,
-  mouse0, mouse1, mouse2,
+  a,
+  b,
+  c,
+  d,
+  e,
+  f,
+  g,
+  h,
+  i,
+  j,
+  k,
+  l,
+  m,
+  n,
+  o,
+  p,
+  q,
+  r,
+  s,
+  t,
+  u,
+  v,
+  w,
+  x,
+  y,
+  z,
+  alpha0,
+  alpha1,
+  alpha2,
+  alpha3,
+  alpha4,
+  alpha5,
+  alpha6,
+  alpha7,
+  alpha8,
+  alpha9,
+  left_arrow,
+  right_arrow,
+  up_arrow,
+  down_arrow,
+  space,
+  return_key,
+  escape,
+  backspace,
+  tab,
+  left_shift,
+  left_control,
+  left_alt,
+  mouse0,
+  mouse1,
+  mouse2,
   count,  // number of key codes
 };
 
@@ -36,9 +82,9 @@ class Input {
   static constexpr float kMouseAxisScale = 0.1f;  // "Mouse X/Y" per pixel moved
 
   // ---- Queries ----
-  static Vector2 mouse_position();            // pixels, y up from the bottom-left
-  static Vector2 mouse_delta();               // movement during this frame
-  static bool get_mouse_button(int button);   // 0 left, 1 right, 2 middle; held
+  static Vector2 mouse_position();           // pixels, y up from the bottom-left
+  static Vector2 mouse_delta();              // movement during this frame
+  static bool get_mouse_button(int button);  // 0 left, 1 right, 2 middle; held
   static bool get_mouse_button_down(int button);
   static bool get_mouse_button_up(int button);
   static bool get_key(KeyCode key);

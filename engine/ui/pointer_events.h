@@ -33,18 +33,18 @@ struct RaycastResult {
 enum class PointerButton { left, right, middle };
 
 struct PointerEventData {
-  int pointer_id = -1;                  // -1 the mouse's left button, as on desktops
+  int pointer_id = -1;  // -1 the mouse's left button, as on desktops
   PointerButton button = PointerButton::left;
-  Vector2 position;                     // now, screen pixels with y up
-  Vector2 delta;                        // movement since the last frame
-  Vector2 press_position;               // where the press happened
+  Vector2 position;        // now, screen pixels with y up
+  Vector2 delta;           // movement since the last frame
+  Vector2 press_position;  // where the press happened
 
-  Handle<SceneObject> pointer_enter;     // object the pointer is over (entered last)
-  Handle<SceneObject> pointer_press;     // object that received the press (or would click)
-  Handle<SceneObject> raw_pointer_press; // object under the pointer at the press
-  Handle<SceneObject> pointer_drag;      // object receiving drag events
-  RaycastResult pointer_current_raycast; // what is under the pointer now
-  RaycastResult pointer_press_raycast;   // what was under it at the press
+  Handle<SceneObject> pointer_enter;      // object the pointer is over (entered last)
+  Handle<SceneObject> pointer_press;      // object that received the press (or would click)
+  Handle<SceneObject> raw_pointer_press;  // object under the pointer at the press
+  Handle<SceneObject> pointer_drag;       // object receiving drag events
+  RaycastResult pointer_current_raycast;  // what is under the pointer now
+  RaycastResult pointer_press_raycast;    // what was under it at the press
   // Cameras of the hits; empty for screen-space canvases, which need none.
   Handle<Component> enter_event_camera;
   Handle<Component> press_event_camera;

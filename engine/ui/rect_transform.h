@@ -38,8 +38,7 @@ class RectTransform : public Transform {
   Vector2 size_delta() const { return size_delta_; }
   void set_size_delta(Vector2 value);
   // Sets both anchors, pivot, position and size in one go.
-  void set_layout(Vector2 anchor_min, Vector2 anchor_max, Vector2 pivot, Vector2 anchored_position,
-                  Vector2 size_delta);
+  void set_layout(Vector2 anchor_min, Vector2 anchor_max, Vector2 pivot, Vector2 anchored_position, Vector2 size_delta);
 
   // ---- Computed rectangle ----
   // In this transform's own space, relative to the pivot.
@@ -69,8 +68,8 @@ class RectTransform : public Transform {
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 anchored_position_;
   Vector2 size_delta_{100, 100};
-  Vector3 applied_local_;       // local position the layout last set
-  bool applying_ = false;       // inside apply_layout
+  Vector3 applied_local_;  // local position the layout last set
+  bool applying_ = false;  // inside apply_layout
 };
 
 // ---- Screen points ----------------------------------------------------------

@@ -114,8 +114,8 @@ int build_sample_screen(World& world) {
   const Color soft{0.85f, 0.90f, 0.95f, 1};
 
   b.image(b.box("Background", {0, 0}, {1, 1}, {0, 0}, {0, 0}), white, background_sprite());
-  b.text(b.box("Title", {0.5f, 1}, {0.5f, 1}, {0, -260}, {1000, 120}), "版本更新", 84, white,
-         TextAnchor::kMiddleCenter, FontStyle::kBold);
+  b.text(b.box("Title", {0.5f, 1}, {0.5f, 1}, {0, -260}, {1000, 120}), "版本更新", 84, white, TextAnchor::kMiddleCenter,
+         FontStyle::kBold);
   b.text(b.box("Subtitle", {0.5f, 1}, {0.5f, 1}, {0, -370}, {1000, 70}), "Version Update · 버전 업데이트 · 版本更新",
          36, soft, TextAnchor::kMiddleCenter);
 
@@ -126,8 +126,7 @@ int build_sample_screen(World& world) {
   b.text(b.box("MsgTitle", {0, 1}, {1, 1}, {0, -60}, {0, 120}, &panel), "发现新版本", 54, white,
          TextAnchor::kMiddleCenter, FontStyle::kBold);
   b.text(b.box("MsgText", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {780, 220}, &panel),
-         "检测到新的游戏版本（大小 12.3 MB），建议在无线网络下更新。是否立即下载？", 42, white,
-         TextAnchor::kUpperLeft)
+         "检测到新的游戏版本（大小 12.3 MB），建议在无线网络下更新。是否立即下载？", 42, white, TextAnchor::kUpperLeft)
       .line_spacing = 1.2f;
   b.button("BtnCancel", {-200, -210}, Color(0.45f, 0.47f, 0.52f, 1), "取消");
   b.button("BtnSure", {200, -210}, Color(0.18f, 0.62f, 0.32f, 1), "确定");
@@ -142,8 +141,8 @@ int build_sample_screen(World& world) {
   b.text(b.box("Percent", {0.5f, 0}, {0.5f, 0}, {0, 630}, {900, 70}), "62%", 44, white, TextAnchor::kMiddleRight);
   b.text(b.box("Status", {0.5f, 0}, {0.5f, 0}, {0, 630}, {900, 70}), "正在下载资源文件……", 44, white,
          TextAnchor::kMiddleLeft);
-  b.text(b.box("Tip", {0.5f, 0}, {0.5f, 0}, {0, 470}, {900, 100}), "小提示：升级主城可以解锁更多建筑与兵种。", 36,
-         soft, TextAnchor::kUpperCenter);
+  b.text(b.box("Tip", {0.5f, 0}, {0.5f, 0}, {0, 470}, {900, 100}), "小提示：升级主城可以解锁更多建筑与兵种。", 36, soft,
+         TextAnchor::kUpperCenter);
   b.text(b.box("Languages", {0.5f, 0}, {0.5f, 0}, {0, 390}, {1000, 60}), "한국어 · 繁體中文 · English · 简体中文", 34,
          soft, TextAnchor::kMiddleCenter, FontStyle::kItalic);
 

@@ -21,7 +21,8 @@ void draw_canvases(World& world, PixelImage& frame, const RendererSettings& sett
 
 void attach_renderer(World& world, RendererSettings settings) {
   World* target = &world;
-  world.add_frame_service(FramePhase::render, [target, settings] { draw_canvases(*target, Screen::frame(), settings); });
+  world.add_frame_service(FramePhase::render,
+                          [target, settings] { draw_canvases(*target, Screen::frame(), settings); });
   world.add_frame_service(FramePhase::gui_end, [] { Gui::draw(Screen::frame()); });
 }
 

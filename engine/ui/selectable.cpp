@@ -67,11 +67,20 @@ void Selectable::apply_state(bool instant) {
   if (transition_ == Transition::color_tint) {
     Color colour = colors_.normal_color;
     switch (state) {
-      case SelectionState::normal: break;
-      case SelectionState::highlighted: colour = colors_.highlighted_color; break;
-      case SelectionState::pressed: colour = colors_.pressed_color; break;
-      case SelectionState::selected: colour = colors_.selected_color; break;
-      case SelectionState::disabled: colour = colors_.disabled_color; break;
+      case SelectionState::normal:
+        break;
+      case SelectionState::highlighted:
+        colour = colors_.highlighted_color;
+        break;
+      case SelectionState::pressed:
+        colour = colors_.pressed_color;
+        break;
+      case SelectionState::selected:
+        colour = colors_.selected_color;
+        break;
+      case SelectionState::disabled:
+        colour = colors_.disabled_color;
+        break;
     }
     if (CanvasRenderer* renderer = graphic->canvas_renderer()) {
       renderer->cross_fade(colour * colors_.color_multiplier, instant ? 0.0f : colors_.fade_duration);
@@ -80,11 +89,20 @@ void Selectable::apply_state(bool instant) {
     if (Image* picture = image()) {
       std::shared_ptr<Sprite> sprite;
       switch (state) {
-        case SelectionState::normal: break;
-        case SelectionState::highlighted: sprite = sprite_state_.highlighted_sprite; break;
-        case SelectionState::pressed: sprite = sprite_state_.pressed_sprite; break;
-        case SelectionState::selected: sprite = sprite_state_.selected_sprite; break;
-        case SelectionState::disabled: sprite = sprite_state_.disabled_sprite; break;
+        case SelectionState::normal:
+          break;
+        case SelectionState::highlighted:
+          sprite = sprite_state_.highlighted_sprite;
+          break;
+        case SelectionState::pressed:
+          sprite = sprite_state_.pressed_sprite;
+          break;
+        case SelectionState::selected:
+          sprite = sprite_state_.selected_sprite;
+          break;
+        case SelectionState::disabled:
+          sprite = sprite_state_.disabled_sprite;
+          break;
       }
       picture->set_override_sprite(std::move(sprite));
     }

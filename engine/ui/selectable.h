@@ -102,10 +102,10 @@ class Selectable : public Component,
   Transition transition_ = Transition::color_tint;
   ColorBlock colors_;
   SpriteState sprite_state_;
-  Handle<Graphic> target_graphic_;   // may outlive the graphic: checked on use
+  Handle<Graphic> target_graphic_;  // may outlive the graphic: checked on use
   bool pointer_inside_ = false;
   bool pointer_down_ = false;
-  bool has_shown_state_ = false;     // the first look is applied without a fade
+  bool has_shown_state_ = false;  // the first look is applied without a fade
   SelectionState shown_state_ = SelectionState::normal;
 };
 

@@ -30,11 +30,11 @@ class Text : public Graphic {
   std::shared_ptr<Font> font() const;
   void set_font(std::shared_ptr<Font> font) { font_ = std::move(font); }
 
-  int font_size = 14;                                     // canvas units
+  int font_size = 14;  // canvas units
   FontStyle font_style = FontStyle::kNormal;
   TextAnchor alignment = TextAnchor::kUpperLeft;
   HorizontalWrapMode horizontal_overflow = HorizontalWrapMode::wrap;
-  float line_spacing = 1.0f;                              // multiple of the line height
+  float line_spacing = 1.0f;  // multiple of the line height
 
   // Width without wrapping; height when wrapped at the rectangle's current width.
   float preferred_width() const;

@@ -12,12 +12,13 @@
 namespace engine {
 
 void register_ui_types(TypeRegistry& types) {
-  types.add_enum<CanvasScaler::ScaleMode>("ScaleMode", {{"ConstantPixelSize", CanvasScaler::ScaleMode::constant_pixel_size},
-                                                        {"ScaleWithScreenSize", CanvasScaler::ScaleMode::scale_with_screen_size}});
-  types.add_enum<CanvasScaler::ScreenMatchMode>("ScreenMatchMode",
-                                                {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::match_width_or_height},
-                                                 {"Expand", CanvasScaler::ScreenMatchMode::expand},
-                                                 {"Shrink", CanvasScaler::ScreenMatchMode::shrink}});
+  types.add_enum<CanvasScaler::ScaleMode>("ScaleMode",
+                                          {{"ConstantPixelSize", CanvasScaler::ScaleMode::constant_pixel_size},
+                                           {"ScaleWithScreenSize", CanvasScaler::ScaleMode::scale_with_screen_size}});
+  types.add_enum<CanvasScaler::ScreenMatchMode>(
+      "ScreenMatchMode", {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::match_width_or_height},
+                          {"Expand", CanvasScaler::ScreenMatchMode::expand},
+                          {"Shrink", CanvasScaler::ScreenMatchMode::shrink}});
   types.add_enum<FontStyle>("FontStyle", {{"Normal", FontStyle::kNormal},
                                           {"Bold", FontStyle::kBold},
                                           {"Italic", FontStyle::kItalic},
@@ -34,8 +35,8 @@ void register_ui_types(TypeRegistry& types) {
   types.add_enum<Text::HorizontalWrapMode>("HorizontalWrapMode", {{"Wrap", Text::HorizontalWrapMode::wrap},
                                                                   {"Overflow", Text::HorizontalWrapMode::overflow}});
   types.add_enum<Image::Type>("ImageType", {{"Simple", Image::Type::simple}, {"Filled", Image::Type::filled}});
-  types.add_enum<Image::FillMethod>("FillMethod", {{"Horizontal", Image::FillMethod::horizontal},
-                                                   {"Vertical", Image::FillMethod::vertical}});
+  types.add_enum<Image::FillMethod>(
+      "FillMethod", {{"Horizontal", Image::FillMethod::horizontal}, {"Vertical", Image::FillMethod::vertical}});
   types.add_enum<Selectable::Transition>("Transition", {{"None", Selectable::Transition::none},
                                                         {"ColorTint", Selectable::Transition::color_tint},
                                                         {"SpriteSwap", Selectable::Transition::sprite_swap}});

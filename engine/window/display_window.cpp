@@ -35,32 +35,48 @@ LoadError window_error(const std::string& what) {
 
 KeyCode key_of(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::a) + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9)
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::alpha0) + (key - SDLK_0));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::alpha0) + (key - SDLK_0));
   switch (key) {
-    case SDLK_LEFT: return KeyCode::left_arrow;
-    case SDLK_RIGHT: return KeyCode::right_arrow;
-    case SDLK_UP: return KeyCode::up_arrow;
-    case SDLK_DOWN: return KeyCode::down_arrow;
-    case SDLK_SPACE: return KeyCode::space;
-    case SDLK_RETURN: return KeyCode::return_key;
+    case SDLK_LEFT:
+      return KeyCode::left_arrow;
+    case SDLK_RIGHT:
+      return KeyCode::right_arrow;
+    case SDLK_UP:
+      return KeyCode::up_arrow;
+    case SDLK_DOWN:
+      return KeyCode::down_arrow;
+    case SDLK_SPACE:
+      return KeyCode::space;
+    case SDLK_RETURN:
+      return KeyCode::return_key;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::escape;
-    case SDLK_BACKSPACE: return KeyCode::backspace;
-    case SDLK_TAB: return KeyCode::tab;
-    case SDLK_LSHIFT: return KeyCode::left_shift;
-    case SDLK_LCTRL: return KeyCode::left_control;
-    case SDLK_LALT: return KeyCode::left_alt;
-    default: return KeyCode::none;
+    case SDLK_AC_BACK:
+      return KeyCode::escape;
+    case SDLK_BACKSPACE:
+      return KeyCode::backspace;
+    case SDLK_TAB:
+      return KeyCode::tab;
+    case SDLK_LSHIFT:
+      return KeyCode::left_shift;
+    case SDLK_LCTRL:
+      return KeyCode::left_control;
+    case SDLK_LALT:
+      return KeyCode::left_alt;
+    default:
+      return KeyCode::none;
   }
 }
 
 KeyCode mouse_button_of(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return KeyCode::mouse0;
-    case SDL_BUTTON_RIGHT: return KeyCode::mouse1;
-    case SDL_BUTTON_MIDDLE: return KeyCode::mouse2;
-    default: return KeyCode::none;
+    case SDL_BUTTON_LEFT:
+      return KeyCode::mouse0;
+    case SDL_BUTTON_RIGHT:
+      return KeyCode::mouse1;
+    case SDL_BUTTON_MIDDLE:
+      return KeyCode::mouse2;
+    default:
+      return KeyCode::none;
   }
 }
 
@@ -161,8 +177,8 @@ void DisplayWindow::present(const PixelImage& frame) {
   if (n.texture == nullptr || !(n.texture_size == size)) {
     if (n.texture != nullptr) SDL_DestroyTexture(n.texture);
     // Bytes R, G, B, A in memory, as the engine's pixels are laid out.
-    n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, size.width,
-                                  size.height);
+    n.texture =
+        SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
     n.texture_size = size;
     if (n.texture == nullptr) {
       log_error(std::string("window: cannot make the frame's texture: ") + SDL_GetError());

@@ -34,8 +34,7 @@ WindowSound::~WindowSound() {
 }
 
 void WindowSound::write(std::span<const float> stereo) {
-  constexpr auto kMostQueuedBytes =
-      static_cast<Uint32>(kMostQueuedSeconds * AudioMixer::kSampleRate) * kBytesPerFrame;
+  constexpr auto kMostQueuedBytes = static_cast<Uint32>(kMostQueuedSeconds * AudioMixer::kSampleRate) * kBytesPerFrame;
   const auto bytes = static_cast<Uint32>(stereo.size_bytes());
   if (SDL_GetQueuedAudioSize(device_) + bytes > kMostQueuedBytes) SDL_ClearQueuedAudio(device_);
   SDL_QueueAudio(device_, stereo.data(), bytes);

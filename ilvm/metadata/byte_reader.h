@@ -14,12 +14,10 @@ namespace ilvm {
 
 using Bytes = std::span<const uint8_t>;
 
-inline uint16_t read_u16_le(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t read_u16_le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t read_u32_le(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 inline uint64_t read_u64_le(const uint8_t* p) {
   return static_cast<uint64_t>(read_u32_le(p)) | (static_cast<uint64_t>(read_u32_le(p + 4)) << 32);
@@ -56,9 +54,15 @@ class ByteReader {
     out = data_[pos_++];
     return true;
   }
-  bool read_u16(uint16_t& out) { return read_fixed(out, 2, [](const uint8_t* p) { return read_u16_le(p); }); }
-  bool read_u32(uint32_t& out) { return read_fixed(out, 4, [](const uint8_t* p) { return read_u32_le(p); }); }
-  bool read_u64(uint64_t& out) { return read_fixed(out, 8, [](const uint8_t* p) { return read_u64_le(p); }); }
+  bool read_u16(uint16_t& out) {
+    return read_fixed(out, 2, [](const uint8_t* p) { return read_u16_le(p); });
+  }
+  bool read_u32(uint32_t& out) {
+    return read_fixed(out, 4, [](const uint8_t* p) { return read_u32_le(p); });
+  }
+  bool read_u64(uint64_t& out) {
+    return read_fixed(out, 8, [](const uint8_t* p) { return read_u64_le(p); });
+  }
   // A 1-, 2- or 4-byte unsigned value, as table cells are stored.
   bool read_width(unsigned width, uint32_t& out);
 

@@ -10,7 +10,7 @@ namespace {
 constexpr uint64_t kMdbMagic = 0x45E82623FD7FA614ull;
 constexpr uint32_t kMdbMajorVersion = 50;
 constexpr uint32_t kMetadataSignature = 0x424A5342;  // "BSJB", the start of a portable PDB
-constexpr uint32_t kHiddenLine = 0xFEEFEE;  // line of compiler-generated code
+constexpr uint32_t kHiddenLine = 0xFEEFEE;           // line of compiler-generated code
 constexpr uint32_t kMethodHasColumns = 0x2;
 
 // Standard opcodes of the line program (as in DWARF's line tables).
@@ -37,7 +37,8 @@ class MdbReader {
     if (bytes_.size() >= 4 && read_u32_le(bytes_.data()) == kMetadataSignature)
       return load_error("a portable PDB: only the symbol files that mcs writes (.mdb) are read", 0);
     if (!r.read_u64(magic) || magic != kMdbMagic) return load_error("not a symbol file of the compiler (bad magic)", 0);
-    if (!r.read_u32(major) || !r.read_u32(minor) || !r.read_bytes(16, guid)) return load_error("truncated symbol file header", 8);
+    if (!r.read_u32(major) || !r.read_u32(minor) || !r.read_bytes(16, guid))
+      return load_error("truncated symbol file header", 8);
     if (major != kMdbMajorVersion)
       return load_error("symbol file version " + std::to_string(major) + " is not supported (expected 50)", 8);
     if (module_mvid != nullptr && std::memcmp(guid.data(), module_mvid->data(), 16) != 0)
@@ -48,7 +49,8 @@ class MdbReader {
       if (!r.read_u32(v)) return load_error("truncated symbol file offset table", 32);
     }
     if (h[0] > bytes_.size())
-      return load_error("symbol file is truncated (" + std::to_string(bytes_.size()) + " of " + std::to_string(h[0]) + " bytes)", 32);
+      return load_error(
+          "symbol file is truncated (" + std::to_string(bytes_.size()) + " of " + std::to_string(h[0]) + " bytes)", 32);
     source_count_ = h[6];
     line_base_ = static_cast<int32_t>(h[16]);
     line_range_ = h[17];
@@ -131,7 +133,8 @@ class MdbReader {
     const auto emit = [&]() -> LoadStatus {
       if (line < 0 || line > 0x7FFFFFFF || address > 0xFFFFFFFF)
         return load_error("symbol file line program leaves the valid range", r.position());
-      if (file == 0 || file > source_count_) return load_error("symbol file line program names no source file", r.position());
+      if (file == 0 || file > source_count_)
+        return load_error("symbol file line program names no source file", r.position());
       SequencePoint p;
       p.il_offset = static_cast<uint32_t>(address);
       p.line = static_cast<uint32_t>(line);

@@ -42,7 +42,7 @@ inline constexpr uint16_t kMethodStatic = 0x0010;
 inline constexpr uint16_t kMethodFinal = 0x0020;
 inline constexpr uint16_t kMethodVirtual = 0x0040;
 inline constexpr uint16_t kMethodHideBySig = 0x0080;
-inline constexpr uint16_t kMethodNewSlot = 0x0100;    // in kMethodVtableLayoutMask
+inline constexpr uint16_t kMethodNewSlot = 0x0100;  // in kMethodVtableLayoutMask
 inline constexpr uint16_t kMethodVtableLayoutMask = 0x0100;
 inline constexpr uint16_t kMethodAbstract = 0x0400;
 inline constexpr uint16_t kMethodSpecialName = 0x0800;
@@ -52,7 +52,7 @@ inline constexpr uint16_t kMethodRtSpecialName = 0x1000;
 // MethodImplAttributes
 inline constexpr uint16_t kMethodImplCodeTypeMask = 0x0003;
 inline constexpr uint16_t kMethodImplIl = 0x0000;
-inline constexpr uint16_t kMethodImplRuntime = 0x0003;   // delegate Invoke, BeginInvoke, ...
+inline constexpr uint16_t kMethodImplRuntime = 0x0003;  // delegate Invoke, BeginInvoke, ...
 inline constexpr uint16_t kMethodImplInternalCall = 0x1000;
 inline constexpr uint16_t kMethodImplSynchronized = 0x0020;
 
@@ -74,8 +74,8 @@ inline constexpr uint16_t kSemanticsFire = 0x0020;
 inline constexpr uint16_t kGenericParamVarianceMask = 0x0003;
 inline constexpr uint16_t kGenericParamCovariant = 0x0001;
 inline constexpr uint16_t kGenericParamContravariant = 0x0002;
-inline constexpr uint16_t kGenericParamReferenceTypeConstraint = 0x0004;       // class
-inline constexpr uint16_t kGenericParamNotNullableValueTypeConstraint = 0x0008;// struct
-inline constexpr uint16_t kGenericParamDefaultConstructorConstraint = 0x0010;  // new()
+inline constexpr uint16_t kGenericParamReferenceTypeConstraint = 0x0004;         // class
+inline constexpr uint16_t kGenericParamNotNullableValueTypeConstraint = 0x0008;  // struct
+inline constexpr uint16_t kGenericParamDefaultConstructorConstraint = 0x0010;    // new()
 
 }  // namespace ilvm

@@ -7,7 +7,8 @@ namespace ilvm {
 namespace {
 
 LoadError truncated(const Instruction& in, uint32_t offset) {
-  return load_error(std::string("truncated operand of ") + opcode_info(in.opcode).name + " at IL_" + to_hex(offset), offset);
+  return load_error(std::string("truncated operand of ") + opcode_info(in.opcode).name + " at IL_" + to_hex(offset),
+                    offset);
 }
 
 LoadStatus check_target(const Instruction& in, int64_t target, size_t code_size) {
@@ -25,7 +26,8 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
   Instruction in;
   in.offset = offset;
   uint8_t byte = 0;
-  if (offset >= code.size() || !r.read_u8(byte)) return load_error("IL offset " + std::to_string(offset) + " lies past the end of the code", offset);
+  if (offset >= code.size() || !r.read_u8(byte))
+    return load_error("IL offset " + std::to_string(offset) + " lies past the end of the code", offset);
   std::optional<OpCode> op;
   if (byte == 0xFE) {
     uint8_t second = 0;
@@ -43,7 +45,8 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
   uint32_t u32 = 0;
   uint64_t u64 = 0;
   switch (opcode_info(in.opcode).operand) {
-    case OperandKind::None: break;
+    case OperandKind::None:
+      break;
     case OperandKind::I1:
       if (!r.read_u8(u8)) return truncated(in, offset);
       in.integer = static_cast<int8_t>(u8);
@@ -92,7 +95,8 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
     case OperandKind::Switch: {
       if (!r.read_u32(in.switch_count)) return truncated(in, offset);
       in.switch_table = static_cast<uint32_t>(r.position());
-      if (in.switch_count > r.remaining() / 4 || !r.skip(static_cast<size_t>(in.switch_count) * 4)) return truncated(in, offset);
+      if (in.switch_count > r.remaining() / 4 || !r.skip(static_cast<size_t>(in.switch_count) * 4))
+        return truncated(in, offset);
       const int64_t base = static_cast<int64_t>(r.position());
       for (uint32_t i = 0; i < in.switch_count; ++i) {
         const auto delta = static_cast<int32_t>(read_u32_le(code.data() + in.switch_table + 4 * i));

@@ -21,12 +21,12 @@ struct Instruction {
   uint32_t offset = 0;  // of the first opcode byte
   uint32_t size = 0;    // opcode and operand bytes; next instruction at offset + size
   // The operand, by opcode_info(opcode).operand:
-  int64_t integer = 0;      // I1, U1, I4, I8, ShortVar, Var (sign- or zero-extended)
-  double real = 0;          // R4 (widened), R8
-  Token token;              // Method, Field, Type, Token, String, Sig
-  uint32_t target = 0;      // ShortBranch, Branch: absolute IL offset of the target
-  uint32_t switch_count = 0;       // Switch: number of targets
-  uint32_t switch_table = 0;       // Switch: IL offset of the first int32 delta
+  int64_t integer = 0;        // I1, U1, I4, I8, ShortVar, Var (sign- or zero-extended)
+  double real = 0;            // R4 (widened), R8
+  Token token;                // Method, Field, Type, Token, String, Sig
+  uint32_t target = 0;        // ShortBranch, Branch: absolute IL offset of the target
+  uint32_t switch_count = 0;  // Switch: number of targets
+  uint32_t switch_table = 0;  // Switch: IL offset of the first int32 delta
 };
 
 // Decodes the instruction at `offset` of `code`. Branch and switch targets are

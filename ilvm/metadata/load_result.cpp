@@ -4,9 +4,7 @@
 
 namespace ilvm {
 
-std::string LoadError::to_string() const {
-  return message + " (at offset " + to_hex(offset) + ")";
-}
+std::string LoadError::to_string() const { return message + " (at offset " + to_hex(offset) + ")"; }
 
 std::string to_hex(uint64_t value) {
   char text[24];

@@ -28,7 +28,8 @@ struct LoadError {
 struct Ok {};
 
 // Either a value or the error that prevented it.
-template <class T> using LoadResult = base::Result<T, LoadError>;
+template <class T>
+using LoadResult = base::Result<T, LoadError>;
 
 using LoadStatus = LoadResult<Ok>;
 
@@ -36,9 +37,7 @@ using LoadStatus = LoadResult<Ok>;
 std::string to_hex(uint64_t value);
 
 // Makes a LoadError; the usual way to fail inside the loader.
-inline LoadError load_error(std::string message, uint64_t offset) {
-  return LoadError{std::move(message), offset};
-}
+inline LoadError load_error(std::string message, uint64_t offset) { return LoadError{std::move(message), offset}; }
 
 }  // namespace ilvm
 

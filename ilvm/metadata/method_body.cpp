@@ -32,7 +32,8 @@ LoadStatus check_clause(const ExceptionClause& c, uint32_t code_size, uint64_t a
 LoadStatus parse_sections(ByteReader& r, uint64_t file_offset, MethodBody& body) {
   for (int section = 0;; ++section) {
     if (section == kMaxSections) return load_error("too many method data sections", file_offset + r.position());
-    if (!r.align(4)) return load_error("method data section lies past the end of the section", file_offset + r.position());
+    if (!r.align(4))
+      return load_error("method data section lies past the end of the section", file_offset + r.position());
     const size_t at = r.position();
     uint8_t kind = 0;
     uint32_t size = 0;
@@ -51,10 +52,12 @@ LoadStatus parse_sections(ByteReader& r, uint64_t file_offset, MethodBody& body)
     }
     if (size < 4) return load_error("method data section smaller than its header", file_offset + at);
     Bytes data;
-    if (!r.read_bytes(size - 4, data)) return load_error("method data section runs past the end of the section", file_offset + at);
+    if (!r.read_bytes(size - 4, data))
+      return load_error("method data section runs past the end of the section", file_offset + at);
     if ((kind & kSectionEhTable) != 0) {
       const uint32_t clause_size = fat ? 24 : 12;
-      if ((size - 4) % clause_size != 0) return load_error("exception table size is not a whole number of clauses", file_offset + at);
+      if ((size - 4) % clause_size != 0)
+        return load_error("exception table size is not a whole number of clauses", file_offset + at);
       ByteReader c(data);
       while (!c.at_end()) {
         const uint64_t clause_at = file_offset + at + 4 + c.position();
@@ -96,7 +99,8 @@ LoadResult<MethodBody> parse_method_body(Bytes data, uint64_t file_offset) {
   uint8_t first = 0;
   if (!r.read_u8(first)) return load_error("empty method body", file_offset);
   if ((first & 0x3) == kTinyFormat) {
-    if (!r.read_bytes(first >> 2, body.code)) return load_error("tiny method body runs past the end of the section", file_offset);
+    if (!r.read_bytes(first >> 2, body.code))
+      return load_error("tiny method body runs past the end of the section", file_offset);
     return body;
   }
   if ((first & 0x3) != kFatFormat) return load_error("unknown method header format " + to_hex(first), file_offset);
@@ -106,13 +110,15 @@ LoadResult<MethodBody> parse_method_body(Bytes data, uint64_t file_offset) {
       !r.read_u32(local_token))
     return load_error("truncated fat method header", file_offset);
   const uint32_t header_size = (flags_and_size >> 12) * 4u;
-  if (header_size < 12 || !r.seek(header_size)) return load_error("bad fat method header size " + std::to_string(header_size), file_offset);
+  if (header_size < 12 || !r.seek(header_size))
+    return load_error("bad fat method header size " + std::to_string(header_size), file_offset);
   body.init_locals = (flags_and_size & kFatInitLocals) != 0;
   body.local_signature = Token(local_token);
   if (local_token != 0 && body.local_signature.table() != TableId::StandAloneSig)
     return load_error("local signature token " + to_hex(local_token) + " is not a StandAloneSig", file_offset + 8);
   if (!r.read_bytes(code_size, body.code))
-    return load_error("method code (" + std::to_string(code_size) + " bytes) runs past the end of the section", file_offset);
+    return load_error("method code (" + std::to_string(code_size) + " bytes) runs past the end of the section",
+                      file_offset);
   if ((flags_and_size & kFatMoreSections) != 0) {
     ILVM_META_TRY(Ok ok, parse_sections(r, file_offset, body));
     (void)ok;

@@ -17,8 +17,8 @@ namespace ilvm {
 
 // Kinds of handler (II.25.4.6).
 enum class ClauseKind : uint8_t {
-  Catch = 0,    // typed catch: class_token
-  Filter = 1,   // filter block at filter_offset, then handler
+  Catch = 0,   // typed catch: class_token
+  Filter = 1,  // filter block at filter_offset, then handler
   Finally = 2,
   Fault = 4,
 };
@@ -34,10 +34,10 @@ struct ExceptionClause {
 };
 
 struct MethodBody {
-  uint16_t max_stack = 8;        // tiny bodies: 8
-  bool init_locals = false;      // zero the locals on entry
-  Token local_signature;         // StandAloneSig token, null when there are no locals
-  Bytes code;                    // the IL bytes (a view into the module)
+  uint16_t max_stack = 8;                // tiny bodies: 8
+  bool init_locals = false;              // zero the locals on entry
+  Token local_signature;                 // StandAloneSig token, null when there are no locals
+  Bytes code;                            // the IL bytes (a view into the module)
   std::vector<ExceptionClause> clauses;  // in file order: inner blocks before outer ones
 };
 

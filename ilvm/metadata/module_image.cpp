@@ -14,12 +14,14 @@ struct KeyColumn {
   int column;
 };
 constexpr KeyColumn kKeyColumns[] = {
-    {TableId::InterfaceImpl, 0},   {TableId::Constant, 1},        {TableId::CustomAttribute, 0},
-    {TableId::FieldMarshal, 0},    {TableId::DeclSecurity, 1},    {TableId::ClassLayout, 2},
-    {TableId::FieldLayout, 1},     {TableId::EventMap, 0},        {TableId::PropertyMap, 0},
-    {TableId::MethodSemantics, 2}, {TableId::MethodImpl, 0},      {TableId::ImplMap, 1},
-    {TableId::FieldRva, 1},        {TableId::NestedClass, 0},     {TableId::GenericParam, 2},
-    {TableId::GenericParamConstraint, 0},
+    {TableId::InterfaceImpl, 0},   {TableId::Constant, 1},
+    {TableId::CustomAttribute, 0}, {TableId::FieldMarshal, 0},
+    {TableId::DeclSecurity, 1},    {TableId::ClassLayout, 2},
+    {TableId::FieldLayout, 1},     {TableId::EventMap, 0},
+    {TableId::PropertyMap, 0},     {TableId::MethodSemantics, 2},
+    {TableId::MethodImpl, 0},      {TableId::ImplMap, 1},
+    {TableId::FieldRva, 1},        {TableId::NestedClass, 0},
+    {TableId::GenericParam, 2},    {TableId::GenericParamConstraint, 0},
 };
 
 int key_column(TableId table) {
@@ -189,7 +191,10 @@ RowRange ModuleImage::rows_with(TableId table, int column, uint32_t raw_value) c
     uint32_t low = 1, high = count + 1;  // first row with value >= raw_value
     while (low < high) {
       const uint32_t mid = low + (high - low) / 2;
-      if (at(mid) < raw_value) low = mid + 1; else high = mid;
+      if (at(mid) < raw_value)
+        low = mid + 1;
+      else
+        high = mid;
     }
     uint32_t end = low;
     while (end <= count && at(end) == raw_value) ++end;

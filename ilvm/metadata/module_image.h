@@ -64,11 +64,13 @@ class ModuleImage {
   [[nodiscard]] std::optional<Row> row(uint32_t rid) const;
 
   // ---- Member runs (list columns) -------------------------------------------
-  [[nodiscard]] RowRange fields_of(uint32_t type_rid) const;     // Field rows of a TypeDef
-  [[nodiscard]] RowRange methods_of(uint32_t type_rid) const;    // MethodDef rows of a TypeDef
-  [[nodiscard]] RowRange params_of(uint32_t method_rid) const;   // Param rows of a MethodDef (match by sequence: 0 is the return value, parameters without attributes may have no row)
-  [[nodiscard]] RowRange events_of(uint32_t type_rid) const;     // Event rows, through EventMap
-  [[nodiscard]] RowRange properties_of(uint32_t type_rid) const; // Property rows, through PropertyMap
+  [[nodiscard]] RowRange fields_of(uint32_t type_rid) const;   // Field rows of a TypeDef
+  [[nodiscard]] RowRange methods_of(uint32_t type_rid) const;  // MethodDef rows of a TypeDef
+  [[nodiscard]] RowRange params_of(
+      uint32_t method_rid) const;  // Param rows of a MethodDef (match by sequence: 0 is the return value, parameters
+                                   // without attributes may have no row)
+  [[nodiscard]] RowRange events_of(uint32_t type_rid) const;      // Event rows, through EventMap
+  [[nodiscard]] RowRange properties_of(uint32_t type_rid) const;  // Property rows, through PropertyMap
 
   // ---- Owners (0 when none) -------------------------------------------------
   [[nodiscard]] uint32_t declaring_type_of_method(uint32_t method_rid) const;

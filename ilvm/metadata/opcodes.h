@@ -57,9 +57,9 @@ enum class FlowKind : uint8_t {
 };
 
 struct OpCodeInfo {
-  const char* name;      // "ldc.i4.s"
-  uint8_t first_byte;    // 0xFE for two-byte opcodes, 0xFF for one-byte ones
-  uint8_t second_byte;   // the opcode byte (after 0xFE for two-byte opcodes)
+  const char* name;     // "ldc.i4.s"
+  uint8_t first_byte;   // 0xFE for two-byte opcodes, 0xFF for one-byte ones
+  uint8_t second_byte;  // the opcode byte (after 0xFE for two-byte opcodes)
   OperandKind operand;
   FlowKind flow;
 };

@@ -40,9 +40,8 @@ LoadResult<PeImage> PeImage::parse(Bytes file) {
   const size_t coff_at = r.position();
   uint16_t section_count = 0, optional_size = 0;
   uint32_t ignored = 0;
-  if (!r.read_u16(image.machine_) || !r.read_u16(section_count) || !r.read_u32(ignored) ||
-      !r.read_u32(ignored) || !r.read_u32(ignored) || !r.read_u16(optional_size) ||
-      !r.read_u16(image.characteristics_))
+  if (!r.read_u16(image.machine_) || !r.read_u16(section_count) || !r.read_u32(ignored) || !r.read_u32(ignored) ||
+      !r.read_u32(ignored) || !r.read_u16(optional_size) || !r.read_u16(image.characteristics_))
     return load_error("truncated COFF header", coff_at);
   if (section_count == 0 || section_count > kMaxSections)
     return load_error("bad section count " + std::to_string(section_count), coff_at + 2);

@@ -40,13 +40,13 @@ inline constexpr uint32_t kCliNativeEntryPoint = 0x10;
 
 // The CLI header (II.25.3.3).
 struct CliHeader {
-  uint16_t major_runtime_version = 0;  // 2 for files of this format
-  uint16_t minor_runtime_version = 0;  // 5 usually
-  DataDirectory metadata;              // the metadata root
-  uint32_t flags = 0;                  // kCli* bits
-  Token entry_point;                   // MethodDef (or File) token, null for libraries
-  DataDirectory resources;             // managed resources
-  DataDirectory strong_name_signature; // signature hash, when signed
+  uint16_t major_runtime_version = 0;   // 2 for files of this format
+  uint16_t minor_runtime_version = 0;   // 5 usually
+  DataDirectory metadata;               // the metadata root
+  uint32_t flags = 0;                   // kCli* bits
+  Token entry_point;                    // MethodDef (or File) token, null for libraries
+  DataDirectory resources;              // managed resources
+  DataDirectory strong_name_signature;  // signature hash, when signed
 };
 
 // A parsed PE file. Holds a view of the caller's bytes: they must outlive it.
@@ -57,9 +57,9 @@ class PeImage {
   static LoadResult<PeImage> parse(Bytes file);
 
   // Headers.
-  [[nodiscard]] bool is_pe32_plus() const { return pe32_plus_; }      // 64-bit optional header
-  [[nodiscard]] uint16_t machine() const { return machine_; }         // COFF machine, 0x14c for i386
-  [[nodiscard]] uint16_t characteristics() const { return characteristics_; } // 0x2000 = DLL
+  [[nodiscard]] bool is_pe32_plus() const { return pe32_plus_; }               // 64-bit optional header
+  [[nodiscard]] uint16_t machine() const { return machine_; }                  // COFF machine, 0x14c for i386
+  [[nodiscard]] uint16_t characteristics() const { return characteristics_; }  // 0x2000 = DLL
   [[nodiscard]] const std::vector<Section>& sections() const { return sections_; }
   [[nodiscard]] const CliHeader& cli_header() const { return cli_; }
   [[nodiscard]] Bytes file() const { return file_; }

@@ -31,9 +31,7 @@ class Cells {
 
 ModuleRow read(const Cells& c, ModuleRow*) { return {c.u16(0), c.str(1), c.guid(2)}; }
 TypeRefRow read(const Cells& c, TypeRefRow*) { return {c.coded(0), c.str(1), c.str(2)}; }
-TypeDefRow read(const Cells& c, TypeDefRow*) {
-  return {c.u32(0), c.str(1), c.str(2), c.coded(3), c.u32(4), c.u32(5)};
-}
+TypeDefRow read(const Cells& c, TypeDefRow*) { return {c.u32(0), c.str(1), c.str(2), c.coded(3), c.u32(4), c.u32(5)}; }
 FieldRow read(const Cells& c, FieldRow*) { return {c.u16(0), c.str(1), c.blob(2)}; }
 MethodDefRow read(const Cells& c, MethodDefRow*) {
   return {c.u32(0), c.u16(1), c.u16(2), c.str(3), c.blob(4), c.u32(5)};
@@ -67,12 +65,8 @@ AssemblyRefRow read(const Cells& c, AssemblyRefRow*) {
   return {c.u16(0), c.u16(1), c.u16(2), c.u16(3), c.u32(4), c.blob(5), c.str(6), c.str(7), c.blob(8)};
 }
 FileRow read(const Cells& c, FileRow*) { return {c.u32(0), c.str(1), c.blob(2)}; }
-ExportedTypeRow read(const Cells& c, ExportedTypeRow*) {
-  return {c.u32(0), c.u32(1), c.str(2), c.str(3), c.coded(4)};
-}
-ManifestResourceRow read(const Cells& c, ManifestResourceRow*) {
-  return {c.u32(0), c.u32(1), c.str(2), c.coded(3)};
-}
+ExportedTypeRow read(const Cells& c, ExportedTypeRow*) { return {c.u32(0), c.u32(1), c.str(2), c.str(3), c.coded(4)}; }
+ManifestResourceRow read(const Cells& c, ManifestResourceRow*) { return {c.u32(0), c.u32(1), c.str(2), c.coded(3)}; }
 NestedClassRow read(const Cells& c, NestedClassRow*) { return {c.u32(0), c.u32(1)}; }
 GenericParamRow read(const Cells& c, GenericParamRow*) { return {c.u16(0), c.u16(1), c.coded(2), c.str(3)}; }
 MethodSpecRow read(const Cells& c, MethodSpecRow*) { return {c.coded(0), c.blob(1)}; }

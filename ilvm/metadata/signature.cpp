@@ -6,7 +6,7 @@
 namespace ilvm {
 namespace {
 
-constexpr int kMaxDepth = 64;        // nesting of types inside types
+constexpr int kMaxDepth = 64;           // nesting of types inside types
 constexpr uint32_t kMaxCount = 0xFFFF;  // parameters, locals, type arguments, array rank
 
 // Reads one signature blob; offsets in errors are relative to the blob.
@@ -24,7 +24,8 @@ class SigReader {
   LoadResult<uint32_t> count(const char* what) {
     ILVM_META_TRY(const uint32_t v, compressed(what));
     // Every counted item takes at least one byte; a larger count cannot be real.
-    if (v > kMaxCount || v > r_.remaining() + 1) return fail(std::string("implausible ") + what + " " + std::to_string(v));
+    if (v > kMaxCount || v > r_.remaining() + 1)
+      return fail(std::string("implausible ") + what + " " + std::to_string(v));
     return v;
   }
   LoadResult<uint8_t> byte(const char* what) {
@@ -47,7 +48,8 @@ class SigReader {
   LoadResult<std::vector<CustomModifier>> modifiers() {
     std::vector<CustomModifier> mods;
     uint8_t b = 0;
-    while (peek(b) && (b == static_cast<uint8_t>(ElementType::CModReqd) || b == static_cast<uint8_t>(ElementType::CModOpt))) {
+    while (peek(b) &&
+           (b == static_cast<uint8_t>(ElementType::CModReqd) || b == static_cast<uint8_t>(ElementType::CModOpt))) {
       (void)r_.skip(1);
       if (mods.size() >= kMaxCount) return fail("too many custom modifiers");
       ILVM_META_TRY(const Token t, type_token());
@@ -65,11 +67,24 @@ class SigReader {
     t.modifiers = std::move(mods);
     t.kind = static_cast<ElementType>(code);
     switch (t.kind) {
-      case ElementType::Void: case ElementType::Boolean: case ElementType::Char: case ElementType::I1:
-      case ElementType::U1: case ElementType::I2: case ElementType::U2: case ElementType::I4:
-      case ElementType::U4: case ElementType::I8: case ElementType::U8: case ElementType::R4:
-      case ElementType::R8: case ElementType::String: case ElementType::TypedByRef: case ElementType::I:
-      case ElementType::U: case ElementType::Object:
+      case ElementType::Void:
+      case ElementType::Boolean:
+      case ElementType::Char:
+      case ElementType::I1:
+      case ElementType::U1:
+      case ElementType::I2:
+      case ElementType::U2:
+      case ElementType::I4:
+      case ElementType::U4:
+      case ElementType::I8:
+      case ElementType::U8:
+      case ElementType::R4:
+      case ElementType::R8:
+      case ElementType::String:
+      case ElementType::TypedByRef:
+      case ElementType::I:
+      case ElementType::U:
+      case ElementType::Object:
         break;
       case ElementType::Class:
       case ElementType::ValueType: {
@@ -293,7 +308,8 @@ LoadResult<ConstantValue> decode_constant(uint8_t element_type, Bytes blob) {
   const auto need = [&](size_t n) -> LoadStatus {
     if (blob.size() != n)
       return load_error("constant of element type " + to_hex(element_type) + " has " + std::to_string(blob.size()) +
-                            " bytes, expected " + std::to_string(n), 0);
+                            " bytes, expected " + std::to_string(n),
+                        0);
     return Ok{};
   };
   const auto integer = [&](size_t n, bool is_signed) -> LoadResult<ConstantValue> {
@@ -307,14 +323,24 @@ LoadResult<ConstantValue> decode_constant(uint8_t element_type, Bytes blob) {
     return v;
   };
   switch (v.type) {
-    case ElementType::Boolean: case ElementType::U1: return integer(1, false);
-    case ElementType::I1: return integer(1, true);
-    case ElementType::Char: case ElementType::U2: return integer(2, false);
-    case ElementType::I2: return integer(2, true);
-    case ElementType::I4: return integer(4, true);
-    case ElementType::U4: return integer(4, false);
-    case ElementType::I8: return integer(8, true);
-    case ElementType::U8: return integer(8, false);
+    case ElementType::Boolean:
+    case ElementType::U1:
+      return integer(1, false);
+    case ElementType::I1:
+      return integer(1, true);
+    case ElementType::Char:
+    case ElementType::U2:
+      return integer(2, false);
+    case ElementType::I2:
+      return integer(2, true);
+    case ElementType::I4:
+      return integer(4, true);
+    case ElementType::U4:
+      return integer(4, false);
+    case ElementType::I8:
+      return integer(8, true);
+    case ElementType::U8:
+      return integer(8, false);
     case ElementType::R4: {
       ILVM_META_TRY(Ok ok, need(4));
       (void)ok;

@@ -48,10 +48,10 @@ enum class ElementType : uint8_t {
   TypedByRef = 0x16,
   I = 0x18,
   U = 0x19,
-  FnPtr = 0x1B,        // method
+  FnPtr = 0x1B,  // method
   Object = 0x1C,
-  SzArray = 0x1D,      // element: single-dimension, zero-based
-  MVar = 0x1E,         // generic_index: method type parameter
+  SzArray = 0x1D,  // element: single-dimension, zero-based
+  MVar = 0x1E,     // generic_index: method type parameter
   CModReqd = 0x1F,
   CModOpt = 0x20,
   Sentinel = 0x41,
@@ -69,18 +69,18 @@ struct MethodSig;
 // One type of a signature.
 struct TypeSig {
   ElementType kind = ElementType::Void;
-  Token type;                      // Class, ValueType, GenericInst: the (generic) type
-  bool is_value_type = false;      // GenericInst: instance of a value type
-  uint32_t generic_index = 0;      // Var, MVar: parameter number
-  std::vector<TypeSig> args;       // Ptr, ByRef, SzArray, Array: {element}; GenericInst: arguments
-  uint32_t rank = 0;               // Array: dimensions
-  std::vector<uint32_t> sizes;     // Array: given sizes, first dimensions
-  std::vector<int32_t> lower_bounds; // Array: given lower bounds, first dimensions
-  std::vector<MethodSig> method;   // FnPtr: {signature}
+  Token type;                             // Class, ValueType, GenericInst: the (generic) type
+  bool is_value_type = false;             // GenericInst: instance of a value type
+  uint32_t generic_index = 0;             // Var, MVar: parameter number
+  std::vector<TypeSig> args;              // Ptr, ByRef, SzArray, Array: {element}; GenericInst: arguments
+  uint32_t rank = 0;                      // Array: dimensions
+  std::vector<uint32_t> sizes;            // Array: given sizes, first dimensions
+  std::vector<int32_t> lower_bounds;      // Array: given lower bounds, first dimensions
+  std::vector<MethodSig> method;          // FnPtr: {signature}
   std::vector<CustomModifier> modifiers;  // modifiers that preceded the type
 
   [[nodiscard]] const TypeSig& element() const { return args.front(); }  // Ptr, ByRef, arrays
-  [[nodiscard]] bool is_primitive() const;  // Boolean .. R8, I, U
+  [[nodiscard]] bool is_primitive() const;                               // Boolean .. R8, I, U
 };
 
 // Calling-convention byte (II.23.2.1 - II.23.2.3).
@@ -101,9 +101,9 @@ struct MethodSig {
   bool has_this = false;           // instance method
   bool explicit_this = false;
   uint32_t generic_param_count = 0;
-  TypeSig return_type;             // Void for none
-  std::vector<TypeSig> params;     // all parameters, vararg extras included
-  int32_t sentinel = -1;           // index in params where the vararg extras start, -1 if none
+  TypeSig return_type;          // Void for none
+  std::vector<TypeSig> params;  // all parameters, vararg extras included
+  int32_t sentinel = -1;        // index in params where the vararg extras start, -1 if none
 
   [[nodiscard]] bool is_generic() const { return (calling_convention & kCallGeneric) != 0; }
   [[nodiscard]] bool is_vararg() const { return (calling_convention & kCallConvMask) == kCallVarArg; }
@@ -115,12 +115,12 @@ struct FieldSig {
 
 struct PropertySig {
   bool has_this = false;
-  TypeSig type;                  // the property type
-  std::vector<TypeSig> params;   // indexer parameters
+  TypeSig type;                 // the property type
+  std::vector<TypeSig> params;  // indexer parameters
 };
 
 struct LocalVar {
-  TypeSig type;        // ByRef when a ref local
+  TypeSig type;  // ByRef when a ref local
   bool pinned = false;
 };
 
@@ -149,10 +149,10 @@ Token decode_type_def_or_ref_encoded(uint32_t value);
 // A literal from the Constant table.
 struct ConstantValue {
   ElementType type = ElementType::Class;  // Class: null reference
-  int64_t integer = 0;    // Boolean, Char, I1 .. I8 (sign-extended)
-  uint64_t unsigned_integer = 0;  // U1 .. U8, Char, Boolean (zero-extended)
-  double real = 0;        // R4 (widened), R8
-  std::u16string text;    // String
+  int64_t integer = 0;                    // Boolean, Char, I1 .. I8 (sign-extended)
+  uint64_t unsigned_integer = 0;          // U1 .. U8, Char, Boolean (zero-extended)
+  double real = 0;                        // R4 (widened), R8
+  std::u16string text;                    // String
 };
 
 LoadResult<ConstantValue> decode_constant(uint8_t element_type, Bytes blob);

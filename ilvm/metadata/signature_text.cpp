@@ -10,25 +10,44 @@ constexpr int kMaxSpecExpansions = 256;
 
 const char* primitive_name(ElementType kind) {
   switch (kind) {
-    case ElementType::Void: return "System.Void";
-    case ElementType::Boolean: return "System.Boolean";
-    case ElementType::Char: return "System.Char";
-    case ElementType::I1: return "System.SByte";
-    case ElementType::U1: return "System.Byte";
-    case ElementType::I2: return "System.Int16";
-    case ElementType::U2: return "System.UInt16";
-    case ElementType::I4: return "System.Int32";
-    case ElementType::U4: return "System.UInt32";
-    case ElementType::I8: return "System.Int64";
-    case ElementType::U8: return "System.UInt64";
-    case ElementType::R4: return "System.Single";
-    case ElementType::R8: return "System.Double";
-    case ElementType::String: return "System.String";
-    case ElementType::TypedByRef: return "System.TypedReference";
-    case ElementType::I: return "System.IntPtr";
-    case ElementType::U: return "System.UIntPtr";
-    case ElementType::Object: return "System.Object";
-    default: return nullptr;
+    case ElementType::Void:
+      return "System.Void";
+    case ElementType::Boolean:
+      return "System.Boolean";
+    case ElementType::Char:
+      return "System.Char";
+    case ElementType::I1:
+      return "System.SByte";
+    case ElementType::U1:
+      return "System.Byte";
+    case ElementType::I2:
+      return "System.Int16";
+    case ElementType::U2:
+      return "System.UInt16";
+    case ElementType::I4:
+      return "System.Int32";
+    case ElementType::U4:
+      return "System.UInt32";
+    case ElementType::I8:
+      return "System.Int64";
+    case ElementType::U8:
+      return "System.UInt64";
+    case ElementType::R4:
+      return "System.Single";
+    case ElementType::R8:
+      return "System.Double";
+    case ElementType::String:
+      return "System.String";
+    case ElementType::TypedByRef:
+      return "System.TypedReference";
+    case ElementType::I:
+      return "System.IntPtr";
+    case ElementType::U:
+      return "System.UIntPtr";
+    case ElementType::Object:
+      return "System.Object";
+    default:
+      return nullptr;
   }
 }
 
@@ -40,13 +59,20 @@ class Printer {
     if (const char* name = primitive_name(t.kind)) return name;
     switch (t.kind) {
       case ElementType::Class:
-      case ElementType::ValueType: return token(t.type, depth);
-      case ElementType::Var: return "!" + std::to_string(t.generic_index);
-      case ElementType::MVar: return "!!" + std::to_string(t.generic_index);
-      case ElementType::Ptr: return type(t.element(), depth) + "*";
-      case ElementType::ByRef: return type(t.element(), depth) + "&";
-      case ElementType::SzArray: return type(t.element(), depth) + "[]";
-      case ElementType::Array: return type(t.element(), depth) + "[" + std::string(t.rank - 1, ',') + "]";
+      case ElementType::ValueType:
+        return token(t.type, depth);
+      case ElementType::Var:
+        return "!" + std::to_string(t.generic_index);
+      case ElementType::MVar:
+        return "!!" + std::to_string(t.generic_index);
+      case ElementType::Ptr:
+        return type(t.element(), depth) + "*";
+      case ElementType::ByRef:
+        return type(t.element(), depth) + "&";
+      case ElementType::SzArray:
+        return type(t.element(), depth) + "[]";
+      case ElementType::Array:
+        return type(t.element(), depth) + "[" + std::string(t.rank - 1, ',') + "]";
       case ElementType::GenericInst: {
         std::string text = token(t.type, depth) + "<";
         for (size_t i = 0; i < t.args.size(); ++i) text += (i ? ", " : "") + type(t.args[i], depth);
@@ -56,7 +82,8 @@ class Printer {
         const MethodSig& sig = t.method.front();
         return "method " + type(sig.return_type, depth) + " *" + params(sig, depth);
       }
-      default: return "<element type " + to_hex(static_cast<uint8_t>(t.kind)) + ">";
+      default:
+        return "<element type " + to_hex(static_cast<uint8_t>(t.kind)) + ">";
     }
   }
 

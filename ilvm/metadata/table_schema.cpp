@@ -22,21 +22,24 @@ constexpr ColumnDef coded(C c, const char* n) { return {K::Coded, static_cast<ui
 
 constexpr ColumnDef kModule[] = {u16("Generation"), str("Name"), guid("Mvid"), guid("EncId"), guid("EncBaseId")};
 constexpr ColumnDef kTypeRef[] = {coded(C::ResolutionScope, "ResolutionScope"), str("TypeName"), str("TypeNamespace")};
-constexpr ColumnDef kTypeDef[] = {u32("Flags"), str("TypeName"), str("TypeNamespace"),
-                                  coded(C::TypeDefOrRef, "Extends"), idx(T::Field, "FieldList"),
+constexpr ColumnDef kTypeDef[] = {u32("Flags"),
+                                  str("TypeName"),
+                                  str("TypeNamespace"),
+                                  coded(C::TypeDefOrRef, "Extends"),
+                                  idx(T::Field, "FieldList"),
                                   idx(T::MethodDef, "MethodList")};
 constexpr ColumnDef kFieldPtr[] = {idx(T::Field, "Field")};
 constexpr ColumnDef kField[] = {u16("Flags"), str("Name"), blob("Signature")};
 constexpr ColumnDef kMethodPtr[] = {idx(T::MethodDef, "Method")};
-constexpr ColumnDef kMethodDef[] = {u32("RVA"), u16("ImplFlags"), u16("Flags"), str("Name"), blob("Signature"),
-                                    idx(T::Param, "ParamList")};
+constexpr ColumnDef kMethodDef[] = {u32("RVA"),  u16("ImplFlags"),  u16("Flags"),
+                                    str("Name"), blob("Signature"), idx(T::Param, "ParamList")};
 constexpr ColumnDef kParamPtr[] = {idx(T::Param, "Param")};
 constexpr ColumnDef kParam[] = {u16("Flags"), u16("Sequence"), str("Name")};
 constexpr ColumnDef kInterfaceImpl[] = {idx(T::TypeDef, "Class"), coded(C::TypeDefOrRef, "Interface")};
 constexpr ColumnDef kMemberRef[] = {coded(C::MemberRefParent, "Class"), str("Name"), blob("Signature")};
 constexpr ColumnDef kConstant[] = {u16("Type"), coded(C::HasConstant, "Parent"), blob("Value")};
-constexpr ColumnDef kCustomAttribute[] = {coded(C::HasCustomAttribute, "Parent"),
-                                          coded(C::CustomAttributeType, "Type"), blob("Value")};
+constexpr ColumnDef kCustomAttribute[] = {coded(C::HasCustomAttribute, "Parent"), coded(C::CustomAttributeType, "Type"),
+                                          blob("Value")};
 constexpr ColumnDef kFieldMarshal[] = {coded(C::HasFieldMarshal, "Parent"), blob("NativeType")};
 constexpr ColumnDef kDeclSecurity[] = {u16("Action"), coded(C::HasDeclSecurity, "Parent"), blob("PermissionSet")};
 constexpr ColumnDef kClassLayout[] = {u16("PackingSize"), u32("ClassSize"), idx(T::TypeDef, "Parent")};
@@ -54,19 +57,19 @@ constexpr ColumnDef kMethodImpl[] = {idx(T::TypeDef, "Class"), coded(C::MethodDe
                                      coded(C::MethodDefOrRef, "MethodDeclaration")};
 constexpr ColumnDef kModuleRef[] = {str("Name")};
 constexpr ColumnDef kTypeSpec[] = {blob("Signature")};
-constexpr ColumnDef kImplMap[] = {u16("MappingFlags"), coded(C::MemberForwarded, "MemberForwarded"),
-                                  str("ImportName"), idx(T::ModuleRef, "ImportScope")};
+constexpr ColumnDef kImplMap[] = {u16("MappingFlags"), coded(C::MemberForwarded, "MemberForwarded"), str("ImportName"),
+                                  idx(T::ModuleRef, "ImportScope")};
 constexpr ColumnDef kFieldRva[] = {u32("RVA"), idx(T::Field, "Field")};
 constexpr ColumnDef kEncLog[] = {u32("Token"), u32("FuncCode")};
 constexpr ColumnDef kEncMap[] = {u32("Token")};
-constexpr ColumnDef kAssembly[] = {u32("HashAlgId"), u16("MajorVersion"), u16("MinorVersion"), u16("BuildNumber"),
-                                   u16("RevisionNumber"), u32("Flags"), blob("PublicKey"), str("Name"),
-                                   str("Culture")};
+constexpr ColumnDef kAssembly[] = {u32("HashAlgId"),   u16("MajorVersion"),   u16("MinorVersion"),
+                                   u16("BuildNumber"), u16("RevisionNumber"), u32("Flags"),
+                                   blob("PublicKey"),  str("Name"),           str("Culture")};
 constexpr ColumnDef kAssemblyProcessor[] = {u32("Processor")};
 constexpr ColumnDef kAssemblyOs[] = {u32("OSPlatformID"), u32("OSMajorVersion"), u32("OSMinorVersion")};
-constexpr ColumnDef kAssemblyRef[] = {u16("MajorVersion"), u16("MinorVersion"), u16("BuildNumber"),
-                                      u16("RevisionNumber"), u32("Flags"), blob("PublicKeyOrToken"), str("Name"),
-                                      str("Culture"), blob("HashValue")};
+constexpr ColumnDef kAssemblyRef[] = {u16("MajorVersion"),   u16("MinorVersion"), u16("BuildNumber"),
+                                      u16("RevisionNumber"), u32("Flags"),        blob("PublicKeyOrToken"),
+                                      str("Name"),           str("Culture"),      blob("HashValue")};
 constexpr ColumnDef kAssemblyRefProcessor[] = {u32("Processor"), idx(T::AssemblyRef, "AssemblyRef")};
 constexpr ColumnDef kAssemblyRefOs[] = {u32("OSPlatformId"), u32("OSMajorVersion"), u32("OSMinorVersion"),
                                         idx(T::AssemblyRef, "AssemblyRef")};
@@ -76,18 +79,17 @@ constexpr ColumnDef kExportedType[] = {u32("Flags"), u32("TypeDefId"), str("Type
 constexpr ColumnDef kManifestResource[] = {u32("Offset"), u32("Flags"), str("Name"),
                                            coded(C::Implementation, "Implementation")};
 constexpr ColumnDef kNestedClass[] = {idx(T::TypeDef, "NestedClass"), idx(T::TypeDef, "EnclosingClass")};
-constexpr ColumnDef kGenericParam[] = {u16("Number"), u16("Flags"), coded(C::TypeOrMethodDef, "Owner"),
-                                       str("Name")};
+constexpr ColumnDef kGenericParam[] = {u16("Number"), u16("Flags"), coded(C::TypeOrMethodDef, "Owner"), str("Name")};
 constexpr ColumnDef kMethodSpec[] = {coded(C::MethodDefOrRef, "Method"), blob("Instantiation")};
-constexpr ColumnDef kGenericParamConstraint[] = {idx(T::GenericParam, "Owner"),
-                                                 coded(C::TypeDefOrRef, "Constraint")};
+constexpr ColumnDef kGenericParamConstraint[] = {idx(T::GenericParam, "Owner"), coded(C::TypeDefOrRef, "Constraint")};
 
 struct TableEntry {
   const ColumnDef* columns;
   size_t count;
   const char* name;
 };
-#define ILVM_TABLE(array, name) {array, std::size(array), name}
+#define ILVM_TABLE(array, name) \
+  { array, std::size(array), name }
 constexpr TableEntry kTables[kTableCount] = {
     ILVM_TABLE(kModule, "Module"),
     ILVM_TABLE(kTypeRef, "TypeRef"),
@@ -143,10 +145,14 @@ constexpr auto t(T table) { return static_cast<uint8_t>(table); }
 constexpr CodedIndexDef kCoded[] = {
     {2, 3, {t(T::TypeDef), t(T::TypeRef), t(T::TypeSpec)}},
     {2, 3, {t(T::Field), t(T::Param), t(T::Property)}},
-    {5, 22, {t(T::MethodDef), t(T::Field), t(T::TypeRef), t(T::TypeDef), t(T::Param), t(T::InterfaceImpl),
-             t(T::MemberRef), t(T::Module), t(T::DeclSecurity), t(T::Property), t(T::Event), t(T::StandAloneSig),
-             t(T::ModuleRef), t(T::TypeSpec), t(T::Assembly), t(T::AssemblyRef), t(T::File), t(T::ExportedType),
-             t(T::ManifestResource), t(T::GenericParam), t(T::GenericParamConstraint), t(T::MethodSpec)}},
+    {5, 22, {t(T::MethodDef),        t(T::Field),        t(T::TypeRef),
+             t(T::TypeDef),          t(T::Param),        t(T::InterfaceImpl),
+             t(T::MemberRef),        t(T::Module),       t(T::DeclSecurity),
+             t(T::Property),         t(T::Event),        t(T::StandAloneSig),
+             t(T::ModuleRef),        t(T::TypeSpec),     t(T::Assembly),
+             t(T::AssemblyRef),      t(T::File),         t(T::ExportedType),
+             t(T::ManifestResource), t(T::GenericParam), t(T::GenericParamConstraint),
+             t(T::MethodSpec)}},
     {1, 2, {t(T::Field), t(T::Param)}},
     {2, 3, {t(T::TypeDef), t(T::MethodDef), t(T::Assembly)}},
     {3, 5, {t(T::TypeDef), t(T::TypeRef), t(T::ModuleRef), t(T::MethodDef), t(T::TypeSpec)}},

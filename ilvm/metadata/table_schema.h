@@ -33,9 +33,9 @@ enum class CodedIndex : uint8_t {
 
 // Tables a coded index kind can refer to, by tag value (0xFF: unused tag).
 struct CodedIndexDef {
-  uint8_t tag_bits;          // low bits holding the tag
-  uint8_t table_count;       // tag values in use
-  uint8_t tables[22];        // TableId per tag
+  uint8_t tag_bits;     // low bits holding the tag
+  uint8_t table_count;  // tag values in use
+  uint8_t tables[22];   // TableId per tag
 };
 const CodedIndexDef& coded_index_def(CodedIndex kind);
 
@@ -48,19 +48,19 @@ std::optional<uint32_t> encode_coded_index(CodedIndex kind, Token token);
 
 // Column kinds of the table schema.
 enum class ColumnKind : uint8_t {
-  U16,     // 2-byte constant (Constant.Type is stored as one byte plus padding)
-  U32,     // 4-byte constant
+  U16,          // 2-byte constant (Constant.Type is stored as one byte plus padding)
+  U32,          // 4-byte constant
   StringIndex,  // #Strings index
   GuidIndex,    // #GUID index
   BlobIndex,    // #Blob index
-  Index,   // row id of the table in `target`
-  Coded,   // coded index of the kind in `target`
+  Index,        // row id of the table in `target`
+  Coded,        // coded index of the kind in `target`
 };
 
 struct ColumnDef {
-  ColumnKind kind;  // how the cell is stored
-  uint8_t target;   // TableId for Index, CodedIndex for Coded, else 0
-  const char* name; // column name as in II.22, for error texts
+  ColumnKind kind;   // how the cell is stored
+  uint8_t target;    // TableId for Index, CodedIndex for Coded, else 0
+  const char* name;  // column name as in II.22, for error texts
 };
 
 inline constexpr int kMaxColumns = 9;  // Assembly and AssemblyRef have nine

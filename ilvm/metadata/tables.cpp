@@ -8,7 +8,7 @@ namespace {
 constexpr uint8_t kHeapStringsWide = 0x01;
 constexpr uint8_t kHeapGuidWide = 0x02;
 constexpr uint8_t kHeapBlobWide = 0x04;
-constexpr uint8_t kHeapExtraData = 0x40;  // four extra bytes after the row counts
+constexpr uint8_t kHeapExtraData = 0x40;   // four extra bytes after the row counts
 constexpr uint32_t kMaxRows = 0x00FFFFFF;  // a token's row id has 24 bits
 
 std::string cell_name(TableId table, uint32_t rid, int column) {
@@ -20,11 +20,15 @@ std::string cell_name(TableId table, uint32_t rid, int column) {
 
 bool is_list_column(TableId table, int column) {
   switch (table) {
-    case TableId::TypeDef: return column == 4 || column == 5;
-    case TableId::MethodDef: return column == 5;
+    case TableId::TypeDef:
+      return column == 4 || column == 5;
+    case TableId::MethodDef:
+      return column == 5;
     case TableId::EventMap:
-    case TableId::PropertyMap: return column == 1;
-    default: return false;
+    case TableId::PropertyMap:
+      return column == 1;
+    default:
+      return false;
   }
 }
 
@@ -42,24 +46,25 @@ LoadResult<MetadataTables> MetadataTables::parse(Bytes stream, uint64_t stream_o
   for (int n = 0; n < 64; ++n) {
     if ((t.valid_ >> n & 1) == 0) continue;
     const size_t at = r.position();
-    if (n >= kTableCount) return load_error("unknown metadata table " + to_hex(static_cast<uint64_t>(n)), stream_offset + 8);
+    if (n >= kTableCount)
+      return load_error("unknown metadata table " + to_hex(static_cast<uint64_t>(n)), stream_offset + 8);
     uint32_t rows = 0;
     if (!r.read_u32(rows)) return load_error("truncated table row counts", stream_offset + at);
     if (rows > kMaxRows)
-      return load_error(std::string(table_name(static_cast<TableId>(n))) + " has too many rows (" +
-                            std::to_string(rows) + ")",
-                        stream_offset + at);
+      return load_error(
+          std::string(table_name(static_cast<TableId>(n))) + " has too many rows (" + std::to_string(rows) + ")",
+          stream_offset + at);
     t.tables_[static_cast<size_t>(n)].row_count = rows;
   }
   if ((t.heap_flags_ & kHeapExtraData) != 0 && !r.skip(4))
     return load_error("truncated table stream header", stream_offset + r.position());
 
-  for (TableId pointer : {TableId::FieldPtr, TableId::MethodPtr, TableId::ParamPtr, TableId::EventPtr,
-                          TableId::PropertyPtr}) {
+  for (TableId pointer :
+       {TableId::FieldPtr, TableId::MethodPtr, TableId::ParamPtr, TableId::EventPtr, TableId::PropertyPtr}) {
     if (t.row_count(pointer) != 0)
-      return load_error(std::string("indirection table ") + table_name(pointer) +
-                            " is not supported (edit-and-continue metadata)",
-                        stream_offset);
+      return load_error(
+          std::string("indirection table ") + table_name(pointer) + " is not supported (edit-and-continue metadata)",
+          stream_offset);
   }
 
   const auto index_width = [&](uint32_t rows) -> uint8_t { return rows < 0x10000 ? 2 : 4; };
@@ -70,12 +75,24 @@ LoadResult<MetadataTables> MetadataTables::parse(Bytes stream, uint64_t stream_o
     for (const ColumnDef& def : table_columns(static_cast<TableId>(n))) {
       uint8_t width = 2;
       switch (def.kind) {
-        case ColumnKind::U16: width = 2; break;
-        case ColumnKind::U32: width = 4; break;
-        case ColumnKind::StringIndex: width = (t.heap_flags_ & kHeapStringsWide) ? 4 : 2; break;
-        case ColumnKind::GuidIndex: width = (t.heap_flags_ & kHeapGuidWide) ? 4 : 2; break;
-        case ColumnKind::BlobIndex: width = (t.heap_flags_ & kHeapBlobWide) ? 4 : 2; break;
-        case ColumnKind::Index: width = index_width(t.tables_[def.target].row_count); break;
+        case ColumnKind::U16:
+          width = 2;
+          break;
+        case ColumnKind::U32:
+          width = 4;
+          break;
+        case ColumnKind::StringIndex:
+          width = (t.heap_flags_ & kHeapStringsWide) ? 4 : 2;
+          break;
+        case ColumnKind::GuidIndex:
+          width = (t.heap_flags_ & kHeapGuidWide) ? 4 : 2;
+          break;
+        case ColumnKind::BlobIndex:
+          width = (t.heap_flags_ & kHeapBlobWide) ? 4 : 2;
+          break;
+        case ColumnKind::Index:
+          width = index_width(t.tables_[def.target].row_count);
+          break;
         case ColumnKind::Coded: {
           const CodedIndexDef& coded = coded_index_def(static_cast<CodedIndex>(def.target));
           uint32_t largest = 0;
@@ -132,12 +149,17 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
         const uint64_t at = l.file_offset + static_cast<uint64_t>(p - l.rows);
         switch (def.kind) {
           case ColumnKind::U16:
-          case ColumnKind::U32: break;
+          case ColumnKind::U32:
+            break;
           case ColumnKind::StringIndex:
-            if (!strings.contains(v)) return load_error(cell_name(table, rid, c) + ": string index " + to_hex(v) + " lies outside #Strings", at);
+            if (!strings.contains(v))
+              return load_error(cell_name(table, rid, c) + ": string index " + to_hex(v) + " lies outside #Strings",
+                                at);
             break;
           case ColumnKind::GuidIndex:
-            if (v > guids.count()) return load_error(cell_name(table, rid, c) + ": GUID index " + std::to_string(v) + " lies outside #GUID", at);
+            if (v > guids.count())
+              return load_error(cell_name(table, rid, c) + ": GUID index " + std::to_string(v) + " lies outside #GUID",
+                                at);
             break;
           case ColumnKind::BlobIndex: {
             auto blob = blobs.get(v);
@@ -148,10 +170,14 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
             const uint32_t count = tables_[def.target].row_count;
             if (is_list_column(table, c)) {
               if (v == 0 || v > count + 1)
-                return load_error(cell_name(table, rid, c) + ": list start " + std::to_string(v) + " lies outside " + table_name(static_cast<TableId>(def.target)), at);
+                return load_error(cell_name(table, rid, c) + ": list start " + std::to_string(v) + " lies outside " +
+                                      table_name(static_cast<TableId>(def.target)),
+                                  at);
               if (v < previous) return load_error(cell_name(table, rid, c) + ": list start goes backwards", at);
             } else if (v > count) {
-              return load_error(cell_name(table, rid, c) + ": row " + std::to_string(v) + " lies outside " + table_name(static_cast<TableId>(def.target)), at);
+              return load_error(cell_name(table, rid, c) + ": row " + std::to_string(v) + " lies outside " +
+                                    table_name(static_cast<TableId>(def.target)),
+                                at);
             }
             break;
           }
@@ -163,7 +189,9 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
               return load_error(cell_name(table, rid, c) + ": undefined coded index tag in " + to_hex(v), at);
             const auto target = static_cast<TableId>(coded.tables[tag]);
             if ((v >> coded.tag_bits) > row_count(target))
-              return load_error(cell_name(table, rid, c) + ": row " + std::to_string(v >> coded.tag_bits) + " lies outside " + table_name(target), at);
+              return load_error(cell_name(table, rid, c) + ": row " + std::to_string(v >> coded.tag_bits) +
+                                    " lies outside " + table_name(target),
+                                at);
             break;
           }
         }

@@ -26,7 +26,10 @@ struct RowRange {
   struct Iterator {
     uint32_t rid;
     uint32_t operator*() const { return rid; }
-    Iterator& operator++() { ++rid; return *this; }
+    Iterator& operator++() {
+      ++rid;
+      return *this;
+    }
     bool operator==(const Iterator&) const = default;
   };
   [[nodiscard]] Iterator begin() const { return {first}; }
@@ -39,11 +42,11 @@ struct RowRange {
 // Layout of one present table.
 struct TableLayout {
   uint32_t row_count = 0;
-  uint32_t row_size = 0;                       // bytes per row
-  const uint8_t* rows = nullptr;               // first row in the file
-  uint64_t file_offset = 0;                    // of the first row, for errors
-  std::array<uint8_t, kMaxColumns> offset{};   // column offset inside a row
-  std::array<uint8_t, kMaxColumns> width{};    // 2 or 4 bytes
+  uint32_t row_size = 0;                      // bytes per row
+  const uint8_t* rows = nullptr;              // first row in the file
+  uint64_t file_offset = 0;                   // of the first row, for errors
+  std::array<uint8_t, kMaxColumns> offset{};  // column offset inside a row
+  std::array<uint8_t, kMaxColumns> width{};   // 2 or 4 bytes
 };
 
 // True for the columns that start a run of rows in another table

@@ -66,8 +66,7 @@ struct Token {
 
   constexpr Token() = default;
   constexpr explicit Token(uint32_t raw) : value(raw) {}
-  constexpr Token(TableId table, uint32_t rid)
-      : value((static_cast<uint32_t>(table) << 24) | (rid & 0x00FFFFFFu)) {}
+  constexpr Token(TableId table, uint32_t rid) : value((static_cast<uint32_t>(table) << 24) | (rid & 0x00FFFFFFu)) {}
 
   [[nodiscard]] constexpr TableId table() const { return static_cast<TableId>(value >> 24); }
   [[nodiscard]] constexpr uint32_t rid() const { return value & 0x00FFFFFFu; }

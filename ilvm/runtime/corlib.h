@@ -23,13 +23,13 @@ namespace ilvm {
 void bind_corlib(TypeSystem& types);
 
 // ---- Parts, one per file ------------------------------------------------------
-void bind_core(TypeSystem& types);         // Object, ValueType, Enum, primitives, Math, Console
-void bind_strings(TypeSystem& types);      // String, StringBuilder
-void bind_exceptions(TypeSystem& types);   // Exception and the runtime's exception types
-void bind_delegates(TypeSystem& types);    // Delegate, MulticastDelegate, Action, Func, ...
-void bind_collections(TypeSystem& types);  // List, Dictionary, KeyValuePair, interfaces
-void bind_runtime_support(TypeSystem& types);  // Array, Interlocked, RuntimeHelpers
-void bind_enums(TypeSystem& types);        // Enum's static members, HasFlag, formats
+void bind_core(TypeSystem& types);               // Object, ValueType, Enum, primitives, Math, Console
+void bind_strings(TypeSystem& types);            // String, StringBuilder
+void bind_exceptions(TypeSystem& types);         // Exception and the runtime's exception types
+void bind_delegates(TypeSystem& types);          // Delegate, MulticastDelegate, Action, Func, ...
+void bind_collections(TypeSystem& types);        // List, Dictionary, KeyValuePair, interfaces
+void bind_runtime_support(TypeSystem& types);    // Array, Interlocked, RuntimeHelpers
+void bind_enums(TypeSystem& types);              // Enum's static members, HasFlag, formats
 void bind_string_enumerable(TypeSystem& types);  // String as IEnumerable<char>
 
 // Virtual-table slots every type inherits from System.Object.
@@ -43,7 +43,7 @@ inline std::u16string_view view(const String* s) {
                       : std::u16string_view(const_cast<String*>(s)->chars(), static_cast<size_t>(s->length));
 }
 inline String* as_string(const Slot& s) { return reinterpret_cast<String*>(s.ref); }
-std::string narrow(std::u16string_view text);   // UTF-16 -> UTF-8
+std::string narrow(std::u16string_view text);  // UTF-16 -> UTF-8
 // Result slot helpers.
 inline void set_string(Slot& s, String* str) { s.ref = str == nullptr ? nullptr : &str->header; }
 

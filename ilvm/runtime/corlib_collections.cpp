@@ -73,7 +73,9 @@ Array* items(Object* list) { return field<Array*>(list, kItems); }
 int32_t count(Object* list) { return field<int32_t>(list, kSize); }
 void bump(Object* list) { set_field<int32_t>(list, kVersion, field<int32_t>(list, kVersion) + 1); }
 
-uint8_t* elem_at(Object* list, int32_t i, uint32_t esize) { return items(list)->data() + static_cast<size_t>(i) * esize; }
+uint8_t* elem_at(Object* list, int32_t i, uint32_t esize) {
+  return items(list)->data() + static_cast<size_t>(i) * esize;
+}
 
 void list_grow(Vm& vm, Object* list, int32_t need) {
   Array* a = items(list);
@@ -86,13 +88,15 @@ void list_grow(Vm& vm, Object* list, int32_t need) {
 }
 
 bool out_of_range(Vm& vm) {
-  return vm.raise(RuntimeError::ArgumentOutOfRange,
-                  "Index was out of range. Must be non-negative and less than the size of the collection.\nParameter name: index");
+  return vm.raise(
+      RuntimeError::ArgumentOutOfRange,
+      "Index was out of range. Must be non-negative and less than the size of the collection.\nParameter name: index");
 }
 
 bool list_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
   if (!m.params.empty()) {
-    if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
+    if (b[1].i4 < 0)
+      return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
     list_grow(vm, b[0].ref, b[1].i4);
   }
   return true;
@@ -322,10 +326,14 @@ bool list_predicate_last(Vm& vm, const MethodInfo& m, Slot* b) {
 // A range [index, index + n) of the list; raises as the standard library does when it is not one.
 bool check_range(Vm& vm, Object* list, int32_t index, int32_t n) {
   if (index < 0 || n < 0) {
-    return vm.raise(RuntimeError::ArgumentOutOfRange, index < 0 ? "Non-negative number required.\nParameter name: index"
-                                                                : "Non-negative number required.\nParameter name: count");
+    return vm.raise(RuntimeError::ArgumentOutOfRange, index < 0
+                                                          ? "Non-negative number required.\nParameter name: index"
+                                                          : "Non-negative number required.\nParameter name: count");
   }
-  if (count(list) - index < n) return vm.raise(RuntimeError::Argument, "Offset and length were out of bounds for the array or count is greater than the number of elements from index to the end of the source collection.");
+  if (count(list) - index < n)
+    return vm.raise(RuntimeError::Argument,
+                    "Offset and length were out of bounds for the array or count is greater than the number of "
+                    "elements from index to the end of the source collection.");
   return true;
 }
 bool list_get_range(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -356,7 +364,8 @@ bool list_remove_range(Vm& vm, const MethodInfo& m, Slot* b) {
 bool list_insert_range(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   if (b[1].i4 < 0 || b[1].i4 > count(list)) return out_of_range(vm);
-  if (b[2].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+  if (b[2].ref == nullptr)
+    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
   TypeInfo* t = arg0(m);
   const uint32_t es = size_of(t);
   // The elements first (the source may be the list itself), then one move. The
@@ -403,7 +412,8 @@ bool list_capacity(Vm&, const MethodInfo&, Slot* b) {
 bool list_convert_all(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   Object* converter = b[1].ref;
-  if (converter == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: converter");
+  if (converter == nullptr)
+    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: converter");
   TypeInfo* t = arg0(m);
   TypeInfo* out_type = m.method_args[0];
   const uint32_t es = size_of(t), os = size_of(out_type);
@@ -437,7 +447,8 @@ bool list_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
   TypeInfo* t = arg0(m);
   Object* comparer = m.params.size() > 1 ? b[1 + t->slots()].ref : nullptr;
   const uint8_t* data = count(list) > 0 ? items(list)->data() : nullptr;
-  return binary_search(vm, t, comparer, data, size_of(t), count(list), reinterpret_cast<const uint8_t*>(&b[1]), b[0].i4);
+  return binary_search(vm, t, comparer, data, size_of(t), count(list), reinterpret_cast<const uint8_t*>(&b[1]),
+                       b[0].i4);
 }
 
 // Comparison of two elements: a Comparison<T> delegate, an IComparer<T>, or
@@ -452,7 +463,8 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
     } else {
       TypeInfo* comparer = vm.types().instantiate(vm.types().find_bound("System.Collections.Generic.IComparer`1"), {t});
       invoke = vm.types().resolve_interface(comparison->type, comparer->methods[0]);
-      if (invoke == nullptr) return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
+      if (invoke == nullptr)
+        return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
     }
     const uint32_t slots = t->slots();
     std::vector<Slot> args(1 + 2 * slots);
@@ -482,7 +494,8 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
   for (MethodInfo* mm : t->kind == ElemKind::Ref ? (*reinterpret_cast<Object* const*>(a))->type->methods : t->methods) {
     if (mm->name == "CompareTo" && mm->params.size() == 1 && mm->params[0] == t) compare_to = mm;
   }
-  if (compare_to == nullptr) return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
+  if (compare_to == nullptr)
+    return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
   const uint32_t slots = t->slots();
   std::vector<Slot> args(1 + slots);
   args[0].ptr = const_cast<uint8_t*>(a);
@@ -533,7 +546,8 @@ bool sort_elements(Vm& vm, TypeInfo* t, Object* comparison, uint8_t* base, int32
   std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
     if (failed) return false;
     int32_t r = 0;
-    if (!compare_elems(vm, t, comparison, data.data() + static_cast<size_t>(x) * es, data.data() + static_cast<size_t>(y) * es, r)) {
+    if (!compare_elems(vm, t, comparison, data.data() + static_cast<size_t>(x) * es,
+                       data.data() + static_cast<size_t>(y) * es, r)) {
       failed = true;
       return false;
     }
@@ -541,7 +555,8 @@ bool sort_elements(Vm& vm, TypeInfo* t, Object* comparison, uint8_t* base, int32
   });
   if (failed) return false;
   for (int32_t i = 0; i < n; ++i) {
-    std::memcpy(base + static_cast<size_t>(i) * es, data.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * es, es);
+    std::memcpy(base + static_cast<size_t>(i) * es,
+                data.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * es, es);
   }
   return true;
 }
@@ -551,7 +566,8 @@ namespace {
 bool list_sort(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   if (count(list) < 2) return true;
-  if (!sort_elements(vm, arg0(m), m.params.empty() ? nullptr : b[1].ref, items(list)->data(), count(list))) return false;
+  if (!sort_elements(vm, arg0(m), m.params.empty() ? nullptr : b[1].ref, items(list)->data(), count(list)))
+    return false;
   bump(list);
   return true;
 }
@@ -602,7 +618,8 @@ bool list_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
     return vm.raise(RuntimeError::Argument, "Destination array was not long enough.");
   }
   const uint32_t es = size_of(arg0(m));
-  if (n > 0) std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, items(list)->data(), static_cast<size_t>(n) * es);
+  if (n > 0)
+    std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, items(list)->data(), static_cast<size_t>(n) * es);
   return true;
 }
 bool list_read_only(Vm&, const MethodInfo&, Slot* b) {
@@ -691,7 +708,8 @@ void implement_enumerable(TypeSystem& ts, TypeInfo* owner, TypeInfo* element, Me
   owner->interfaces.push_back(ie);
   owner->interface_impls[decl] = impl;
   // The non-generic IEnumerable.GetEnumerator hands out the same boxed enumerator.
-  for (MethodInfo* plain : ts.find_bound("System.Collections.IEnumerable")->methods) owner->interface_impls[plain] = impl;
+  for (MethodInfo* plain : ts.find_bound("System.Collections.IEnumerable")->methods)
+    owner->interface_impls[plain] = impl;
 }
 
 // ---- Dictionary<K,V>: _buckets, _entries, _count, _freeList, _freeCount, _version --
@@ -706,7 +724,7 @@ constexpr uint32_t kDictVersion = kObjectHeader + 28;
 // Entry layout comes from the closed Entry type: hashCode, next, key, value.
 struct DictView {
   Object* dict;
-  TypeInfo* entry;    // the Entry struct
+  TypeInfo* entry;  // the Entry struct
   TypeInfo* key;
   TypeInfo* value;
   Array* buckets() const { return field<Array*>(dict, kBuckets); }
@@ -716,7 +734,9 @@ struct DictView {
   int32_t& next(int32_t i) const { return *reinterpret_cast<int32_t*>(at(i) + entry->fields[1]->offset); }
   uint8_t* key_at(int32_t i) const { return at(i) + entry->fields[2]->offset; }
   uint8_t* value_at(int32_t i) const { return at(i) + entry->fields[3]->offset; }
-  int32_t bucket(int32_t h) const { return static_cast<int32_t>(static_cast<uint32_t>(h) % static_cast<uint32_t>(buckets()->length)); }
+  int32_t bucket(int32_t h) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(h) % static_cast<uint32_t>(buckets()->length));
+  }
   int32_t* bucket_data() const { return reinterpret_cast<int32_t*>(buckets()->data()); }
 };
 
@@ -726,12 +746,13 @@ DictView dict_view(Object* d) {
 }
 
 int32_t next_prime(int32_t min) {
-  static constexpr int32_t kPrimes[] = {3, 7, 11, 17, 23, 29, 37, 47, 59, 71, 89, 107, 131, 163, 197, 239, 293,
-                                        353, 431, 521, 631, 761, 919, 1103, 1327, 1597, 1931, 2333, 2801, 3371,
-                                        4049, 4861, 5839, 7013, 8419, 10103, 12143, 14591, 17519, 21023, 25229,
-                                        30293, 36353, 43627, 52361, 62851, 75431, 90523, 108631, 130363, 156437,
-                                        187751, 225307, 270371, 324449, 389357, 467237, 560689, 672827, 807403,
-                                        968897, 1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899};
+  static constexpr int32_t kPrimes[] = {
+      3,      7,       11,      17,      23,      29,      37,      47,     59,     71,     89,     107,
+      131,    163,     197,     239,     293,     353,     431,     521,    631,    761,    919,    1103,
+      1327,   1597,    1931,    2333,    2801,    3371,    4049,    4861,   5839,   7013,   8419,   10103,
+      12143,  14591,   17519,   21023,   25229,   30293,   36353,   43627,  52361,  62851,  75431,  90523,
+      108631, 130363,  156437,  187751,  225307,  270371,  324449,  389357, 467237, 560689, 672827, 807403,
+      968897, 1162687, 1395263, 1674319, 2009191, 2411033, 2893249, 3471899};
   for (int32_t p : kPrimes) {
     if (p >= min) return p;
   }
@@ -793,7 +814,8 @@ bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool 
       Object* boxed = d.key->kind == ElemKind::Ref ? *static_cast<Object* const*>(key) : box_copy(vm, d.key, key);
       String* text = nullptr;
       if (!to_string(vm, boxed, text)) return false;
-      return vm.raise(RuntimeError::Argument, "An item with the same key has already been added. Key: " + narrow(view(text)));
+      return vm.raise(RuntimeError::Argument,
+                      "An item with the same key has already been added. Key: " + narrow(view(text)));
     }
     std::memcpy(d.value_at(i), value, size_of(d.value));
     set_field<int32_t>(dict, kDictVersion, field<int32_t>(dict, kDictVersion) + 1);
@@ -823,7 +845,8 @@ bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool 
 
 bool dict_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
   if (!m.params.empty() && m.params[0]->kind == ElemKind::I4) {
-    if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
+    if (b[1].i4 < 0)
+      return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
     if (b[1].i4 > 0) dict_resize(vm, dict_view(b[0].ref), next_prime(b[1].i4));
   }
   return true;
@@ -1044,7 +1067,8 @@ void instantiate_list_interface(TypeSystem& ts, TypeInfo* t) {
   t->interfaces.push_back(ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a}));
   if (list) {
     t->interfaces.push_back(ts.instantiate(find(ts, read_only ? "System.Collections.Generic.IReadOnlyCollection`1"
-                                                                : "System.Collections.Generic.ICollection`1"), {a}));
+                                                              : "System.Collections.Generic.ICollection`1"),
+                                           {a}));
     ts.bind_method(t, "get_Item", {ts.int32}, a, nullptr, CallKind::Virtual);
     if (!read_only) {
       ts.bind_method(t, "set_Item", {ts.int32, a}, ts.void_, nullptr, CallKind::Virtual);
@@ -1087,7 +1111,8 @@ TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeIn
   ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, CallKind::Virtual);
   ts.bind_method(e, "get_Current", {}, current, enum_current, CallKind::Virtual);
   ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, CallKind::Virtual);
-  MethodInfo* boxed = ts.bind_method(e, "System.Collections.IEnumerator.get_Current", {}, ts.object, enum_current_boxed, CallKind::Virtual);
+  MethodInfo* boxed = ts.bind_method(e, "System.Collections.IEnumerator.get_Current", {}, ts.object, enum_current_boxed,
+                                     CallKind::Virtual);
   boxed->is_newslot = true;
   TypeInfo* plain = find(ts, "System.Collections.IEnumerator");
   for (MethodInfo* im : plain->methods) {
@@ -1115,7 +1140,8 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, ".ctor", {}, v, list_ctor, CallKind::Instance);
   ts.bind_method(t, ".ctor", {i4}, v, list_ctor, CallKind::Instance);
   for (const char* iface : {"IList`1", "ICollection`1", "IReadOnlyList`1", "IReadOnlyCollection`1"}) {
-    t->interfaces.push_back(ts.instantiate(find(ts, (std::string("System.Collections.Generic.") + iface).c_str()), {a}));
+    t->interfaces.push_back(
+        ts.instantiate(find(ts, (std::string("System.Collections.Generic.") + iface).c_str()), {a}));
   }
   ts.bind_method(t, "Add", {a}, v, list_add, CallKind::Instance);
   ts.bind_method(t, "get_Count", {}, i4, list_count, CallKind::Instance);
@@ -1133,18 +1159,24 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "Reverse", {}, v, list_reverse, CallKind::Instance);
   ts.bind_method(t, "Sort", {}, v, list_sort, CallKind::Instance);
   ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, CallKind::Instance);
-  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort, CallKind::Instance);
-  TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort,
+                 CallKind::Instance);
+  TypeInfo* e =
+      make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
   implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, CallKind::Instance));
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
   ts.bind_method(t, "AddRange", {source}, v, list_add_range, CallKind::Instance);
   ts.bind_method(t, ".ctor", {source}, v, list_add_range, CallKind::Instance);
-  ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each, CallKind::Instance);
-  ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate, CallKind::Instance);
-  ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, CallKind::Instance);
+  ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each,
+                 CallKind::Instance);
+  ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate,
+                 CallKind::Instance);
+  ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate,
+                 CallKind::Instance);
   ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, CallKind::Instance);
   ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, CallKind::Instance);
-  ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate, CallKind::Instance);
+  ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate,
+                 CallKind::Instance);
   TypeInfo* predicate = ts.instantiate(find(ts, "System.Predicate`1"), {a});
   ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, CallKind::Instance);
   ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, CallKind::Instance);
@@ -1159,7 +1191,8 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
                  list_binary_search, CallKind::Instance);
   TypeInfo* out = ts.generic_param(0, true);
   MethodInfo* convert_all = ts.bind_method(t, "ConvertAll", {ts.instantiate(find(ts, "System.Converter`2"), {a, out})},
-                                           ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}), list_convert_all, CallKind::Instance);
+                                           ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}),
+                                           list_convert_all, CallKind::Instance);
   convert_all->generic_arity = 1;
   convert_all->method_args = {out};
 }
@@ -1184,7 +1217,8 @@ void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
   TypeInfo* current = part == Part::Key ? dict->generic_args[0] : dict->generic_args[1];
   TypeInfo* e = make_enumerator(ts, find(ts, def), dict, current, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(part));
-  implement_enumerable(ts, t, current, ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, CallKind::Instance));
+  implement_enumerable(ts, t, current,
+                       ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, CallKind::Instance));
   ts.bind_method(t, "get_Count", {}, ts.int32, part_count, CallKind::Instance);
 }
 void instantiate_keys(TypeSystem&, TypeInfo*) {}
@@ -1228,8 +1262,9 @@ bool set_each(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* set = b[0].ref;
   Object* source = b[1].ref;
   if (m.name == ".ctor" && !set_ctor(vm, m, b)) return false;
-  if (source == nullptr) return vm.raise(RuntimeError::ArgumentNull, m.name == ".ctor" ? "Value cannot be null.\nParameter name: collection"
-                                                                                         : "Value cannot be null.\nParameter name: other");
+  if (source == nullptr)
+    return vm.raise(RuntimeError::ArgumentNull, m.name == ".ctor" ? "Value cannot be null.\nParameter name: collection"
+                                                                  : "Value cannot be null.\nParameter name: other");
   const uint32_t held = vm.hold(set);
   TypeInfo* a = m.owner->generic_args[0];
   std::vector<Slot> args(1 + a->slots());
@@ -1346,7 +1381,8 @@ bool ring_count(Vm&, const MethodInfo&, Slot* b) {
 }
 bool ring_clear(Vm&, const MethodInfo&, Slot* b) {
   Object* q = b[0].ref;
-  if (auto* a = field<Array*>(q, kRing)) std::memset(a->data(), 0, static_cast<size_t>(a->length) * a->header.type->elem_size);
+  if (auto* a = field<Array*>(q, kRing))
+    std::memset(a->data(), 0, static_cast<size_t>(a->length) * a->header.type->elem_size);
   set_field<int32_t>(q, kCountOf, 0);
   set_field<int32_t>(q, kHead, 0);
   return true;
@@ -1367,7 +1403,8 @@ bool ring_contains(Vm& vm, const MethodInfo& m, Slot* b) {
 // .ctor(IEnumerable<T>): Enqueue or Push of each element.
 bool ring_from(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* q = b[0].ref;
-  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+  if (b[1].ref == nullptr)
+    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
   const uint32_t held = vm.hold(q);
   TypeInfo* a = arg0(m);
   std::vector<Slot> args(1 + a->slots());
@@ -1388,7 +1425,8 @@ bool ring_to_array(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* q = b[0].ref;
   const int32_t n = field<int32_t>(q, kCountOf);
   Array* out = vm.new_array(vm.types().array_of(arg0(m)), n);
-  for (int32_t i = 0; i < n; ++i) std::memcpy(out->data() + static_cast<size_t>(i) * out->header.type->elem_size, ring_nth(q, i), size_of(arg0(m)));
+  for (int32_t i = 0; i < n; ++i)
+    std::memcpy(out->data() + static_cast<size_t>(i) * out->header.type->elem_size, ring_nth(q, i), size_of(arg0(m)));
   b[0].ref = &out->header;
   return true;
 }
@@ -1401,16 +1439,20 @@ void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_array", ts.array_of(a));
   ts.bind_field(t, "_head", ts.int32);
   ts.bind_field(t, "_size", ts.int32);
-  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
+  ts.bind_method(
+      t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
   ts.bind_method(t, is_stack ? "Push" : "Enqueue", {a}, ts.void_, ring_push, CallKind::Instance);
   ts.bind_method(t, is_stack ? "Pop" : "Dequeue", {}, a, ring_take, CallKind::Instance);
   ts.bind_method(t, "Peek", {}, a, ring_take, CallKind::Instance);
   ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, CallKind::Instance);
   ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, CallKind::Instance);
   ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, CallKind::Instance);
-  ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_, ring_from, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_,
+                 ring_from, CallKind::Instance);
   ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, CallKind::Instance);
-  TypeInfo* e = make_enumerator(ts, find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator" : "System.Collections.Generic.Queue`1/Enumerator"),
+  TypeInfo* e = make_enumerator(ts,
+                                find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator"
+                                                  : "System.Collections.Generic.Queue`1/Enumerator"),
                                 t, a, indexed_move_next<ring_size, ring_element>);
   implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, CallKind::Instance));
 }
@@ -1449,7 +1491,8 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
   ts.bind_method(t, "get_Count", {}, i4, dict_count, CallKind::Instance);
   ts.bind_method(t, "Clear", {}, v, dict_clear, CallKind::Instance);
   TypeInfo* kvp = ts.instantiate(find(ts, "System.Collections.Generic.KeyValuePair`2"), t->generic_args);
-  TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.Dictionary`2/Enumerator"), t, kvp, dict_enum_move_next);
+  TypeInfo* e =
+      make_enumerator(ts, find(ts, "System.Collections.Generic.Dictionary`2/Enumerator"), t, kvp, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Pair));
   implement_enumerable(ts, t, kvp, ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, CallKind::Instance));
   for (Part part : {Part::Key, Part::Value}) {
@@ -1520,13 +1563,16 @@ bool has_placeholder(const TypeInfo* t) {
   if (t == nullptr) return false;
   if (t->is_generic_param_def) return true;
   if (has_placeholder(t->element)) return true;
-  return std::any_of(t->generic_args.begin(), t->generic_args.end(), [](const TypeInfo* a) { return has_placeholder(a); });
+  return std::any_of(t->generic_args.begin(), t->generic_args.end(),
+                     [](const TypeInfo* a) { return has_placeholder(a); });
 }
 
 Array* as_array(const Slot& s) { return reinterpret_cast<Array*>(s.ref); }
 TypeInfo* element_of(const MethodInfo& m) { return m.owner->element; }
 
-bool fixed_size(Vm& vm, const MethodInfo&, Slot*) { return vm.raise(RuntimeError::NotSupported, "Collection was of a fixed size."); }
+bool fixed_size(Vm& vm, const MethodInfo&, Slot*) {
+  return vm.raise(RuntimeError::NotSupported, "Collection was of a fixed size.");
+}
 bool array_count(Vm&, const MethodInfo&, Slot* b) {
   b[0].i4 = as_array(b[0])->length;
   return true;
@@ -1601,7 +1647,8 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
 // Array.GetEnumerator (untyped): the element type's enumerator, boxed.
 bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
   TypeInfo* t = b[0].ref->type;
-  if (!t->is_array || t->rank != 0) return vm.raise(RuntimeError::NotSupported, "Only single-dimension arrays are enumerable here.");
+  if (!t->is_array || t->rank != 0)
+    return vm.raise(RuntimeError::NotSupported, "Only single-dimension arrays are enumerable here.");
   implement_array_interfaces(vm.types(), t);
   for (MethodInfo* plain : vm.types().find_bound("System.Collections.IEnumerable")->methods) {
     auto it = t->interface_impls.find(plain);
@@ -1616,9 +1663,10 @@ const uint8_t* string_element(Object* s, int32_t i) {
   return reinterpret_cast<const uint8_t*>(reinterpret_cast<String*>(s)->chars() + i);
 }
 
-const char* const kArrayInterfaces[] = {"System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",
-                                        "System.Collections.Generic.IEnumerable`1", "System.Collections.Generic.IReadOnlyList`1",
-                                        "System.Collections.Generic.IReadOnlyCollection`1"};
+const char* const kArrayInterfaces[] = {
+    "System.Collections.Generic.IList`1", "System.Collections.Generic.ICollection`1",
+    "System.Collections.Generic.IEnumerable`1", "System.Collections.Generic.IReadOnlyList`1",
+    "System.Collections.Generic.IReadOnlyCollection`1"};
 
 void declare_array_interfaces(TypeSystem& ts, TypeInfo* t) {
   if (t->rank != 0 || has_placeholder(t->element) || t->element->kind == ElemKind::ByRef) return;
@@ -1640,13 +1688,16 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
     NativeFn fn;
   };
   const Member members[] = {
-      {"get_Count", array_count}, {"get_IsReadOnly", array_read_only}, {"get_Item", array_get_item},
-      {"set_Item", array_set_item}, {"IndexOf", array_index_of}, {"Contains", array_contains},
-      {"CopyTo", array_copy_to}, {"Add", fixed_size}, {"Clear", fixed_size}, {"Insert", fixed_size},
-      {"Remove", fixed_size}, {"RemoveAt", fixed_size},
+      {"get_Count", array_count},   {"get_IsReadOnly", array_read_only},
+      {"get_Item", array_get_item}, {"set_Item", array_set_item},
+      {"IndexOf", array_index_of},  {"Contains", array_contains},
+      {"CopyTo", array_copy_to},    {"Add", fixed_size},
+      {"Clear", fixed_size},        {"Insert", fixed_size},
+      {"Remove", fixed_size},       {"RemoveAt", fixed_size},
   };
   const std::vector<TypeInfo*> args{a};
-  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a, indexed_move_next<array_size, array_element>, &args);
+  TypeInfo* e = make_enumerator(ts, find(ts, "System.Array/ArrayEnumerator`1"), t, a,
+                                indexed_move_next<array_size, array_element>, &args);
   MethodInfo* get_enumerator = ts.new_method();
   get_enumerator->owner = t;
   get_enumerator->name = "GetEnumerator";
@@ -1761,22 +1812,31 @@ void bind_collections(TypeSystem& ts) {
   }
   ts.bind_generic(ts.bind_type("System", "IEquatable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
   ts.bind_generic(ts.bind_type("System", "IComparable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
-  ts.bind_generic(ts.bind_type(generic_ns, "List`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/Enumerator", ElemKind::ValueType, ts.value_type), 2, instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection/Enumerator", ElemKind::ValueType, ts.value_type), 2, instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/ValueCollection/Enumerator", ElemKind::ValueType, ts.value_type), 2, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "List`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+                  instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/Enumerator", ElemKind::ValueType, ts.value_type), 2,
+                  instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection/Enumerator", ElemKind::ValueType, ts.value_type),
+                  2, instantiate_later);
+  ts.bind_generic(
+      ts.bind_type(generic_ns, "Dictionary`2/ValueCollection/Enumerator", ElemKind::ValueType, ts.value_type), 2,
+      instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection", ElemKind::Ref, o), 2, instantiate_keys);
   ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/ValueCollection", ElemKind::Ref, o), 2, instantiate_keys);
   ts.bind_generic(ts.bind_type(generic_ns, "KeyValuePair`2", ElemKind::ValueType, ts.value_type), 2, instantiate_kvp);
   ts.bind_generic(ts.bind_type(generic_ns, "List`1", ElemKind::Ref, o), 1, instantiate_list);
   ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::Ref, o), 2, instantiate_dictionary);
-  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+                  instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::Ref, o), 1, instantiate_hash_set);
-  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1/Enumerator", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+                  instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+                  instantiate_later);
   ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
   ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
-  ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1, instantiate_later);
+  ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1,
+                  instantiate_later);
   ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, CallKind::Instance);
   ts.declare_array_interfaces = declare_array_interfaces;
   ts.implement_array_interfaces = implement_array_interfaces;

@@ -54,19 +54,34 @@ text::TextResult<std::u16string> format_scalar(ElemKind kind, const void* p, std
     return v;
   };
   switch (kind) {
-    case ElemKind::Bool: return text::boolean_text(get(uint8_t{}) != 0);
-    case ElemKind::Char: return std::u16string(1, get(char16_t{}));
-    case ElemKind::I1: return text::format_signed(get(int8_t{}), text::IntegerWidth::k8, format);
-    case ElemKind::I2: return text::format_signed(get(int16_t{}), text::IntegerWidth::k16, format);
-    case ElemKind::I4: return text::format_signed(get(int32_t{}), text::IntegerWidth::k32, format);
-    case ElemKind::I8: case ElemKind::I: return text::format_signed(get(int64_t{}), text::IntegerWidth::k64, format);
-    case ElemKind::U1: return text::format_unsigned(get(uint8_t{}), format);
-    case ElemKind::U2: return text::format_unsigned(get(uint16_t{}), format);
-    case ElemKind::U4: return text::format_unsigned(get(uint32_t{}), format);
-    case ElemKind::U8: case ElemKind::U: return text::format_unsigned(get(uint64_t{}), format);
-    case ElemKind::R4: return text::format_single(get(float{}), format);
-    case ElemKind::R8: return text::format_double(get(double{}), format);
-    default: return std::u16string();
+    case ElemKind::Bool:
+      return text::boolean_text(get(uint8_t{}) != 0);
+    case ElemKind::Char:
+      return std::u16string(1, get(char16_t{}));
+    case ElemKind::I1:
+      return text::format_signed(get(int8_t{}), text::IntegerWidth::k8, format);
+    case ElemKind::I2:
+      return text::format_signed(get(int16_t{}), text::IntegerWidth::k16, format);
+    case ElemKind::I4:
+      return text::format_signed(get(int32_t{}), text::IntegerWidth::k32, format);
+    case ElemKind::I8:
+    case ElemKind::I:
+      return text::format_signed(get(int64_t{}), text::IntegerWidth::k64, format);
+    case ElemKind::U1:
+      return text::format_unsigned(get(uint8_t{}), format);
+    case ElemKind::U2:
+      return text::format_unsigned(get(uint16_t{}), format);
+    case ElemKind::U4:
+      return text::format_unsigned(get(uint32_t{}), format);
+    case ElemKind::U8:
+    case ElemKind::U:
+      return text::format_unsigned(get(uint64_t{}), format);
+    case ElemKind::R4:
+      return text::format_single(get(float{}), format);
+    case ElemKind::R8:
+      return text::format_double(get(double{}), format);
+    default:
+      return std::u16string();
   }
 }
 
@@ -172,7 +187,11 @@ bool prim_equals(Vm&, const MethodInfo& m, Slot* b) {
 }
 bool prim_hash(Vm&, const MethodInfo& m, Slot* b) {
   switch (m.owner->kind) {
-    case ElemKind::I8: case ElemKind::U8: case ElemKind::R8: case ElemKind::I: case ElemKind::U: {
+    case ElemKind::I8:
+    case ElemKind::U8:
+    case ElemKind::R8:
+    case ElemKind::I:
+    case ElemKind::U: {
       uint64_t v;
       std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = static_cast<int32_t>(v ^ (v >> 32));
@@ -207,13 +226,15 @@ bool prim_compare_to(Vm&, const MethodInfo& m, Slot* b) {
       b[0].i4 = std::isnan(x) ? (std::isnan(y) ? 0 : -1) : std::isnan(y) ? 1 : compare3(x, y);
       break;
     }
-    case ElemKind::U8: case ElemKind::U:
+    case ElemKind::U8:
+    case ElemKind::U:
       b[0].i4 = compare3(*static_cast<const uint64_t*>(p), b[1].u8);
       break;
     case ElemKind::U4:
       b[0].i4 = compare3(*static_cast<const uint32_t*>(p), b[1].u4);
       break;
-    case ElemKind::I8: case ElemKind::I:
+    case ElemKind::I8:
+    case ElemKind::I:
       b[0].i4 = compare3(*static_cast<const int64_t*>(p), b[1].i8);
       break;
     default:
@@ -251,17 +272,24 @@ text::TextResult<bool> parse_into(ElemKind kind, std::u16string_view s, Slot& ou
       out.r8 = r.value();
       return true;
     }
-    case ElemKind::U1: case ElemKind::U2: case ElemKind::U4: case ElemKind::U8: {
-      const auto w = kind == ElemKind::U1 ? text::IntegerWidth::k8 : kind == ElemKind::U2 ? text::IntegerWidth::k16
-                     : kind == ElemKind::U4 ? text::IntegerWidth::k32 : text::IntegerWidth::k64;
+    case ElemKind::U1:
+    case ElemKind::U2:
+    case ElemKind::U4:
+    case ElemKind::U8: {
+      const auto w = kind == ElemKind::U1   ? text::IntegerWidth::k8
+                     : kind == ElemKind::U2 ? text::IntegerWidth::k16
+                     : kind == ElemKind::U4 ? text::IntegerWidth::k32
+                                            : text::IntegerWidth::k64;
       auto r = text::parse_unsigned(s, w);
       if (!r.ok()) return sfail(r.failure());
       out.u8 = r.value();
       return true;
     }
     default: {
-      const auto w = kind == ElemKind::I1 ? text::IntegerWidth::k8 : kind == ElemKind::I2 ? text::IntegerWidth::k16
-                     : kind == ElemKind::I4 ? text::IntegerWidth::k32 : text::IntegerWidth::k64;
+      const auto w = kind == ElemKind::I1   ? text::IntegerWidth::k8
+                     : kind == ElemKind::I2 ? text::IntegerWidth::k16
+                     : kind == ElemKind::I4 ? text::IntegerWidth::k32
+                                            : text::IntegerWidth::k64;
       auto r = text::parse_signed(s, w);
       if (!r.ok()) return sfail(r.failure());
       if (kind == ElemKind::I8) {
@@ -312,12 +340,18 @@ bool convert_round(Vm& vm, double v, I& out) {
 }
 double as_double(const TypeInfo* t, const Slot& s) {
   switch (t->kind) {
-    case ElemKind::R8: return s.r8;
-    case ElemKind::R4: return s.r4;
-    case ElemKind::I8: return static_cast<double>(s.i8);
-    case ElemKind::U8: return static_cast<double>(s.u8);
-    case ElemKind::U4: return s.u4;
-    default: return s.i4;
+    case ElemKind::R8:
+      return s.r8;
+    case ElemKind::R4:
+      return s.r4;
+    case ElemKind::I8:
+      return static_cast<double>(s.i8);
+    case ElemKind::U8:
+      return static_cast<double>(s.u8);
+    case ElemKind::U4:
+      return s.u4;
+    default:
+      return s.i4;
   }
 }
 // ToInt32, ToInt64, ToDouble and ToSingle of numbers, bools and strings (null string: zero).
@@ -331,15 +365,18 @@ bool convert_number(Vm& vm, const MethodInfo& m, Slot* b) {
     }
     // Parse of the target type: it reads the kind from its owner.
     MethodInfo parse;
-    parse.owner = to == ElemKind::I4 ? vm.types().int32 : to == ElemKind::I8 ? vm.types().int64
-                  : to == ElemKind::R4 ? vm.types().single : vm.types().double_;
+    parse.owner = to == ElemKind::I4   ? vm.types().int32
+                  : to == ElemKind::I8 ? vm.types().int64
+                  : to == ElemKind::R4 ? vm.types().single
+                                       : vm.types().double_;
     return prim_parse(vm, parse, b);
   }
   const double v = as_double(from, b[0]);
   const bool integral = from->kind != ElemKind::R4 && from->kind != ElemKind::R8;
   switch (to) {
     case ElemKind::I4: {
-      if (integral && from->kind != ElemKind::I8 && from->kind != ElemKind::U8 && from->kind != ElemKind::U4) return true;
+      if (integral && from->kind != ElemKind::I8 && from->kind != ElemKind::U8 && from->kind != ElemKind::U4)
+        return true;
       int32_t r = 0;
       if (!convert_round(vm, v, r)) return false;
       b[0].i4 = r;
@@ -355,8 +392,12 @@ bool convert_number(Vm& vm, const MethodInfo& m, Slot* b) {
       b[0].i8 = r;
       return true;
     }
-    case ElemKind::R4: b[0].r4 = static_cast<float>(v); return true;
-    default: b[0].r8 = v; return true;
+    case ElemKind::R4:
+      b[0].r4 = static_cast<float>(v);
+      return true;
+    default:
+      b[0].r8 = v;
+      return true;
   }
 }
 bool convert_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
@@ -441,13 +482,22 @@ std::string enum_text(const TypeInfo* t, int64_t v, bool as_flags) {
 
 int64_t scalar_value(ElemKind kind, const void* p) {
   switch (kind) {
-    case ElemKind::Bool: case ElemKind::U1: return *static_cast<const uint8_t*>(p);
-    case ElemKind::I1: return *static_cast<const int8_t*>(p);
-    case ElemKind::Char: case ElemKind::U2: return *static_cast<const uint16_t*>(p);
-    case ElemKind::I2: return *static_cast<const int16_t*>(p);
-    case ElemKind::I4: return *static_cast<const int32_t*>(p);
-    case ElemKind::U4: return *static_cast<const uint32_t*>(p);
-    default: return *static_cast<const int64_t*>(p);
+    case ElemKind::Bool:
+    case ElemKind::U1:
+      return *static_cast<const uint8_t*>(p);
+    case ElemKind::I1:
+      return *static_cast<const int8_t*>(p);
+    case ElemKind::Char:
+    case ElemKind::U2:
+      return *static_cast<const uint16_t*>(p);
+    case ElemKind::I2:
+      return *static_cast<const int16_t*>(p);
+    case ElemKind::I4:
+      return *static_cast<const int32_t*>(p);
+    case ElemKind::U4:
+      return *static_cast<const uint32_t*>(p);
+    default:
+      return *static_cast<const int64_t*>(p);
   }
 }
 
@@ -478,7 +528,8 @@ bool to_string_formatted(Vm& vm, Object* object, std::u16string_view format, Str
   if (object != nullptr && !format.empty()) {
     for (const TypeInfo* t = object->type; t != nullptr; t = t->base) {
       for (MethodInfo* m : t->methods) {
-        if (m->is_static || m->name != "ToString" || m->params.size() != 1 || m->params[0] != vm.types().string) continue;
+        if (m->is_static || m->name != "ToString" || m->params.size() != 1 || m->params[0] != vm.types().string)
+          continue;
         Slot args[2];
         args[0].ref = object;
         if (m->has_this_vt) args[0].ptr = reinterpret_cast<uint8_t*>(object) + kObjectHeader;
@@ -534,7 +585,8 @@ bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slo
   std::memcpy(static_cast<void*>(base), args, slots * sizeof(Slot));
   const StackReservation reserved(vm, base + slots);
   const bool ok = vm.invoke(method, base);
-  if (ok && result != nullptr) std::memcpy(static_cast<void*>(result), base, std::max<uint32_t>(1, method->ret_slots) * sizeof(Slot));
+  if (ok && result != nullptr)
+    std::memcpy(static_cast<void*>(result), base, std::max<uint32_t>(1, method->ret_slots) * sizeof(Slot));
   return ok;
 }
 
@@ -598,24 +650,36 @@ void bind_core(TypeSystem& ts) {
 
   // Double and Single tests.
   for (TypeInfo* t : {ts.double_, ts.single}) {
-    ts.bind_method(t, "IsNaN", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
-      b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isnan(b[0].r4) : std::isnan(b[0].r8);
-      return true;
-    }, CallKind::Static);
-    ts.bind_method(t, "IsInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
-      b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isinf(b[0].r4) : std::isinf(b[0].r8);
-      return true;
-    }, CallKind::Static);
-    ts.bind_method(t, "IsPositiveInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
-      const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
-      b[0].i4 = std::isinf(v) && v > 0;
-      return true;
-    }, CallKind::Static);
-    ts.bind_method(t, "IsNegativeInfinity", {t}, ts.boolean, [](Vm&, const MethodInfo& m, Slot* b) {
-      const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
-      b[0].i4 = std::isinf(v) && v < 0;
-      return true;
-    }, CallKind::Static);
+    ts.bind_method(
+        t, "IsNaN", {t}, ts.boolean,
+        [](Vm&, const MethodInfo& m, Slot* b) {
+          b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isnan(b[0].r4) : std::isnan(b[0].r8);
+          return true;
+        },
+        CallKind::Static);
+    ts.bind_method(
+        t, "IsInfinity", {t}, ts.boolean,
+        [](Vm&, const MethodInfo& m, Slot* b) {
+          b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isinf(b[0].r4) : std::isinf(b[0].r8);
+          return true;
+        },
+        CallKind::Static);
+    ts.bind_method(
+        t, "IsPositiveInfinity", {t}, ts.boolean,
+        [](Vm&, const MethodInfo& m, Slot* b) {
+          const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
+          b[0].i4 = std::isinf(v) && v > 0;
+          return true;
+        },
+        CallKind::Static);
+    ts.bind_method(
+        t, "IsNegativeInfinity", {t}, ts.boolean,
+        [](Vm&, const MethodInfo& m, Slot* b) {
+          const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
+          b[0].i4 = std::isinf(v) && v < 0;
+          return true;
+        },
+        CallKind::Static);
   }
 
   // Char tests and case mapping (ASCII and Latin-1 letters; other letters keep their case).
@@ -626,32 +690,57 @@ void bind_core(TypeSystem& ts) {
   };
   static const CharTest char_tests[] = {
       {"IsDigit", [](char16_t c) { return c >= u'0' && c <= u'9'; }},
-      {"IsLetter", [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }},
-      {"IsLetterOrDigit", [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }},
-      {"IsWhiteSpace", [](char16_t c) { return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0x3000; }},
+      {"IsLetter",
+       [](char16_t c) {
+         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000);
+       }},
+      {"IsLetterOrDigit",
+       [](char16_t c) {
+         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000);
+       }},
+      {"IsWhiteSpace",
+       [](char16_t c) {
+         return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0x3000;
+       }},
       {"IsUpper", [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }},
       {"IsLower", [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }},
-      {"IsPunctuation", [](char16_t c) { return (c >= u'!' && c <= u'/' && c != u'$' && c != u'+') || (c >= u':' && c <= u'@' && c != u'<' && c != u'=' && c != u'>') || c == u'[' || c == u']' || c == u'\\' || c == u'_' || c == u'{' || c == u'}'; }},
+      {"IsPunctuation",
+       [](char16_t c) {
+         return (c >= u'!' && c <= u'/' && c != u'$' && c != u'+') ||
+                (c >= u':' && c <= u'@' && c != u'<' && c != u'=' && c != u'>') || c == u'[' || c == u']' ||
+                c == u'\\' || c == u'_' || c == u'{' || c == u'}';
+       }},
   };
   for (const CharTest& test : char_tests) {
-    MethodInfo* m = ts.bind_method(ch, test.name, {ch}, ts.boolean, [](Vm&, const MethodInfo& mm, Slot* b) {
-      b[0].i4 = static_cast<const CharTest*>(mm.native_data)->test(static_cast<char16_t>(b[0].i4));
-      return true;
-    }, CallKind::Static);
+    MethodInfo* m = ts.bind_method(
+        ch, test.name, {ch}, ts.boolean,
+        [](Vm&, const MethodInfo& mm, Slot* b) {
+          b[0].i4 = static_cast<const CharTest*>(mm.native_data)->test(static_cast<char16_t>(b[0].i4));
+          return true;
+        },
+        CallKind::Static);
     m->native_data = const_cast<CharTest*>(&test);
   }
-  ts.bind_method(ch, "ToUpper", {ch}, ch, [](Vm&, const MethodInfo&, Slot* b) {
-    const auto c = static_cast<char16_t>(b[0].i4);
-    const bool lower = (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
-    b[0].i4 = lower ? c - 32 : c;
-    return true;
-  }, CallKind::Static);
-  ts.bind_method(ch, "ToLower", {ch}, ch, [](Vm&, const MethodInfo&, Slot* b) {
-    const auto c = static_cast<char16_t>(b[0].i4);
-    const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
-    b[0].i4 = upper ? c + 32 : c;
-    return true;
-  }, CallKind::Static);
+  ts.bind_method(
+      ch, "ToUpper", {ch}, ch,
+      [](Vm&, const MethodInfo&, Slot* b) {
+        const auto c = static_cast<char16_t>(b[0].i4);
+        const bool lower = (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+        b[0].i4 = lower ? c - 32 : c;
+        return true;
+      },
+      CallKind::Static);
+  ts.bind_method(
+      ch, "ToLower", {ch}, ch,
+      [](Vm&, const MethodInfo&, Slot* b) {
+        const auto c = static_cast<char16_t>(b[0].i4);
+        const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        b[0].i4 = upper ? c + 32 : c;
+        return true;
+      },
+      CallKind::Static);
 
   // Math: the common overloads.
   TypeInfo* math = ts.bind_type("System", "Math", ElemKind::Ref, o);
@@ -664,81 +753,152 @@ void bind_core(TypeSystem& ts) {
     const char* name;
     double (*fn)(double);
   };
-  static const Unary unary[] = {{"Sqrt", [](double x) { return std::sqrt(x); }},   {"Sin", [](double x) { return std::sin(x); }},
-               {"Cos", [](double x) { return std::cos(x); }},     {"Tan", [](double x) { return std::tan(x); }},
-               {"Asin", [](double x) { return std::asin(x); }},   {"Acos", [](double x) { return std::acos(x); }},
-               {"Atan", [](double x) { return std::atan(x); }},   {"Exp", [](double x) { return std::exp(x); }},
-               {"Log", [](double x) { return std::log(x); }},     {"Log10", [](double x) { return std::log10(x); }},
-               {"Floor", [](double x) { return std::floor(x); }}, {"Ceiling", [](double x) { return std::ceil(x); }},
-               {"Truncate", [](double x) { return std::trunc(x); }},
-               {"Round", [](double x) {
-                 // Halves go to the even neighbour (MidpointRounding.ToEven).
-                 double r = std::floor(x + 0.5);
-                 if (r - x == 0.5 && std::fmod(r, 2.0) != 0) r -= 1.0;
-                 return r;
-               }}};
+  static const Unary unary[] = {{"Sqrt", [](double x) { return std::sqrt(x); }},
+                                {"Sin", [](double x) { return std::sin(x); }},
+                                {"Cos", [](double x) { return std::cos(x); }},
+                                {"Tan", [](double x) { return std::tan(x); }},
+                                {"Asin", [](double x) { return std::asin(x); }},
+                                {"Acos", [](double x) { return std::acos(x); }},
+                                {"Atan", [](double x) { return std::atan(x); }},
+                                {"Exp", [](double x) { return std::exp(x); }},
+                                {"Log", [](double x) { return std::log(x); }},
+                                {"Log10", [](double x) { return std::log10(x); }},
+                                {"Floor", [](double x) { return std::floor(x); }},
+                                {"Ceiling", [](double x) { return std::ceil(x); }},
+                                {"Truncate", [](double x) { return std::trunc(x); }},
+                                {"Round", [](double x) {
+                                   // Halves go to the even neighbour (MidpointRounding.ToEven).
+                                   double r = std::floor(x + 0.5);
+                                   if (r - x == 0.5 && std::fmod(r, 2.0) != 0) r -= 1.0;
+                                   return r;
+                                 }}};
   for (const auto& u : unary) {
-    MethodInfo* m = ts.bind_method(math, u.name, {d}, d, [](Vm&, const MethodInfo& mm, Slot* b) {
-      b[0].r8 = static_cast<const Unary*>(mm.native_data)->fn(b[0].r8);
-      return true;
-    }, CallKind::Static);
+    MethodInfo* m = ts.bind_method(
+        math, u.name, {d}, d,
+        [](Vm&, const MethodInfo& mm, Slot* b) {
+          b[0].r8 = static_cast<const Unary*>(mm.native_data)->fn(b[0].r8);
+          return true;
+        },
+        CallKind::Static);
     m->native_data = const_cast<Unary*>(&u);
   }
-  ts.bind_method(math, "Pow", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::pow(b[0].r8, b[1].r8); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Atan2", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::atan2(b[0].r8, b[1].r8); return true; }}, CallKind::Static);
+  ts.bind_method(math, "Pow", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].r8 = std::pow(b[0].r8, b[1].r8);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Atan2", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].r8 = std::atan2(b[0].r8, b[1].r8);
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Round", {d, i4}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
-    const double scale = std::pow(10.0, b[1].i4);
-    b[0].r8 = std::nearbyint(b[0].r8 * scale) / scale;
-    return true;
-  }}, CallKind::Static);
+                   const double scale = std::pow(10.0, b[1].i4);
+                   b[0].r8 = std::nearbyint(b[0].r8 * scale) / scale;
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Abs", {i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-    if (b[0].i4 == std::numeric_limits<int32_t>::min()) return vm.raise(RuntimeError::Overflow, "Negating the minimum value of a twos complement number is invalid.");
-    b[0].i4 = b[0].i4 < 0 ? -b[0].i4 : b[0].i4;
-    return true;
-  }}, CallKind::Static);
+                   if (b[0].i4 == std::numeric_limits<int32_t>::min())
+                     return vm.raise(RuntimeError::Overflow,
+                                     "Negating the minimum value of a twos complement number is invalid.");
+                   b[0].i4 = b[0].i4 < 0 ? -b[0].i4 : b[0].i4;
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Abs", {i8}, i8, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-    if (b[0].i8 == std::numeric_limits<int64_t>::min()) return vm.raise(RuntimeError::Overflow, "Negating the minimum value of a twos complement number is invalid.");
-    b[0].i8 = b[0].i8 < 0 ? -b[0].i8 : b[0].i8;
-    return true;
-  }}, CallKind::Static);
-  ts.bind_method(math, "Abs", {d}, d, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r8 = std::fabs(b[0].r8); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Abs", {f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::fabs(b[0].r4); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Max", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::max(b[0].i4, b[1].i4); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Min", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = std::min(b[0].i4, b[1].i4); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Max", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::max(b[0].i8, b[1].i8); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Min", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i8 = std::min(b[0].i8, b[1].i8); return true; }}, CallKind::Static);
+                   if (b[0].i8 == std::numeric_limits<int64_t>::min())
+                     return vm.raise(RuntimeError::Overflow,
+                                     "Negating the minimum value of a twos complement number is invalid.");
+                   b[0].i8 = b[0].i8 < 0 ? -b[0].i8 : b[0].i8;
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Abs", {d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].r8 = std::fabs(b[0].r8);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Abs", {f}, f, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].r4 = std::fabs(b[0].r4);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Max", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].i4 = std::max(b[0].i4, b[1].i4);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Min", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].i4 = std::min(b[0].i4, b[1].i4);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Max", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].i8 = std::max(b[0].i8, b[1].i8);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Min", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].i8 = std::min(b[0].i8, b[1].i8);
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Max", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
-    b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::max(b[0].r8, b[1].r8);
-    return true;
-  }}, CallKind::Static);
+                   b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::max(b[0].r8, b[1].r8);
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Min", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
-    b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::min(b[0].r8, b[1].r8);
-    return true;
-  }}, CallKind::Static);
-  ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::max(b[0].r4, b[1].r4); return true; }}, CallKind::Static);
-  ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].r4 = std::min(b[0].r4, b[1].r4); return true; }}, CallKind::Static);
+                   b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::min(b[0].r8, b[1].r8);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].r4 = std::max(b[0].r4, b[1].r4);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].r4 = std::min(b[0].r4, b[1].r4);
+                   return true;
+                 }},
+                 CallKind::Static);
   // Clamp(value, min, max) raises when min > max, as the standard library does.
   ts.bind_method(math, "Clamp", {i4, i4, i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-    if (b[1].i4 > b[2].i4) return vm.raise(RuntimeError::Argument, "'" + std::to_string(b[1].i4) + "' cannot be greater than " + std::to_string(b[2].i4) + ".");
-    b[0].i4 = std::clamp(b[0].i4, b[1].i4, b[2].i4);
-    return true;
-  }}, CallKind::Static);
+                   if (b[1].i4 > b[2].i4)
+                     return vm.raise(
+                         RuntimeError::Argument,
+                         "'" + std::to_string(b[1].i4) + "' cannot be greater than " + std::to_string(b[2].i4) + ".");
+                   b[0].i4 = std::clamp(b[0].i4, b[1].i4, b[2].i4);
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Clamp", {d, d, d}, d, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-    if (b[1].r8 > b[2].r8) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
-    b[0].r8 = std::isnan(b[0].r8) ? b[0].r8 : std::clamp(b[0].r8, b[1].r8, b[2].r8);
-    return true;
-  }}, CallKind::Static);
+                   if (b[1].r8 > b[2].r8) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
+                   b[0].r8 = std::isnan(b[0].r8) ? b[0].r8 : std::clamp(b[0].r8, b[1].r8, b[2].r8);
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Clamp", {f, f, f}, f, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-    if (b[1].r4 > b[2].r4) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
-    b[0].r4 = std::isnan(b[0].r4) ? b[0].r4 : std::clamp(b[0].r4, b[1].r4, b[2].r4);
-    return true;
-  }}, CallKind::Static);
-  ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) { b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0); return true; }}, CallKind::Static);
+                   if (b[1].r4 > b[2].r4) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
+                   b[0].r4 = std::isnan(b[0].r4) ? b[0].r4 : std::clamp(b[0].r4, b[1].r4, b[2].r4);
+                   return true;
+                 }},
+                 CallKind::Static);
+  ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) {
+                   b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0);
+                   return true;
+                 }},
+                 CallKind::Static);
   ts.bind_method(math, "Sign", {d}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-    if (std::isnan(b[0].r8)) return vm.raise(RuntimeError::Argument, "Function does not accept floating point Not-a-Number values.");
-    b[0].i4 = (b[0].r8 > 0) - (b[0].r8 < 0);
-    return true;
-  }}, CallKind::Static);
+                   if (std::isnan(b[0].r8))
+                     return vm.raise(RuntimeError::Argument,
+                                     "Function does not accept floating point Not-a-Number values.");
+                   b[0].i4 = (b[0].r8 > 0) - (b[0].r8 < 0);
+                   return true;
+                 }},
+                 CallKind::Static);
 
   // Convert: the numeric conversions programs use most.
   TypeInfo* convert = ts.bind_type("System", "Convert", ElemKind::Ref, o);
@@ -748,8 +908,10 @@ void bind_core(TypeSystem& ts) {
       if (from != to) ts.bind_method(convert, name, {from}, to, convert_number, CallKind::Static);
     }
   }
-  for (TypeInfo* from : {i4, i8, d, f, ts.boolean, ts.char_, o}) ts.bind_method(convert, "ToString", {from}, str, convert_to_string, CallKind::Static);
-  for (TypeInfo* from : {i4, d, str}) ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, CallKind::Static);
+  for (TypeInfo* from : {i4, i8, d, f, ts.boolean, ts.char_, o})
+    ts.bind_method(convert, "ToString", {from}, str, convert_to_string, CallKind::Static);
+  for (TypeInfo* from : {i4, d, str})
+    ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, CallKind::Static);
 
   // Console: Write and WriteLine of every primitive, string and object, and the format forms.
   TypeInfo* console = ts.bind_type("System", "Console", ElemKind::Ref, o);
@@ -769,7 +931,8 @@ void bind_core(TypeSystem& ts) {
 
 // The body of every member a module references that the library does not bind.
 bool unbound_member(Vm& vm, const MethodInfo& m, Slot*) {
-  return vm.raise(RuntimeError::MissingMethod, "Member not bound by the runtime: " + *static_cast<const std::string*>(m.native_data));
+  return vm.raise(RuntimeError::MissingMethod,
+                  "Member not bound by the runtime: " + *static_cast<const std::string*>(m.native_data));
 }
 
 void bind_corlib(TypeSystem& ts) {

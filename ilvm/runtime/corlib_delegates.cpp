@@ -99,7 +99,8 @@ bool remove(Vm& vm, const MethodInfo&, Slot* b) {
     bool match = true;
     for (size_t i = 0; i < drop.size() && match; ++i) match = same_single(items[start + i], drop[i]);
     if (match) {
-      items.erase(items.begin() + static_cast<ptrdiff_t>(start), items.begin() + static_cast<ptrdiff_t>(start + drop.size()));
+      items.erase(items.begin() + static_cast<ptrdiff_t>(start),
+                  items.begin() + static_cast<ptrdiff_t>(start + drop.size()));
       b[0].ref = from_list(vm, source->type, items);
       return true;
     }
@@ -189,7 +190,8 @@ void bind_delegates(TypeSystem& ts) {
   ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
   ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, CallKind::Virtual);
   TypeInfo* args = ts.bind_type("System", "EventArgs", ElemKind::Ref, o);
-  ts.bind_method(args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
+  ts.bind_method(
+      args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
   ts.bind_field(args, "Empty", args)->is_static = true;
   TypeInfo* handler = ts.bind_type("System", "EventHandler", ElemKind::Ref, md);
   handler->is_delegate = true;
@@ -198,8 +200,8 @@ void bind_delegates(TypeSystem& ts) {
   const struct {
     const char* name;
     uint32_t arity;
-  } generic[] = {{"Action`1", 1}, {"Action`2", 2}, {"Action`3", 3}, {"Action`4", 4}, {"Func`1", 1},
-                 {"Func`2", 2},   {"Func`3", 3},   {"Func`4", 4},   {"Func`5", 5},   {"Comparison`1", 1},
+  } generic[] = {{"Action`1", 1},    {"Action`2", 2},       {"Action`3", 3},   {"Action`4", 4}, {"Func`1", 1},
+                 {"Func`2", 2},      {"Func`3", 3},         {"Func`4", 4},     {"Func`5", 5},   {"Comparison`1", 1},
                  {"Predicate`1", 1}, {"EventHandler`1", 1}, {"Converter`2", 2}};
   for (const auto& g : generic) {
     TypeInfo* t = ts.bind_type("System", g.name, ElemKind::Ref, md);

@@ -13,13 +13,17 @@ TypeInfo* described(const Object* type_object) { return field<TypeInfo*>(type_ob
 
 // The enum type a System.Type argument names; raises when it is not one.
 bool enum_argument(Vm& vm, Object* type_object, TypeInfo*& out) {
-  if (type_object == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: enumType");
+  if (type_object == nullptr)
+    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: enumType");
   out = described(type_object);
-  if (!out->is_enum) return vm.raise(RuntimeError::Argument, "Type provided must be an Enum.\nParameter name: enumType");
+  if (!out->is_enum)
+    return vm.raise(RuntimeError::Argument, "Type provided must be an Enum.\nParameter name: enumType");
   return true;
 }
 
-bool is_unsigned(ElemKind k) { return k == ElemKind::U1 || k == ElemKind::U2 || k == ElemKind::U4 || k == ElemKind::U8 || k == ElemKind::Char; }
+bool is_unsigned(ElemKind k) {
+  return k == ElemKind::U1 || k == ElemKind::U2 || k == ElemKind::U4 || k == ElemKind::U8 || k == ElemKind::Char;
+}
 
 // Members in the order of their values, unsigned as the standard library sorts them.
 std::vector<std::pair<int64_t, std::string>> sorted_members(const TypeInfo* t) {
@@ -151,7 +155,8 @@ bool enum_get_values(Vm& vm, const MethodInfo&, Slot* b) {
   if (!enum_argument(vm, b[0].ref, t)) return false;
   const auto members = sorted_members(t);
   Array* a = vm.new_array(vm.types().array_of(t), static_cast<int32_t>(members.size()));
-  for (size_t i = 0; i < members.size(); ++i) std::memcpy(a->data() + i * a->header.type->elem_size, &members[i].first, t->size);
+  for (size_t i = 0; i < members.size(); ++i)
+    std::memcpy(a->data() + i * a->header.type->elem_size, &members[i].first, t->size);
   b[0].ref = &a->header;
   return true;
 }
@@ -175,7 +180,8 @@ bool enum_is_defined(Vm& vm, const MethodInfo&, Slot* b) {
   Object* o = b[1].ref;
   if (o != nullptr && o->type == vm.types().string) {
     const auto name = view(reinterpret_cast<String*>(o));
-    b[0].i4 = std::any_of(t->enum_values.begin(), t->enum_values.end(), [&](const auto& e) { return same_name(name, e.second, false); });
+    b[0].i4 = std::any_of(t->enum_values.begin(), t->enum_values.end(),
+                          [&](const auto& e) { return same_name(name, e.second, false); });
     return true;
   }
   int64_t v = 0;
@@ -204,7 +210,8 @@ bool enum_underlying_type(Vm& vm, const MethodInfo&, Slot* b) {
   if (!enum_argument(vm, b[0].ref, t)) return false;
   TypeSystem& ts = vm.types();
   TypeInfo* u = ts.int32;
-  for (TypeInfo* p : {ts.sbyte, ts.byte, ts.int16, ts.uint16, ts.int32, ts.uint32, ts.int64, ts.uint64, ts.char_, ts.boolean}) {
+  for (TypeInfo* p :
+       {ts.sbyte, ts.byte, ts.int16, ts.uint16, ts.int32, ts.uint32, ts.int64, ts.uint64, ts.char_, ts.boolean}) {
     if (p->kind == t->kind) u = p;
   }
   b[0].ref = type_object(vm, u);
@@ -260,7 +267,8 @@ bool enum_to_string_format(Vm& vm, const MethodInfo&, Slot* b) {
     static const char kHex[] = "0123456789ABCDEF";
     for (uint32_t i = 0; i < digits; ++i) out.insert(out.begin(), kHex[(static_cast<uint64_t>(v) >> (4 * i)) & 0xF]);
   } else {
-    return vm.raise(RuntimeError::Format, "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
+    return vm.raise(RuntimeError::Format,
+                    "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
   }
   set_string(b[0], vm.new_string_utf8(out));
   return true;
@@ -284,7 +292,8 @@ void bind_enums(TypeSystem& ts) {
   ts.bind_method(e, "Parse", {type, str}, o, enum_parse, CallKind::Static);
   ts.bind_method(e, "Parse", {type, str, bl}, o, enum_parse, CallKind::Static);
   TypeInfo* t0 = ts.generic_param(0, true);
-  for (const std::vector<TypeInfo*>& params : {std::vector<TypeInfo*>{str, ts.byref_of(t0)}, std::vector<TypeInfo*>{str, bl, ts.byref_of(t0)}}) {
+  for (const std::vector<TypeInfo*>& params :
+       {std::vector<TypeInfo*>{str, ts.byref_of(t0)}, std::vector<TypeInfo*>{str, bl, ts.byref_of(t0)}}) {
     MethodInfo* m = ts.bind_method(e, "TryParse", params, bl, enum_try_parse, CallKind::Static);
     m->generic_arity = 1;
     m->method_args = {t0};

@@ -65,7 +65,8 @@ constexpr uint32_t kParamName = kObjectHeader + 24;
 bool argument_ctor(Vm&, const MethodInfo& m, Slot* b) {
   Object* e = b[0].ref;
   const bool name_first = m.owner->name != "ArgumentException";
-  const bool second_is_string = m.params.size() > 1 && m.params[1]->kind == ElemKind::Ref && m.params[1]->name == "String";
+  const bool second_is_string =
+      m.params.size() > 1 && m.params[1]->kind == ElemKind::Ref && m.params[1]->name == "String";
   if (m.params.size() == 1) {
     set_field<Object*>(e, name_first ? kParamName : kMessage, b[1].ref);
   } else if (m.params.size() == 2 && second_is_string) {
@@ -85,9 +86,9 @@ bool argument_message(Vm& vm, const MethodInfo&, Slot* b) {
     text = view(m);
   } else {
     const std::string& n = e->type->name;
-    text = n == "ArgumentNullException" ? u"Value cannot be null."
+    text = n == "ArgumentNullException"         ? u"Value cannot be null."
            : n == "ArgumentOutOfRangeException" ? u"Specified argument was out of the range of valid values."
-                                                 : u"Value does not fall within the expected range.";
+                                                : u"Value does not fall within the expected range.";
   }
   auto* p = field<String*>(e, kParamName);
   if (p != nullptr && p->length > 0) text += u"\nParameter name: " + std::u16string(view(p));

@@ -28,7 +28,9 @@ bool out_of_range(Vm& vm, const char* name) {
 
 char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-bool is_space(char16_t c) { return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0x3000; }
+bool is_space(char16_t c) {
+  return c == u' ' || (c >= 9 && c <= 13) || c == 0xA0 || c == 0x85 || c == 0x2028 || c == 0x2029 || c == 0x3000;
+}
 
 View arg_view(const Slot& s) { return view(as_string(s)); }
 
@@ -164,9 +166,7 @@ bool remove(Vm& vm, const MethodInfo& m, Slot* b) {
   s.erase(static_cast<size_t>(start), static_cast<size_t>(count));
   return ret(vm, b, s);
 }
-bool compare_ordinal(View a, View c) {
-  return a < c;
-}
+bool compare_ordinal(View a, View c) { return a < c; }
 bool compare(Vm&, const MethodInfo&, Slot* b) {
   if (b[0].ref == nullptr || b[1].ref == nullptr) {
     b[0].i4 = b[0].ref == b[1].ref ? 0 : (b[0].ref == nullptr ? -1 : 1);
@@ -182,7 +182,8 @@ bool compare(Vm&, const MethodInfo&, Slot* b) {
 // parameter: the ignore-case ones fold letters first, all compare ordinally.
 bool ignores_case(const MethodInfo& m, const Slot& last) {
   if (m.params.back()->kind == ElemKind::Bool) return last.i4 != 0;
-  return last.i4 == 1 || last.i4 == 3 || last.i4 == 5;  // CurrentCultureIgnoreCase, InvariantCultureIgnoreCase, OrdinalIgnoreCase
+  return last.i4 == 1 || last.i4 == 3 ||
+         last.i4 == 5;  // CurrentCultureIgnoreCase, InvariantCultureIgnoreCase, OrdinalIgnoreCase
 }
 U16 folded(View v, bool fold) {
   U16 out(v);
@@ -193,7 +194,8 @@ bool compare_with(Vm& vm, const MethodInfo& m, Slot* b) {
   const bool instance = !m.is_static;
   const Slot& last = b[instance ? m.params.size() : m.params.size() - 1];
   if (m.params.back()->is_enum && (last.i4 < 0 || last.i4 > 5)) {
-    return vm.raise(RuntimeError::Argument, "The string comparison type passed in is currently not supported.\nParameter name: comparisonType");
+    return vm.raise(RuntimeError::Argument,
+                    "The string comparison type passed in is currently not supported.\nParameter name: comparisonType");
   }
   if (instance && null_this(vm, b)) return false;
   const bool fold = ignores_case(m, last);
@@ -266,7 +268,8 @@ bool trim(Vm& vm, const MethodInfo& m, Slot* b) {
 bool replace_all(Vm& vm, View s, Slot* b, U16& out) {
   if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
   View from = arg_view(b[1]);
-  if (from.empty()) return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
+  if (from.empty())
+    return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
   View to = arg_view(b[2]);
   size_t pos = 0;
   for (size_t hit; (hit = s.find(from, pos)) != View::npos; pos = hit + from.size()) {
@@ -541,7 +544,8 @@ bool sb_append_part(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* sb = b[0].ref;
   View text;
   if (m.params[0]->is_array) {
-    if (auto* a = reinterpret_cast<Array*>(b[1].ref)) text = View(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
+    if (auto* a = reinterpret_cast<Array*>(b[1].ref))
+      text = View(reinterpret_cast<char16_t*>(a->data()), static_cast<size_t>(a->length));
   } else {
     text = arg_view(b[1]);
   }
@@ -657,13 +661,15 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(s, "Compare", {s, s}, i4, compare, CallKind::Static);
   TypeInfo* comparison = ts.bind_type("System", "StringComparison", ElemKind::I4, ts.enum_);
   comparison->is_enum = true;
-  comparison->enum_values = {{0, "CurrentCulture"}, {1, "CurrentCultureIgnoreCase"}, {2, "InvariantCulture"},
-                             {3, "InvariantCultureIgnoreCase"}, {4, "Ordinal"}, {5, "OrdinalIgnoreCase"}};
+  comparison->enum_values = {{0, "CurrentCulture"},   {1, "CurrentCultureIgnoreCase"},
+                             {2, "InvariantCulture"}, {3, "InvariantCultureIgnoreCase"},
+                             {4, "Ordinal"},          {5, "OrdinalIgnoreCase"}};
   ts.bind_method(s, "Compare", {s, s, comparison}, i4, compare_with, CallKind::Static);
   ts.bind_method(s, "Compare", {s, s, bl}, i4, compare_with, CallKind::Static);
   ts.bind_method(s, "Equals", {s, s, comparison}, bl, compare_with, CallKind::Static);
   for (const char* name : {"Equals", "StartsWith", "EndsWith", "IndexOf"}) {
-    ts.bind_method(s, name, {s, comparison}, std::string_view(name) == "IndexOf" ? i4 : bl, compare_with, CallKind::Instance);
+    ts.bind_method(s, name, {s, comparison}, std::string_view(name) == "IndexOf" ? i4 : bl, compare_with,
+                   CallKind::Instance);
   }
   ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, CallKind::Static);
   ts.bind_method(s, "CompareTo", {s}, i4, compare, CallKind::Instance);
@@ -720,8 +726,8 @@ void bind_strings(TypeSystem& ts) {
   ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, CallKind::Instance);
   ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, CallKind::Instance);
   ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, CallKind::Instance);
-  for (TypeInfo* t : {s, o, c, bl, ts.sbyte, ts.byte, ts.int16, ts.uint16, i4, ts.int64, ts.uint32, ts.uint64, ts.single,
-                      ts.double_}) {
+  for (TypeInfo* t : {s, o, c, bl, ts.sbyte, ts.byte, ts.int16, ts.uint16, i4, ts.int64, ts.uint32, ts.uint64,
+                      ts.single, ts.double_}) {
     ts.bind_method(sb, "Append", {t}, sb, sb_append_value, CallKind::Instance);
   }
   ts.bind_method(sb, "Append", {s, i4, i4}, sb, sb_append_part, CallKind::Instance);

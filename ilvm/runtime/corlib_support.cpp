@@ -30,7 +30,8 @@ bool array_copy(Vm& vm, const MethodInfo& m, Slot* b) {
   if (src == nullptr || dst == nullptr) return vm.raise(RuntimeError::ArgumentNull);
   if (n < 0 || si < 0 || di < 0) return vm.raise(RuntimeError::ArgumentOutOfRange);
   if (si + static_cast<int64_t>(n) > src->length || di + static_cast<int64_t>(n) > dst->length) {
-    return vm.raise(RuntimeError::Argument, "Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
+    return vm.raise(RuntimeError::Argument,
+                    "Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
   }
   const TypeInfo* se = src->header.type->element;
   const TypeInfo* de = dst->header.type->element;
@@ -38,13 +39,15 @@ bool array_copy(Vm& vm, const MethodInfo& m, Slot* b) {
     return vm.raise(RuntimeError::ArrayTypeMismatch);
   }
   const uint32_t es = src->header.type->elem_size;
-  std::memmove(dst->data() + static_cast<size_t>(di) * es, src->data() + static_cast<size_t>(si) * es, static_cast<size_t>(n) * es);
+  std::memmove(dst->data() + static_cast<size_t>(di) * es, src->data() + static_cast<size_t>(si) * es,
+               static_cast<size_t>(n) * es);
   return true;
 }
 bool array_clear(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = as_array(b[0]);
   if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull);
-  if (b[1].i4 < 0 || b[2].i4 < 0 || b[1].i4 + static_cast<int64_t>(b[2].i4) > a->length) return vm.raise(RuntimeError::IndexOutOfRange);
+  if (b[1].i4 < 0 || b[2].i4 < 0 || b[1].i4 + static_cast<int64_t>(b[2].i4) > a->length)
+    return vm.raise(RuntimeError::IndexOutOfRange);
   const uint32_t es = a->header.type->elem_size;
   std::memset(a->data() + static_cast<size_t>(b[1].i4) * es, 0, static_cast<size_t>(b[2].i4) * es);
   return true;
@@ -68,7 +71,8 @@ bool initialize_array(Vm& vm, const MethodInfo&, Slot* b) {
   auto* f = static_cast<FieldInfo*>(b[1].ptr);
   if (a == nullptr || f == nullptr) return vm.raise(RuntimeError::ArgumentNull);
   const uint64_t room = static_cast<uint64_t>(a->length) * a->header.type->elem_size;
-  if (f->rva_data == nullptr || f->rva_size < room) return vm.raise(RuntimeError::Argument, "Field data does not fit the array.");
+  if (f->rva_data == nullptr || f->rva_size < room)
+    return vm.raise(RuntimeError::Argument, "Field data does not fit the array.");
   std::memcpy(a->data(), f->rva_data, room);
   return true;
 }
@@ -135,7 +139,8 @@ bool nullable_has_value(Vm&, const MethodInfo& m, Slot* b) {
 bool nullable_value(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* t = m.owner;
   const bool has = self(b)[t->fields[0]->offset] != 0;
-  if (!has && m.name == "get_Value") return vm.raise(RuntimeError::InvalidOperation, "Nullable object must have a value.");
+  if (!has && m.name == "get_Value")
+    return vm.raise(RuntimeError::InvalidOperation, "Nullable object must have a value.");
   const uint32_t size = t->generic_args[0]->size;
   std::vector<uint8_t> value(size, 0);
   if (has) {
@@ -186,8 +191,8 @@ bool array_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
   if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
   TypeInfo* t = m.method_args[0];
   Object* comparer = m.params.size() > 2 ? b[1 + t->slots()].ref : nullptr;
-  return binary_search(vm, t, comparer, a->data(), a->header.type->elem_size, a->length, reinterpret_cast<const uint8_t*>(&b[1]),
-                       b[0].i4);
+  return binary_search(vm, t, comparer, a->data(), a->header.type->elem_size, a->length,
+                       reinterpret_cast<const uint8_t*>(&b[1]), b[0].i4);
 }
 bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
@@ -240,7 +245,8 @@ bool create_instance(Vm& vm, const MethodInfo& m, Slot* b) {
     if (c->name == ".ctor" && c->params.empty() && !c->is_static) ctor = c;
   }
   if (ctor == nullptr || t->is_abstract) {
-    return vm.raise(RuntimeError::MissingMethod, "No parameterless constructor defined for " + TypeSystem::display_name(t));
+    return vm.raise(RuntimeError::MissingMethod,
+                    "No parameterless constructor defined for " + TypeSystem::display_name(t));
   }
   if (!vm.ensure_init(t)) return false;
   Object* o = vm.new_object(t);
@@ -396,7 +402,8 @@ int32_t* random_state(Object* r) { return reinterpret_cast<int32_t*>(field<Array
 
 bool random_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* r = b[0].ref;
-  int32_t seed = m.params.empty() ? static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) : b[1].i4;
+  int32_t seed =
+      m.params.empty() ? static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) : b[1].i4;
   Array* a = vm.new_array(vm.types().array_of(vm.types().int32), 56);
   set_field(r, kRandomArray, a);
   int32_t* sa = random_state(r);
@@ -448,13 +455,17 @@ bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
     return true;
   }
   if (m.params.size() == 1) {
-    if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange, "'maxValue' must be greater than zero.\nParameter name: maxValue");
+    if (b[1].i4 < 0)
+      return vm.raise(RuntimeError::ArgumentOutOfRange,
+                      "'maxValue' must be greater than zero.\nParameter name: maxValue");
     b[0].i4 = static_cast<int32_t>(random_double(r) * b[1].i4);
     return true;
   }
   const int32_t lo = b[1].i4;
   const int32_t hi = b[2].i4;
-  if (lo > hi) return vm.raise(RuntimeError::ArgumentOutOfRange, "'minValue' cannot be greater than maxValue.\nParameter name: minValue");
+  if (lo > hi)
+    return vm.raise(RuntimeError::ArgumentOutOfRange,
+                    "'minValue' cannot be greater than maxValue.\nParameter name: minValue");
   const int64_t range = static_cast<int64_t>(hi) - lo;
   if (range <= std::numeric_limits<int32_t>::max()) {
     b[0].i4 = static_cast<int32_t>(random_double(r) * static_cast<double>(range)) + lo;
@@ -470,8 +481,8 @@ bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
   return true;
 }
 
-MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params, TypeInfo* ret,
-                           NativeFn fn) {
+MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params,
+                           TypeInfo* ret, NativeFn fn) {
   MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, CallKind::Static);
   m->generic_arity = 1;
   m->method_args = {ts.generic_param(0, true)};
@@ -505,12 +516,15 @@ void bind_runtime_support(TypeSystem& ts) {
     ts.bind_method(a, name, {i4}, i4, array_dimension, CallKind::Instance);
   }
   generic_method(ts, a, "Sort", {ts.array_of(t0)}, ts.void_, array_sort);
-  generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_, array_sort);
-  generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
+  generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_,
+                 array_sort);
+  generic_method(ts, a, "Sort",
+                 {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
                  ts.void_, array_sort);
   generic_method(ts, a, "IndexOf", {ts.array_of(t0), t0}, i4, array_index_of);
   generic_method(ts, a, "BinarySearch", {ts.array_of(t0), t0}, i4, array_binary_search);
-  generic_method(ts, a, "BinarySearch", {ts.array_of(t0), t0, ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
+  generic_method(ts, a, "BinarySearch",
+                 {ts.array_of(t0), t0, ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
                  i4, array_binary_search);
   ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, CallKind::Static);
   TypeInfo* activator = ts.bind_type("System", "Activator", ElemKind::Ref, ts.object);

@@ -48,7 +48,8 @@ TypeInfo* Domain::external_type(std::string_view assembly, std::string_view full
     if (m->assembly_name() != assembly) continue;
     if (TypeInfo* t = m->find_type(full_name)) return t;
   }
-  const bool standard = assembly == "mscorlib" || assembly == "System" || assembly == "System.Core" || assembly == "netstandard";
+  const bool standard =
+      assembly == "mscorlib" || assembly == "System" || assembly == "System.Core" || assembly == "netstandard";
   return standard && library_ != nullptr ? library_->find_type(full_name) : nullptr;
 }
 
@@ -70,9 +71,9 @@ std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Do
 LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
   auto image = ModuleImage::load(std::move(bytes));
   if (!image) return {false, image.error().to_string()};
-  auto module = Module::create(vm_->types(), std::move(*image), [this](std::string_view assembly, std::string_view full_name) {
-    return external_type(assembly, full_name);
-  });
+  auto module = Module::create(
+      vm_->types(), std::move(*image),
+      [this](std::string_view assembly, std::string_view full_name) { return external_type(assembly, full_name); });
   if (!module) return {false, module.error().to_string()};
   Module* m = module->get();
   modules_.push_back(std::move(*module));
@@ -133,8 +134,12 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
     TypeInfo* p = method->params[i];
     if (!store_value(*vm_, p, args[i], &base[method->arg_offsets[i + first]], holds)) {
       for (uint32_t h : holds) vm_->release(h);
-      return {CallResult::Status::ArgumentError, {}, {},
-              "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p), {}};
+      return {
+          CallResult::Status::ArgumentError,
+          {},
+          {},
+          "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p),
+          {}};
     }
   }
   bool ok;
@@ -179,7 +184,8 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
   return {};
 }
 
-CallResult Domain::invoke_static(std::string_view type_full_name, std::string_view method, const std::vector<Value>& args) {
+CallResult Domain::invoke_static(std::string_view type_full_name, std::string_view method,
+                                 const std::vector<Value>& args) {
   for (const auto& m : modules_) {
     TypeInfo* t = m->find_type(type_full_name);
     if (t == nullptr || !t->generic_args.empty()) continue;

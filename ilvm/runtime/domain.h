@@ -115,16 +115,16 @@ struct Value {
 // The outcome of a call from the host.
 struct CallResult {
   enum class Status {
-    Ok,            // the method ran and returned
-    NotFound,      // no such type or method: nothing was called
-    Exception,     // the program raised and did not catch
-    ArgumentError, // an argument cannot be assigned to its parameter
+    Ok,             // the method ran and returned
+    NotFound,       // no such type or method: nothing was called
+    Exception,      // the program raised and did not catch
+    ArgumentError,  // an argument cannot be assigned to its parameter
   };
   Status status = Status::Ok;
-  Value result;                 // Ok: the returned value (Null for void; objects held for the caller)
-  std::string exception_type;   // Exception: the exception's type full name
-  std::string message;          // Exception: its Message; ArgumentError: what did not fit
-  std::string stack_text;       // Exception: where it was raised
+  Value result;                // Ok: the returned value (Null for void; objects held for the caller)
+  std::string exception_type;  // Exception: the exception's type full name
+  std::string message;         // Exception: its Message; ArgumentError: what did not fit
+  std::string stack_text;      // Exception: where it was raised
   [[nodiscard]] bool ok() const { return status == Status::Ok; }
 };
 
@@ -161,12 +161,12 @@ class CallContext {
     if (const void* p = address(index)) std::memcpy(&v, p, sizeof(T));
     return v;
   }
-  [[nodiscard]] uint32_t hold_arg(size_t index);      // a handle on an object argument that outlives the call (0 for null)
-  void release(uint32_t handle);                      // lets a held object go
+  [[nodiscard]] uint32_t hold_arg(size_t index);  // a handle on an object argument that outlives the call (0 for null)
+  void release(uint32_t handle);                  // lets a held object go
   // ---- Result ---------------------------------------------------------------------
   // False (and no result) when the value does not fit the method's result type.
   bool set_result(const Value& value);
-  void set_result_object(uint32_t handle);            // an object the host holds
+  void set_result_object(uint32_t handle);                // an object the host holds
   bool set_result_bytes(const void* bytes, size_t size);  // a value-type result's bytes
   template <class T>
   bool set_result_struct(const T& v) {
@@ -175,8 +175,8 @@ class CallContext {
   }
   // ---- The call ---------------------------------------------------------------------
   [[nodiscard]] std::vector<std::string> generic_arguments() const;  // of the called method, full names
-  [[nodiscard]] bool is_module_object(size_t index) const;  // argument's type defined by a module
-  [[nodiscard]] std::string type_name(size_t index) const;  // argument's run-time type, full name
+  [[nodiscard]] bool is_module_object(size_t index) const;           // argument's type defined by a module
+  [[nodiscard]] std::string type_name(size_t index) const;           // argument's run-time type, full name
   // The host's tag on an object argument of a host class (0 when none).
   [[nodiscard]] uint64_t host_tag(size_t index) const;
   // A module object of `type_full_name` with fields zeroed and no constructor
@@ -195,8 +195,8 @@ class CallContext {
   void* base_;
   bool raised_ = false;
   bool has_result_ = false;
-  uint64_t result_ = 0;             // the result's slot bits
-  std::vector<uint64_t> wide_result_;  // a result of more than one slot (value types)
+  uint64_t result_ = 0;                  // the result's slot bits
+  std::vector<uint64_t> wide_result_;    // a result of more than one slot (value types)
   mutable std::vector<uint32_t> holds_;  // objects kept alive until the method returns
 };
 
@@ -257,7 +257,7 @@ class IteratorAdaptor {
 // What loading produced.
 struct LoadOutcome {
   bool ok = false;
-  std::string error;            // when not ok: what is wrong with the bytes
+  std::string error;  // when not ok: what is wrong with the bytes
 };
 
 class Domain {
@@ -281,8 +281,7 @@ class Domain {
   // Calls `method` of the module type `type_full_name` ("Ns.Type", nested
   // "Ns.Outer/Inner"), chosen by name and argument count. NotFound when either
   // is missing; ArgumentError when an argument does not fit its parameter.
-  CallResult invoke_static(std::string_view type_full_name, std::string_view method,
-                           const std::vector<Value>& args);
+  CallResult invoke_static(std::string_view type_full_name, std::string_view method, const std::vector<Value>& args);
 
   // ---- Introspection ------------------------------------------------------------
   // "  at Type.Method (Params) [0x000ab] in file:line" lines, innermost first.
@@ -319,18 +318,20 @@ class Domain {
   // `getter` (argument 0 is the object for instance fields; it sets the
   // result), writes call `setter` (the object, then the value). Taking the
   // field's address gives a copy.
-  bool register_host_field_accessors(std::string_view type_full_name, std::string_view name, std::string_view field_type,
-                                     bool is_static, HostMethod getter, HostMethod setter);
+  bool register_host_field_accessors(std::string_view type_full_name, std::string_view name,
+                                     std::string_view field_type, bool is_static, HostMethod getter, HostMethod setter);
   // A host delegate type with its Invoke signature.
-  bool register_host_delegate(std::string_view full_name, const std::vector<std::string>& params, std::string_view result);
+  bool register_host_delegate(std::string_view full_name, const std::vector<std::string>& params,
+                              std::string_view result);
   // A host method; parameter and result types by full name ("System.Int32",
   // "System.String[]", "System.Void"). Virtual methods can be overridden by module classes.
-  bool register_host_method(std::string_view type_full_name, std::string_view name, const std::vector<std::string>& params,
-                            std::string_view result, bool is_static, HostMethod body, bool is_virtual = false);
+  bool register_host_method(std::string_view type_full_name, std::string_view name,
+                            const std::vector<std::string>& params, std::string_view result, bool is_static,
+                            HostMethod body, bool is_virtual = false);
   // Replaces a host method's body. A method that already has a redirection
   // keeps it, and an absent method is ignored: both return false.
-  bool register_redirection(std::string_view type_full_name, std::string_view name, const std::vector<std::string>& params,
-                            HostMethod body);
+  bool register_redirection(std::string_view type_full_name, std::string_view name,
+                            const std::vector<std::string>& params, HostMethod body);
 
   // ---- Objects ------------------------------------------------------------------
   // An instance of a host class carrying the host's `tag` (its own object's id),
@@ -372,7 +373,7 @@ class Domain {
     std::string type;            // full name ("System.Int32[]", "System.Collections.Generic.List`1<Game.Item>")
     std::string declaring_type;  // full name of the type that declares it
     bool is_static = false;
-    bool is_public = false;      // declared public (host fields count as public)
+    bool is_public = false;  // declared public (host fields count as public)
   };
   // Fields of a type, base classes' first, then in declaration order; constants are not fields.
   [[nodiscard]] std::vector<FieldDesc> fields(std::string_view type_full_name);

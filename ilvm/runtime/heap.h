@@ -23,7 +23,7 @@ namespace ilvm {
 class RootVisitor {
  public:
   virtual ~RootVisitor() = default;
-  virtual void exact(Object* object) = 0;                  // a known reference or null
+  virtual void exact(Object* object) = 0;                             // a known reference or null
   virtual void conservative(const Slot* begin, const Slot* end) = 0;  // slots that may point into objects
   virtual void block(const uint8_t* base, const std::vector<uint32_t>& ref_offsets) = 0;  // references at offsets
 };
@@ -51,11 +51,11 @@ class Heap {
   [[nodiscard]] size_t collections() const { return collections_; }
 
  private:
-  std::vector<Object*> objects_;   // every live allocation
+  std::vector<Object*> objects_;  // every live allocation
   // Freed small blocks by size class (16-byte steps), reused before the C heap.
   static constexpr uint32_t kSmallLimit = 512;
   std::vector<void*> free_blocks_[kSmallLimit / 16 + 1];
-  uintptr_t low_ = UINTPTR_MAX;    // address range of all allocations, to filter stack words
+  uintptr_t low_ = UINTPTR_MAX;  // address range of all allocations, to filter stack words
   uintptr_t high_ = 0;
   size_t live_bytes_ = 0;
   size_t allocated_since_ = 0;

@@ -65,7 +65,8 @@ IteratorAdaptor::IteratorAdaptor(Domain& domain, uint32_t handle) : domain_(doma
 
 CallResult IteratorAdaptor::call_member(MethodInfo* member) {
   Object* o = domain_.vm().held(handle_);
-  if (o == nullptr || member == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}};
+  if (o == nullptr || member == nullptr)
+    return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}};
   return domain_.call(member, {}, o);
 }
 

@@ -14,7 +14,6 @@
 
 namespace ilvm {
 
-
 namespace {
 
 bool host_trampoline(Vm&, const MethodInfo& m, Slot* base) {
@@ -44,9 +43,7 @@ std::string shape_key(const std::vector<std::string>& params, std::string_view r
 // ---- CallContext ----------------------------------------------------------------
 
 namespace {
-Slot& slot_at(void* base, const MethodInfo& m, size_t index) {
-  return static_cast<Slot*>(base)[m.arg_offsets[index]];
-}
+Slot& slot_at(void* base, const MethodInfo& m, size_t index) { return static_cast<Slot*>(base)[m.arg_offsets[index]]; }
 const TypeInfo* arg_type(const MethodInfo& m, size_t index) {
   if (!m.is_static) {
     if (index == 0) return m.owner;
@@ -230,11 +227,13 @@ bool Domain::register_host_type(std::string_view full_name, std::string_view bas
   auto [ns, name] = split_name(full_name);
   TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, base);
   if (host_tag_field(base) == nullptr) ts.bind_field(t, "_hostTag", ts.uint64);
-  ts.bind_method(t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
+  ts.bind_method(
+      t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
   return true;
 }
 
-bool Domain::register_host_struct(std::string_view full_name, const std::vector<std::pair<std::string, std::string>>& fields) {
+bool Domain::register_host_struct(std::string_view full_name,
+                                  const std::vector<std::pair<std::string, std::string>>& fields) {
   TypeSystem& ts = vm_->types();
   if (ts.find_bound(full_name) != nullptr) return false;
   std::vector<TypeInfo*> types;
@@ -283,7 +282,8 @@ bool Domain::register_host_field_accessors(std::string_view type_full_name, std:
   TypeSystem& ts = vm_->types();
   TypeInfo* t = open_host_class(ts, type_full_name, name);
   TypeInfo* ft = type_by_name(field_type);
-  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::Void || ft->kind == ElemKind::ByRef || !getter || !setter) {
+  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::Void || ft->kind == ElemKind::ByRef || !getter ||
+      !setter) {
     return false;
   }
   FieldInfo* f = ts.bind_field(t, name, ft);
@@ -338,7 +338,9 @@ bool Domain::register_host_method(std::string_view type_full_name, std::string_v
   entry->domain = this;
   entry->body = std::move(body);
   MethodInfo* m = ts.bind_method(t, name, ptypes, ret, host_trampoline,
-                                 is_static ? CallKind::Static : is_virtual ? CallKind::Virtual : CallKind::Instance);
+                                 is_static    ? CallKind::Static
+                                 : is_virtual ? CallKind::Virtual
+                                              : CallKind::Instance);
   m->native_data = entry.get();
   // Generic host methods: as many type parameters as the signature names.
   uint32_t arity = 0;
@@ -439,7 +441,9 @@ uint32_t Domain::hold_result_delegate(std::string_view type_full_name, std::stri
 
 // ---- Delegates --------------------------------------------------------------------
 
-void Domain::register_action_shape(const std::vector<std::string>& params) { shapes_.push_back(shape_key(params, "System.Void")); }
+void Domain::register_action_shape(const std::vector<std::string>& params) {
+  shapes_.push_back(shape_key(params, "System.Void"));
+}
 
 void Domain::register_function_shape(const std::vector<std::string>& params, std::string_view result) {
   shapes_.push_back(shape_key(params, result));
@@ -487,7 +491,11 @@ CallResult Domain::invoke_delegate(uint32_t handle, const std::vector<Value>& ar
   MethodInfo* invoke = d != nullptr && d->type->is_delegate ? invoke_of(d) : nullptr;
   if (invoke == nullptr) return {CallResult::Status::NotFound, {}, {}, "not a delegate", {}};
   if (invoke->params.size() != args.size()) {
-    return {CallResult::Status::ArgumentError, {}, {}, "the delegate takes " + std::to_string(invoke->params.size()) + " arguments", {}};
+    return {CallResult::Status::ArgumentError,
+            {},
+            {},
+            "the delegate takes " + std::to_string(invoke->params.size()) + " arguments",
+            {}};
   }
   return call(invoke, args, d);
 }

@@ -126,7 +126,8 @@ Value Domain::unbox(uint32_t handle) const {
 
 uint32_t Domain::new_array(std::string_view element_type_full_name, int32_t length) {
   TypeInfo* e = type_by_name(element_type_full_name);
-  if (e == nullptr || length < 0 || e->kind == ElemKind::Void || e->kind == ElemKind::ByRef || e->is_generic_param_def) return 0;
+  if (e == nullptr || length < 0 || e->kind == ElemKind::Void || e->kind == ElemKind::ByRef || e->is_generic_param_def)
+    return 0;
   Array* a = vm_->new_array(vm_->types().array_of(e), length);
   return a == nullptr ? 0 : vm_->hold(&a->header);
 }
@@ -197,7 +198,8 @@ bool Domain::set_field(uint32_t handle, std::string_view name, const Value& valu
   if (f->setter != nullptr) return call(f->setter, {value}, o).ok();
   const uint32_t base = o->type->is_value_type() ? kObjectHeader : 0;
   std::vector<uint32_t> holds;
-  const bool ok = store_value(*vm_, f->type, value, reinterpret_cast<uint8_t*>(o) + base + f->offset, holds, Storage::Field);
+  const bool ok =
+      store_value(*vm_, f->type, value, reinterpret_cast<uint8_t*>(o) + base + f->offset, holds, Storage::Field);
   for (uint32_t h : holds) vm_->release(h);
   return ok;
 }

@@ -19,15 +19,42 @@ bool is_integral(Value::Kind k) {
 // The integer range of an integral storage kind.
 bool integer_range(ElemKind k, long double& low, long double& high) {
   switch (k) {
-    case ElemKind::I1: low = INT8_MIN; high = INT8_MAX; return true;
-    case ElemKind::U1: low = 0; high = UINT8_MAX; return true;
-    case ElemKind::I2: low = INT16_MIN; high = INT16_MAX; return true;
-    case ElemKind::U2: low = 0; high = UINT16_MAX; return true;
-    case ElemKind::I4: low = INT32_MIN; high = INT32_MAX; return true;
-    case ElemKind::U4: low = 0; high = UINT32_MAX; return true;
-    case ElemKind::I8: case ElemKind::I: low = static_cast<long double>(INT64_MIN); high = static_cast<long double>(INT64_MAX); return true;
-    case ElemKind::U8: case ElemKind::U: low = 0; high = static_cast<long double>(UINT64_MAX); return true;
-    default: return false;
+    case ElemKind::I1:
+      low = INT8_MIN;
+      high = INT8_MAX;
+      return true;
+    case ElemKind::U1:
+      low = 0;
+      high = UINT8_MAX;
+      return true;
+    case ElemKind::I2:
+      low = INT16_MIN;
+      high = INT16_MAX;
+      return true;
+    case ElemKind::U2:
+      low = 0;
+      high = UINT16_MAX;
+      return true;
+    case ElemKind::I4:
+      low = INT32_MIN;
+      high = INT32_MAX;
+      return true;
+    case ElemKind::U4:
+      low = 0;
+      high = UINT32_MAX;
+      return true;
+    case ElemKind::I8:
+    case ElemKind::I:
+      low = static_cast<long double>(INT64_MIN);
+      high = static_cast<long double>(INT64_MAX);
+      return true;
+    case ElemKind::U8:
+    case ElemKind::U:
+      low = 0;
+      high = static_cast<long double>(UINT64_MAX);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -64,7 +91,9 @@ bool store_number(ElemKind k, const Value& v, void* dest, Storage storage) {
   if (x < low || x > high) return false;
   const auto bits = static_cast<uint64_t>(v.integer);
   switch (k) {
-    case ElemKind::I1: case ElemKind::I2: case ElemKind::I4: {
+    case ElemKind::I1:
+    case ElemKind::I2:
+    case ElemKind::I4: {
       const auto i = static_cast<int32_t>(v.integer);
       if (slot) {
         put(dest, &i, 4);
@@ -79,7 +108,9 @@ bool store_number(ElemKind k, const Value& v, void* dest, Storage storage) {
       }
       return true;
     }
-    case ElemKind::U1: case ElemKind::U2: case ElemKind::U4: {
+    case ElemKind::U1:
+    case ElemKind::U2:
+    case ElemKind::U4: {
       const auto u = static_cast<uint32_t>(bits);
       put(dest, &u, slot || k == ElemKind::U4 ? 4 : k == ElemKind::U2 ? 2 : 1);
       return true;
@@ -101,15 +132,24 @@ TypeInfo* struct_type(Vm& vm, const Value& v) {
 TypeInfo* boxed_type(Vm& vm, Value::Kind kind) {
   TypeSystem& ts = vm.types();
   switch (kind) {
-    case Value::Kind::Bool: return ts.boolean;
-    case Value::Kind::Int32: return ts.int32;
-    case Value::Kind::Int64: return ts.int64;
-    case Value::Kind::UInt32: return ts.uint32;
-    case Value::Kind::UInt64: return ts.uint64;
-    case Value::Kind::Double: return ts.double_;
-    case Value::Kind::Single: return ts.single;
-    case Value::Kind::Char: return ts.char_;
-    default: return nullptr;
+    case Value::Kind::Bool:
+      return ts.boolean;
+    case Value::Kind::Int32:
+      return ts.int32;
+    case Value::Kind::Int64:
+      return ts.int64;
+    case Value::Kind::UInt32:
+      return ts.uint32;
+    case Value::Kind::UInt64:
+      return ts.uint64;
+    case Value::Kind::Double:
+      return ts.double_;
+    case Value::Kind::Single:
+      return ts.single;
+    case Value::Kind::Char:
+      return ts.char_;
+    default:
+      return nullptr;
   }
 }
 
@@ -119,7 +159,8 @@ bool store_value(Vm& vm, TypeInfo* p, const Value& v, void* dest, std::vector<ui
   if (p->kind == ElemKind::Ref) {
     Object* o = nullptr;
     switch (v.kind) {
-      case Value::Kind::Null: break;
+      case Value::Kind::Null:
+        break;
       case Value::Kind::Object:
         o = vm.held(v.handle());
         if (o == nullptr || !ts.is_assignable(o->type, p)) return false;
@@ -178,7 +219,9 @@ bool store_value(Vm& vm, TypeInfo* p, const Value& v, void* dest, std::vector<ui
       std::memcpy(dest, bytes, p->size);
       return true;
     }
-    case ElemKind::ByRef: case ElemKind::Void: return false;
+    case ElemKind::ByRef:
+    case ElemKind::Void:
+      return false;
     default:
       if (v.kind == Value::Kind::Object) {
         // A boxed number unboxes into a parameter of its own type.
@@ -198,18 +241,60 @@ Value load_value(Vm& vm, const TypeInfo* t, const void* src, std::vector<uint32_
     return out;
   };
   switch (t->kind) {
-    case ElemKind::Bool: { uint8_t b; return Value::of(read(b) != 0); }
-    case ElemKind::Char: { char16_t c; return Value::of(read(c)); }
-    case ElemKind::I1: { int8_t b; int32_t i; return Value::of(slot ? static_cast<int32_t>(static_cast<int8_t>(read(i))) : read(b)); }
-    case ElemKind::I2: { int16_t h; int32_t i; return Value::of(slot ? static_cast<int32_t>(static_cast<int16_t>(read(i))) : read(h)); }
-    case ElemKind::I4: { int32_t i; return Value::of(read(i)); }
-    case ElemKind::U1: { uint8_t b; uint32_t u; return Value::of(slot ? read(u) & 0xFFu : read(b)); }
-    case ElemKind::U2: { uint16_t h; uint32_t u; return Value::of(slot ? read(u) & 0xFFFFu : read(h)); }
-    case ElemKind::U4: { uint32_t u; return Value::of(read(u)); }
-    case ElemKind::I8: case ElemKind::I: { int64_t i; return Value::of(read(i)); }
-    case ElemKind::U8: case ElemKind::U: { uint64_t u; return Value::of(read(u)); }
-    case ElemKind::R4: { float f; return Value::of(read(f)); }
-    case ElemKind::R8: { double d; return Value::of(read(d)); }
+    case ElemKind::Bool: {
+      uint8_t b;
+      return Value::of(read(b) != 0);
+    }
+    case ElemKind::Char: {
+      char16_t c;
+      return Value::of(read(c));
+    }
+    case ElemKind::I1: {
+      int8_t b;
+      int32_t i;
+      return Value::of(slot ? static_cast<int32_t>(static_cast<int8_t>(read(i))) : read(b));
+    }
+    case ElemKind::I2: {
+      int16_t h;
+      int32_t i;
+      return Value::of(slot ? static_cast<int32_t>(static_cast<int16_t>(read(i))) : read(h));
+    }
+    case ElemKind::I4: {
+      int32_t i;
+      return Value::of(read(i));
+    }
+    case ElemKind::U1: {
+      uint8_t b;
+      uint32_t u;
+      return Value::of(slot ? read(u) & 0xFFu : read(b));
+    }
+    case ElemKind::U2: {
+      uint16_t h;
+      uint32_t u;
+      return Value::of(slot ? read(u) & 0xFFFFu : read(h));
+    }
+    case ElemKind::U4: {
+      uint32_t u;
+      return Value::of(read(u));
+    }
+    case ElemKind::I8:
+    case ElemKind::I: {
+      int64_t i;
+      return Value::of(read(i));
+    }
+    case ElemKind::U8:
+    case ElemKind::U: {
+      uint64_t u;
+      return Value::of(read(u));
+    }
+    case ElemKind::R4: {
+      float f;
+      return Value::of(read(f));
+    }
+    case ElemKind::R8: {
+      double d;
+      return Value::of(read(d));
+    }
     case ElemKind::ValueType: {
       Value r;
       r.kind = Value::Kind::Struct;
@@ -226,7 +311,8 @@ Value load_value(Vm& vm, const TypeInfo* t, const void* src, std::vector<uint32_
       if (temporary != nullptr) temporary->push_back(h);
       return Value::object(h);
     }
-    default: return Value::null();
+    default:
+      return Value::null();
   }
 }
 

@@ -102,53 +102,53 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
 
 #define S(o) base[ip->o]
 #define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
-#define RAISE(kind)            \
-  do {                         \
-    frame->ip = ip;             \
+#define RAISE(kind)               \
+  do {                            \
+    frame->ip = ip;               \
     vm.raise(RuntimeError::kind); \
-    goto exception;            \
+    goto exception;               \
   } while (0)
 #define CHECK_NULL(o) \
   if (base[ip->o].ptr == nullptr) RAISE(NullReference)
 // Calls a resolved target: bound members directly, translated code through the loop.
-#define INVOKE(target, args)                                                   \
-  do {                                                                         \
-    MethodInfo* t_ = (target);                                                 \
-    if (t_->native != nullptr) {                                               \
-      if (!t_->sig_ready) vm.types().prepare(t_);                              \
-      if (!t_->native(vm, *t_, (args))) goto exception;                        \
-    } else {                                                                   \
-      if (!t_->code && !ensure_code(vm, t_)) goto exception;                   \
-      ENTER(t_, (args));                                                       \
-    }                                                                          \
+#define INVOKE(target, args)                                 \
+  do {                                                       \
+    MethodInfo* t_ = (target);                               \
+    if (t_->native != nullptr) {                             \
+      if (!t_->sig_ready) vm.types().prepare(t_);            \
+      if (!t_->native(vm, *t_, (args))) goto exception;      \
+    } else {                                                 \
+      if (!t_->code && !ensure_code(vm, t_)) goto exception; \
+      ENTER(t_, (args));                                     \
+    }                                                        \
   } while (0)
 // Enters translated code: its frame taken from the slot stack's far end (the
 // callee's own callees write past its slots, so the frame cannot sit there),
 // then its first instruction.
-#define ENTER(callee, args)                                                    \
-  do {                                                                         \
-    MethodInfo* const m_ = (callee);                                           \
-    Slot* const b_ = (args);                                                   \
-    const Code* const c_ = m_->code.get();                                     \
-    Slot* const e_ = b_ + c_->frame_slots;                                     \
-    if (e_ + kFrameSlots > vm.stack_end_) {                                    \
-      vm.raise(RuntimeError::StackOverflow);                                   \
-      goto exception;                                                          \
-    }                                                                          \
-    vm.stack_end_ -= kFrameSlots;                                              \
+#define ENTER(callee, args)                                                             \
+  do {                                                                                  \
+    MethodInfo* const m_ = (callee);                                                    \
+    Slot* const b_ = (args);                                                            \
+    const Code* const c_ = m_->code.get();                                              \
+    Slot* const e_ = b_ + c_->frame_slots;                                              \
+    if (e_ + kFrameSlots > vm.stack_end_) {                                             \
+      vm.raise(RuntimeError::StackOverflow);                                            \
+      goto exception;                                                                   \
+    }                                                                                   \
+    vm.stack_end_ -= kFrameSlots;                                                       \
     frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
-    vm.frame_ = frame;                                                         \
-    vm.stack_top_ = e_;                                                        \
-    code = c_;                                                                 \
-    begin = ip = c_->instrs.data();                                            \
-    base = b_;                                                                 \
-    start_frame(*code, base);                                                  \
-    DISPATCH();                                                                \
+    vm.frame_ = frame;                                                                  \
+    vm.stack_top_ = e_;                                                                 \
+    code = c_;                                                                          \
+    begin = ip = c_->instrs.data();                                                     \
+    base = b_;                                                                          \
+    start_frame(*code, base);                                                           \
+    DISPATCH();                                                                         \
   } while (0)
-#define JUMP(target)        \
-  do {                      \
-    ip = begin + (target);  \
-    DISPATCH();             \
+#define JUMP(target)       \
+  do {                     \
+    ip = begin + (target); \
+    DISPATCH();            \
   } while (0)
 
 #if defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH)
@@ -159,8 +159,8 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   };
 #define DISPATCH() goto* kLabels[static_cast<size_t>(ip->op)]
 #define CASE(name) L_##name:
-#define NEXT    \
-  ++ip;         \
+#define NEXT \
+  ++ip;      \
   DISPATCH()
   DISPATCH();
 #else
@@ -174,137 +174,302 @@ dispatch:
 #endif
 
   CASE(nop) { NEXT; }
-  CASE(ldc_i4) { S(a).i4 = static_cast<int32_t>(ip->x.i8); NEXT; }
-  CASE(ldc_i8) { S(a).i8 = ip->x.i8; NEXT; }
-  CASE(ldc_r4) { S(a).r4 = ip->x.r4; NEXT; }
-  CASE(ldc_r8) { S(a).r8 = ip->x.r8; NEXT; }
-  CASE(mov) { S(a) = S(b); NEXT; }
-  CASE(movn) { std::memmove(static_cast<void*>(&S(a)), &S(b), ip->n * sizeof(Slot)); NEXT; }
-  CASE(lda) { S(a).ptr = &S(b); NEXT; }
-  CASE(ldstr) { S(a).ptr = ip->x.p; NEXT; }
-  CASE(add_i4_imm) { S(a).i4 = static_cast<int32_t>(S(b).u4 + static_cast<uint32_t>(ip->x.i8)); NEXT; }
+  CASE(ldc_i4) {
+    S(a).i4 = static_cast<int32_t>(ip->x.i8);
+    NEXT;
+  }
+  CASE(ldc_i8) {
+    S(a).i8 = ip->x.i8;
+    NEXT;
+  }
+  CASE(ldc_r4) {
+    S(a).r4 = ip->x.r4;
+    NEXT;
+  }
+  CASE(ldc_r8) {
+    S(a).r8 = ip->x.r8;
+    NEXT;
+  }
+  CASE(mov) {
+    S(a) = S(b);
+    NEXT;
+  }
+  CASE(movn) {
+    std::memmove(static_cast<void*>(&S(a)), &S(b), ip->n * sizeof(Slot));
+    NEXT;
+  }
+  CASE(lda) {
+    S(a).ptr = &S(b);
+    NEXT;
+  }
+  CASE(ldstr) {
+    S(a).ptr = ip->x.p;
+    NEXT;
+  }
+  CASE(add_i4_imm) {
+    S(a).i4 = static_cast<int32_t>(S(b).u4 + static_cast<uint32_t>(ip->x.i8));
+    NEXT;
+  }
 
   // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
-#define INT_OPS(T, F, U, UF)                                                          \
-  CASE(add_##T) { S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF); NEXT; } \
-  CASE(sub_##T) { S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF); NEXT; } \
-  CASE(mul_##T) { S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF); NEXT; } \
-  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                      \
-  CASE(div_##T) {                                                                     \
-    if (S(c).F == 0) RAISE(DivideByZero);                                             \
+#define INT_OPS(T, F, U, UF)                                                                     \
+  CASE(add_##T) {                                                                                \
+    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF);                                   \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(sub_##T) {                                                                                \
+    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF);                                   \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(mul_##T) {                                                                                \
+    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF);                                   \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                   \
+  CASE(div_##T) {                                                                                \
+    if (S(c).F == 0) RAISE(DivideByZero);                                                        \
     if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow); \
-    S(a).F = S(b).F / S(c).F;                                                         \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(div_un_##T) {                                                                  \
-    if (S(c).UF == 0) RAISE(DivideByZero);                                            \
-    S(a).UF = S(b).UF / S(c).UF;                                                      \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(rem_##T) {                                                                     \
-    if (S(c).F == 0) RAISE(DivideByZero);                                             \
-    if (S(c).F == -1) {                                                               \
-      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow);    \
-      S(a).F = 0;                                                                     \
-    } else {                                                                          \
-      S(a).F = S(b).F % S(c).F;                                                       \
-    }                                                                                 \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(rem_un_##T) {                                                                  \
-    if (S(c).UF == 0) RAISE(DivideByZero);                                            \
-    S(a).UF = S(b).UF % S(c).UF;                                                      \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(and_##T) { S(a).F = S(b).F & S(c).F; NEXT; }                                   \
-  CASE(or_##T) { S(a).F = S(b).F | S(c).F; NEXT; }                                    \
-  CASE(xor_##T) { S(a).F = S(b).F ^ S(c).F; NEXT; }                                   \
-  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */     \
-  CASE(shl_##T) { S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1)); NEXT; }       \
-  CASE(shr_##T) { S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1)); NEXT; }         \
-  CASE(shr_un_##T) { S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1)); NEXT; }    \
-  CASE(neg_##T) { S(a).UF = U{0} - S(b).UF; NEXT; }                                   \
-  CASE(not_##T) { S(a).UF = ~S(b).UF; NEXT; }                                         \
-  CASE(add_ovf_##T) {                                                                 \
-    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);             \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(add_ovf_un_##T) {                                                              \
-    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);          \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(sub_ovf_##T) {                                                                 \
-    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);             \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(sub_ovf_un_##T) {                                                              \
-    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);          \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(mul_ovf_##T) {                                                                 \
-    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);             \
-    NEXT;                                                                             \
-  }                                                                                   \
-  CASE(mul_ovf_un_##T) {                                                              \
-    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);          \
-    NEXT;                                                                             \
+    S(a).F = S(b).F / S(c).F;                                                                    \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(div_un_##T) {                                                                             \
+    if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
+    S(a).UF = S(b).UF / S(c).UF;                                                                 \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(rem_##T) {                                                                                \
+    if (S(c).F == 0) RAISE(DivideByZero);                                                        \
+    if (S(c).F == -1) {                                                                          \
+      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow);               \
+      S(a).F = 0;                                                                                \
+    } else {                                                                                     \
+      S(a).F = S(b).F % S(c).F;                                                                  \
+    }                                                                                            \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(rem_un_##T) {                                                                             \
+    if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
+    S(a).UF = S(b).UF % S(c).UF;                                                                 \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(and_##T) {                                                                                \
+    S(a).F = S(b).F & S(c).F;                                                                    \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(or_##T) {                                                                                 \
+    S(a).F = S(b).F | S(c).F;                                                                    \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(xor_##T) {                                                                                \
+    S(a).F = S(b).F ^ S(c).F;                                                                    \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                 \
+  CASE(shl_##T) {                                                                                \
+    S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1));                                        \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(shr_##T) {                                                                                \
+    S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1));                                          \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(shr_un_##T) {                                                                             \
+    S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1));                                        \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(neg_##T) {                                                                                \
+    S(a).UF = U{0} - S(b).UF;                                                                    \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(not_##T) {                                                                                \
+    S(a).UF = ~S(b).UF;                                                                          \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(add_ovf_##T) {                                                                            \
+    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(add_ovf_un_##T) {                                                                         \
+    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(sub_ovf_##T) {                                                                            \
+    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(sub_ovf_un_##T) {                                                                         \
+    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(mul_ovf_##T) {                                                                            \
+    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
+    NEXT;                                                                                        \
+  }                                                                                              \
+  CASE(mul_ovf_un_##T) {                                                                         \
+    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
+    NEXT;                                                                                        \
   }
   INT_OPS(i4, i4, uint32_t, u4)
   INT_OPS(i8, i8, uint64_t, u8)
 #undef INT_OPS
 
-#define FLOAT_OPS(T)                                   \
-  CASE(add_##T) { S(a).T = S(b).T + S(c).T; NEXT; }    \
-  CASE(sub_##T) { S(a).T = S(b).T - S(c).T; NEXT; }    \
-  CASE(mul_##T) { S(a).T = S(b).T * S(c).T; NEXT; }    \
-  CASE(div_##T) { S(a).T = S(b).T / S(c).T; NEXT; }    \
-  CASE(rem_##T) { S(a).T = std::fmod(S(b).T, S(c).T); NEXT; } \
-  CASE(neg_##T) { S(a).T = -S(b).T; NEXT; }
+#define FLOAT_OPS(T)                    \
+  CASE(add_##T) {                       \
+    S(a).T = S(b).T + S(c).T;           \
+    NEXT;                               \
+  }                                     \
+  CASE(sub_##T) {                       \
+    S(a).T = S(b).T - S(c).T;           \
+    NEXT;                               \
+  }                                     \
+  CASE(mul_##T) {                       \
+    S(a).T = S(b).T * S(c).T;           \
+    NEXT;                               \
+  }                                     \
+  CASE(div_##T) {                       \
+    S(a).T = S(b).T / S(c).T;           \
+    NEXT;                               \
+  }                                     \
+  CASE(rem_##T) {                       \
+    S(a).T = std::fmod(S(b).T, S(c).T); \
+    NEXT;                               \
+  }                                     \
+  CASE(neg_##T) {                       \
+    S(a).T = -S(b).T;                   \
+    NEXT;                               \
+  }
   FLOAT_OPS(r4)
   FLOAT_OPS(r8)
 #undef FLOAT_OPS
 
   // ECMA-335 III.3.21 ceq, III.3.22 cgt, III.3.23 cgt.un, III.3.24 clt, III.3.25 clt.un
-#define CMP_OPS(T, F, UF)                                      \
-  CASE(ceq_##T) { S(a).i4 = S(b).F == S(c).F; NEXT; }          \
-  CASE(cgt_##T) { S(a).i4 = S(b).F > S(c).F; NEXT; }           \
-  CASE(cgt_un_##T) { S(a).i4 = UF(S(b), S(c), >); NEXT; }      \
-  CASE(clt_##T) { S(a).i4 = S(b).F < S(c).F; NEXT; }           \
-  CASE(clt_un_##T) { S(a).i4 = UF(S(b), S(c), <); NEXT; }
-#define UN_U4(x, y, op) ((x).u4 op (y).u4)
-#define UN_U8(x, y, op) ((x).u8 op (y).u8)
-#define UN_R4(x, y, op) (!((x).r4 op##= (y).r4) || ((x).r4 != (x).r4) || ((y).r4 != (y).r4) || ((x).r4 op (y).r4))
-#define UN_R8(x, y, op) (!((x).r8 op##= (y).r8) || ((x).r8 != (x).r8) || ((y).r8 != (y).r8) || ((x).r8 op (y).r8))
+#define CMP_OPS(T, F, UF)        \
+  CASE(ceq_##T) {                \
+    S(a).i4 = S(b).F == S(c).F;  \
+    NEXT;                        \
+  }                              \
+  CASE(cgt_##T) {                \
+    S(a).i4 = S(b).F > S(c).F;   \
+    NEXT;                        \
+  }                              \
+  CASE(cgt_un_##T) {             \
+    S(a).i4 = UF(S(b), S(c), >); \
+    NEXT;                        \
+  }                              \
+  CASE(clt_##T) {                \
+    S(a).i4 = S(b).F < S(c).F;   \
+    NEXT;                        \
+  }                              \
+  CASE(clt_un_##T) {             \
+    S(a).i4 = UF(S(b), S(c), <); \
+    NEXT;                        \
+  }
+#define UN_U4(x, y, op) ((x).u4 op(y).u4)
+#define UN_U8(x, y, op) ((x).u8 op(y).u8)
+#define UN_R4(x, y, op) (!((x).r4 op## = (y).r4) || ((x).r4 != (x).r4) || ((y).r4 != (y).r4) || ((x).r4 op(y).r4))
+#define UN_R8(x, y, op) (!((x).r8 op## = (y).r8) || ((x).r8 != (x).r8) || ((y).r8 != (y).r8) || ((x).r8 op(y).r8))
   CMP_OPS(i4, i4, UN_U4)
   CMP_OPS(i8, i8, UN_U8)
   CMP_OPS(r4, r4, UN_R4)
   CMP_OPS(r8, r8, UN_R8)
 #undef CMP_OPS
 
-  CASE(conv_i1_i4) { S(a).i4 = static_cast<int8_t>(S(b).i4); NEXT; }
-  CASE(conv_u1_i4) { S(a).i4 = static_cast<uint8_t>(S(b).i4); NEXT; }
-  CASE(conv_i2_i4) { S(a).i4 = static_cast<int16_t>(S(b).i4); NEXT; }
-  CASE(conv_u2_i4) { S(a).i4 = static_cast<uint16_t>(S(b).i4); NEXT; }
-  CASE(conv_i8_i4) { S(a).i8 = S(b).i4; NEXT; }
-  CASE(conv_u8_i4) { S(a).u8 = S(b).u4; NEXT; }
-  CASE(conv_r4_i4) { S(a).r4 = static_cast<float>(S(b).i4); NEXT; }
-  CASE(conv_r8_i4) { S(a).r8 = S(b).i4; NEXT; }
-  CASE(conv_r_un_i4) { S(a).r8 = S(b).u4; NEXT; }
-  CASE(conv_i4_i8) { S(a).i4 = static_cast<int32_t>(S(b).i8); NEXT; }
-  CASE(conv_r4_i8) { S(a).r4 = static_cast<float>(S(b).i8); NEXT; }
-  CASE(conv_r8_i8) { S(a).r8 = static_cast<double>(S(b).i8); NEXT; }
-  CASE(conv_r_un_i8) { S(a).r8 = static_cast<double>(S(b).u8); NEXT; }
-  CASE(conv_i4_r4) { S(a).i4 = float_to_int<int32_t>(S(b).r4); NEXT; }
-  CASE(conv_u4_r4) { S(a).u4 = float_to_int<uint32_t>(S(b).r4); NEXT; }
-  CASE(conv_i8_r4) { S(a).i8 = float_to_int<int64_t>(S(b).r4); NEXT; }
-  CASE(conv_u8_r4) { S(a).u8 = float_to_int<uint64_t>(S(b).r4); NEXT; }
-  CASE(conv_r8_r4) { S(a).r8 = S(b).r4; NEXT; }
-  CASE(conv_i4_r8) { S(a).i4 = float_to_int<int32_t>(S(b).r8); NEXT; }
-  CASE(conv_u4_r8) { S(a).u4 = float_to_int<uint32_t>(S(b).r8); NEXT; }
-  CASE(conv_i8_r8) { S(a).i8 = float_to_int<int64_t>(S(b).r8); NEXT; }
-  CASE(conv_u8_r8) { S(a).u8 = float_to_int<uint64_t>(S(b).r8); NEXT; }
-  CASE(conv_r4_r8) { S(a).r4 = static_cast<float>(S(b).r8); NEXT; }
-  CASE(conv_r8_r8) { S(a).r8 = S(b).r8; NEXT; }
+  CASE(conv_i1_i4) {
+    S(a).i4 = static_cast<int8_t>(S(b).i4);
+    NEXT;
+  }
+  CASE(conv_u1_i4) {
+    S(a).i4 = static_cast<uint8_t>(S(b).i4);
+    NEXT;
+  }
+  CASE(conv_i2_i4) {
+    S(a).i4 = static_cast<int16_t>(S(b).i4);
+    NEXT;
+  }
+  CASE(conv_u2_i4) {
+    S(a).i4 = static_cast<uint16_t>(S(b).i4);
+    NEXT;
+  }
+  CASE(conv_i8_i4) {
+    S(a).i8 = S(b).i4;
+    NEXT;
+  }
+  CASE(conv_u8_i4) {
+    S(a).u8 = S(b).u4;
+    NEXT;
+  }
+  CASE(conv_r4_i4) {
+    S(a).r4 = static_cast<float>(S(b).i4);
+    NEXT;
+  }
+  CASE(conv_r8_i4) {
+    S(a).r8 = S(b).i4;
+    NEXT;
+  }
+  CASE(conv_r_un_i4) {
+    S(a).r8 = S(b).u4;
+    NEXT;
+  }
+  CASE(conv_i4_i8) {
+    S(a).i4 = static_cast<int32_t>(S(b).i8);
+    NEXT;
+  }
+  CASE(conv_r4_i8) {
+    S(a).r4 = static_cast<float>(S(b).i8);
+    NEXT;
+  }
+  CASE(conv_r8_i8) {
+    S(a).r8 = static_cast<double>(S(b).i8);
+    NEXT;
+  }
+  CASE(conv_r_un_i8) {
+    S(a).r8 = static_cast<double>(S(b).u8);
+    NEXT;
+  }
+  CASE(conv_i4_r4) {
+    S(a).i4 = float_to_int<int32_t>(S(b).r4);
+    NEXT;
+  }
+  CASE(conv_u4_r4) {
+    S(a).u4 = float_to_int<uint32_t>(S(b).r4);
+    NEXT;
+  }
+  CASE(conv_i8_r4) {
+    S(a).i8 = float_to_int<int64_t>(S(b).r4);
+    NEXT;
+  }
+  CASE(conv_u8_r4) {
+    S(a).u8 = float_to_int<uint64_t>(S(b).r4);
+    NEXT;
+  }
+  CASE(conv_r8_r4) {
+    S(a).r8 = S(b).r4;
+    NEXT;
+  }
+  CASE(conv_i4_r8) {
+    S(a).i4 = float_to_int<int32_t>(S(b).r8);
+    NEXT;
+  }
+  CASE(conv_u4_r8) {
+    S(a).u4 = float_to_int<uint32_t>(S(b).r8);
+    NEXT;
+  }
+  CASE(conv_i8_r8) {
+    S(a).i8 = float_to_int<int64_t>(S(b).r8);
+    NEXT;
+  }
+  CASE(conv_u8_r8) {
+    S(a).u8 = float_to_int<uint64_t>(S(b).r8);
+    NEXT;
+  }
+  CASE(conv_r4_r8) {
+    S(a).r4 = static_cast<float>(S(b).r8);
+    NEXT;
+  }
+  CASE(conv_r8_r8) {
+    S(a).r8 = S(b).r8;
+    NEXT;
+  }
   CASE(conv_ovf_i4_i8) {
     if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max()) RAISE(Overflow);
     S(a).i4 = static_cast<int32_t>(S(b).i8);
@@ -320,24 +485,66 @@ dispatch:
   }
 
   CASE(br) { JUMP(ip->c); }
-  CASE(brtrue_i4) { if (S(a).i4 != 0) JUMP(ip->c); NEXT; }
-  CASE(brfalse_i4) { if (S(a).i4 == 0) JUMP(ip->c); NEXT; }
-  CASE(brtrue_i8) { if (S(a).i8 != 0) JUMP(ip->c); NEXT; }
-  CASE(brfalse_i8) { if (S(a).i8 == 0) JUMP(ip->c); NEXT; }
+  CASE(brtrue_i4) {
+    if (S(a).i4 != 0) JUMP(ip->c);
+    NEXT;
+  }
+  CASE(brfalse_i4) {
+    if (S(a).i4 == 0) JUMP(ip->c);
+    NEXT;
+  }
+  CASE(brtrue_i8) {
+    if (S(a).i8 != 0) JUMP(ip->c);
+    NEXT;
+  }
+  CASE(brfalse_i8) {
+    if (S(a).i8 == 0) JUMP(ip->c);
+    NEXT;
+  }
 
-#define BR_OPS(T, F, UF)                                                  \
-  CASE(beq_##T) { if (S(a).F == S(b).F) JUMP(ip->c); NEXT; }              \
-  CASE(bne_un_##T) { if (!(S(a).F == S(b).F)) JUMP(ip->c); NEXT; }        \
-  CASE(blt_##T) { if (S(a).F < S(b).F) JUMP(ip->c); NEXT; }               \
-  CASE(ble_##T) { if (S(a).F <= S(b).F) JUMP(ip->c); NEXT; }              \
-  CASE(bgt_##T) { if (S(a).F > S(b).F) JUMP(ip->c); NEXT; }               \
-  CASE(bge_##T) { if (S(a).F >= S(b).F) JUMP(ip->c); NEXT; }              \
-  CASE(blt_un_##T) { if (UF(S(a), S(b), <)) JUMP(ip->c); NEXT; }          \
-  CASE(ble_un_##T) { if (UF(S(a), S(b), <=)) JUMP(ip->c); NEXT; }         \
-  CASE(bgt_un_##T) { if (UF(S(a), S(b), >)) JUMP(ip->c); NEXT; }          \
-  CASE(bge_un_##T) { if (UF(S(a), S(b), >=)) JUMP(ip->c); NEXT; }
-#define BUN_R4(x, y, op) (!((x).r4 == (x).r4 && (y).r4 == (y).r4) || ((x).r4 op (y).r4))
-#define BUN_R8(x, y, op) (!((x).r8 == (x).r8 && (y).r8 == (y).r8) || ((x).r8 op (y).r8))
+#define BR_OPS(T, F, UF)                  \
+  CASE(beq_##T) {                         \
+    if (S(a).F == S(b).F) JUMP(ip->c);    \
+    NEXT;                                 \
+  }                                       \
+  CASE(bne_un_##T) {                      \
+    if (!(S(a).F == S(b).F)) JUMP(ip->c); \
+    NEXT;                                 \
+  }                                       \
+  CASE(blt_##T) {                         \
+    if (S(a).F < S(b).F) JUMP(ip->c);     \
+    NEXT;                                 \
+  }                                       \
+  CASE(ble_##T) {                         \
+    if (S(a).F <= S(b).F) JUMP(ip->c);    \
+    NEXT;                                 \
+  }                                       \
+  CASE(bgt_##T) {                         \
+    if (S(a).F > S(b).F) JUMP(ip->c);     \
+    NEXT;                                 \
+  }                                       \
+  CASE(bge_##T) {                         \
+    if (S(a).F >= S(b).F) JUMP(ip->c);    \
+    NEXT;                                 \
+  }                                       \
+  CASE(blt_un_##T) {                      \
+    if (UF(S(a), S(b), <)) JUMP(ip->c);   \
+    NEXT;                                 \
+  }                                       \
+  CASE(ble_un_##T) {                      \
+    if (UF(S(a), S(b), <=)) JUMP(ip->c);  \
+    NEXT;                                 \
+  }                                       \
+  CASE(bgt_un_##T) {                      \
+    if (UF(S(a), S(b), >)) JUMP(ip->c);   \
+    NEXT;                                 \
+  }                                       \
+  CASE(bge_un_##T) {                      \
+    if (UF(S(a), S(b), >=)) JUMP(ip->c);  \
+    NEXT;                                 \
+  }
+#define BUN_R4(x, y, op) (!((x).r4 == (x).r4 && (y).r4 == (y).r4) || ((x).r4 op(y).r4))
+#define BUN_R8(x, y, op) (!((x).r8 == (x).r8 && (y).r8 == (y).r8) || ((x).r8 op(y).r8))
   BR_OPS(i4, i4, UN_U4)
   BR_OPS(i8, i8, UN_U8)
   BR_OPS(r4, r4, BUN_R4)
@@ -467,24 +674,88 @@ dispatch:
   }
   CASE(ret_void) { goto done; }
 
-#define LOADS(P, ADDR, CHECK)                                                        \
-  CASE(P##_i1) { CHECK; S(a).i4 = load<int8_t>(ADDR); NEXT; }                        \
-  CASE(P##_u1) { CHECK; S(a).i4 = load<uint8_t>(ADDR); NEXT; }                       \
-  CASE(P##_i2) { CHECK; S(a).i4 = load<int16_t>(ADDR); NEXT; }                       \
-  CASE(P##_u2) { CHECK; S(a).i4 = load<uint16_t>(ADDR); NEXT; }                      \
-  CASE(P##_i4) { CHECK; S(a).i4 = load<int32_t>(ADDR); NEXT; }                       \
-  CASE(P##_i8) { CHECK; S(a).i8 = load<int64_t>(ADDR); NEXT; }                       \
-  CASE(P##_r4) { CHECK; S(a).r4 = load<float>(ADDR); NEXT; }                         \
-  CASE(P##_r8) { CHECK; S(a).r8 = load<double>(ADDR); NEXT; }                        \
-  CASE(P##_vt) { CHECK; std::memmove(&S(a), ADDR, ip->n); NEXT; }
-#define STORES(P, ADDR, CHECK, V)                                                    \
-  CASE(P##_i1) { CHECK; store<int8_t>(ADDR, static_cast<int8_t>(S(V).i4)); NEXT; }   \
-  CASE(P##_i2) { CHECK; store<int16_t>(ADDR, static_cast<int16_t>(S(V).i4)); NEXT; } \
-  CASE(P##_i4) { CHECK; store<int32_t>(ADDR, S(V).i4); NEXT; }                       \
-  CASE(P##_i8) { CHECK; store<int64_t>(ADDR, S(V).i8); NEXT; }                       \
-  CASE(P##_r4) { CHECK; store<float>(ADDR, S(V).r4); NEXT; }                         \
-  CASE(P##_r8) { CHECK; store<double>(ADDR, S(V).r8); NEXT; }                        \
-  CASE(P##_vt) { CHECK; std::memmove(ADDR, &S(V), ip->n); NEXT; }
+#define LOADS(P, ADDR, CHECK)         \
+  CASE(P##_i1) {                      \
+    CHECK;                            \
+    S(a).i4 = load<int8_t>(ADDR);     \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_u1) {                      \
+    CHECK;                            \
+    S(a).i4 = load<uint8_t>(ADDR);    \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_i2) {                      \
+    CHECK;                            \
+    S(a).i4 = load<int16_t>(ADDR);    \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_u2) {                      \
+    CHECK;                            \
+    S(a).i4 = load<uint16_t>(ADDR);   \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_i4) {                      \
+    CHECK;                            \
+    S(a).i4 = load<int32_t>(ADDR);    \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_i8) {                      \
+    CHECK;                            \
+    S(a).i8 = load<int64_t>(ADDR);    \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_r4) {                      \
+    CHECK;                            \
+    S(a).r4 = load<float>(ADDR);      \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_r8) {                      \
+    CHECK;                            \
+    S(a).r8 = load<double>(ADDR);     \
+    NEXT;                             \
+  }                                   \
+  CASE(P##_vt) {                      \
+    CHECK;                            \
+    std::memmove(&S(a), ADDR, ip->n); \
+    NEXT;                             \
+  }
+#define STORES(P, ADDR, CHECK, V)                        \
+  CASE(P##_i1) {                                         \
+    CHECK;                                               \
+    store<int8_t>(ADDR, static_cast<int8_t>(S(V).i4));   \
+    NEXT;                                                \
+  }                                                      \
+  CASE(P##_i2) {                                         \
+    CHECK;                                               \
+    store<int16_t>(ADDR, static_cast<int16_t>(S(V).i4)); \
+    NEXT;                                                \
+  }                                                      \
+  CASE(P##_i4) {                                         \
+    CHECK;                                               \
+    store<int32_t>(ADDR, S(V).i4);                       \
+    NEXT;                                                \
+  }                                                      \
+  CASE(P##_i8) {                                         \
+    CHECK;                                               \
+    store<int64_t>(ADDR, S(V).i8);                       \
+    NEXT;                                                \
+  }                                                      \
+  CASE(P##_r4) {                                         \
+    CHECK;                                               \
+    store<float>(ADDR, S(V).r4);                         \
+    NEXT;                                                \
+  }                                                      \
+  CASE(P##_r8) {                                         \
+    CHECK;                                               \
+    store<double>(ADDR, S(V).r8);                        \
+    NEXT;                                                \
+  }                                                      \
+  CASE(P##_vt) {                                         \
+    CHECK;                                               \
+    std::memmove(ADDR, &S(V), ip->n);                    \
+    NEXT;                                                \
+  }
 
   // ECMA-335 III.4.10 ldfld, III.4.28 stfld: object references and pointers alike.
   LOADS(ldfld, PTR(b) + ip->c, CHECK_NULL(b))
@@ -497,7 +768,10 @@ dispatch:
   }
   LOADS(ldsfld, ip->x.p, (void)0)
   STORES(stsfld, ip->x.p, (void)0, a)
-  CASE(ldsflda) { S(a).ptr = ip->x.p; NEXT; }
+  CASE(ldsflda) {
+    S(a).ptr = ip->x.p;
+    NEXT;
+  }
   LOADS(ldind, PTR(b), CHECK_NULL(b))
   STORES(stind, PTR(a), CHECK_NULL(a), b)
   CASE(initobj) {
@@ -523,28 +797,91 @@ dispatch:
     S(a).i8 = reinterpret_cast<Array*>(S(b).ref)->length;
     NEXT;
   }
-#define ELEM(arr, idx, size)                                                   \
-  (reinterpret_cast<Array*>(S(arr).ref)->data() + static_cast<size_t>(S(idx).u4) * (size))
-#define CHECK_INDEX(arr, idx)                                                  \
-  CHECK_NULL(arr);                                                             \
+#define ELEM(arr, idx, size) (reinterpret_cast<Array*>(S(arr).ref)->data() + static_cast<size_t>(S(idx).u4) * (size))
+#define CHECK_INDEX(arr, idx) \
+  CHECK_NULL(arr);            \
   if (S(idx).u4 >= static_cast<uint32_t>(reinterpret_cast<Array*>(S(arr).ref)->length)) RAISE(IndexOutOfRange)
   // ECMA-335 III.4.7 ldelem, III.4.26 stelem: null arrays and bad indexes raise.
-  CASE(ldelem_i1) { CHECK_INDEX(b, c); S(a).i4 = load<int8_t>(ELEM(b, c, 1)); NEXT; }
-  CASE(ldelem_u1) { CHECK_INDEX(b, c); S(a).i4 = load<uint8_t>(ELEM(b, c, 1)); NEXT; }
-  CASE(ldelem_i2) { CHECK_INDEX(b, c); S(a).i4 = load<int16_t>(ELEM(b, c, 2)); NEXT; }
-  CASE(ldelem_u2) { CHECK_INDEX(b, c); S(a).i4 = load<uint16_t>(ELEM(b, c, 2)); NEXT; }
-  CASE(ldelem_i4) { CHECK_INDEX(b, c); S(a).i4 = load<int32_t>(ELEM(b, c, 4)); NEXT; }
-  CASE(ldelem_i8) { CHECK_INDEX(b, c); S(a).i8 = load<int64_t>(ELEM(b, c, 8)); NEXT; }
-  CASE(ldelem_r4) { CHECK_INDEX(b, c); S(a).r4 = load<float>(ELEM(b, c, 4)); NEXT; }
-  CASE(ldelem_r8) { CHECK_INDEX(b, c); S(a).r8 = load<double>(ELEM(b, c, 8)); NEXT; }
-  CASE(ldelem_vt) { CHECK_INDEX(b, c); std::memmove(&S(a), ELEM(b, c, ip->n), ip->n); NEXT; }
-  CASE(stelem_i1) { CHECK_INDEX(a, b); store<int8_t>(ELEM(a, b, 1), static_cast<int8_t>(S(c).i4)); NEXT; }
-  CASE(stelem_i2) { CHECK_INDEX(a, b); store<int16_t>(ELEM(a, b, 2), static_cast<int16_t>(S(c).i4)); NEXT; }
-  CASE(stelem_i4) { CHECK_INDEX(a, b); store<int32_t>(ELEM(a, b, 4), S(c).i4); NEXT; }
-  CASE(stelem_i8) { CHECK_INDEX(a, b); store<int64_t>(ELEM(a, b, 8), S(c).i8); NEXT; }
-  CASE(stelem_r4) { CHECK_INDEX(a, b); store<float>(ELEM(a, b, 4), S(c).r4); NEXT; }
-  CASE(stelem_r8) { CHECK_INDEX(a, b); store<double>(ELEM(a, b, 8), S(c).r8); NEXT; }
-  CASE(stelem_vt) { CHECK_INDEX(a, b); std::memmove(ELEM(a, b, ip->n), &S(c), ip->n); NEXT; }
+  CASE(ldelem_i1) {
+    CHECK_INDEX(b, c);
+    S(a).i4 = load<int8_t>(ELEM(b, c, 1));
+    NEXT;
+  }
+  CASE(ldelem_u1) {
+    CHECK_INDEX(b, c);
+    S(a).i4 = load<uint8_t>(ELEM(b, c, 1));
+    NEXT;
+  }
+  CASE(ldelem_i2) {
+    CHECK_INDEX(b, c);
+    S(a).i4 = load<int16_t>(ELEM(b, c, 2));
+    NEXT;
+  }
+  CASE(ldelem_u2) {
+    CHECK_INDEX(b, c);
+    S(a).i4 = load<uint16_t>(ELEM(b, c, 2));
+    NEXT;
+  }
+  CASE(ldelem_i4) {
+    CHECK_INDEX(b, c);
+    S(a).i4 = load<int32_t>(ELEM(b, c, 4));
+    NEXT;
+  }
+  CASE(ldelem_i8) {
+    CHECK_INDEX(b, c);
+    S(a).i8 = load<int64_t>(ELEM(b, c, 8));
+    NEXT;
+  }
+  CASE(ldelem_r4) {
+    CHECK_INDEX(b, c);
+    S(a).r4 = load<float>(ELEM(b, c, 4));
+    NEXT;
+  }
+  CASE(ldelem_r8) {
+    CHECK_INDEX(b, c);
+    S(a).r8 = load<double>(ELEM(b, c, 8));
+    NEXT;
+  }
+  CASE(ldelem_vt) {
+    CHECK_INDEX(b, c);
+    std::memmove(&S(a), ELEM(b, c, ip->n), ip->n);
+    NEXT;
+  }
+  CASE(stelem_i1) {
+    CHECK_INDEX(a, b);
+    store<int8_t>(ELEM(a, b, 1), static_cast<int8_t>(S(c).i4));
+    NEXT;
+  }
+  CASE(stelem_i2) {
+    CHECK_INDEX(a, b);
+    store<int16_t>(ELEM(a, b, 2), static_cast<int16_t>(S(c).i4));
+    NEXT;
+  }
+  CASE(stelem_i4) {
+    CHECK_INDEX(a, b);
+    store<int32_t>(ELEM(a, b, 4), S(c).i4);
+    NEXT;
+  }
+  CASE(stelem_i8) {
+    CHECK_INDEX(a, b);
+    store<int64_t>(ELEM(a, b, 8), S(c).i8);
+    NEXT;
+  }
+  CASE(stelem_r4) {
+    CHECK_INDEX(a, b);
+    store<float>(ELEM(a, b, 4), S(c).r4);
+    NEXT;
+  }
+  CASE(stelem_r8) {
+    CHECK_INDEX(a, b);
+    store<double>(ELEM(a, b, 8), S(c).r8);
+    NEXT;
+  }
+  CASE(stelem_vt) {
+    CHECK_INDEX(a, b);
+    std::memmove(ELEM(a, b, ip->n), &S(c), ip->n);
+    NEXT;
+  }
   // ECMA-335 III.4.26: storing into a covariant array checks the element type.
   CASE(stelem_ref) {
     CHECK_INDEX(a, b);
@@ -596,7 +933,8 @@ dispatch:
     uint8_t value[64] = {};
     if (o != nullptr) {
       value[t->fields[0]->offset] = 1;
-      std::memcpy(value + t->fields[1]->offset, reinterpret_cast<uint8_t*>(o) + kObjectHeader, t->generic_args[0]->size);
+      std::memcpy(value + t->fields[1]->offset, reinterpret_cast<uint8_t*>(o) + kObjectHeader,
+                  t->generic_args[0]->size);
     }
     std::memcpy(&S(a), value, t->size);
     NEXT;
@@ -626,7 +964,10 @@ dispatch:
     S(a).ref = (o != nullptr && vm.types().is_assignable(o->type, ip->x.t)) ? o : nullptr;
     NEXT;
   }
-  CASE(ldftn) { S(a).ptr = ip->x.m; NEXT; }
+  CASE(ldftn) {
+    S(a).ptr = ip->x.m;
+    NEXT;
+  }
   CASE(ldvirtftn) {
     CHECK_NULL(b);
     MethodInfo* m = ip->x.m;
@@ -640,7 +981,10 @@ dispatch:
     S(a).ptr = m;
     NEXT;
   }
-  CASE(ldtoken) { S(a).ptr = ip->x.p; NEXT; }
+  CASE(ldtoken) {
+    S(a).ptr = ip->x.p;
+    NEXT;
+  }
 
   // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
   CASE(throw_) {
@@ -684,55 +1028,53 @@ dispatch:
 #if !(defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH))
   case Op::count_:
     break;
-  }
+}
 #endif
 
-exception:
-  // ECMA-335 I.12.4.2.5: the first clause, innermost first, whose protected
-  // range holds the faulting instruction and that accepts the exception.
-  exc = vm.pending();
-  pc = static_cast<uint32_t>(frame->ip - begin);
-  clause = 0;
-search:
-  for (; clause < code->clauses.size(); ++clause) {
-    const EhClause& c = code->clauses[clause];
-    if (pc < c.try_begin || pc >= c.try_end) continue;
-    if (c.kind == EhClause::Kind::Catch) {
-      if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
-      base[c.slot].ref = vm.take_pending();
-    } else if (c.kind == EhClause::Kind::Filter) {
-      base[c.slot].ref = vm.take_pending();
-      base[c.slot + 1].i8 = static_cast<int64_t>(clause);
-      ip = begin + c.filter_begin;
-      DISPATCH();
-    } else {
-      base[c.slot].i8 = -static_cast<int64_t>(clause + 1);
-      base[c.slot + 1].ref = vm.take_pending();
-    }
-    ip = begin + c.handler_begin;
+exception :
+    // ECMA-335 I.12.4.2.5: the first clause, innermost first, whose protected
+    // range holds the faulting instruction and that accepts the exception.
+    exc = vm.pending();
+pc = static_cast<uint32_t>(frame->ip - begin);
+clause = 0;
+search : for (; clause < code->clauses.size(); ++clause) {
+  const EhClause& c = code->clauses[clause];
+  if (pc < c.try_begin || pc >= c.try_end) continue;
+  if (c.kind == EhClause::Kind::Catch) {
+    if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
+    base[c.slot].ref = vm.take_pending();
+  } else if (c.kind == EhClause::Kind::Filter) {
+    base[c.slot].ref = vm.take_pending();
+    base[c.slot + 1].i8 = static_cast<int64_t>(clause);
+    ip = begin + c.filter_begin;
     DISPATCH();
+  } else {
+    base[c.slot].i8 = -static_cast<int64_t>(clause + 1);
+    base[c.slot + 1].ref = vm.take_pending();
   }
-  ok = false;
+  ip = begin + c.handler_begin;
+  DISPATCH();
+}
+ok = false;
 
-done:
-  vm.frame_ = frame->parent;
-  vm.stack_top_ = frame->saved_top;
-  if (frame != &entry) {
-    // Back in the caller, at its call instruction; a raise goes on unwinding there.
-    vm.stack_end_ += kFrameSlots;
-    frame = frame->parent;
-    code = frame->method->code.get();
-    begin = code->instrs.data();
-    base = frame->base;
-    ip = frame->ip;
-    if (!ok) {
-      ok = true;
-      goto exception;
-    }
-    NEXT;
+done : vm.frame_ = frame->parent;
+vm.stack_top_ = frame->saved_top;
+if (frame != &entry) {
+  // Back in the caller, at its call instruction; a raise goes on unwinding there.
+  vm.stack_end_ += kFrameSlots;
+  frame = frame->parent;
+  code = frame->method->code.get();
+  begin = code->instrs.data();
+  base = frame->base;
+  ip = frame->ip;
+  if (!ok) {
+    ok = true;
+    goto exception;
   }
-  --vm.depth_;
-  return ok;
+  NEXT;
+}
+--vm.depth_;
+return ok;
 #undef S
 #undef PTR
 #undef RAISE

@@ -20,7 +20,8 @@ bool has_library_attribute(const ModuleImage& image, Token owner, std::string_vi
     auto row = image.row<CustomAttributeRow>(r);
     if (!row || row->constructor.table() != TableId::MemberRef) continue;
     auto ctor = image.row<MemberRefRow>(row->constructor.rid());
-    if (ctor && ctor->parent.table() == TableId::TypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name) return true;
+    if (ctor && ctor->parent.table() == TableId::TypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name)
+      return true;
   }
   return false;
 }
@@ -194,8 +195,10 @@ void Module::read_enum_value(TypeInfo* t, uint32_t field_rid, std::string_view n
     auto v = decode_constant(c->type, c->value);
     if (!v) continue;
     const bool is_unsigned = v->type == ElementType::U1 || v->type == ElementType::U2 || v->type == ElementType::U4 ||
-                             v->type == ElementType::U8 || v->type == ElementType::Char || v->type == ElementType::Boolean;
-    t->enum_values.emplace_back(is_unsigned ? static_cast<int64_t>(v->unsigned_integer) : v->integer, std::string(name));
+                             v->type == ElementType::U8 || v->type == ElementType::Char ||
+                             v->type == ElementType::Boolean;
+    t->enum_values.emplace_back(is_unsigned ? static_cast<int64_t>(v->unsigned_integer) : v->integer,
+                                std::string(name));
   }
 }
 
@@ -301,30 +304,50 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
 TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
   TypeSystem& ts = *types;
   switch (sig.kind) {
-    case ElementType::Void: return ts.void_;
-    case ElementType::Boolean: return ts.boolean;
-    case ElementType::Char: return ts.char_;
-    case ElementType::I1: return ts.sbyte;
-    case ElementType::U1: return ts.byte;
-    case ElementType::I2: return ts.int16;
-    case ElementType::U2: return ts.uint16;
-    case ElementType::I4: return ts.int32;
-    case ElementType::U4: return ts.uint32;
-    case ElementType::I8: return ts.int64;
-    case ElementType::U8: return ts.uint64;
-    case ElementType::R4: return ts.single;
-    case ElementType::R8: return ts.double_;
-    case ElementType::I: return ts.intptr;
-    case ElementType::U: return ts.uintptr;
-    case ElementType::String: return ts.string;
-    case ElementType::Object: return ts.object;
+    case ElementType::Void:
+      return ts.void_;
+    case ElementType::Boolean:
+      return ts.boolean;
+    case ElementType::Char:
+      return ts.char_;
+    case ElementType::I1:
+      return ts.sbyte;
+    case ElementType::U1:
+      return ts.byte;
+    case ElementType::I2:
+      return ts.int16;
+    case ElementType::U2:
+      return ts.uint16;
+    case ElementType::I4:
+      return ts.int32;
+    case ElementType::U4:
+      return ts.uint32;
+    case ElementType::I8:
+      return ts.int64;
+    case ElementType::U8:
+      return ts.uint64;
+    case ElementType::R4:
+      return ts.single;
+    case ElementType::R8:
+      return ts.double_;
+    case ElementType::I:
+      return ts.intptr;
+    case ElementType::U:
+      return ts.uintptr;
+    case ElementType::String:
+      return ts.string;
+    case ElementType::Object:
+      return ts.object;
     case ElementType::Class:
-    case ElementType::ValueType: return resolve_type(sig.type, ctx);
+    case ElementType::ValueType:
+      return resolve_type(sig.type, ctx);
     case ElementType::Var:
-      if (ctx.type_args != nullptr && sig.generic_index < ctx.type_args->size()) return (*ctx.type_args)[sig.generic_index];
+      if (ctx.type_args != nullptr && sig.generic_index < ctx.type_args->size())
+        return (*ctx.type_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, false);
     case ElementType::MVar:
-      if (ctx.method_args != nullptr && sig.generic_index < ctx.method_args->size()) return (*ctx.method_args)[sig.generic_index];
+      if (ctx.method_args != nullptr && sig.generic_index < ctx.method_args->size())
+        return (*ctx.method_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, true);
     case ElementType::SzArray: {
       TypeInfo* e = resolve_sig(sig.element(), ctx);

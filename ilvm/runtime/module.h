@@ -52,12 +52,12 @@ struct Module {
   // Fills a type shell: a TypeDef's own TypeInfo or a generic instance of it.
   void fill(TypeInfo* type);
 
-  std::unique_ptr<ModuleImage> image;     // the metadata
-  TypeSystem* types = nullptr;            // the domain's types
-  std::vector<TypeInfo*> defs;            // by TypeDef rid (index 0 unused)
-  std::string error;                      // last resolution error
+  std::unique_ptr<ModuleImage> image;               // the metadata
+  TypeSystem* types = nullptr;                      // the domain's types
+  std::vector<TypeInfo*> defs;                      // by TypeDef rid (index 0 unused)
+  std::string error;                                // last resolution error
   std::unordered_map<uint32_t, MethodInfo*> stubs;  // unbound members by MemberRef token
-  ExternalTypes external;                 // types of the other loaded assemblies
+  ExternalTypes external;                           // types of the other loaded assemblies
 
  private:
   MethodInfo* make_method(TypeInfo* owner, uint32_t method_rid, const std::vector<TypeInfo*>& method_args);

@@ -31,17 +31,17 @@ static_assert(sizeof(Slot) == 8);
 
 // Every heap object starts with this header; instance fields follow it.
 struct Object {
-  TypeInfo* type;     // exact run-time type
-  uint32_t gc_bits;   // collector mark
-  uint32_t size;      // total bytes including this header
+  TypeInfo* type;    // exact run-time type
+  uint32_t gc_bits;  // collector mark
+  uint32_t size;     // total bytes including this header
 };
 inline constexpr uint32_t kObjectHeader = sizeof(Object);
 
 // Single-dimension arrays: the elements follow the length.
 struct Array {
   Object header;
-  int32_t length;   // element count
-  int32_t pad_;     // keeps the elements 8-byte aligned
+  int32_t length;  // element count
+  int32_t pad_;    // keeps the elements 8-byte aligned
   [[nodiscard]] uint8_t* data() { return reinterpret_cast<uint8_t*>(this) + sizeof(Array); }
 };
 static_assert(sizeof(Array) == 24);
@@ -56,7 +56,7 @@ inline constexpr uint32_t kDelegateList = kDelegateMethod + sizeof(void*);
 inline constexpr uint32_t kStringHeader = kObjectHeader + 4;
 struct String {
   Object header;
-  int32_t length;   // code units
+  int32_t length;  // code units
   [[nodiscard]] char16_t* chars() {
     return reinterpret_cast<char16_t*>(reinterpret_cast<uint8_t*>(this) + kStringHeader);
   }

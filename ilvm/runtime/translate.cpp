@@ -15,45 +15,74 @@ namespace {
 // The width family member of a stored type.
 Width width_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::I1: return Width::of_i1;
-    case ElemKind::Bool: case ElemKind::U1: return Width::of_u1;
-    case ElemKind::I2: return Width::of_i2;
-    case ElemKind::Char: case ElemKind::U2: return Width::of_u2;
-    case ElemKind::I4: case ElemKind::U4: return Width::of_i4;
-    case ElemKind::R4: return Width::of_r4;
-    case ElemKind::R8: return Width::of_r8;
-    case ElemKind::ValueType: return Width::of_vt;
-    default: return Width::of_i8;
+    case ElemKind::I1:
+      return Width::of_i1;
+    case ElemKind::Bool:
+    case ElemKind::U1:
+      return Width::of_u1;
+    case ElemKind::I2:
+      return Width::of_i2;
+    case ElemKind::Char:
+    case ElemKind::U2:
+      return Width::of_u2;
+    case ElemKind::I4:
+    case ElemKind::U4:
+      return Width::of_i4;
+    case ElemKind::R4:
+      return Width::of_r4;
+    case ElemKind::R8:
+      return Width::of_r8;
+    case ElemKind::ValueType:
+      return Width::of_vt;
+    default:
+      return Width::of_i8;
   }
 }
 
 Op load_op(LoadAccess access, Width w) { return op_of(kLoadOps[static_cast<size_t>(access)], w); }
-Op store_op(StoreAccess access, Width w) {
-  return op_of(kStoreOps[static_cast<size_t>(access)], store_width(w));
-}
+Op store_op(StoreAccess access, Width w) { return op_of(kStoreOps[static_cast<size_t>(access)], store_width(w)); }
 
 // The integer family member of an arithmetic IL instruction (binary() only passes those).
 IntOp int_op(OpCode op) {
   switch (op) {
-    case OpCode::add: return IntOp::add_;
-    case OpCode::sub: return IntOp::sub_;
-    case OpCode::mul: return IntOp::mul_;
-    case OpCode::div: return IntOp::div_;
-    case OpCode::div_un: return IntOp::div_un_;
-    case OpCode::rem: return IntOp::rem_;
-    case OpCode::rem_un: return IntOp::rem_un_;
-    case OpCode::and_: return IntOp::and_;
-    case OpCode::or_: return IntOp::or_;
-    case OpCode::xor_: return IntOp::xor_;
-    case OpCode::shl: return IntOp::shl_;
-    case OpCode::shr: return IntOp::shr_;
-    case OpCode::shr_un: return IntOp::shr_un_;
-    case OpCode::add_ovf: return IntOp::add_ovf_;
-    case OpCode::add_ovf_un: return IntOp::add_ovf_un_;
-    case OpCode::sub_ovf: return IntOp::sub_ovf_;
-    case OpCode::sub_ovf_un: return IntOp::sub_ovf_un_;
-    case OpCode::mul_ovf: return IntOp::mul_ovf_;
-    default: return IntOp::mul_ovf_un_;
+    case OpCode::add:
+      return IntOp::add_;
+    case OpCode::sub:
+      return IntOp::sub_;
+    case OpCode::mul:
+      return IntOp::mul_;
+    case OpCode::div:
+      return IntOp::div_;
+    case OpCode::div_un:
+      return IntOp::div_un_;
+    case OpCode::rem:
+      return IntOp::rem_;
+    case OpCode::rem_un:
+      return IntOp::rem_un_;
+    case OpCode::and_:
+      return IntOp::and_;
+    case OpCode::or_:
+      return IntOp::or_;
+    case OpCode::xor_:
+      return IntOp::xor_;
+    case OpCode::shl:
+      return IntOp::shl_;
+    case OpCode::shr:
+      return IntOp::shr_;
+    case OpCode::shr_un:
+      return IntOp::shr_un_;
+    case OpCode::add_ovf:
+      return IntOp::add_ovf_;
+    case OpCode::add_ovf_un:
+      return IntOp::add_ovf_un_;
+    case OpCode::sub_ovf:
+      return IntOp::sub_ovf_;
+    case OpCode::sub_ovf_un:
+      return IntOp::sub_ovf_un_;
+    case OpCode::mul_ovf:
+      return IntOp::mul_ovf_;
+    default:
+      return IntOp::mul_ovf_un_;
   }
 }
 
@@ -61,17 +90,33 @@ IntOp int_op(OpCode op) {
 // float arithmetic is plain arithmetic.
 bool float_op(OpCode op, FloatOp& f) {
   switch (op) {
-    case OpCode::add: case OpCode::add_ovf: case OpCode::add_ovf_un: f = FloatOp::add_; return true;
-    case OpCode::sub: case OpCode::sub_ovf: case OpCode::sub_ovf_un: f = FloatOp::sub_; return true;
-    case OpCode::mul: case OpCode::mul_ovf: case OpCode::mul_ovf_un: f = FloatOp::mul_; return true;
-    case OpCode::div: f = FloatOp::div_; return true;
-    case OpCode::rem: f = FloatOp::rem_; return true;
-    default: return false;
+    case OpCode::add:
+    case OpCode::add_ovf:
+    case OpCode::add_ovf_un:
+      f = FloatOp::add_;
+      return true;
+    case OpCode::sub:
+    case OpCode::sub_ovf:
+    case OpCode::sub_ovf_un:
+      f = FloatOp::sub_;
+      return true;
+    case OpCode::mul:
+    case OpCode::mul_ovf:
+    case OpCode::mul_ovf_un:
+      f = FloatOp::mul_;
+      return true;
+    case OpCode::div:
+      f = FloatOp::div_;
+      return true;
+    case OpCode::rem:
+      f = FloatOp::rem_;
+      return true;
+    default:
+      return false;
   }
 }
 
 }  // namespace
-
 
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   Entry& e = push_type(type);
@@ -89,7 +134,8 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
   if (!pop(e) || !expect(e, type, "the variable")) return false;
   materialize_local(slot);
   const StackKind want = kind_of(type);
-  if (want != StackKind::Value && e.kind != want && want != StackKind::Ref && want != StackKind::Ptr) convert_in_place(e, want);
+  if (want != StackKind::Value && e.kind != want && want != StackKind::Ref && want != StackKind::Ptr)
+    convert_in_place(e, want);
   if (e.kind == StackKind::Value) {
     emit(Op::movn, slot, e.slot).n = static_cast<uint16_t>(type->slots());
     return true;
@@ -110,11 +156,16 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
 void Translator::convert_in_place(Entry& e, StackKind to) {
   if (e.kind == to) return;
   Op op = Op::nop;
-  if (e.kind == StackKind::I4 && (to == StackKind::I8 || to == StackKind::Ptr)) op = Op::conv_i8_i4;
-  else if ((e.kind == StackKind::I8 || e.kind == StackKind::Ptr) && to == StackKind::I4) op = Op::conv_i4_i8;
-  else if (e.kind == StackKind::R4 && to == StackKind::R8) op = Op::conv_r8_r4;
-  else if (e.kind == StackKind::R8 && to == StackKind::R4) op = Op::conv_r4_r8;
-  else if (e.kind == StackKind::I4 && to == StackKind::R8) op = Op::conv_r8_i4;
+  if (e.kind == StackKind::I4 && (to == StackKind::I8 || to == StackKind::Ptr))
+    op = Op::conv_i8_i4;
+  else if ((e.kind == StackKind::I8 || e.kind == StackKind::Ptr) && to == StackKind::I4)
+    op = Op::conv_i4_i8;
+  else if (e.kind == StackKind::R4 && to == StackKind::R8)
+    op = Op::conv_r8_r4;
+  else if (e.kind == StackKind::R8 && to == StackKind::R4)
+    op = Op::conv_r4_r8;
+  else if (e.kind == StackKind::I4 && to == StackKind::R8)
+    op = Op::conv_r8_i4;
   if (op != Op::nop) {
     emit(op, e.home, e.slot);
     e.slot = e.home;
@@ -140,7 +191,8 @@ bool Translator::run() {
   if (!body) return fail(body.error().message);
   body_ = std::move(*body);
   if (!method_->is_static) {
-    arg_types_.push_back(owner->is_value_type() ? ts_.byref_of(const_cast<TypeInfo*>(owner)) : const_cast<TypeInfo*>(owner));
+    arg_types_.push_back(owner->is_value_type() ? ts_.byref_of(const_cast<TypeInfo*>(owner))
+                                                : const_cast<TypeInfo*>(owner));
   }
   for (TypeInfo* p : method_->params) arg_types_.push_back(p);
   for (uint32_t off : method_->arg_offsets) arg_slots_.push_back(static_cast<int32_t>(off));
@@ -157,7 +209,8 @@ bool Translator::run() {
       if (t->kind == ElemKind::ValueType) ts_.finish_layout(t);
       local_types_.push_back(t);
       local_slots_.push_back(next);
-      if (static_cast<uint64_t>(next) + t->slots() > Vm::kStackSlots) return fail("locals too large for the interpreter stack");
+      if (static_cast<uint64_t>(next) + t->slots() > Vm::kStackSlots)
+        return fail("locals too large for the interpreter stack");
       next += static_cast<int32_t>(t->slots());
     }
   }
@@ -200,15 +253,18 @@ bool Translator::run() {
       for (uint32_t i = 0; i < in->switch_count; ++i) targets_.insert(switch_target(il, *in, i));
     }
     switch (in->opcode) {
-      case OpCode::ldloca_s: case OpCode::ldloca:
+      case OpCode::ldloca_s:
+      case OpCode::ldloca:
         if (in->integer >= 0 && static_cast<size_t>(in->integer) < local_slots_.size())
           address_taken_.insert(local_slots_[static_cast<size_t>(in->integer)]);
         break;
-      case OpCode::ldarga_s: case OpCode::ldarga:
+      case OpCode::ldarga_s:
+      case OpCode::ldarga:
         if (in->integer >= 0 && static_cast<size_t>(in->integer) < arg_slots_.size())
           address_taken_.insert(arg_slots_[static_cast<size_t>(in->integer)]);
         break;
-      default: break;
+      default:
+        break;
     }
     off += in->size;
   }
@@ -300,9 +356,10 @@ bool Translator::run() {
     const ExceptionClause& c = body_.clauses[i];
     EhClause e;
     int32_t v = 0;
-    e.kind = c.kind == ClauseKind::Catch ? EhClause::Kind::Catch
-             : c.kind == ClauseKind::Filter ? EhClause::Kind::Filter
-             : c.kind == ClauseKind::Finally ? EhClause::Kind::Finally : EhClause::Kind::Fault;
+    e.kind = c.kind == ClauseKind::Catch     ? EhClause::Kind::Catch
+             : c.kind == ClauseKind::Filter  ? EhClause::Kind::Filter
+             : c.kind == ClauseKind::Finally ? EhClause::Kind::Finally
+                                             : EhClause::Kind::Fault;
     if (c.kind == ClauseKind::Filter) {
       if (!map(c.filter_offset, v)) return false;
       e.filter_begin = static_cast<uint32_t>(v);
@@ -398,11 +455,20 @@ bool Translator::comparison_type(Entry& a, Entry& b, CompareType& type) {
     }
   }
   switch (k) {
-    case StackKind::I4: type = CompareType::i4; return true;
-    case StackKind::R4: type = CompareType::r4; return true;
-    case StackKind::R8: type = CompareType::r8; return true;
-    case StackKind::Value: return fail("comparison of value types");
-    default: type = CompareType::i8; return true;
+    case StackKind::I4:
+      type = CompareType::i4;
+      return true;
+    case StackKind::R4:
+      type = CompareType::r4;
+      return true;
+    case StackKind::R8:
+      type = CompareType::r8;
+      return true;
+    case StackKind::Value:
+      return fail("comparison of value types");
+    default:
+      type = CompareType::i8;
+      return true;
   }
 }
 
@@ -411,9 +477,11 @@ bool Translator::compare(OpCode op) {
   if (!pop(b) || !pop(a)) return false;
   CompareType type;
   if (!comparison_type(a, b, type)) return false;
-  const CompareOp member = op == OpCode::ceq ? CompareOp::ceq_ : op == OpCode::cgt ? CompareOp::cgt_
-                           : op == OpCode::cgt_un ? CompareOp::cgt_un_ : op == OpCode::clt ? CompareOp::clt_
-                                                                                              : CompareOp::clt_un_;
+  const CompareOp member = op == OpCode::ceq      ? CompareOp::ceq_
+                           : op == OpCode::cgt    ? CompareOp::cgt_
+                           : op == OpCode::cgt_un ? CompareOp::cgt_un_
+                           : op == OpCode::clt    ? CompareOp::clt_
+                                                  : CompareOp::clt_un_;
   Entry& r = push(StackKind::I4, ts_.int32);
   emit_def(op_of(kCompareOps[static_cast<size_t>(type)], member), r.home, a.slot, b.slot);
   return true;
@@ -426,16 +494,45 @@ bool Translator::branch_compare(OpCode op, uint32_t target) {
   if (!comparison_type(a, b, type)) return false;
   BranchOp member;
   switch (op) {
-    case OpCode::beq: case OpCode::beq_s: member = BranchOp::beq_; break;
-    case OpCode::bne_un: case OpCode::bne_un_s: member = BranchOp::bne_un_; break;
-    case OpCode::blt: case OpCode::blt_s: member = BranchOp::blt_; break;
-    case OpCode::ble: case OpCode::ble_s: member = BranchOp::ble_; break;
-    case OpCode::bgt: case OpCode::bgt_s: member = BranchOp::bgt_; break;
-    case OpCode::bge: case OpCode::bge_s: member = BranchOp::bge_; break;
-    case OpCode::blt_un: case OpCode::blt_un_s: member = BranchOp::blt_un_; break;
-    case OpCode::ble_un: case OpCode::ble_un_s: member = BranchOp::ble_un_; break;
-    case OpCode::bgt_un: case OpCode::bgt_un_s: member = BranchOp::bgt_un_; break;
-    default: member = BranchOp::bge_un_; break;
+    case OpCode::beq:
+    case OpCode::beq_s:
+      member = BranchOp::beq_;
+      break;
+    case OpCode::bne_un:
+    case OpCode::bne_un_s:
+      member = BranchOp::bne_un_;
+      break;
+    case OpCode::blt:
+    case OpCode::blt_s:
+      member = BranchOp::blt_;
+      break;
+    case OpCode::ble:
+    case OpCode::ble_s:
+      member = BranchOp::ble_;
+      break;
+    case OpCode::bgt:
+    case OpCode::bgt_s:
+      member = BranchOp::bgt_;
+      break;
+    case OpCode::bge:
+    case OpCode::bge_s:
+      member = BranchOp::bge_;
+      break;
+    case OpCode::blt_un:
+    case OpCode::blt_un_s:
+      member = BranchOp::blt_un_;
+      break;
+    case OpCode::ble_un:
+    case OpCode::ble_un_s:
+      member = BranchOp::ble_un_;
+      break;
+    case OpCode::bgt_un:
+    case OpCode::bgt_un_s:
+      member = BranchOp::bgt_un_;
+      break;
+    default:
+      member = BranchOp::bge_un_;
+      break;
   }
   materialize_all();
   return emit_branch(op_of(kBranchOps[static_cast<size_t>(type)], member), a.slot, b.slot, target);
@@ -448,26 +545,82 @@ bool Translator::conversion(OpCode op) {
   T to;
   bool ovf = false;
   switch (op) {
-    case OpCode::conv_i1: to = I1; break;
-    case OpCode::conv_u1: to = U1; break;
-    case OpCode::conv_i2: to = I2; break;
-    case OpCode::conv_u2: to = U2; break;
-    case OpCode::conv_i4: to = I4; break;
-    case OpCode::conv_u4: to = U4; break;
-    case OpCode::conv_i8: case OpCode::conv_i: to = I8; break;
-    case OpCode::conv_u8: case OpCode::conv_u: to = U8; break;
-    case OpCode::conv_r4: to = R4; break;
-    case OpCode::conv_r8: to = R8; break;
-    case OpCode::conv_r_un: to = RUn; break;
-    case OpCode::conv_ovf_i1: case OpCode::conv_ovf_i1_un: to = I1; ovf = true; break;
-    case OpCode::conv_ovf_u1: case OpCode::conv_ovf_u1_un: to = U1; ovf = true; break;
-    case OpCode::conv_ovf_i2: case OpCode::conv_ovf_i2_un: to = I2; ovf = true; break;
-    case OpCode::conv_ovf_u2: case OpCode::conv_ovf_u2_un: to = U2; ovf = true; break;
-    case OpCode::conv_ovf_i4: case OpCode::conv_ovf_i4_un: to = I4; ovf = true; break;
-    case OpCode::conv_ovf_u4: case OpCode::conv_ovf_u4_un: to = U4; ovf = true; break;
-    case OpCode::conv_ovf_i8: case OpCode::conv_ovf_i8_un: case OpCode::conv_ovf_i: case OpCode::conv_ovf_i_un:
-      to = I8; ovf = true; break;
-    default: to = U8; ovf = true; break;
+    case OpCode::conv_i1:
+      to = I1;
+      break;
+    case OpCode::conv_u1:
+      to = U1;
+      break;
+    case OpCode::conv_i2:
+      to = I2;
+      break;
+    case OpCode::conv_u2:
+      to = U2;
+      break;
+    case OpCode::conv_i4:
+      to = I4;
+      break;
+    case OpCode::conv_u4:
+      to = U4;
+      break;
+    case OpCode::conv_i8:
+    case OpCode::conv_i:
+      to = I8;
+      break;
+    case OpCode::conv_u8:
+    case OpCode::conv_u:
+      to = U8;
+      break;
+    case OpCode::conv_r4:
+      to = R4;
+      break;
+    case OpCode::conv_r8:
+      to = R8;
+      break;
+    case OpCode::conv_r_un:
+      to = RUn;
+      break;
+    case OpCode::conv_ovf_i1:
+    case OpCode::conv_ovf_i1_un:
+      to = I1;
+      ovf = true;
+      break;
+    case OpCode::conv_ovf_u1:
+    case OpCode::conv_ovf_u1_un:
+      to = U1;
+      ovf = true;
+      break;
+    case OpCode::conv_ovf_i2:
+    case OpCode::conv_ovf_i2_un:
+      to = I2;
+      ovf = true;
+      break;
+    case OpCode::conv_ovf_u2:
+    case OpCode::conv_ovf_u2_un:
+      to = U2;
+      ovf = true;
+      break;
+    case OpCode::conv_ovf_i4:
+    case OpCode::conv_ovf_i4_un:
+      to = I4;
+      ovf = true;
+      break;
+    case OpCode::conv_ovf_u4:
+    case OpCode::conv_ovf_u4_un:
+      to = U4;
+      ovf = true;
+      break;
+    case OpCode::conv_ovf_i8:
+    case OpCode::conv_ovf_i8_un:
+    case OpCode::conv_ovf_i:
+    case OpCode::conv_ovf_i_un:
+      to = I8;
+      ovf = true;
+      break;
+    default:
+      to = U8;
+      ovf = true;
+      break;
   }
   const int32_t dst = e.home;
   const int32_t src = e.slot;
@@ -478,40 +631,68 @@ bool Translator::conversion(OpCode op) {
   Op first = Op::nop;
   Op narrow = Op::nop;
   switch (to) {
-    case I1: narrow = Op::conv_i1_i4; break;
-    case U1: narrow = Op::conv_u1_i4; break;
-    case I2: narrow = Op::conv_i2_i4; break;
-    case U2: narrow = Op::conv_u2_i4; break;
-    default: break;
+    case I1:
+      narrow = Op::conv_i1_i4;
+      break;
+    case U1:
+      narrow = Op::conv_u1_i4;
+      break;
+    case I2:
+      narrow = Op::conv_i2_i4;
+      break;
+    case U2:
+      narrow = Op::conv_u2_i4;
+      break;
+    default:
+      break;
   }
   switch (from) {
     case StackKind::I4:
-      if (to == I8) first = Op::conv_i8_i4;
-      else if (to == U8) first = Op::conv_u8_i4;
-      else if (to == R4) first = Op::conv_r4_i4;
-      else if (to == R8) first = Op::conv_r8_i4;
-      else if (to == RUn) first = Op::conv_r_un_i4;
+      if (to == I8)
+        first = Op::conv_i8_i4;
+      else if (to == U8)
+        first = Op::conv_u8_i4;
+      else if (to == R4)
+        first = Op::conv_r4_i4;
+      else if (to == R8)
+        first = Op::conv_r8_i4;
+      else if (to == RUn)
+        first = Op::conv_r_un_i4;
       break;
     case StackKind::I8:
-      if (to <= U4) first = Op::conv_i4_i8;
-      else if (to == R4) first = Op::conv_r4_i8;
-      else if (to == R8) first = Op::conv_r8_i8;
-      else if (to == RUn) first = Op::conv_r_un_i8;
+      if (to <= U4)
+        first = Op::conv_i4_i8;
+      else if (to == R4)
+        first = Op::conv_r4_i8;
+      else if (to == R8)
+        first = Op::conv_r8_i8;
+      else if (to == RUn)
+        first = Op::conv_r_un_i8;
       if (ovf && to == I4) first = Op::conv_ovf_i4_i8;
       break;
     case StackKind::R4:
-      if (to <= I4) first = Op::conv_i4_r4;
-      else if (to == U4) first = Op::conv_u4_r4;
-      else if (to == I8) first = Op::conv_i8_r4;
-      else if (to == U8) first = Op::conv_u8_r4;
-      else if (to == R8 || to == RUn) first = Op::conv_r8_r4;
+      if (to <= I4)
+        first = Op::conv_i4_r4;
+      else if (to == U4)
+        first = Op::conv_u4_r4;
+      else if (to == I8)
+        first = Op::conv_i8_r4;
+      else if (to == U8)
+        first = Op::conv_u8_r4;
+      else if (to == R8 || to == RUn)
+        first = Op::conv_r8_r4;
       break;
     case StackKind::R8:
-      if (to <= I4) first = Op::conv_i4_r8;
-      else if (to == U4) first = Op::conv_u4_r8;
-      else if (to == I8) first = Op::conv_i8_r8;
-      else if (to == U8) first = Op::conv_u8_r8;
-      else if (to == R4) first = Op::conv_r4_r8;
+      if (to <= I4)
+        first = Op::conv_i4_r8;
+      else if (to == U4)
+        first = Op::conv_u4_r8;
+      else if (to == I8)
+        first = Op::conv_i8_r8;
+      else if (to == U8)
+        first = Op::conv_u8_r8;
+      else if (to == R4)
+        first = Op::conv_r4_r8;
       break;
     default:
       return fail("conversion of a value type");
@@ -525,8 +706,7 @@ bool Translator::conversion(OpCode op) {
   if (ovf && from == StackKind::I4 && narrow != Op::nop) {
     static constexpr int64_t kRange[][2] = {{-128, 127}, {0, 255}, {-32768, 32767}, {0, 65535}};
     const auto& rg = kRange[to];
-    emit_def(Op::conv_ovf_range_i4, dst, cur).x.i8 =
-        static_cast<int64_t>(static_cast<uint32_t>(rg[0])) | (rg[1] << 32);
+    emit_def(Op::conv_ovf_range_i4, dst, cur).x.i8 = static_cast<int64_t>(static_cast<uint32_t>(rg[0])) | (rg[1] << 32);
     cur = dst;
   } else if (narrow != Op::nop) {
     emit_def(narrow, dst, cur);
@@ -590,7 +770,8 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
     if (!constrained->is_value_type()) {
       emit(Op::ldind_i8, self.home, self.home);
     } else {
-      MethodInfo* impl = m->owner->is_interface ? ts_.resolve_interface(constrained, m) : ts_.find_override(constrained, m);
+      MethodInfo* impl =
+          m->owner->is_interface ? ts_.resolve_interface(constrained, m) : ts_.find_override(constrained, m);
       if (impl == nullptr || impl->owner != constrained) {
         // Bound value types implement interface methods without declaring the interface.
         for (MethodInfo* own : constrained->methods) {
@@ -765,7 +946,10 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
   if (f == nullptr) return fail(mod_.error);
   if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
   if (f->getter != nullptr && !f->is_static) return host_field(f, op);
-  if (f->is_static) return static_field(f, op == OpCode::ldfld ? OpCode::ldsfld : op == OpCode::stfld ? OpCode::stsfld : OpCode::ldsflda);
+  if (f->is_static)
+    return static_field(f, op == OpCode::ldfld   ? OpCode::ldsfld
+                           : op == OpCode::stfld ? OpCode::stsfld
+                                                 : OpCode::ldsflda);
   ts_.finish_layout(f->owner);
   if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
   const Width w = width_of(f->type);
@@ -778,15 +962,17 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
       materialize(v);
       convert_in_place(v, want);
     }
-    const int32_t off = static_cast<int32_t>(f->offset) +
-                        (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+    const int32_t off =
+        static_cast<int32_t>(f->offset) +
+        (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
     emit(store_op(StoreAccess::field, w), obj.slot, v.slot, off).n = size;
     return true;
   }
   Entry obj;
   if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
-  const int32_t off = static_cast<int32_t>(f->offset) +
-                      (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+  const int32_t off =
+      static_cast<int32_t>(f->offset) +
+      (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
   if (op == OpCode::ldflda) {
     Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
     emit_def(Op::ldflda, r.home, obj.slot, off);
@@ -806,18 +992,56 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
 // The type an indirect or element access moves: fixed by the instruction, or its token's.
 TypeInfo* Translator::access_type(OpCode op, const Instruction& in) {
   switch (op) {
-    case OpCode::ldind_i1: case OpCode::ldelem_i1: case OpCode::stind_i1: case OpCode::stelem_i1: return ts_.sbyte;
-    case OpCode::ldind_u1: case OpCode::ldelem_u1: return ts_.byte;
-    case OpCode::ldind_i2: case OpCode::ldelem_i2: case OpCode::stind_i2: case OpCode::stelem_i2: return ts_.int16;
-    case OpCode::ldind_u2: case OpCode::ldelem_u2: return ts_.uint16;
-    case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldelem_i4: case OpCode::ldelem_u4:
-    case OpCode::stind_i4: case OpCode::stelem_i4: return ts_.int32;
-    case OpCode::ldind_i8: case OpCode::ldelem_i8: case OpCode::stind_i8: case OpCode::stelem_i8: return ts_.int64;
-    case OpCode::ldind_i: case OpCode::ldelem_i: case OpCode::stind_i: case OpCode::stelem_i: return ts_.intptr;
-    case OpCode::ldind_r4: case OpCode::ldelem_r4: case OpCode::stind_r4: case OpCode::stelem_r4: return ts_.single;
-    case OpCode::ldind_r8: case OpCode::ldelem_r8: case OpCode::stind_r8: case OpCode::stelem_r8: return ts_.double_;
-    case OpCode::ldind_ref: case OpCode::ldelem_ref: case OpCode::stind_ref: case OpCode::stelem_ref: return ts_.object;
-    default: return type_operand(in);
+    case OpCode::ldind_i1:
+    case OpCode::ldelem_i1:
+    case OpCode::stind_i1:
+    case OpCode::stelem_i1:
+      return ts_.sbyte;
+    case OpCode::ldind_u1:
+    case OpCode::ldelem_u1:
+      return ts_.byte;
+    case OpCode::ldind_i2:
+    case OpCode::ldelem_i2:
+    case OpCode::stind_i2:
+    case OpCode::stelem_i2:
+      return ts_.int16;
+    case OpCode::ldind_u2:
+    case OpCode::ldelem_u2:
+      return ts_.uint16;
+    case OpCode::ldind_i4:
+    case OpCode::ldind_u4:
+    case OpCode::ldelem_i4:
+    case OpCode::ldelem_u4:
+    case OpCode::stind_i4:
+    case OpCode::stelem_i4:
+      return ts_.int32;
+    case OpCode::ldind_i8:
+    case OpCode::ldelem_i8:
+    case OpCode::stind_i8:
+    case OpCode::stelem_i8:
+      return ts_.int64;
+    case OpCode::ldind_i:
+    case OpCode::ldelem_i:
+    case OpCode::stind_i:
+    case OpCode::stelem_i:
+      return ts_.intptr;
+    case OpCode::ldind_r4:
+    case OpCode::ldelem_r4:
+    case OpCode::stind_r4:
+    case OpCode::stelem_r4:
+      return ts_.single;
+    case OpCode::ldind_r8:
+    case OpCode::ldelem_r8:
+    case OpCode::stind_r8:
+    case OpCode::stelem_r8:
+      return ts_.double_;
+    case OpCode::ldind_ref:
+    case OpCode::ldelem_ref:
+    case OpCode::stind_ref:
+    case OpCode::stelem_ref:
+      return ts_.object;
+    default:
+      return type_operand(in);
   }
 }
 
@@ -923,56 +1147,75 @@ bool Translator::instruction(const Instruction& in) {
     unreachable_ = true;
   };
   switch (op) {
-    case OpCode::nop: case OpCode::break_: case OpCode::volatile_: case OpCode::unaligned_:
-    case OpCode::readonly_: case OpCode::tail_:
+    case OpCode::nop:
+    case OpCode::break_:
+    case OpCode::volatile_:
+    case OpCode::unaligned_:
+    case OpCode::readonly_:
+    case OpCode::tail_:
       return true;
     case OpCode::constrained_: {
       constrained_ = type_operand(in);
       return constrained_ != nullptr;
     }
-    case OpCode::ldarg_0: case OpCode::ldarg_1: case OpCode::ldarg_2: case OpCode::ldarg_3: {
+    case OpCode::ldarg_0:
+    case OpCode::ldarg_1:
+    case OpCode::ldarg_2:
+    case OpCode::ldarg_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldarg_0);
       if (!arg(i)) return false;
       load_var(arg_slots_[i], arg_types_[i], true);
       return true;
     }
-    case OpCode::ldarg_s: case OpCode::ldarg:
+    case OpCode::ldarg_s:
+    case OpCode::ldarg:
       if (!arg(idx)) return false;
       load_var(arg_slots_[idx], arg_types_[idx], true);
       return true;
-    case OpCode::ldarga_s: case OpCode::ldarga: {
+    case OpCode::ldarga_s:
+    case OpCode::ldarga: {
       if (!arg(idx)) return false;
       if (idx == 0) code_->writes_this = true;
       Entry& e = push(StackKind::Ptr, ts_.byref_of(arg_types_[idx]));
       emit_def(Op::lda, e.home, arg_slots_[idx]);
       return true;
     }
-    case OpCode::starg_s: case OpCode::starg:
+    case OpCode::starg_s:
+    case OpCode::starg:
       if (!arg(idx)) return false;
       if (idx == 0) code_->writes_this = true;
       return store_var(arg_slots_[idx], arg_types_[idx]);
-    case OpCode::ldloc_0: case OpCode::ldloc_1: case OpCode::ldloc_2: case OpCode::ldloc_3: {
+    case OpCode::ldloc_0:
+    case OpCode::ldloc_1:
+    case OpCode::ldloc_2:
+    case OpCode::ldloc_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::ldloc_0);
       if (!local(i)) return false;
       load_var(local_slots_[i], local_types_[i], true);
       return true;
     }
-    case OpCode::ldloc_s: case OpCode::ldloc:
+    case OpCode::ldloc_s:
+    case OpCode::ldloc:
       if (!local(idx)) return false;
       load_var(local_slots_[idx], local_types_[idx], true);
       return true;
-    case OpCode::ldloca_s: case OpCode::ldloca: {
+    case OpCode::ldloca_s:
+    case OpCode::ldloca: {
       if (!local(idx)) return false;
       Entry& e = push(StackKind::Ptr, ts_.byref_of(local_types_[idx]));
       emit_def(Op::lda, e.home, local_slots_[idx]);
       return true;
     }
-    case OpCode::stloc_0: case OpCode::stloc_1: case OpCode::stloc_2: case OpCode::stloc_3: {
+    case OpCode::stloc_0:
+    case OpCode::stloc_1:
+    case OpCode::stloc_2:
+    case OpCode::stloc_3: {
       const size_t i = static_cast<size_t>(op) - static_cast<size_t>(OpCode::stloc_0);
       if (!local(i)) return false;
       return store_var(local_slots_[i], local_types_[i]);
     }
-    case OpCode::stloc_s: case OpCode::stloc:
+    case OpCode::stloc_s:
+    case OpCode::stloc:
       if (!local(idx)) return false;
       return store_var(local_slots_[idx], local_types_[idx]);
     case OpCode::ldnull: {
@@ -981,9 +1224,18 @@ bool Translator::instruction(const Instruction& in) {
       emit_def(Op::ldc_i8, e.home).x.i8 = 0;
       return true;
     }
-    case OpCode::ldc_i4_m1: case OpCode::ldc_i4_0: case OpCode::ldc_i4_1: case OpCode::ldc_i4_2:
-    case OpCode::ldc_i4_3: case OpCode::ldc_i4_4: case OpCode::ldc_i4_5: case OpCode::ldc_i4_6:
-    case OpCode::ldc_i4_7: case OpCode::ldc_i4_8: case OpCode::ldc_i4_s: case OpCode::ldc_i4: {
+    case OpCode::ldc_i4_m1:
+    case OpCode::ldc_i4_0:
+    case OpCode::ldc_i4_1:
+    case OpCode::ldc_i4_2:
+    case OpCode::ldc_i4_3:
+    case OpCode::ldc_i4_4:
+    case OpCode::ldc_i4_5:
+    case OpCode::ldc_i4_6:
+    case OpCode::ldc_i4_7:
+    case OpCode::ldc_i4_8:
+    case OpCode::ldc_i4_s:
+    case OpCode::ldc_i4: {
       Slot v{};
       v.i8 = op == OpCode::ldc_i4_s || op == OpCode::ldc_i4 ? static_cast<int32_t>(in.integer)
                                                             : static_cast<int>(op) - static_cast<int>(OpCode::ldc_i4_0);
@@ -1039,56 +1291,131 @@ bool Translator::instruction(const Instruction& in) {
       emit_def(Op::ldstr, e.home).x.p = vm_.intern(*text);
       return true;
     }
-    case OpCode::add: case OpCode::sub: case OpCode::mul: case OpCode::div: case OpCode::div_un:
-    case OpCode::rem: case OpCode::rem_un: case OpCode::and_: case OpCode::or_: case OpCode::xor_:
-    case OpCode::shl: case OpCode::shr: case OpCode::shr_un: case OpCode::add_ovf: case OpCode::add_ovf_un:
-    case OpCode::sub_ovf: case OpCode::sub_ovf_un: case OpCode::mul_ovf: case OpCode::mul_ovf_un:
+    case OpCode::add:
+    case OpCode::sub:
+    case OpCode::mul:
+    case OpCode::div:
+    case OpCode::div_un:
+    case OpCode::rem:
+    case OpCode::rem_un:
+    case OpCode::and_:
+    case OpCode::or_:
+    case OpCode::xor_:
+    case OpCode::shl:
+    case OpCode::shr:
+    case OpCode::shr_un:
+    case OpCode::add_ovf:
+    case OpCode::add_ovf_un:
+    case OpCode::sub_ovf:
+    case OpCode::sub_ovf_un:
+    case OpCode::mul_ovf:
+    case OpCode::mul_ovf_un:
       return binary(op);
-    case OpCode::neg: case OpCode::not_: {
+    case OpCode::neg:
+    case OpCode::not_: {
       Entry a;
       if (!pop(a)) return false;
       Op o;
       switch (a.kind) {
-        case StackKind::I4: o = op == OpCode::neg ? Op::neg_i4 : Op::not_i4; break;
-        case StackKind::I8: o = op == OpCode::neg ? Op::neg_i8 : Op::not_i8; break;
-        case StackKind::R4: o = Op::neg_r4; break;
-        case StackKind::R8: o = Op::neg_r8; break;
-        default: return fail("negation of a non-number");
+        case StackKind::I4:
+          o = op == OpCode::neg ? Op::neg_i4 : Op::not_i4;
+          break;
+        case StackKind::I8:
+          o = op == OpCode::neg ? Op::neg_i8 : Op::not_i8;
+          break;
+        case StackKind::R4:
+          o = Op::neg_r4;
+          break;
+        case StackKind::R8:
+          o = Op::neg_r8;
+          break;
+        default:
+          return fail("negation of a non-number");
       }
       Entry& r = push(a.kind, a.type);
       emit_def(o, r.home, a.slot);
       return true;
     }
-    case OpCode::ceq: case OpCode::cgt: case OpCode::cgt_un: case OpCode::clt: case OpCode::clt_un:
+    case OpCode::ceq:
+    case OpCode::cgt:
+    case OpCode::cgt_un:
+    case OpCode::clt:
+    case OpCode::clt_un:
       return compare(op);
-    case OpCode::conv_i1: case OpCode::conv_u1: case OpCode::conv_i2: case OpCode::conv_u2:
-    case OpCode::conv_i4: case OpCode::conv_u4: case OpCode::conv_i8: case OpCode::conv_u8:
-    case OpCode::conv_i: case OpCode::conv_u: case OpCode::conv_r4: case OpCode::conv_r8: case OpCode::conv_r_un:
-    case OpCode::conv_ovf_i1: case OpCode::conv_ovf_u1: case OpCode::conv_ovf_i2: case OpCode::conv_ovf_u2:
-    case OpCode::conv_ovf_i4: case OpCode::conv_ovf_u4: case OpCode::conv_ovf_i8: case OpCode::conv_ovf_u8:
-    case OpCode::conv_ovf_i: case OpCode::conv_ovf_u: case OpCode::conv_ovf_i1_un: case OpCode::conv_ovf_u1_un:
-    case OpCode::conv_ovf_i2_un: case OpCode::conv_ovf_u2_un: case OpCode::conv_ovf_i4_un: case OpCode::conv_ovf_u4_un:
-    case OpCode::conv_ovf_i8_un: case OpCode::conv_ovf_u8_un: case OpCode::conv_ovf_i_un: case OpCode::conv_ovf_u_un:
+    case OpCode::conv_i1:
+    case OpCode::conv_u1:
+    case OpCode::conv_i2:
+    case OpCode::conv_u2:
+    case OpCode::conv_i4:
+    case OpCode::conv_u4:
+    case OpCode::conv_i8:
+    case OpCode::conv_u8:
+    case OpCode::conv_i:
+    case OpCode::conv_u:
+    case OpCode::conv_r4:
+    case OpCode::conv_r8:
+    case OpCode::conv_r_un:
+    case OpCode::conv_ovf_i1:
+    case OpCode::conv_ovf_u1:
+    case OpCode::conv_ovf_i2:
+    case OpCode::conv_ovf_u2:
+    case OpCode::conv_ovf_i4:
+    case OpCode::conv_ovf_u4:
+    case OpCode::conv_ovf_i8:
+    case OpCode::conv_ovf_u8:
+    case OpCode::conv_ovf_i:
+    case OpCode::conv_ovf_u:
+    case OpCode::conv_ovf_i1_un:
+    case OpCode::conv_ovf_u1_un:
+    case OpCode::conv_ovf_i2_un:
+    case OpCode::conv_ovf_u2_un:
+    case OpCode::conv_ovf_i4_un:
+    case OpCode::conv_ovf_u4_un:
+    case OpCode::conv_ovf_i8_un:
+    case OpCode::conv_ovf_u8_un:
+    case OpCode::conv_ovf_i_un:
+    case OpCode::conv_ovf_u_un:
       return conversion(op);
     case OpCode::ckfinite:
       return true;
-    case OpCode::br: case OpCode::br_s:
+    case OpCode::br:
+    case OpCode::br_s:
       materialize_all();
       if (!emit_branch(Op::br, 0, 0, in.target)) return false;
       end_block();
       return true;
-    case OpCode::brtrue: case OpCode::brtrue_s: case OpCode::brfalse: case OpCode::brfalse_s: {
+    case OpCode::brtrue:
+    case OpCode::brtrue_s:
+    case OpCode::brfalse:
+    case OpCode::brfalse_s: {
       Entry e;
       if (!pop(e)) return false;
       materialize_all();
       const bool t = op == OpCode::brtrue || op == OpCode::brtrue_s;
-      const Op o = e.kind == StackKind::I4 ? (t ? Op::brtrue_i4 : Op::brfalse_i4) : (t ? Op::brtrue_i8 : Op::brfalse_i8);
+      const Op o =
+          e.kind == StackKind::I4 ? (t ? Op::brtrue_i4 : Op::brfalse_i4) : (t ? Op::brtrue_i8 : Op::brfalse_i8);
       return emit_branch(o, e.slot, 0, in.target);
     }
-    case OpCode::beq: case OpCode::beq_s: case OpCode::bne_un: case OpCode::bne_un_s: case OpCode::blt:
-    case OpCode::blt_s: case OpCode::ble: case OpCode::ble_s: case OpCode::bgt: case OpCode::bgt_s:
-    case OpCode::bge: case OpCode::bge_s: case OpCode::blt_un: case OpCode::blt_un_s: case OpCode::ble_un:
-    case OpCode::ble_un_s: case OpCode::bgt_un: case OpCode::bgt_un_s: case OpCode::bge_un: case OpCode::bge_un_s:
+    case OpCode::beq:
+    case OpCode::beq_s:
+    case OpCode::bne_un:
+    case OpCode::bne_un_s:
+    case OpCode::blt:
+    case OpCode::blt_s:
+    case OpCode::ble:
+    case OpCode::ble_s:
+    case OpCode::bgt:
+    case OpCode::bgt_s:
+    case OpCode::bge:
+    case OpCode::bge_s:
+    case OpCode::blt_un:
+    case OpCode::blt_un_s:
+    case OpCode::ble_un:
+    case OpCode::ble_un_s:
+    case OpCode::bgt_un:
+    case OpCode::bgt_un_s:
+    case OpCode::bge_un:
+    case OpCode::bge_un_s:
       return branch_compare(op, in.target);
     case OpCode::switch_: {
       Entry e;
@@ -1105,7 +1432,8 @@ bool Translator::instruction(const Instruction& in) {
       }
       return true;
     }
-    case OpCode::leave: case OpCode::leave_s: {
+    case OpCode::leave:
+    case OpCode::leave_s: {
       stack_.clear();
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
@@ -1181,7 +1509,8 @@ bool Translator::instruction(const Instruction& in) {
       end_block();
       return true;
     }
-    case OpCode::call: case OpCode::callvirt: {
+    case OpCode::call:
+    case OpCode::callvirt: {
       MethodInfo* m = mod_.resolve_method(in.token, ctx_);
       if (m == nullptr) return fail(mod_.error);
       return call(m, op == OpCode::callvirt, constrained);
@@ -1191,9 +1520,13 @@ bool Translator::instruction(const Instruction& in) {
       if (m == nullptr) return fail(mod_.error);
       return new_object(m);
     }
-    case OpCode::ldfld: case OpCode::ldflda: case OpCode::stfld:
+    case OpCode::ldfld:
+    case OpCode::ldflda:
+    case OpCode::stfld:
       return instance_field(op, in);
-    case OpCode::ldsfld: case OpCode::ldsflda: case OpCode::stsfld: {
+    case OpCode::ldsfld:
+    case OpCode::ldsflda:
+    case OpCode::stsfld: {
       FieldInfo* f = mod_.resolve_field(in.token, ctx_);
       if (f == nullptr) return fail(mod_.error);
       if (!f->is_static) return fail("static field instruction on the instance field " + f->name);
@@ -1201,12 +1534,28 @@ bool Translator::instruction(const Instruction& in) {
       if (f->getter != nullptr) return host_field(f, op);
       return static_field(f, op);
     }
-    case OpCode::ldind_i1: case OpCode::ldind_u1: case OpCode::ldind_i2: case OpCode::ldind_u2:
-    case OpCode::ldind_i4: case OpCode::ldind_u4: case OpCode::ldind_i8: case OpCode::ldind_i:
-    case OpCode::ldind_r4: case OpCode::ldind_r8: case OpCode::ldind_ref: case OpCode::ldobj:
+    case OpCode::ldind_i1:
+    case OpCode::ldind_u1:
+    case OpCode::ldind_i2:
+    case OpCode::ldind_u2:
+    case OpCode::ldind_i4:
+    case OpCode::ldind_u4:
+    case OpCode::ldind_i8:
+    case OpCode::ldind_i:
+    case OpCode::ldind_r4:
+    case OpCode::ldind_r8:
+    case OpCode::ldind_ref:
+    case OpCode::ldobj:
       return load_indirect(op, in);
-    case OpCode::stind_i1: case OpCode::stind_i2: case OpCode::stind_i4: case OpCode::stind_i8:
-    case OpCode::stind_i: case OpCode::stind_r4: case OpCode::stind_r8: case OpCode::stind_ref: case OpCode::stobj:
+    case OpCode::stind_i1:
+    case OpCode::stind_i2:
+    case OpCode::stind_i4:
+    case OpCode::stind_i8:
+    case OpCode::stind_i:
+    case OpCode::stind_r4:
+    case OpCode::stind_r8:
+    case OpCode::stind_ref:
+    case OpCode::stobj:
       return store_indirect(op, in);
     case OpCode::initobj: {
       TypeInfo* t = type_operand(in);
@@ -1221,7 +1570,8 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry n;
       if (!pop(n)) return false;
-      if (n.kind != StackKind::I4 && n.kind != StackKind::I8) return fail("stack type mismatch: newarr expects a length");
+      if (n.kind != StackKind::I4 && n.kind != StackKind::I8)
+        return fail("stack type mismatch: newarr expects a length");
       if (n.kind != StackKind::I4) {
         materialize(n);
         convert_in_place(n, StackKind::I4);
@@ -1238,13 +1588,28 @@ bool Translator::instruction(const Instruction& in) {
       emit_def(Op::ldlen, r.home, a.slot);
       return true;
     }
-    case OpCode::ldelem_i1: case OpCode::ldelem_u1: case OpCode::ldelem_i2: case OpCode::ldelem_u2:
-    case OpCode::ldelem_i4: case OpCode::ldelem_u4: case OpCode::ldelem_i8: case OpCode::ldelem_i:
-    case OpCode::ldelem_r4: case OpCode::ldelem_r8: case OpCode::ldelem_ref: case OpCode::ldelem:
+    case OpCode::ldelem_i1:
+    case OpCode::ldelem_u1:
+    case OpCode::ldelem_i2:
+    case OpCode::ldelem_u2:
+    case OpCode::ldelem_i4:
+    case OpCode::ldelem_u4:
+    case OpCode::ldelem_i8:
+    case OpCode::ldelem_i:
+    case OpCode::ldelem_r4:
+    case OpCode::ldelem_r8:
+    case OpCode::ldelem_ref:
+    case OpCode::ldelem:
     case OpCode::ldelema:
       return load_element(op, in);
-    case OpCode::stelem_i1: case OpCode::stelem_i2: case OpCode::stelem_i4: case OpCode::stelem_i8:
-    case OpCode::stelem_i: case OpCode::stelem_r4: case OpCode::stelem_r8: case OpCode::stelem_ref:
+    case OpCode::stelem_i1:
+    case OpCode::stelem_i2:
+    case OpCode::stelem_i4:
+    case OpCode::stelem_i8:
+    case OpCode::stelem_i:
+    case OpCode::stelem_r4:
+    case OpCode::stelem_r8:
+    case OpCode::stelem_ref:
     case OpCode::stelem:
       return store_element(op, in);
     case OpCode::box: {
@@ -1252,7 +1617,8 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v)) return false;
-      if (t->is_value_type() ? !expect(v, t, "box") : !expect_kind(v, StackKind::Ref, "box expects a reference")) return false;
+      if (t->is_value_type() ? !expect(v, t, "box") : !expect_kind(v, StackKind::Ref, "box expects a reference"))
+        return false;
       Entry& r = push(StackKind::Ref, t->is_value_type() ? t : v.type);
       r.is_null = !t->is_value_type() && v.is_null;
       if (t->is_nullable) {
@@ -1264,7 +1630,8 @@ bool Translator::instruction(const Instruction& in) {
       }
       return true;
     }
-    case OpCode::unbox: case OpCode::unbox_any: {
+    case OpCode::unbox:
+    case OpCode::unbox_any: {
       TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
@@ -1285,7 +1652,8 @@ bool Translator::instruction(const Instruction& in) {
       }
       return true;
     }
-    case OpCode::castclass: case OpCode::isinst: {
+    case OpCode::castclass:
+    case OpCode::isinst: {
       TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
@@ -1296,7 +1664,8 @@ bool Translator::instruction(const Instruction& in) {
       emit(op == OpCode::castclass ? Op::castclass : Op::isinst, r.home, v.slot).x.t = test;
       return true;
     }
-    case OpCode::ldftn: case OpCode::ldvirtftn: {
+    case OpCode::ldftn:
+    case OpCode::ldvirtftn: {
       MethodInfo* m = mod_.resolve_method(in.token, ctx_);
       if (m == nullptr) return fail(mod_.error);
       if (!expect_closed(m)) return false;

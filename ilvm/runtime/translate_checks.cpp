@@ -17,24 +17,33 @@ bool Translator::fits_ref(const Entry& e, const TypeInfo* want) const {
 // signed and unsigned); references and structs must match.
 bool Translator::same_storage(const TypeInfo* have, const TypeInfo* want) const {
   if (have == want) return true;
-  const auto plain = [](const TypeInfo* t) { return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::ByRef && t->kind != ElemKind::Void; };
+  const auto plain = [](const TypeInfo* t) {
+    return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::ByRef &&
+           t->kind != ElemKind::Void;
+  };
   if (plain(have) && plain(want)) return TypeSystem::storage_size(have) == TypeSystem::storage_size(want);
   return have->kind == ElemKind::Ref && want->kind == ElemKind::Ref;
 }
 
 bool Translator::fits(const Entry& e, const TypeInfo* want) const {
   switch (kind_of(want)) {
-    case StackKind::I4: case StackKind::R4: case StackKind::R8:
+    case StackKind::I4:
+    case StackKind::R4:
+    case StackKind::R8:
       return e.kind == StackKind::I4 || e.kind == StackKind::I8 || e.kind == StackKind::R4 || e.kind == StackKind::R8;
-    case StackKind::I8: return e.kind != StackKind::Value && e.kind != StackKind::None;
-    case StackKind::Ref: return fits_ref(e, want);
+    case StackKind::I8:
+      return e.kind != StackKind::Value && e.kind != StackKind::None;
+    case StackKind::Ref:
+      return fits_ref(e, want);
     case StackKind::Ptr:
       return e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
              (e.type == want || (same_storage(e.type->element, want->element) &&
                                  (e.type->element->kind != ElemKind::Ref || e.type->element == want->element)));
     // Token handles travel as native ints of their handle type.
-    case StackKind::Value: return (e.kind == StackKind::Value || e.kind == StackKind::I8) && e.type == want;
-    case StackKind::None: return false;
+    case StackKind::Value:
+      return (e.kind == StackKind::Value || e.kind == StackKind::I8) && e.type == want;
+    case StackKind::None:
+      return false;
   }
   return false;
 }
@@ -54,7 +63,8 @@ bool Translator::expect_kind(const Entry& e, StackKind kind, const char* what) {
 bool Translator::expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok) {
   bool ok = false;
   if (owner->is_value_type()) {
-    ok = (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr && same_storage(e.type->element, owner)) ||
+    ok = (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
+          same_storage(e.type->element, owner)) ||
          (e.kind == StackKind::Ref && (e.is_null || e.type == owner)) ||
          (value_ok && e.kind == StackKind::Value && e.type == owner);
   } else {
@@ -64,7 +74,8 @@ bool Translator::expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok)
 }
 
 bool Translator::expect_address(const Entry& e, const TypeInfo* target) {
-  if (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr && same_storage(e.type->element, target)) {
+  if (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
+      same_storage(e.type->element, target)) {
     return true;
   }
   return fail("stack type mismatch: expected the address of a " + TypeSystem::display_name(target));
@@ -123,19 +134,23 @@ bool Translator::expect_delegate_target(const TypeInfo* delegate, const Entry& t
   }
   bool ok = fn->params.size() == invoke->params.size() + skip && same_param(fn->ret, invoke->ret);
   for (size_t i = 0; ok && i < invoke->params.size(); ++i) ok = same_param(invoke->params[i], fn->params[i + skip]);
-  return ok ? true : fail("delegate signature mismatch: " + TypeSystem::display_name(fn) + " for " + TypeSystem::display_name(delegate));
+  return ok ? true
+            : fail("delegate signature mismatch: " + TypeSystem::display_name(fn) + " for " +
+                   TypeSystem::display_name(delegate));
 }
 
 // Another path reaches `il_target`: the stacks must agree in depth and
 // class; references widen to a type both fit while the target is ahead.
 bool Translator::merge_state(uint32_t il_target) {
   std::vector<Entry>& saved = states_[il_target];
-  if (saved.size() != stack_.size()) return fail("stack depth differs between paths to IL_" + std::to_string(il_target));
+  if (saved.size() != stack_.size())
+    return fail("stack depth differs between paths to IL_" + std::to_string(il_target));
   const bool final = translated_targets_.contains(il_target);
   for (size_t i = 0; i < saved.size(); ++i) {
     Entry& s = saved[i];
     const Entry& e = stack_[i];
-    if (s.kind != e.kind || s.slots != e.slots) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
+    if (s.kind != e.kind || s.slots != e.slots)
+      return fail("stack types differ between paths to IL_" + std::to_string(il_target));
     if (s.kind == StackKind::Value || s.kind == StackKind::Ptr) {
       if (s.type != e.type) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
     } else if (s.kind == StackKind::Ref && !(s.type == e.type && s.is_null == e.is_null)) {
@@ -161,12 +176,14 @@ bool Translator::enters_region(uint32_t from, uint32_t target) const {
     return at >= begin && static_cast<uint64_t>(at) < static_cast<uint64_t>(begin) + length;
   };
   for (const ExceptionClause& c : body_.clauses) {
-    if (inside(target, c.handler_offset, c.handler_length) && !inside(from, c.handler_offset, c.handler_length)) return true;
+    if (inside(target, c.handler_offset, c.handler_length) && !inside(from, c.handler_offset, c.handler_length))
+      return true;
     if (c.kind == ClauseKind::Filter && target >= c.filter_offset && target < c.handler_offset &&
         !(from >= c.filter_offset && from < c.handler_offset)) {
       return true;
     }
-    if (inside(target, c.try_offset, c.try_length) && target != c.try_offset && !inside(from, c.try_offset, c.try_length)) {
+    if (inside(target, c.try_offset, c.try_length) && target != c.try_offset &&
+        !inside(from, c.try_offset, c.try_length)) {
       return true;
     }
   }

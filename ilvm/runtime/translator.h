@@ -28,15 +28,32 @@ namespace ilvm {
 
 inline StackKind kind_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::Void: return StackKind::None;
-    case ElemKind::Bool: case ElemKind::Char: case ElemKind::I1: case ElemKind::U1:
-    case ElemKind::I2: case ElemKind::U2: case ElemKind::I4: case ElemKind::U4: return StackKind::I4;
-    case ElemKind::I8: case ElemKind::U8: case ElemKind::I: case ElemKind::U: return StackKind::I8;
-    case ElemKind::R4: return StackKind::R4;
-    case ElemKind::R8: return StackKind::R8;
-    case ElemKind::Ref: return StackKind::Ref;
-    case ElemKind::ByRef: return StackKind::Ptr;
-    case ElemKind::ValueType: return StackKind::Value;
+    case ElemKind::Void:
+      return StackKind::None;
+    case ElemKind::Bool:
+    case ElemKind::Char:
+    case ElemKind::I1:
+    case ElemKind::U1:
+    case ElemKind::I2:
+    case ElemKind::U2:
+    case ElemKind::I4:
+    case ElemKind::U4:
+      return StackKind::I4;
+    case ElemKind::I8:
+    case ElemKind::U8:
+    case ElemKind::I:
+    case ElemKind::U:
+      return StackKind::I8;
+    case ElemKind::R4:
+      return StackKind::R4;
+    case ElemKind::R8:
+      return StackKind::R8;
+    case ElemKind::Ref:
+      return StackKind::Ref;
+    case ElemKind::ByRef:
+      return StackKind::Ptr;
+    case ElemKind::ValueType:
+      return StackKind::Value;
   }
   return StackKind::None;
 }
@@ -46,20 +63,23 @@ bool has_placeholder(const std::vector<TypeInfo*>& args);
 
 struct Entry {
   StackKind kind = StackKind::None;
-  TypeInfo* type = nullptr;   // exact type when known (references, values)
-  int32_t home = 0;           // the slot of this stack position
-  int32_t slot = 0;           // where the value is now: home, or a local or constant not yet copied
+  TypeInfo* type = nullptr;  // exact type when known (references, values)
+  int32_t home = 0;          // the slot of this stack position
+  int32_t slot = 0;          // where the value is now: home, or a local or constant not yet copied
   uint32_t slots = 1;
-  bool is_const = false;      // an int32 constant (value in `value`)
-  bool is_null = false;       // the null reference: fits every reference type
-  MethodInfo* fn = nullptr;   // pushed by ldftn or ldvirtftn: the method (until the next branch target)
+  bool is_const = false;     // an int32 constant (value in `value`)
+  bool is_null = false;      // the null reference: fits every reference type
+  MethodInfo* fn = nullptr;  // pushed by ldftn or ldvirtftn: the method (until the next branch target)
   int64_t value = 0;
 };
 
 class Translator {
  public:
   Translator(Vm& vm, Module& module, MethodInfo* method)
-      : vm_(vm), ts_(vm.types()), mod_(module), method_(method),
+      : vm_(vm),
+        ts_(vm.types()),
+        mod_(module),
+        method_(method),
         ctx_{&method->owner->generic_args, &method->method_args} {}
 
   bool run();
@@ -98,7 +118,9 @@ class Translator {
   }
 
   // ---- Stack ----------------------------------------------------------------
-  int32_t next_home() const { return stack_.empty() ? temps_begin_ : stack_.back().home + static_cast<int32_t>(stack_.back().slots); }
+  int32_t next_home() const {
+    return stack_.empty() ? temps_begin_ : stack_.back().home + static_cast<int32_t>(stack_.back().slots);
+  }
   Entry& push(StackKind kind, TypeInfo* type) {
     Entry e;
     e.kind = kind;

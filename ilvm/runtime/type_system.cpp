@@ -15,12 +15,24 @@ namespace {
 
 uint32_t storage_size_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::Void: return 0;
-    case ElemKind::Bool: case ElemKind::I1: case ElemKind::U1: return 1;
-    case ElemKind::Char: case ElemKind::I2: case ElemKind::U2: return 2;
-    case ElemKind::I4: case ElemKind::U4: case ElemKind::R4: return 4;
-    case ElemKind::ValueType: return t->size;
-    default: return 8;
+    case ElemKind::Void:
+      return 0;
+    case ElemKind::Bool:
+    case ElemKind::I1:
+    case ElemKind::U1:
+      return 1;
+    case ElemKind::Char:
+    case ElemKind::I2:
+    case ElemKind::U2:
+      return 2;
+    case ElemKind::I4:
+    case ElemKind::U4:
+    case ElemKind::R4:
+      return 4;
+    case ElemKind::ValueType:
+      return t->size;
+    default:
+      return 8;
   }
 }
 
@@ -401,9 +413,10 @@ void TypeSystem::finish_layout(TypeInfo* type) {
 
 void TypeSystem::refuse_layout(TypeInfo* type, uint64_t instance, uint64_t declared, uint64_t statics) {
   if (layout_error_.empty()) {
-    layout_error_ = "type " + display_name(type) + " is too large (instance " + std::to_string(std::max(instance, declared)) +
-                    " bytes, statics " + std::to_string(statics) + " bytes; limit " + std::to_string(kMaxLayoutBytes) +
-                    " per type, " + std::to_string(kStaticsBudget) + " of statics in all)";
+    layout_error_ = "type " + display_name(type) + " is too large (instance " +
+                    std::to_string(std::max(instance, declared)) + " bytes, statics " + std::to_string(statics) +
+                    " bytes; limit " + std::to_string(kMaxLayoutBytes) + " per type, " +
+                    std::to_string(kStaticsBudget) + " of statics in all)";
   }
   // Nothing of it is ever run: every field at offset 0 of an empty layout.
   for (FieldInfo* f : type->fields) f->offset = 0;

@@ -64,9 +64,9 @@ class TypeSystem {
   TypeInfo* delegate = nullptr;
   TypeInfo* multicast_delegate = nullptr;
   TypeInfo* exception = nullptr;
-  std::vector<TypeInfo*> runtime_errors;   // by RuntimeError
-  NativeFn delegate_invoke = nullptr;      // Invoke of every delegate type
-  NativeFn unbound_member = nullptr;       // stand-in body: raises naming native_data (a std::string)
+  std::vector<TypeInfo*> runtime_errors;  // by RuntimeError
+  NativeFn delegate_invoke = nullptr;     // Invoke of every delegate type
+  NativeFn unbound_member = nullptr;      // stand-in body: raises naming native_data (a std::string)
 
   // ---- Constructed types ----------------------------------------------------
   TypeInfo* array_of(TypeInfo* element);
@@ -102,12 +102,11 @@ class TypeSystem {
   bool make_delegate(TypeInfo* type, Slot* base);
 
   // ---- Bound types ----------------------------------------------------------
-  TypeInfo* bind_type(std::string_view ns, std::string_view name, ElemKind kind, TypeInfo* base,
-                      uint32_t size = 0);
+  TypeInfo* bind_type(std::string_view ns, std::string_view name, ElemKind kind, TypeInfo* base, uint32_t size = 0);
   void bind_generic(TypeInfo* definition, uint32_t arity, BoundInstantiator instantiate);
   // A bound method; `params` lists the parameter types.
-  MethodInfo* bind_method(TypeInfo* owner, std::string_view name, std::vector<TypeInfo*> params,
-                          TypeInfo* ret, NativeFn fn, CallKind call_kind);
+  MethodInfo* bind_method(TypeInfo* owner, std::string_view name, std::vector<TypeInfo*> params, TypeInfo* ret,
+                          NativeFn fn, CallKind call_kind);
   FieldInfo* bind_field(TypeInfo* owner, std::string_view name, TypeInfo* type);
   // The bound type of a full name ("System.Collections.Generic.List`1"), or null.
   [[nodiscard]] TypeInfo* find_bound(std::string_view full_name) const;

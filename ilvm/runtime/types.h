@@ -25,7 +25,21 @@ struct Module;
 
 // Storage class of a type's values.
 enum class ElemKind : uint8_t {
-  Void, Bool, Char, I1, U1, I2, U2, I4, U4, I8, U8, R4, R8, I, U,
+  Void,
+  Bool,
+  Char,
+  I1,
+  U1,
+  I2,
+  U2,
+  I4,
+  U4,
+  I8,
+  U8,
+  R4,
+  R8,
+  I,
+  U,
   Ref,        // any object reference: classes, strings, arrays, interfaces
   ValueType,  // structs (enums store as their underlying kind)
   ByRef,      // managed pointer
@@ -43,11 +57,11 @@ enum class InitState : uint8_t { None, Running, Done };
 
 // One field of a type.
 struct FieldInfo {
-  TypeInfo* owner = nullptr;   // declaring type
-  TypeInfo* type = nullptr;    // field type
-  std::string name;            // simple name
-  bool is_static = false;      // lives in the owner's static block
-  uint32_t offset = 0;         // bytes from the object start (classes), the value start (structs) or the static block
+  TypeInfo* owner = nullptr;  // declaring type
+  TypeInfo* type = nullptr;   // field type
+  std::string name;           // simple name
+  bool is_static = false;     // lives in the owner's static block
+  uint32_t offset = 0;        // bytes from the object start (classes), the value start (structs) or the static block
   const uint8_t* rva_data = nullptr;  // initial bytes of a static with an RVA (array initializers)
   uint32_t rva_size = 0;              // their length
   uint32_t def_rid = 0;               // Field row in the owner's module
@@ -57,15 +71,15 @@ struct FieldInfo {
 
 // One closed type.
 struct TypeInfo {
-  std::string ns;                       // namespace
-  std::string name;                     // simple name, e.g. "List`1"
-  std::string full_name;                // "System.Collections.Generic.List`1<System.Int32>"
-  ElemKind kind = ElemKind::Ref;        // storage class
+  std::string ns;                 // namespace
+  std::string name;               // simple name, e.g. "List`1"
+  std::string full_name;          // "System.Collections.Generic.List`1<System.Int32>"
+  ElemKind kind = ElemKind::Ref;  // storage class
   bool is_interface = false;
   bool is_abstract = false;
   bool is_sealed = false;
-  bool is_enum = false;                 // kind is the underlying type's
-  bool is_flags = false;                // enums marked [Flags]: combinations print as names
+  bool is_enum = false;   // kind is the underlying type's
+  bool is_flags = false;  // enums marked [Flags]: combinations print as names
   bool is_delegate = false;
   bool is_array = false;                // single-dimension zero-based array
   bool is_nullable = false;             // a Nullable<T>: fields hasValue, value
@@ -88,47 +102,49 @@ struct TypeInfo {
   std::vector<MethodInfo*> methods;     // declared methods
   std::vector<MethodInfo*> vtable;      // virtual slots, base slots first
   std::unordered_map<const MethodInfo*, MethodInfo*> interface_impls;  // interface method -> implementation
-  std::unique_ptr<uint8_t[]> statics;   // static field block
+  std::unique_ptr<uint8_t[]> statics;                                  // static field block
   uint32_t statics_size = 0;
   std::vector<uint32_t> static_ref_offsets;  // offsets of references in the static block
-  MethodInfo* cctor = nullptr;          // static constructor, if any
+  MethodInfo* cctor = nullptr;               // static constructor, if any
   InitState init = InitState::None;
-  TypeInfo* array_of = nullptr;         // cached T[] of this type
-  TypeInfo* byref_of = nullptr;         // cached T& of this type
-  Module* module = nullptr;             // defining module, null for bound types
-  uint32_t def_rid = 0;                 // TypeDef row in the module
-  void* native_info = nullptr;          // bound types: their implementation's data
-  Object* type_object = nullptr;        // its System.Type, made on first request (a root)
+  TypeInfo* array_of = nullptr;                              // cached T[] of this type
+  TypeInfo* byref_of = nullptr;                              // cached T& of this type
+  Module* module = nullptr;                                  // defining module, null for bound types
+  uint32_t def_rid = 0;                                      // TypeDef row in the module
+  void* native_info = nullptr;                               // bound types: their implementation's data
+  Object* type_object = nullptr;                             // its System.Type, made on first request (a root)
   std::vector<std::pair<int64_t, std::string>> enum_values;  // enums: value and name of each member
 
-  [[nodiscard]] bool is_value_type() const { return kind != ElemKind::Ref && kind != ElemKind::ByRef && kind != ElemKind::Void; }
+  [[nodiscard]] bool is_value_type() const {
+    return kind != ElemKind::Ref && kind != ElemKind::ByRef && kind != ElemKind::Void;
+  }
   [[nodiscard]] uint32_t slots() const { return kind == ElemKind::ValueType ? (size + 7) / 8 : 1; }
 };
 
 // One closed method.
 struct MethodInfo {
-  TypeInfo* owner = nullptr;              // declaring type
-  std::string name;                       // simple name
-  std::vector<TypeInfo*> params;          // parameter types, without this
-  TypeInfo* ret = nullptr;                // return type (a Void type when none)
+  TypeInfo* owner = nullptr;      // declaring type
+  std::string name;               // simple name
+  std::vector<TypeInfo*> params;  // parameter types, without this
+  TypeInfo* ret = nullptr;        // return type (a Void type when none)
   bool is_static = false;
   bool is_virtual = false;
   bool is_abstract = false;
   bool is_newslot = false;
-  bool is_runtime = false;                // delegate Invoke/ctor: implemented by the runtime
-  bool has_this_vt = false;               // instance method of a value type: this is a pointer
-  bool sig_ready = false;                 // arg_offsets, arg_slots and ret_slots computed
-  uint32_t generic_arity = 0;             // generic method definitions: type parameter count
-  int vtable_slot = -1;                   // slot in owner's virtual table
-  NativeFn native = nullptr;              // bound implementation
-  std::unique_ptr<Code> code;             // translated on first call
-  uint32_t arg_slots = 0;                 // slots of this + arguments
-  uint32_t ret_slots = 0;                 // slots of the result
-  std::vector<uint32_t> arg_offsets;      // slot index of each argument (this first)
-  std::vector<TypeInfo*> method_args;     // closed generic method arguments
-  MethodInfo* generic_def = nullptr;      // generic method this instantiates
-  uint32_t def_rid = 0;                   // MethodDef row in owner's module
-  void* native_data = nullptr;            // bound members: their own data
+  bool is_runtime = false;             // delegate Invoke/ctor: implemented by the runtime
+  bool has_this_vt = false;            // instance method of a value type: this is a pointer
+  bool sig_ready = false;              // arg_offsets, arg_slots and ret_slots computed
+  uint32_t generic_arity = 0;          // generic method definitions: type parameter count
+  int vtable_slot = -1;                // slot in owner's virtual table
+  NativeFn native = nullptr;           // bound implementation
+  std::unique_ptr<Code> code;          // translated on first call
+  uint32_t arg_slots = 0;              // slots of this + arguments
+  uint32_t ret_slots = 0;              // slots of the result
+  std::vector<uint32_t> arg_offsets;   // slot index of each argument (this first)
+  std::vector<TypeInfo*> method_args;  // closed generic method arguments
+  MethodInfo* generic_def = nullptr;   // generic method this instantiates
+  uint32_t def_rid = 0;                // MethodDef row in owner's module
+  void* native_data = nullptr;         // bound members: their own data
 
   MethodInfo();
   ~MethodInfo();

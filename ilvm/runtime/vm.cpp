@@ -18,21 +18,36 @@ constexpr uint32_t kStackTraceOffset = kObjectHeader + 16;
 
 const char* default_message(RuntimeError kind) {
   switch (kind) {
-    case RuntimeError::NullReference: return "Object reference not set to an instance of an object";
-    case RuntimeError::IndexOutOfRange: return "Index was outside the bounds of the array.";
-    case RuntimeError::DivideByZero: return "Attempted to divide by zero.";
-    case RuntimeError::InvalidCast: return "Specified cast is not valid.";
-    case RuntimeError::Overflow: return "Arithmetic operation resulted in an overflow.";
-    case RuntimeError::ArrayTypeMismatch: return "Attempted to access an element as a type incompatible with the array.";
-    case RuntimeError::StackOverflow: return "The requested operation caused a stack overflow.";
-    case RuntimeError::KeyNotFound: return "The given key was not present in the dictionary.";
-    case RuntimeError::InvalidOperation: return "Operation is not valid due to the current state of the object.";
-    case RuntimeError::NotImplemented: return "The method or operation is not implemented.";
-    case RuntimeError::NotSupported: return "Specified method is not supported.";
-    case RuntimeError::Argument: return "Value does not fall within the expected range.";
-    case RuntimeError::ArgumentNull: return "Value cannot be null.";
-    case RuntimeError::ArgumentOutOfRange: return "Specified argument was out of the range of valid values.";
-    default: return "";
+    case RuntimeError::NullReference:
+      return "Object reference not set to an instance of an object";
+    case RuntimeError::IndexOutOfRange:
+      return "Index was outside the bounds of the array.";
+    case RuntimeError::DivideByZero:
+      return "Attempted to divide by zero.";
+    case RuntimeError::InvalidCast:
+      return "Specified cast is not valid.";
+    case RuntimeError::Overflow:
+      return "Arithmetic operation resulted in an overflow.";
+    case RuntimeError::ArrayTypeMismatch:
+      return "Attempted to access an element as a type incompatible with the array.";
+    case RuntimeError::StackOverflow:
+      return "The requested operation caused a stack overflow.";
+    case RuntimeError::KeyNotFound:
+      return "The given key was not present in the dictionary.";
+    case RuntimeError::InvalidOperation:
+      return "Operation is not valid due to the current state of the object.";
+    case RuntimeError::NotImplemented:
+      return "The method or operation is not implemented.";
+    case RuntimeError::NotSupported:
+      return "Specified method is not supported.";
+    case RuntimeError::Argument:
+      return "Value does not fall within the expected range.";
+    case RuntimeError::ArgumentNull:
+      return "Value cannot be null.";
+    case RuntimeError::ArgumentOutOfRange:
+      return "Specified argument was out of the range of valid values.";
+    default:
+      return "";
   }
 }
 

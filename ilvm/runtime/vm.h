@@ -31,19 +31,34 @@ class TypeSystem;
 // the slot stack's far end for calls inside the loop; linked for stack texts
 // and for returning to the caller.
 struct Frame {
-  MethodInfo* method = nullptr;    // running method
-  const Instr* ip = nullptr;       // instruction at the last call or raise
-  Frame* parent = nullptr;         // caller's frame
-  Slot* base = nullptr;            // the method's first slot
-  Slot* saved_top = nullptr;       // the stack top to restore on return
+  MethodInfo* method = nullptr;  // running method
+  const Instr* ip = nullptr;     // instruction at the last call or raise
+  Frame* parent = nullptr;       // caller's frame
+  Slot* base = nullptr;          // the method's first slot
+  Slot* saved_top = nullptr;     // the stack top to restore on return
 };
 
 // Exception kinds the runtime raises itself (ECMA-335 III.1.5 and the instructions' own lists).
 enum class RuntimeError : uint8_t {
-  NullReference, IndexOutOfRange, DivideByZero, InvalidCast, Overflow,
-  ArrayTypeMismatch, Argument, ArgumentNull, ArgumentOutOfRange, InvalidOperation,
-  KeyNotFound, Format, NotSupported, MissingMethod, StackOverflow, NotImplemented,
-  InvalidProgram, TypeLoad, Count_,
+  NullReference,
+  IndexOutOfRange,
+  DivideByZero,
+  InvalidCast,
+  Overflow,
+  ArrayTypeMismatch,
+  Argument,
+  ArgumentNull,
+  ArgumentOutOfRange,
+  InvalidOperation,
+  KeyNotFound,
+  Format,
+  NotSupported,
+  MissingMethod,
+  StackOverflow,
+  NotImplemented,
+  InvalidProgram,
+  TypeLoad,
+  Count_,
 };
 
 class Vm {
@@ -59,12 +74,12 @@ class Vm {
   [[nodiscard]] TypeSystem& types() { return *types_; }
 
   // ---- Allocation (never collects) ------------------------------------------
-  Object* new_object(TypeInfo* type);                 // zeroed instance of a class or box
-  Array* new_array(TypeInfo* array_type, int32_t length);   // array_type from TypeSystem::array_of
-  String* new_string(int32_t length);                 // uninitialised code units
+  Object* new_object(TypeInfo* type);                      // zeroed instance of a class or box
+  Array* new_array(TypeInfo* array_type, int32_t length);  // array_type from TypeSystem::array_of
+  String* new_string(int32_t length);                      // uninitialised code units
   String* new_string(std::u16string_view text);
   String* new_string_utf8(std::string_view text);
-  String* intern(std::u16string_view text);           // literals: one object per text, kept alive
+  String* intern(std::u16string_view text);  // literals: one object per text, kept alive
 
   // ---- Exceptions -----------------------------------------------------------
   // Each returns false so that a caller can `return vm.raise...(...)`.
@@ -105,7 +120,7 @@ class Vm {
   std::function<std::string(const MethodInfo&, uint32_t il_offset)> source_line;
 
   // ---- Output ---------------------------------------------------------------
-  std::function<void(std::string_view)> write_out;   // Console output, UTF-8
+  std::function<void(std::string_view)> write_out;  // Console output, UTF-8
 
   // The loop's dispatch form (the same instructions either way).
   bool use_switch_dispatch = false;
@@ -117,13 +132,13 @@ class Vm {
 
   Frame* frame_ = nullptr;
   Slot* stack_top_ = nullptr;
-  int depth_ = 0;                      // activations of the loop on the thread's own stack
-  uintptr_t native_stack_floor_ = 0;   // lowest safe address of the thread's own stack
+  int depth_ = 0;                     // activations of the loop on the thread's own stack
+  uintptr_t native_stack_floor_ = 0;  // lowest safe address of the thread's own stack
 
   Heap heap_;
   std::unique_ptr<TypeSystem> types_;
   std::unique_ptr<Slot[]> stack_;
-  Slot* stack_end_ = nullptr;          // the slots' limit: frames of the loop's calls lie above it
+  Slot* stack_end_ = nullptr;  // the slots' limit: frames of the loop's calls lie above it
   Object* pending_ = nullptr;
   std::unordered_map<std::u16string, String*> interned_;
   std::vector<Object*> handles_;

@@ -27,8 +27,8 @@ struct FormatItem {
 };
 
 struct CompositePiece {
-  std::u16string literal;           // text before the item, braces unescaped
-  std::optional<FormatItem> item;   // absent for trailing text
+  std::u16string literal;          // text before the item, braces unescaped
+  std::optional<FormatItem> item;  // absent for trailing text
 };
 
 // Fails with kFormat on unbalanced braces or a malformed item.

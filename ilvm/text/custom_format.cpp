@@ -52,14 +52,14 @@ std::vector<std::u16string_view> split_sections(std::u16string_view pattern) {
 
 // What a section asks for, gathered before any digit is placed.
 struct Layout {
-  int integer_places = 0;     // placeholders before the point
-  int min_integer = 0;        // placeholders from the first '0' to the point
-  int decimal_places = 0;     // placeholders after the point
-  int min_decimals = 0;       // up to and including the last '0' after the point
-  bool grouped = false;       // a comma between integer placeholders
-  int scale_shift = 0;        // powers of ten from %, per mille and scaling commas
-  bool scientific = false;    // an exponent part follows the placeholders
-  int exponent_digits = 0;    // '0's after the E
+  int integer_places = 0;   // placeholders before the point
+  int min_integer = 0;      // placeholders from the first '0' to the point
+  int decimal_places = 0;   // placeholders after the point
+  int min_decimals = 0;     // up to and including the last '0' after the point
+  bool grouped = false;     // a comma between integer placeholders
+  int scale_shift = 0;      // powers of ten from %, per mille and scaling commas
+  bool scientific = false;  // an exponent part follows the placeholders
+  int exponent_digits = 0;  // '0's after the E
 };
 
 bool is_exponent_start(std::u16string_view s, std::size_t i) {
@@ -216,7 +216,6 @@ class Writer {
   int integer_length_ = 0;
   int fraction_length_ = 0;
 };
-
 
 // Rounds the buffer the way `layout` shows it; returns the exponent for scientific layouts.
 int shape(NumberBuffer& buffer, const Layout& layout) {

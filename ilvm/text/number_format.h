@@ -24,8 +24,7 @@ namespace ilvm::text {
 enum class IntegerWidth { k8 = 8, k16 = 16, k32 = 32, k64 = 64 };
 
 // Integers: C D E F G N P X and custom patterns.
-TextResult<std::u16string> format_signed(std::int64_t value, IntegerWidth width,
-                                         std::u16string_view format);
+TextResult<std::u16string> format_signed(std::int64_t value, IntegerWidth width, std::u16string_view format);
 TextResult<std::u16string> format_unsigned(std::uint64_t value, std::u16string_view format);
 
 // Floating point: C E F G N P R and custom patterns. Without a format a Double shows

@@ -39,20 +39,28 @@ TextFailure overflow(const char* type_phrase) {
 
 const char* signed_phrase(IntegerWidth width) {
   switch (width) {
-    case IntegerWidth::k8: return "a signed byte";
-    case IntegerWidth::k16: return "an Int16";
-    case IntegerWidth::k32: return "an Int32";
-    case IntegerWidth::k64: return "an Int64";
+    case IntegerWidth::k8:
+      return "a signed byte";
+    case IntegerWidth::k16:
+      return "an Int16";
+    case IntegerWidth::k32:
+      return "an Int32";
+    case IntegerWidth::k64:
+      return "an Int64";
   }
   return "an Int64";
 }
 
 const char* unsigned_phrase(IntegerWidth width) {
   switch (width) {
-    case IntegerWidth::k8: return "an unsigned byte";
-    case IntegerWidth::k16: return "a UInt16";
-    case IntegerWidth::k32: return "a UInt32";
-    case IntegerWidth::k64: return "a UInt64";
+    case IntegerWidth::k8:
+      return "an unsigned byte";
+    case IntegerWidth::k16:
+      return "a UInt16";
+    case IntegerWidth::k32:
+      return "a UInt32";
+    case IntegerWidth::k64:
+      return "a UInt64";
   }
   return "a UInt64";
 }
@@ -88,9 +96,9 @@ std::uint64_t max_magnitude(IntegerWidth width) {
 
 // A decimal number rewritten for from_chars, and where its first significant digit sits.
 struct DecimalText {
-  std::string plain;         // "[-]digits[.digits][e[-]digits]"
-  bool all_zero = true;      // no significant digit
-  long long magnitude = 0;   // power of ten of the first significant digit, saturated
+  std::string plain;        // "[-]digits[.digits][e[-]digits]"
+  bool all_zero = true;     // no significant digit
+  long long magnitude = 0;  // power of ten of the first significant digit, saturated
 };
 
 std::optional<DecimalText> read_decimal(std::u16string_view text) {
@@ -184,8 +192,7 @@ TextResult<std::int64_t> parse_signed(std::u16string_view text, IntegerWidth wid
 TextResult<std::uint64_t> parse_unsigned(std::u16string_view text, IntegerWidth width) {
   const std::optional<IntegerText> number = read_integer(text);
   if (!number) return format_failure(kBadInputString);
-  if (number->too_big || number->magnitude > max_magnitude(width) ||
-      (number->negative && number->magnitude != 0)) {
+  if (number->too_big || number->magnitude > max_magnitude(width) || (number->negative && number->magnitude != 0)) {
     return overflow(unsigned_phrase(width));
   }
   return number->magnitude;

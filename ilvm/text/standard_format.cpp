@@ -7,7 +7,7 @@ namespace ilvm::text {
 
 namespace {
 
-constexpr int kDefaultDecimals = 2;   // invariant culture: numbers, currency and percent
+constexpr int kDefaultDecimals = 2;  // invariant culture: numbers, currency and percent
 constexpr int kDefaultExponentDigits = 6;
 constexpr const char* kCurrencySymbol = "\xC2\xA4";  // U+00A4, the invariant currency sign
 
@@ -81,8 +81,7 @@ std::optional<StandardSpec> parse_standard_spec(std::u16string_view format) {
   return spec;
 }
 
-std::optional<std::string> format_standard(NumberBuffer buffer, StandardSpec spec,
-                                           int default_g_precision) {
+std::optional<std::string> format_standard(NumberBuffer buffer, StandardSpec spec, int default_g_precision) {
   const int precision = spec.precision;
   const int decimals = precision >= 0 ? precision : kDefaultDecimals;
   switch (spec.letter) {

@@ -14,8 +14,8 @@
 namespace ilvm::text {
 
 struct StandardSpec {
-  char letter = 'G';    // as written; the case picks the exponent / hex letter case
-  int precision = -1;   // -1 when absent
+  char letter = 'G';   // as written; the case picks the exponent / hex letter case
+  int precision = -1;  // -1 when absent
 };
 
 std::optional<StandardSpec> parse_standard_spec(std::u16string_view format);
@@ -23,7 +23,6 @@ std::optional<StandardSpec> parse_standard_spec(std::u16string_view format);
 // `default_g_precision` is what "G" and "G0" mean for the value's type; 0 means every digit.
 // The buffer must carry at least the digits the format specifier shows; returns nothing for letters
 // that are not one of C E F G N P.
-std::optional<std::string> format_standard(NumberBuffer buffer, StandardSpec spec,
-                                           int default_g_precision);
+std::optional<std::string> format_standard(NumberBuffer buffer, StandardSpec spec, int default_g_precision);
 
 }  // namespace ilvm::text

@@ -7,8 +7,8 @@
 namespace Coldfix {
 
 inline std::string Banner(std::string_view title) {
-    const std::string bar(25, '=');
-    return bar + std::string(title) + bar;
+  const std::string bar(25, '=');
+  return bar + std::string(title) + bar;
 }
 
 }  // namespace Coldfix

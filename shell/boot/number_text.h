@@ -11,6 +11,6 @@ namespace Coldfix {
 std::optional<int32_t> ParseInt32(std::string_view text);  // optional sign, decimal digits
 std::optional<double> ParseDouble(std::string_view text);  // sign, digits, ".", exponent
 std::optional<float> ParseFloat(std::string_view text);
-std::optional<bool> ParseBool(std::string_view text);      // "True" / "False", any case
+std::optional<bool> ParseBool(std::string_view text);  // "True" / "False", any case
 
 }  // namespace Coldfix

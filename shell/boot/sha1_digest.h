@@ -12,20 +12,20 @@ namespace Coldfix {
 
 // Incremental, so a download can be hashed on its way to disk.
 class Sha1Digest {
-public:
-    Sha1Digest();
-    ~Sha1Digest();
-    Sha1Digest(Sha1Digest&&) noexcept;
-    Sha1Digest& operator=(Sha1Digest&&) noexcept;
+ public:
+  Sha1Digest();
+  ~Sha1Digest();
+  Sha1Digest(Sha1Digest&&) noexcept;
+  Sha1Digest& operator=(Sha1Digest&&) noexcept;
 
-    void update(std::span<const std::byte> bytes);
-    void update(std::string_view bytes);
-    // The digest of everything given so far; the hasher starts over afterwards.
-    std::string finish_upper_hex();
+  void update(std::span<const std::byte> bytes);
+  void update(std::string_view bytes);
+  // The digest of everything given so far; the hasher starts over afterwards.
+  std::string finish_upper_hex();
 
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Streams the file through the hasher; nothing when it cannot be read.

@@ -19,23 +19,23 @@ namespace Coldfix {
 int32_t LanguageIdFor(engine::SystemLanguage language);
 
 class Starter : public engine::Component {
-public:
-    static constexpr std::string_view PrefLanguageId = "_LanguageId_";  // stored language id
-    static inline int32_t selectedLanId = 0;  // the running language id
+ public:
+  static constexpr std::string_view PrefLanguageId = "_LanguageId_";  // stored language id
+  static inline int32_t selectedLanId = 0;                            // the running language id
 
-    // Read offset of a bundle; empty for names shorter than two characters.
-    static std::optional<uint64_t> OffsetEncyptLength(std::string_view name);
-    // The file name in the persistent data folder, lower-cased in ASCII only: letters outside
-    // A-Z (accented, Cyrillic, full-width) keep their case, unlike a culture-aware lowering.
-    static std::string GetFilePersistentDataPath(std::string_view file);
+  // Read offset of a bundle; empty for names shorter than two characters.
+  static std::optional<uint64_t> OffsetEncyptLength(std::string_view name);
+  // The file name in the persistent data folder, lower-cased in ASCII only: letters outside
+  // A-Z (accented, Cyrillic, full-width) keep their case, unlike a culture-aware lowering.
+  static std::string GetFilePersistentDataPath(std::string_view file);
 
-protected:
-    void on_create() override;
-    void on_first_frame() override;
+ protected:
+  void on_create() override;
+  void on_first_frame() override;
 
-private:
-    void CopyLauncherBundle(const std::string& name, const std::string& dest);
-    void LoadLauncher(const std::string& name);
+ private:
+  void CopyLauncherBundle(const std::string& name, const std::string& dest);
+  void LoadLauncher(const std::string& name);
 };
 
 }  // namespace Coldfix

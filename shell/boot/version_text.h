@@ -7,7 +7,7 @@
 
 namespace Coldfix {
 
-inline constexpr int32_t VersionBitLength = 1000;   // weight step between two parts
+inline constexpr int32_t VersionBitLength = 1000;     // weight step between two parts
 inline constexpr int32_t DefVersionString = 1000000;  // "1.0.0"
 
 // Empty pieces are dropped; the sum wraps like 32-bit integer arithmetic. Nothing when a

@@ -25,31 +25,31 @@ namespace Coldfix {
 enum class TextureQuality : int32_t { FullRes = 0, HalfRes = 1, QuarterRes = 2, EighthRes = 3 };
 
 class DebugTool : public engine::Component {
-public:
-    static constexpr std::string_view PrefOpenGM = "OpenGM";  // 1 shows the overlay
+ public:
+  static constexpr std::string_view PrefOpenGM = "OpenGM";  // 1 shows the overlay
 
-    engine::Handle<engine::SceneObject> main;  // the child "FPS"; the overlay shows while it is active
-    engine::Handle<engine::Text> text;         // the text widget on main
-    int32_t frame = 0;                         // frames in the current measuring window
-    float time = 0;                            // seconds in the current measuring window
-    std::string FPS;                           // last frame-rate line; empty until a window closes
-    std::string qualitySetting;                // the description block
+  engine::Handle<engine::SceneObject> main;  // the child "FPS"; the overlay shows while it is active
+  engine::Handle<engine::Text> text;         // the text widget on main
+  int32_t frame = 0;                         // frames in the current measuring window
+  float time = 0;                            // seconds in the current measuring window
+  std::string FPS;                           // last frame-rate line; empty until a window closes
+  std::string qualitySetting;                // the description block
 
-    static inline engine::Handle<DebugTool> inst;  // the live overlay, set before its first frame
+  static inline engine::Handle<DebugTool> inst;  // the live overlay, set before its first frame
 
-    // Rebuilds qualitySetting of the live overlay; nothing when none is alive.
-    static void UpdateSetting();
-    // Steps one quality setting (tags 0 to 3); other tags do nothing.
-    void OnClickChange(int32_t tag);
+  // Rebuilds qualitySetting of the live overlay; nothing when none is alive.
+  static void UpdateSetting();
+  // Steps one quality setting (tags 0 to 3); other tags do nothing.
+  void OnClickChange(int32_t tag);
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    void BuildSetting();
+ private:
+  void BuildSetting();
 };
 
 }  // namespace Coldfix

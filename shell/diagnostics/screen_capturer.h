@@ -27,36 +27,36 @@
 namespace Coldfix {
 
 class ScreenCapturer : public engine::Component {
-public:
-    static constexpr std::string_view GMCanvasName = "GMCanvas";
-    static constexpr std::string_view ConsoleButtonPath = "MainCanvas/UpPanel/ConsoleUIBtn";
+ public:
+  static constexpr std::string_view GMCanvasName = "GMCanvas";
+  static constexpr std::string_view ConsoleButtonPath = "MainCanvas/UpPanel/ConsoleUIBtn";
 
-    engine::Handle<engine::SceneObject> main;     // the tool's own panel, hidden during a capture (editor)
-    engine::Handle<engine::Text> swh;             // shows "{width}x{height}"; names the subfolder (editor)
-    std::shared_ptr<engine::Texture2D> t2dPhoto;  // the last captured screen
-    bool IsTakingPickture = false;                // from the start of a capture until its file is written
+  engine::Handle<engine::SceneObject> main;     // the tool's own panel, hidden during a capture (editor)
+  engine::Handle<engine::Text> swh;             // shows "{width}x{height}"; names the subfolder (editor)
+  std::shared_ptr<engine::Texture2D> t2dPhoto;  // the last captured screen
+  bool IsTakingPickture = false;                // from the start of a capture until its file is written
 
-    static const std::string& CapturerImagePath();
-    static std::string CaptureFileName(const std::tm& local);
-    static void ResetStatics();
+  static const std::string& CapturerImagePath();
+  static std::string CaptureFileName(const std::tm& local);
+  static void ResetStatics();
 
-    void OnCapture();
-    void OnPause();
-    engine::SceneObject* gmCanvas();
-    void ShowConsoleC(bool v);
+  void OnCapture();
+  void OnPause();
+  engine::SceneObject* gmCanvas();
+  void ShowConsoleC(bool v);
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    engine::Routine Capture();
-    std::string ResolutionText() const;
+ private:
+  engine::Routine Capture();
+  std::string ResolutionText() const;
 
-    engine::Handle<engine::SceneObject> _gmCanvas;       // the test-command canvas, once found
-    engine::Handle<engine::SceneObject> consoleButton_;  // the console button, once found
+  engine::Handle<engine::SceneObject> _gmCanvas;       // the test-command canvas, once found
+  engine::Handle<engine::SceneObject> consoleButton_;  // the console button, once found
 };
 
 }  // namespace Coldfix

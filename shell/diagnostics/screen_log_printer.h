@@ -16,22 +16,22 @@
 namespace Coldfix {
 
 class ScreenLogPrinter : public engine::Component {
-public:
-    static inline engine::Handle<ScreenLogPrinter> self;  // the registered printer
-    static inline bool EchoToEngineLog = false;          // also write each line to the engine's log
-    static inline std::string logs;                      // each line followed by a line feed
+ public:
+  static inline engine::Handle<ScreenLogPrinter> self;  // the registered printer
+  static inline bool EchoToEngineLog = false;           // also write each line to the engine's log
+  static inline std::string logs;                       // each line followed by a line feed
 
-    engine::Handle<engine::Text> textLog;  // where the history is shown (editor)
+  engine::Handle<engine::Text> textLog;  // where the history is shown (editor)
 
-    static void Log(std::string_view txt);
-    static void ResetStatics();
+  static void Log(std::string_view txt);
+  static void ResetStatics();
 
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 
-private:
-    static bool IsAlive(const ScreenLogPrinter* printer);
-    void Show() const;
+ private:
+  static bool IsAlive(const ScreenLogPrinter* printer);
+  void Show() const;
 };
 
 }  // namespace Coldfix

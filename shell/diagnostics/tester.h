@@ -15,14 +15,14 @@
 namespace Coldfix {
 
 class Tester : public engine::Component, public engine::AnimatorIkReceiver {
-public:
-    engine::Handle<engine::Transform> lookat;   // the target (editor)
-    engine::Handle<engine::Animator> animator;  // the character's animator (editor)
+ public:
+  engine::Handle<engine::Transform> lookat;   // the target (editor)
+  engine::Handle<engine::Animator> animator;  // the character's animator (editor)
 
-    void on_animator_ik(int layer) override;
+  void on_animator_ik(int layer) override;
 
-private:
-    bool reported_ = false;  // the missing-reference error was logged
+ private:
+  bool reported_ = false;  // the missing-reference error was logged
 };
 
 }  // namespace Coldfix

@@ -19,32 +19,32 @@
 namespace DEVPLOPING {
 
 struct LogItem {
-    std::string txt;    // the line
-    float endtime = 0;  // game time in seconds at which it disappears
+  std::string txt;    // the line
+  float endtime = 0;  // game time in seconds at which it disappears
 
-    bool operator==(const LogItem&) const = default;
+  bool operator==(const LogItem&) const = default;
 };
 
 class VersionScreenLogPrinter : public engine::Component {
-public:
-    static constexpr float lasttime = 5;  // seconds a line stays on screen
+ public:
+  static constexpr float lasttime = 5;  // seconds a line stays on screen
 
-    static inline std::vector<std::string> logs;                  // handed in, not yet taken; under objectSync
-    static inline engine::Handle<VersionScreenLogPrinter> self;  // the registered printer
-    static inline std::mutex objectSync;                          // guards logs
+  static inline std::vector<std::string> logs;                 // handed in, not yet taken; under objectSync
+  static inline engine::Handle<VersionScreenLogPrinter> self;  // the registered printer
+  static inline std::mutex objectSync;                         // guards logs
 
-    std::vector<LogItem> logitems;  // lines on screen, oldest first
-    engine::GuiStyle style;         // built before the first frame
+  std::vector<LogItem> logitems;  // lines on screen, oldest first
+  engine::GuiStyle style;         // built before the first frame
 
-    // Safe from any thread: holds the lock for one append.
-    static void Log(std::string_view txt);
-    std::string GetLogStrs();
-    static void ResetStatics();
+  // Safe from any thread: holds the lock for one append.
+  static void Log(std::string_view txt);
+  std::string GetLogStrs();
+  static void ResetStatics();
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
-    void on_gui() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
+  void on_gui() override;
 };
 
 }  // namespace DEVPLOPING

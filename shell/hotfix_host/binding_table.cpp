@@ -74,12 +74,12 @@ const std::array kTypes{
 };
 
 const std::vector<HostMemberBinding>& all_members() {
-    static const std::vector<HostMemberBinding> members = [] {
-        std::vector<HostMemberBinding> joined(engine_members().begin(), engine_members().end());
-        joined.insert(joined.end(), shell_members().begin(), shell_members().end());
-        return joined;
-    }();
-    return members;
+  static const std::vector<HostMemberBinding> members = [] {
+    std::vector<HostMemberBinding> joined(engine_members().begin(), engine_members().end());
+    joined.insert(joined.end(), shell_members().begin(), shell_members().end());
+    return joined;
+  }();
+  return members;
 }
 
 }  // namespace
@@ -88,32 +88,32 @@ std::span<const HostTypeBinding> binding_types() { return kTypes; }
 std::span<const HostMemberBinding> binding_members() { return all_members(); }
 
 const HostMemberBinding* find_member(std::string_view type, std::string_view name, std::string_view params) {
-    for (const HostMemberBinding& m : all_members())
-        if (m.type == type && m.name == name && m.params == params) return &m;
-    return nullptr;
+  for (const HostMemberBinding& m : all_members())
+    if (m.type == type && m.name == name && m.params == params) return &m;
+  return nullptr;
 }
 
 const HostTypeBinding* find_type(std::string_view full_name) {
-    for (const HostTypeBinding& t : kTypes)
-        if (t.full_name == full_name) return &t;
-    return nullptr;
+  for (const HostTypeBinding& t : kTypes)
+    if (t.full_name == full_name) return &t;
+  return nullptr;
 }
 
 std::string_view managed_type_of(const engine::Object& object) {
-    if (dynamic_cast<const engine::SceneObject*>(&object) != nullptr) return "Engine.SceneObject";
-    if (dynamic_cast<const SDKInstance*>(&object) != nullptr) return "Coldfix.SDKInstance";
-    if (dynamic_cast<const ImageDrager*>(&object) != nullptr) return "Coldfix.ImageDrager";
-    if (dynamic_cast<const PointerChecker*>(&object) != nullptr) return "Coldfix.PointerChecker";
-    if (dynamic_cast<const PointerRegionChecker*>(&object) != nullptr) return "Coldfix.PointerRegionChecker";
-    if (dynamic_cast<const RangeDefinition*>(&object) != nullptr) return "Coldfix.RangeDefinition";
-    if (dynamic_cast<const engine::RectTransform*>(&object) != nullptr) return "Engine.RectTransform";
-    if (dynamic_cast<const engine::Transform*>(&object) != nullptr) return "Engine.Transform";
-    return "Engine.Component";
+  if (dynamic_cast<const engine::SceneObject*>(&object) != nullptr) return "Engine.SceneObject";
+  if (dynamic_cast<const SDKInstance*>(&object) != nullptr) return "Coldfix.SDKInstance";
+  if (dynamic_cast<const ImageDrager*>(&object) != nullptr) return "Coldfix.ImageDrager";
+  if (dynamic_cast<const PointerChecker*>(&object) != nullptr) return "Coldfix.PointerChecker";
+  if (dynamic_cast<const PointerRegionChecker*>(&object) != nullptr) return "Coldfix.PointerRegionChecker";
+  if (dynamic_cast<const RangeDefinition*>(&object) != nullptr) return "Coldfix.RangeDefinition";
+  if (dynamic_cast<const engine::RectTransform*>(&object) != nullptr) return "Engine.RectTransform";
+  if (dynamic_cast<const engine::Transform*>(&object) != nullptr) return "Engine.Transform";
+  return "Engine.Component";
 }
 
 std::string unbuilt_member_message(const HostMemberBinding& member) {
-    return std::string(member.type) + "." + std::string(member.name) +
-           " is declared for game modules but not built in this host yet";
+  return std::string(member.type) + "." + std::string(member.name) +
+         " is declared for game modules but not built in this host yet";
 }
 
 }  // namespace Coldfix

@@ -25,26 +25,26 @@ namespace Coldfix {
 enum class HostTypeKind { class_, value_type, delegate };
 
 struct HostTypeBinding {
-    std::string_view full_name;   // "Engine.SceneObject"
-    HostTypeKind kind;
-    std::string_view base;        // classes: the base's full name
-    std::string_view layout;      // value types: "x:System.Single,y:System.Single";
-                                  // delegates: "System.Void(System.Int32)"
+  std::string_view full_name;  // "Engine.SceneObject"
+  HostTypeKind kind;
+  std::string_view base;    // classes: the base's full name
+  std::string_view layout;  // value types: "x:System.Single,y:System.Single";
+                            // delegates: "System.Void(System.Int32)"
 };
 
 enum class HostMemberKind { instance_method, static_method, instance_field, static_field };
 
 struct HostMemberBinding {
-    std::string_view type;        // declaring type's full name
-    std::string_view name;        // "SetActive", "get_name", ".ctor", or a field's name
-    std::string_view params;      // methods: "System.Single,System.String"; "" for none
-    std::string_view result;      // methods: the result type; fields: the field's type
-    HostMemberKind kind;
-    HostBody body = nullptr;      // methods and field reads; null: not built in this host yet
-    HostBody setter = nullptr;    // field writes (the value is argument 1 for instance fields)
+  std::string_view type;    // declaring type's full name
+  std::string_view name;    // "SetActive", "get_name", ".ctor", or a field's name
+  std::string_view params;  // methods: "System.Single,System.String"; "" for none
+  std::string_view result;  // methods: the result type; fields: the field's type
+  HostMemberKind kind;
+  HostBody body = nullptr;    // methods and field reads; null: not built in this host yet
+  HostBody setter = nullptr;  // field writes (the value is argument 1 for instance fields)
 
-    bool is_static() const { return kind == HostMemberKind::static_method || kind == HostMemberKind::static_field; }
-    bool is_field() const { return kind == HostMemberKind::instance_field || kind == HostMemberKind::static_field; }
+  bool is_static() const { return kind == HostMemberKind::static_method || kind == HostMemberKind::static_field; }
+  bool is_field() const { return kind == HostMemberKind::instance_field || kind == HostMemberKind::static_field; }
 };
 
 std::span<const HostTypeBinding> binding_types();

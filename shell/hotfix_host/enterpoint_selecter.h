@@ -17,19 +17,19 @@
 namespace Coldfix {
 
 class EnterpointSelecter : public engine::Component {
-public:
-    static constexpr int kFrameRate = 30;
+ public:
+  static constexpr int kFrameRate = 30;
 
-    // The hub's ready handler; the state is not looked at.
-    void OnSDKInited(int32_t state);
+  // The hub's ready handler; the state is not looked at.
+  void OnSDKInited(int32_t state);
 
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 class DevelopEnterpoint : public engine::Component {
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 void RegisterHotfixHostTypes(engine::TypeRegistry& types = engine::shared_type_registry());

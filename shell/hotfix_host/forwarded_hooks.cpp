@@ -6,21 +6,22 @@ void ForwardedHooks::on_create() { forward("OnCreate"); }
 void ForwardedHooks::on_enable() { forward("OnEnable"); }
 void ForwardedHooks::on_first_frame() { forward("OnFirstFrame"); }
 void ForwardedHooks::on_frame() {
-    if (!forward("OnFrame")) Component::on_frame();
+  if (!forward("OnFrame")) Component::on_frame();
 }
 void ForwardedHooks::on_physics_step() {
-    if (!forward("OnPhysicsStep")) Component::on_physics_step();
+  if (!forward("OnPhysicsStep")) Component::on_physics_step();
 }
 void ForwardedHooks::on_gui() {
-    if (!forward("OnGui")) Component::on_gui();
+  if (!forward("OnGui")) Component::on_gui();
 }
 void ForwardedHooks::on_destroy() { forward("OnDestroy"); }
 void ForwardedHooks::on_app_pause(bool paused) { forward("OnAppPause", paused); }
 void ForwardedHooks::on_app_quit() { forward("OnAppQuit"); }
 
 engine::CallStatus ForwardedHooks::call_method(std::string_view name, const engine::MessageValue& argument) {
-    if (name != "DoInvoke" || !std::holds_alternative<std::monostate>(argument)) return Component::call_method(name, argument);
-    return forward("DoInvoke") ? engine::CallStatus::called : engine::CallStatus::no_method;
+  if (name != "DoInvoke" || !std::holds_alternative<std::monostate>(argument))
+    return Component::call_method(name, argument);
+  return forward("DoInvoke") ? engine::CallStatus::called : engine::CallStatus::no_method;
 }
 
 }  // namespace Coldfix

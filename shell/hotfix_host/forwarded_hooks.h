@@ -13,23 +13,23 @@
 namespace Coldfix {
 
 class ForwardedHooks : public engine::Component {
-public:
-    engine::CallStatus call_method(std::string_view name, const engine::MessageValue& argument) override;
+ public:
+  engine::CallStatus call_method(std::string_view name, const engine::MessageValue& argument) override;
 
-protected:
-    // Runs the module object's method of that name (with the flag as its one argument when
-    // given); false when the module class has none.
-    virtual bool forward(std::string_view method, std::optional<bool> flag = std::nullopt) = 0;
+ protected:
+  // Runs the module object's method of that name (with the flag as its one argument when
+  // given); false when the module class has none.
+  virtual bool forward(std::string_view method, std::optional<bool> flag = std::nullopt) = 0;
 
-    void on_create() override;
-    void on_enable() override;
-    void on_first_frame() override;
-    void on_frame() override;
-    void on_physics_step() override;
-    void on_gui() override;
-    void on_destroy() override;
-    void on_app_pause(bool paused) override;
-    void on_app_quit() override;
+  void on_create() override;
+  void on_enable() override;
+  void on_first_frame() override;
+  void on_frame() override;
+  void on_physics_step() override;
+  void on_gui() override;
+  void on_destroy() override;
+  void on_app_pause(bool paused) override;
+  void on_app_quit() override;
 };
 
 }  // namespace Coldfix

@@ -23,40 +23,40 @@
 namespace Coldfix {
 
 class HostCall {
-public:
-    virtual ~HostCall() = default;
+ public:
+  virtual ~HostCall() = default;
 
-    // ---- Arguments ----
-    virtual bool boolean(std::size_t index) const = 0;
-    virtual std::int32_t int32(std::size_t index) const = 0;
-    virtual float single(std::size_t index) const = 0;
-    virtual std::string text(std::size_t index) const = 0;            // "" for null
-    virtual std::string display_text(std::size_t index) const = 0;    // the text form of any argument
-    // A Dictionary<string, T> argument: keys and values' text forms in the dictionary's order.
-    virtual std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t index) const = 0;
-    virtual engine::Object* engine_object(std::size_t index) const = 0;  // null when gone or not one
-    virtual engine::Vector2 vector2(std::size_t index) const = 0;
-    virtual engine::Vector3 vector3(std::size_t index) const = 0;
-    virtual engine::Quaternion quaternion(std::size_t index) const = 0;
-    virtual std::uint64_t host_tag(std::size_t index) const = 0;      // of a host value object; 0 when none
+  // ---- Arguments ----
+  virtual bool boolean(std::size_t index) const = 0;
+  virtual std::int32_t int32(std::size_t index) const = 0;
+  virtual float single(std::size_t index) const = 0;
+  virtual std::string text(std::size_t index) const = 0;          // "" for null
+  virtual std::string display_text(std::size_t index) const = 0;  // the text form of any argument
+  // A Dictionary<string, T> argument: keys and values' text forms in the dictionary's order.
+  virtual std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t index) const = 0;
+  virtual engine::Object* engine_object(std::size_t index) const = 0;  // null when gone or not one
+  virtual engine::Vector2 vector2(std::size_t index) const = 0;
+  virtual engine::Vector3 vector3(std::size_t index) const = 0;
+  virtual engine::Quaternion quaternion(std::size_t index) const = 0;
+  virtual std::uint64_t host_tag(std::size_t index) const = 0;  // of a host value object; 0 when none
 
-    // ---- Result ----
-    virtual void return_bool(bool value) = 0;
-    virtual void return_int32(std::int32_t value) = 0;
-    virtual void return_single(float value) = 0;
-    virtual void return_text(std::string_view value) = 0;
-    virtual void return_object(engine::Object* object) = 0;  // null returns null
-    virtual void return_vector2(engine::Vector2 value) = 0;
-    virtual void return_vector3(engine::Vector3 value) = 0;
-    virtual void return_quaternion(engine::Quaternion value) = 0;
-    virtual void return_texts(const std::vector<std::string>& values) = 0;  // a string array
-    // A host object that is no engine object (the configuration), told by its tag.
-    virtual void return_host_value(std::string_view type_full_name, std::uint64_t tag) = 0;
-    // In a constructor: the tag the new host object carries (a wait's kind and length).
-    virtual void set_receiver_tag(std::uint64_t tag) = 0;
+  // ---- Result ----
+  virtual void return_bool(bool value) = 0;
+  virtual void return_int32(std::int32_t value) = 0;
+  virtual void return_single(float value) = 0;
+  virtual void return_text(std::string_view value) = 0;
+  virtual void return_object(engine::Object* object) = 0;  // null returns null
+  virtual void return_vector2(engine::Vector2 value) = 0;
+  virtual void return_vector3(engine::Vector3 value) = 0;
+  virtual void return_quaternion(engine::Quaternion value) = 0;
+  virtual void return_texts(const std::vector<std::string>& values) = 0;  // a string array
+  // A host object that is no engine object (the configuration), told by its tag.
+  virtual void return_host_value(std::string_view type_full_name, std::uint64_t tag) = 0;
+  // In a constructor: the tag the new host object carries (a wait's kind and length).
+  virtual void set_receiver_tag(std::uint64_t tag) = 0;
 
-    // Raises an exception of a library type ("System.NullReferenceException") in the module.
-    virtual void raise(std::string_view exception_type, std::string_view message) = 0;
+  // Raises an exception of a library type ("System.NullReferenceException") in the module.
+  virtual void raise(std::string_view exception_type, std::string_view message) = 0;
 };
 
 using HostBody = void (*)(HostCall& call);

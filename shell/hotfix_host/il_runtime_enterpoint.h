@@ -29,36 +29,36 @@
 namespace Coldfix {
 
 class ILRuntimeEnterpoint : public engine::Component {
-public:
-    static constexpr std::string_view kLoadFailure =
-        "加载热更DLL失败，请确保已经通过VS打开Assets/HotfixProject/HotfixProject.sln编译过热更DLL";
+ public:
+  static constexpr std::string_view kLoadFailure =
+      "加载热更DLL失败，请确保已经通过VS打开Assets/HotfixProject/HotfixProject.sln编译过热更DLL";
 
-    static void CallILMethod_P1(const std::string& c, const std::string& method, const std::string& p1);
-    static void CallILMethod_P2(const std::string& c, const std::string& method, const std::string& p1,
-                                const std::string& p2);
-    static void CallILMethod_P3(const std::string& c, const std::string& method, const std::string& p1,
-                                const std::string& p2, const std::string& p3);
+  static void CallILMethod_P1(const std::string& c, const std::string& method, const std::string& p1);
+  static void CallILMethod_P2(const std::string& c, const std::string& method, const std::string& p1,
+                              const std::string& p2);
+  static void CallILMethod_P3(const std::string& c, const std::string& method, const std::string& p1,
+                              const std::string& p2, const std::string& p3);
 
-    static std::shared_ptr<IlvmHost> current_domain() { return appdomain; }
-    // The loading routine has ended: the entry call returned, raised or found nothing.
-    bool load_finished() const { return load_finished_; }
+  static std::shared_ptr<IlvmHost> current_domain() { return appdomain; }
+  // The loading routine has ended: the entry call returned, raised or found nothing.
+  bool load_finished() const { return load_finished_; }
 
-protected:
-    void on_first_frame() override;
-    void on_destroy() override;
+ protected:
+  void on_first_frame() override;
+  void on_destroy() override;
 
-private:
-    engine::Routine LoadHotFixAssembly();
-    void InitializeInterpreter();
-    void OnHotFixLoaded();
-    static void call_in(const std::string& c, const std::string& method, std::vector<ilvm::Value> args);
+ private:
+  engine::Routine LoadHotFixAssembly();
+  void InitializeInterpreter();
+  void OnHotFixLoaded();
+  static void call_in(const std::string& c, const std::string& method, std::vector<ilvm::Value> args);
 
-    // The one domain of the process: replaced by each load, never cleared. Earlier ones
-    // stay alive while their module components do.
-    static inline std::shared_ptr<IlvmHost> appdomain;
-    std::optional<std::vector<std::uint8_t>> msHotfixDll;  // the module's bytes, kept until destroyed
-    std::optional<std::vector<std::uint8_t>> msHotfixPdb;  // never filled: the loader gets no symbols
-    bool load_finished_ = false;
+  // The one domain of the process: replaced by each load, never cleared. Earlier ones
+  // stay alive while their module components do.
+  static inline std::shared_ptr<IlvmHost> appdomain;
+  std::optional<std::vector<std::uint8_t>> msHotfixDll;  // the module's bytes, kept until destroyed
+  std::optional<std::vector<std::uint8_t>> msHotfixPdb;  // never filled: the loader gets no symbols
+  bool load_finished_ = false;
 };
 
 }  // namespace Coldfix

@@ -29,52 +29,52 @@
 namespace Coldfix {
 
 class IlvmHost {
-public:
-    static std::shared_ptr<IlvmHost> create();
-    ~IlvmHost();
-    IlvmHost(const IlvmHost&) = delete;
-    IlvmHost& operator=(const IlvmHost&) = delete;
+ public:
+  static std::shared_ptr<IlvmHost> create();
+  ~IlvmHost();
+  IlvmHost(const IlvmHost&) = delete;
+  IlvmHost& operator=(const IlvmHost&) = delete;
 
-    ilvm::Domain& domain() { return *domain_; }
+  ilvm::Domain& domain() { return *domain_; }
 
-    // ---- Registration ----
-    // Replaces the body of a table member, or declares it with this body when the table
-    // has not been registered yet. False when an earlier redirection holds it or the
-    // interpreter cannot carry its signature.
-    bool redirect(std::string_view type, std::string_view name, std::string_view params, ilvm::HostMethod body);
-    // The same for a table field, with both accessors; only before the table is registered.
-    bool redirect_field(std::string_view type, std::string_view name, ilvm::HostMethod getter, ilvm::HostMethod setter);
-    // Registers every table member that no redirection declared.
-    void register_members();
-    const std::vector<std::string>& unbound() const { return unbound_; }
+  // ---- Registration ----
+  // Replaces the body of a table member, or declares it with this body when the table
+  // has not been registered yet. False when an earlier redirection holds it or the
+  // interpreter cannot carry its signature.
+  bool redirect(std::string_view type, std::string_view name, std::string_view params, ilvm::HostMethod body);
+  // The same for a table field, with both accessors; only before the table is registered.
+  bool redirect_field(std::string_view type, std::string_view name, ilvm::HostMethod getter, ilvm::HostMethod setter);
+  // Registers every table member that no redirection declared.
+  void register_members();
+  const std::vector<std::string>& unbound() const { return unbound_; }
 
-    // ---- Objects ----
-    // The managed object standing for an engine object, held by the host (0 for null).
-    std::uint32_t handle_for(engine::Object* object);
-    static engine::Object* object_of(std::uint64_t tag);
-    static std::uint64_t tag_of(const engine::Object& object);
+  // ---- Objects ----
+  // The managed object standing for an engine object, held by the host (0 for null).
+  std::uint32_t handle_for(engine::Object* object);
+  static engine::Object* object_of(std::uint64_t tag);
+  static std::uint64_t tag_of(const engine::Object& object);
 
-    // The text form of any argument: strings, boxed values, else the type's name.
-    std::string text_form(ilvm::CallContext& call, std::size_t index);
-    // A Dictionary<string, T> argument's keys and the text forms of their values, in the
-    // dictionary's order; empty for null or anything that is no such dictionary.
-    std::vector<std::pair<std::string, std::string>> text_pairs(ilvm::CallContext& call, std::size_t index);
+  // The text form of any argument: strings, boxed values, else the type's name.
+  std::string text_form(ilvm::CallContext& call, std::size_t index);
+  // A Dictionary<string, T> argument's keys and the text forms of their values, in the
+  // dictionary's order; empty for null or anything that is no such dictionary.
+  std::vector<std::pair<std::string, std::string>> text_pairs(ilvm::CallContext& call, std::size_t index);
 
-    // "<where>: <type>: <message>\n<stack>", an error line.
-    static void log_exception(std::string_view where, const ilvm::CallResult& result);
+  // "<where>: <type>: <message>\n<stack>", an error line.
+  static void log_exception(std::string_view where, const ilvm::CallResult& result);
 
-private:
-    IlvmHost();
-    std::string value_text(const ilvm::Value& value, std::string_view type_name);
-    void declare_types();
-    bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body, ilvm::HostMethod setter = {});
-    void sweep_objects();
+ private:
+  IlvmHost();
+  std::string value_text(const ilvm::Value& value, std::string_view type_name);
+  void declare_types();
+  bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body, ilvm::HostMethod setter = {});
+  void sweep_objects();
 
-    std::unique_ptr<ilvm::Domain> domain_;
-    std::vector<std::string> declared_;        // "type.name(params)" already registered
-    std::vector<std::string> unbound_;
-    std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> handle
-    std::size_t sweep_at_ = 64;
+  std::unique_ptr<ilvm::Domain> domain_;
+  std::vector<std::string> declared_;  // "type.name(params)" already registered
+  std::vector<std::string> unbound_;
+  std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> handle
+  std::size_t sweep_at_ = 64;
 };
 
 }  // namespace Coldfix

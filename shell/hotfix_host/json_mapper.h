@@ -22,8 +22,8 @@ namespace Coldfix {
 class IlvmHost;
 
 struct JsonMapped {
-    std::uint32_t handle = 0;  // held for the caller; 0 for JSON null
-    std::string error;         // set when the text or a value does not fit
+  std::uint32_t handle = 0;  // held for the caller; 0 for JSON null
+  std::string error;         // set when the text or a value does not fit
 };
 
 // At most this deep: deeper JSON is refused rather than followed.

@@ -15,12 +15,12 @@ namespace Coldfix {
 class IlvmHost;
 
 class ManualCLRBinding {
-public:
-    static void Register(const std::shared_ptr<IlvmHost>& appdomain);
+ public:
+  static void Register(const std::shared_ptr<IlvmHost>& appdomain);
 
-    static void Debug_Log(IlvmHost& host, ilvm::CallContext& call);
-    static void AddComponent(IlvmHost& host, const std::shared_ptr<IlvmHost>& owner, ilvm::CallContext& call);
-    static void GetComponent(IlvmHost& host, ilvm::CallContext& call);
+  static void Debug_Log(IlvmHost& host, ilvm::CallContext& call);
+  static void AddComponent(IlvmHost& host, const std::shared_ptr<IlvmHost>& owner, ilvm::CallContext& call);
+  static void GetComponent(IlvmHost& host, ilvm::CallContext& call);
 };
 
 }  // namespace Coldfix

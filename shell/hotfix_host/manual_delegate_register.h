@@ -16,8 +16,8 @@ namespace Coldfix {
 class IlvmHost;
 
 class ManualDelegateRegister {
-public:
-    static void Register(const std::shared_ptr<IlvmHost>& appdomain);
+ public:
+  static void Register(const std::shared_ptr<IlvmHost>& appdomain);
 };
 
 }  // namespace Coldfix

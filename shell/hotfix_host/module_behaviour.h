@@ -22,23 +22,23 @@ namespace Coldfix {
 class IlvmHost;
 
 class ModuleBehaviour : public ForwardedHooks {
-public:
-    ~ModuleBehaviour() override;
+ public:
+  ~ModuleBehaviour() override;
 
-    // Takes over `handle` (held), tags the module object with this adaptor, then runs
-    // the creation hook: the module's OnCreate, looked up now.
-    void attach(std::shared_ptr<IlvmHost> host, std::uint32_t handle);
-    std::uint32_t module_handle() const { return handle_; }
-    const std::string& module_type() const { return type_; }
+  // Takes over `handle` (held), tags the module object with this adaptor, then runs
+  // the creation hook: the module's OnCreate, looked up now.
+  void attach(std::shared_ptr<IlvmHost> host, std::uint32_t handle);
+  std::uint32_t module_handle() const { return handle_; }
+  const std::string& module_type() const { return type_; }
 
-protected:
-    bool forward(std::string_view method, std::optional<bool> flag) override;
+ protected:
+  bool forward(std::string_view method, std::optional<bool> flag) override;
 
-private:
-    std::shared_ptr<IlvmHost> host_;
-    std::uint32_t handle_ = 0;
-    std::string type_;
-    std::optional<ilvm::Adaptor> adaptor_;
+ private:
+  std::shared_ptr<IlvmHost> host_;
+  std::uint32_t handle_ = 0;
+  std::string type_;
+  std::optional<ilvm::Adaptor> adaptor_;
 };
 
 }  // namespace Coldfix

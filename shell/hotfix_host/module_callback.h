@@ -34,7 +34,7 @@
 namespace Coldfix {
 
 struct DomainObject {
-    std::uint32_t handle = 0;  // held by whoever passes it; 0 for null
+  std::uint32_t handle = 0;  // held by whoever passes it; 0 for null
 };
 
 namespace detail {
@@ -44,52 +44,56 @@ inline ilvm::Value to_value(IlvmHost&, unsigned v) { return ilvm::Value::of(stat
 inline ilvm::Value to_value(IlvmHost&, float v) { return ilvm::Value::of(v); }
 inline ilvm::Value to_value(IlvmHost&, bool v) { return ilvm::Value::of(v); }
 inline ilvm::Value to_value(IlvmHost&, const std::string& v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(IlvmHost&, DomainObject v) { return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle); }
+inline ilvm::Value to_value(IlvmHost&, DomainObject v) {
+  return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle);
+}
 
 template <class T>
-    requires std::is_base_of_v<engine::Object, T>
-ilvm::Value to_value(IlvmHost& host, T* v) {
-    return to_value(host, DomainObject{host.handle_for(v)});
+requires std::is_base_of_v<engine::Object, T> ilvm::Value to_value(IlvmHost& host, T* v) {
+  return to_value(host, DomainObject{host.handle_for(v)});
 }
 
 template <class R>
 R from_value(const ilvm::Value& v) {
-    if constexpr (std::is_same_v<R, float>) return static_cast<float>(v.real);
-    else return static_cast<R>(v.integer);
+  if constexpr (std::is_same_v<R, float>)
+    return static_cast<float>(v.real);
+  else
+    return static_cast<R>(v.integer);
 }
 
 // Releases its hold on the delegate once the last copy of the callback is gone.
 class HeldDelegate {
-public:
-    HeldDelegate(std::shared_ptr<IlvmHost> host, std::uint32_t handle) : host_(std::move(host)), handle_(handle) {}
-    ~HeldDelegate() { host_->domain().release(handle_); }
-    HeldDelegate(const HeldDelegate&) = delete;
-    HeldDelegate& operator=(const HeldDelegate&) = delete;
+ public:
+  HeldDelegate(std::shared_ptr<IlvmHost> host, std::uint32_t handle) : host_(std::move(host)), handle_(handle) {}
+  ~HeldDelegate() { host_->domain().release(handle_); }
+  HeldDelegate(const HeldDelegate&) = delete;
+  HeldDelegate& operator=(const HeldDelegate&) = delete;
 
-    IlvmHost& host() const { return *host_; }
-    std::uint32_t handle() const { return handle_; }
+  IlvmHost& host() const { return *host_; }
+  std::uint32_t handle() const { return handle_; }
 
-private:
-    std::shared_ptr<IlvmHost> host_;
-    std::uint32_t handle_;
+ private:
+  std::shared_ptr<IlvmHost> host_;
+  std::uint32_t handle_;
 };
 
 // The callable a module callback is, named so that the delegate can be found in it again.
 template <class R, class... Args>
 class ModuleCall {
-public:
-    ModuleCall(std::shared_ptr<HeldDelegate> held, ilvm::HostCallback call) : held_(std::move(held)), call_(std::move(call)) {}
+ public:
+  ModuleCall(std::shared_ptr<HeldDelegate> held, ilvm::HostCallback call)
+      : held_(std::move(held)), call_(std::move(call)) {}
 
-    R operator()(Args... args) const {
-        const ilvm::CallResult result = call_({to_value(held_->host(), std::forward<Args>(args))...});
-        if (!result.ok()) IlvmHost::log_exception("module callback", result);
-        if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
-    }
-    std::uint32_t delegate() const { return held_->handle(); }
+  R operator()(Args... args) const {
+    const ilvm::CallResult result = call_({to_value(held_->host(), std::forward<Args>(args))...});
+    if (!result.ok()) IlvmHost::log_exception("module callback", result);
+    if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
+  }
+  std::uint32_t delegate() const { return held_->handle(); }
 
-private:
-    std::shared_ptr<HeldDelegate> held_;
-    ilvm::HostCallback call_;
+ private:
+  std::shared_ptr<HeldDelegate> held_;
+  ilvm::HostCallback call_;
 };
 
 template <class Target>
@@ -97,31 +101,31 @@ struct CallbackMaker;
 
 template <class R, class... Args>
 struct CallbackMaker<std::function<R(Args...)>> {
-    static std::function<R(Args...)> make(const std::shared_ptr<IlvmHost>& host, std::uint32_t handle) {
-        const std::uint32_t own = host->domain().hold(handle);
-        ilvm::HostCallback call = host->domain().convert_delegate(own);
-        if (!call) {
-            host->domain().release(own);
-            return {};
-        }
-        return ModuleCall<R, Args...>(std::make_shared<HeldDelegate>(host, own), std::move(call));
+  static std::function<R(Args...)> make(const std::shared_ptr<IlvmHost>& host, std::uint32_t handle) {
+    const std::uint32_t own = host->domain().hold(handle);
+    ilvm::HostCallback call = host->domain().convert_delegate(own);
+    if (!call) {
+      host->domain().release(own);
+      return {};
     }
-    static std::uint32_t delegate_of(const std::function<R(Args...)>& callback) {
-        const auto* call = callback.template target<ModuleCall<R, Args...>>();
-        return call != nullptr ? call->delegate() : 0;
-    }
+    return ModuleCall<R, Args...>(std::make_shared<HeldDelegate>(host, own), std::move(call));
+  }
+  static std::uint32_t delegate_of(const std::function<R(Args...)>& callback) {
+    const auto* call = callback.template target<ModuleCall<R, Args...>>();
+    return call != nullptr ? call->delegate() : 0;
+  }
 };
 
 }  // namespace detail
 
 template <class Target>
 Target module_callback(const std::shared_ptr<IlvmHost>& host, std::uint32_t handle) {
-    return detail::CallbackMaker<Target>::make(host, handle);
+  return detail::CallbackMaker<Target>::make(host, handle);
 }
 
 template <class Target>
 std::uint32_t module_delegate(const Target& callback) {
-    return detail::CallbackMaker<Target>::delegate_of(callback);
+  return detail::CallbackMaker<Target>::delegate_of(callback);
 }
 
 }  // namespace Coldfix

@@ -9,49 +9,51 @@
 namespace Coldfix {
 
 MonoBehaviourAdaptor::~MonoBehaviourAdaptor() {
-    if (handle_ != 0) mono_gchandle_free(handle_);
+  if (handle_ != 0) mono_gchandle_free(handle_);
 }
 
-MonoObject* MonoBehaviourAdaptor::module_object() const { return handle_ != 0 ? mono_gchandle_get_target(handle_) : nullptr; }
+MonoObject* MonoBehaviourAdaptor::module_object() const {
+  return handle_ != 0 ? mono_gchandle_get_target(handle_) : nullptr;
+}
 
 void MonoBehaviourAdaptor::attach(MonoObject* module_object) {
-    handle_ = mono_gchandle_new(module_object, false);
-    MonoClassField* tag = mono_class_get_field_from_name(
-        mono_class_from_name(MonoRuntime::current()->hostapi(), "Engine", "Component"), "_hostTag");
-    std::uint64_t value = (static_cast<std::uint64_t>(id().index) << 32) | id().generation;
-    mono_field_set_value(module_object, tag, &value);
-    on_create();
+  handle_ = mono_gchandle_new(module_object, false);
+  MonoClassField* tag = mono_class_get_field_from_name(
+      mono_class_from_name(MonoRuntime::current()->hostapi(), "Engine", "Component"), "_hostTag");
+  std::uint64_t value = (static_cast<std::uint64_t>(id().index) << 32) | id().generation;
+  mono_field_set_value(module_object, tag, &value);
+  on_create();
 }
 
 bool MonoBehaviourAdaptor::forward(std::string_view method, std::optional<bool> flag) {
-    MonoBoolean value = flag.value_or(false);
-    void* argument = flag ? &value : nullptr;
-    MonoObject* target = module_object();
-    if (target == nullptr) return true;  // not linked yet: the add's first creation hook
-    const std::string key = std::string(method) + (argument ? "/1" : "/0");
-    MonoMethod* found = nullptr;
-    bool known = false;
-    for (const auto& [entry_key, m] : found_) {
-        if (entry_key == key) {
-            found = m;
-            known = true;
-        }
+  MonoBoolean value = flag.value_or(false);
+  void* argument = flag ? &value : nullptr;
+  MonoObject* target = module_object();
+  if (target == nullptr) return true;  // not linked yet: the add's first creation hook
+  const std::string key = std::string(method) + (argument ? "/1" : "/0");
+  MonoMethod* found = nullptr;
+  bool known = false;
+  for (const auto& [entry_key, m] : found_) {
+    if (entry_key == key) {
+      found = m;
+      known = true;
     }
-    if (!known) {
-        const std::string method_name(method);
-        for (MonoClass* k = mono_object_get_class(target); k != nullptr && found == nullptr; k = mono_class_get_parent(k))
-            found = mono_class_get_method_from_name(k, method_name.c_str(), argument ? 1 : 0);
-        found_.emplace_back(key, found);
-    }
-    if (found == nullptr) return false;
-    void* args[] = {argument};
-    MonoObject* exception = nullptr;
-    mono_runtime_invoke(found, target, argument ? args : nullptr, &exception);
-    if (exception != nullptr) {
-        engine::log_error(std::string(mono_class_get_name(mono_object_get_class(target))) + "." + std::string(method) +
-                          " on \"" + name() + "\": " + MonoRuntime::exception_text(exception));
-    }
-    return true;
+  }
+  if (!known) {
+    const std::string method_name(method);
+    for (MonoClass* k = mono_object_get_class(target); k != nullptr && found == nullptr; k = mono_class_get_parent(k))
+      found = mono_class_get_method_from_name(k, method_name.c_str(), argument ? 1 : 0);
+    found_.emplace_back(key, found);
+  }
+  if (found == nullptr) return false;
+  void* args[] = {argument};
+  MonoObject* exception = nullptr;
+  mono_runtime_invoke(found, target, argument ? args : nullptr, &exception);
+  if (exception != nullptr) {
+    engine::log_error(std::string(mono_class_get_name(mono_object_get_class(target))) + "." + std::string(method) +
+                      " on \"" + name() + "\": " + MonoRuntime::exception_text(exception));
+  }
+  return true;
 }
 
 }  // namespace Coldfix

@@ -17,19 +17,19 @@ typedef struct _MonoMethod MonoMethod;
 namespace Coldfix {
 
 class MonoBehaviourAdaptor : public ForwardedHooks {
-public:
-    ~MonoBehaviourAdaptor() override;
+ public:
+  ~MonoBehaviourAdaptor() override;
 
-    // Keeps the module object (a GC handle), tags it with this adaptor, runs OnCreate.
-    void attach(MonoObject* module_object);
-    MonoObject* module_object() const;
+  // Keeps the module object (a GC handle), tags it with this adaptor, runs OnCreate.
+  void attach(MonoObject* module_object);
+  MonoObject* module_object() const;
 
-protected:
-    bool forward(std::string_view method, std::optional<bool> flag) override;
+ protected:
+  bool forward(std::string_view method, std::optional<bool> flag) override;
 
-private:
-    std::uint32_t handle_ = 0;  // GC handle of the module object
-    std::vector<std::pair<std::string, MonoMethod*>> found_;
+ private:
+  std::uint32_t handle_ = 0;  // GC handle of the module object
+  std::vector<std::pair<std::string, MonoMethod*>> found_;
 };
 
 }  // namespace Coldfix

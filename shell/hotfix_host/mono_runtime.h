@@ -34,46 +34,46 @@ typedef struct _MonoMethod MonoMethod;
 namespace Coldfix {
 
 class MonoRuntime {
-public:
-    // The one run time, started with the host API read from `hostapi_path`; null (and
-    // `error` set) when mono or the reference assembly cannot start.
-    static MonoRuntime* start(const std::string& hostapi_path, std::string& error);
-    static MonoRuntime* current();
+ public:
+  // The one run time, started with the host API read from `hostapi_path`; null (and
+  // `error` set) when mono or the reference assembly cannot start.
+  static MonoRuntime* start(const std::string& hostapi_path, std::string& error);
+  static MonoRuntime* current();
 
-    // ---- Modules ----
-    MonoAssembly* load_module(const std::vector<std::uint8_t>& bytes, std::string& error);
-    MonoClass* find_class(MonoAssembly* assembly, std::string_view full_name) const;
-    // A new object through its parameterless constructor; null with `error` set.
-    MonoObject* new_instance(MonoClass* klass, std::string& error);
-    // Calls the method of `klass` named `name` with as many parameters as `args` holds.
-    // False when there is none; a managed exception is logged with `where` and its stack.
-    bool invoke(MonoClass* klass, std::string_view name, MonoObject* target, std::vector<void*> args,
-                std::string_view where, MonoObject** result = nullptr);
-    static std::string exception_text(MonoObject* exception);
+  // ---- Modules ----
+  MonoAssembly* load_module(const std::vector<std::uint8_t>& bytes, std::string& error);
+  MonoClass* find_class(MonoAssembly* assembly, std::string_view full_name) const;
+  // A new object through its parameterless constructor; null with `error` set.
+  MonoObject* new_instance(MonoClass* klass, std::string& error);
+  // Calls the method of `klass` named `name` with as many parameters as `args` holds.
+  // False when there is none; a managed exception is logged with `where` and its stack.
+  bool invoke(MonoClass* klass, std::string_view name, MonoObject* target, std::vector<void*> args,
+              std::string_view where, MonoObject** result = nullptr);
+  static std::string exception_text(MonoObject* exception);
 
-    // ---- Objects ----
-    MonoObject* object_for(engine::Object* object);   // null for null
-    static engine::Object* object_of(MonoObject* managed);
-    MonoObject* text(std::string_view utf8) const;
-    static std::string text_of(MonoObject* managed);  // a string's UTF-8; "" for null
-    std::string display_text(MonoObject* managed) const;  // ToString(), "" for null
-    bool is_host_class(MonoClass* klass) const;       // declared by the host API
-    MonoDomain* domain() const { return domain_; }
-    MonoImage* hostapi() const { return hostapi_image_; }
+  // ---- Objects ----
+  MonoObject* object_for(engine::Object* object);  // null for null
+  static engine::Object* object_of(MonoObject* managed);
+  MonoObject* text(std::string_view utf8) const;
+  static std::string text_of(MonoObject* managed);      // a string's UTF-8; "" for null
+  std::string display_text(MonoObject* managed) const;  // ToString(), "" for null
+  bool is_host_class(MonoClass* klass) const;           // declared by the host API
+  MonoDomain* domain() const { return domain_; }
+  MonoImage* hostapi() const { return hostapi_image_; }
 
-    // Members of the binding table that have no mono binding, with why.
-    const std::vector<std::string>& unbound() const { return unbound_; }
+  // Members of the binding table that have no mono binding, with why.
+  const std::vector<std::string>& unbound() const { return unbound_; }
 
-private:
-    MonoRuntime() = default;
-    void bind_table();
-    void set_tag(MonoObject* managed, std::uint64_t tag) const;
+ private:
+  MonoRuntime() = default;
+  void bind_table();
+  void set_tag(MonoObject* managed, std::uint64_t tag) const;
 
-    MonoDomain* domain_ = nullptr;
-    MonoImage* hostapi_image_ = nullptr;
-    std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> GC handle
-    std::vector<std::string> unbound_;
-    int loads_ = 0;
+  MonoDomain* domain_ = nullptr;
+  MonoImage* hostapi_image_ = nullptr;
+  std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> GC handle
+  std::vector<std::string> unbound_;
+  int loads_ = 0;
 };
 
 }  // namespace Coldfix

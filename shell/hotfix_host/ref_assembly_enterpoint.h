@@ -23,22 +23,22 @@ typedef struct _MonoAssembly MonoAssembly;
 namespace Coldfix {
 
 class RefAssemblyEnterpoint : public engine::Component {
-public:
-    static constexpr std::string_view kHostApiSetting = "hostapi_assembly";
+ public:
+  static constexpr std::string_view kHostApiSetting = "hostapi_assembly";
 
-    static void CallRefMethod_P1(const std::string& c, const std::string& method, const std::string& p1);
-    bool load_finished() const { return load_finished_; }
-    static MonoAssembly* loaded_assembly() { return assembly; }  // for tools and benchmarks
+  static void CallRefMethod_P1(const std::string& c, const std::string& method, const std::string& p1);
+  bool load_finished() const { return load_finished_; }
+  static MonoAssembly* loaded_assembly() { return assembly; }  // for tools and benchmarks
 
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 
-private:
-    engine::Routine LoadHotFixAssembly();
-    void enter(MonoAssembly* loaded);
+ private:
+  engine::Routine LoadHotFixAssembly();
+  void enter(MonoAssembly* loaded);
 
-    static inline MonoAssembly* assembly = nullptr;  // the loaded module; never cleared
-    bool load_finished_ = false;
+  static inline MonoAssembly* assembly = nullptr;  // the loaded module; never cleared
+  bool load_finished_ = false;
 };
 
 }  // namespace Coldfix

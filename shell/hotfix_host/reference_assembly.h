@@ -16,25 +16,25 @@
 namespace Coldfix {
 
 struct DeclaredType {
-    std::string full_name;
-    HostTypeKind kind = HostTypeKind::class_;
-    std::string base;     // classes
-    std::string layout;   // value types and delegates, as in HostTypeBinding
+  std::string full_name;
+  HostTypeKind kind = HostTypeKind::class_;
+  std::string base;    // classes
+  std::string layout;  // value types and delegates, as in HostTypeBinding
 };
 
 struct DeclaredMember {
-    std::string type;
-    std::string name;
-    std::string params;
-    std::string result;
-    HostMemberKind kind = HostMemberKind::instance_method;
-    bool has_body = false;  // an IL body (run by a run time that loads the assembly)
+  std::string type;
+  std::string name;
+  std::string params;
+  std::string result;
+  HostMemberKind kind = HostMemberKind::instance_method;
+  bool has_body = false;  // an IL body (run by a run time that loads the assembly)
 };
 
 struct ReferenceAssembly {
-    std::vector<DeclaredType> types;
-    std::vector<DeclaredMember> members;
-    std::string error;    // set when the bytes are not a readable assembly
+  std::vector<DeclaredType> types;
+  std::vector<DeclaredMember> members;
+  std::string error;  // set when the bytes are not a readable assembly
 };
 
 ReferenceAssembly read_reference_assembly(std::vector<std::uint8_t> bytes);

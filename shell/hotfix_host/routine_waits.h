@@ -12,18 +12,18 @@ namespace Coldfix {
 enum class WaitKind : std::uint32_t { none = 0, next_frame = 1, end_of_frame = 2, seconds = 3, seconds_realtime = 4 };
 
 struct RoutineWait {
-    WaitKind kind = WaitKind::none;
-    float seconds = 0;
+  WaitKind kind = WaitKind::none;
+  float seconds = 0;
 };
 
 constexpr std::uint64_t wait_tag(WaitKind kind, float seconds) {
-    return (static_cast<std::uint64_t>(kind) << 32) | std::bit_cast<std::uint32_t>(seconds);
+  return (static_cast<std::uint64_t>(kind) << 32) | std::bit_cast<std::uint32_t>(seconds);
 }
 
 constexpr RoutineWait wait_of(std::uint64_t tag) {
-    const auto kind = static_cast<std::uint32_t>(tag >> 32);
-    if (kind > static_cast<std::uint32_t>(WaitKind::seconds_realtime)) return {};
-    return {static_cast<WaitKind>(kind), std::bit_cast<float>(static_cast<std::uint32_t>(tag))};
+  const auto kind = static_cast<std::uint32_t>(tag >> 32);
+  if (kind > static_cast<std::uint32_t>(WaitKind::seconds_realtime)) return {};
+  return {static_cast<WaitKind>(kind), std::bit_cast<float>(static_cast<std::uint32_t>(tag))};
 }
 
 }  // namespace Coldfix

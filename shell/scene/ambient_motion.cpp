@@ -7,10 +7,10 @@
 namespace Coldfix {
 
 void CloudAnim::on_first_frame() {
-    const float s = transform().local_scale().x;
-    engine::tween_scale(transform(), s + scale, time)
-        ->set_easing(ease)
-        .set_loops(engine::kEndlessLoops, engine::LoopMode::back_and_forth);
+  const float s = transform().local_scale().x;
+  engine::tween_scale(transform(), s + scale, time)
+      ->set_easing(ease)
+      .set_loops(engine::kEndlessLoops, engine::LoopMode::back_and_forth);
 }
 
 void Spinner::on_frame() { transform().rotate(EulersPerSecond * world().time().delta_time(), engine::Space::self); }

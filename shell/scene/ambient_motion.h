@@ -12,21 +12,21 @@
 namespace Coldfix {
 
 class CloudAnim : public engine::Component {
-public:
-    float scale = 0.2f;                        // how much the uniform scale grows
-    float time = 2;                            // seconds for one swell
-    engine::Easing ease = engine::Easing::linear;
+ public:
+  float scale = 0.2f;  // how much the uniform scale grows
+  float time = 2;      // seconds for one swell
+  engine::Easing ease = engine::Easing::linear;
 
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 class Spinner : public engine::Component {
-public:
-    engine::Vector3 EulersPerSecond;  // degrees per second about local x, y and z
+ public:
+  engine::Vector3 EulersPerSecond;  // degrees per second about local x, y and z
 
-protected:
-    void on_frame() override;
+ protected:
+  void on_frame() override;
 };
 
 }  // namespace Coldfix

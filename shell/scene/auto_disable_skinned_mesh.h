@@ -16,19 +16,19 @@
 namespace Coldfix {
 
 class AutoDisableSkinnedMesh : public engine::Component {
-public:
-    engine::Handle<engine::Transform> main;  // root of the model to switch
+ public:
+  engine::Handle<engine::Transform> main;  // root of the model to switch
 
-protected:
-    void on_first_frame() override;
-    void on_became_visible() override { Switch(true); }
-    void on_became_invisible() override { Switch(false); }
+ protected:
+  void on_first_frame() override;
+  void on_became_visible() override { Switch(true); }
+  void on_became_invisible() override { Switch(false); }
 
-private:
-    void Switch(bool on);
+ private:
+  void Switch(bool on);
 
-    std::vector<engine::Handle<engine::SkinnedMeshRenderer>> skinnedMeshs;
-    engine::Handle<engine::Animator> animator;
+  std::vector<engine::Handle<engine::SkinnedMeshRenderer>> skinnedMeshs;
+  engine::Handle<engine::Animator> animator;
 };
 
 }  // namespace Coldfix

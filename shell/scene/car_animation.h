@@ -17,23 +17,23 @@
 namespace Coldfix {
 
 class CarAnimation : public engine::Component {
-public:
-    bool Shake = true;
-    float ShakeStrength = 0.015f;  // editor range 0.001 to 0.1, same on every axis
-    int Shakevibrato = 15;         // editor range 10 to 20
-    bool Move = true;
-    bool Rot = true;
-    float speed = 1;               // units per second, editor range 1 to 5
-    std::vector<engine::Vector3> movePoints;  // relative to the start; the world loop once started
+ public:
+  bool Shake = true;
+  float ShakeStrength = 0.015f;  // editor range 0.001 to 0.1, same on every axis
+  int Shakevibrato = 15;         // editor range 10 to 20
+  bool Move = true;
+  bool Rot = true;
+  float speed = 1;                          // units per second, editor range 1 to 5
+  std::vector<engine::Vector3> movePoints;  // relative to the start; the world loop once started
 
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 
-private:
-    void AutoGoNextPoint();
-    bool DrivableLoop() const;
+ private:
+  void AutoGoNextPoint();
+  bool DrivableLoop() const;
 
-    int pointIdx = 0;  // the point being driven to
+  int pointIdx = 0;  // the point being driven to
 };
 
 }  // namespace Coldfix

@@ -19,22 +19,22 @@
 namespace Coldfix {
 
 class CarTester : public engine::Component {
-public:
-    std::vector<engine::Handle<engine::Transform>> targets;  // visited in order
-    std::vector<engine::Vector3> targetPoints;               // their positions at start
+ public:
+  std::vector<engine::Handle<engine::Transform>> targets;  // visited in order
+  std::vector<engine::Vector3> targetPoints;               // their positions at start
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    bool GoNextPoint();
-    bool Ready();
+ private:
+  bool GoNextPoint();
+  bool Ready();
 
-    engine::Handle<engine::NavAgent> agent;
-    engine::Handle<engine::Animator> animator;
-    int currPoint = -1;
-    bool ready_ = false;  // agent, animator and every target were found
+  engine::Handle<engine::NavAgent> agent;
+  engine::Handle<engine::Animator> animator;
+  int currPoint = -1;
+  bool ready_ = false;  // agent, animator and every target were found
 };
 
 }  // namespace Coldfix

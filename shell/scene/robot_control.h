@@ -14,14 +14,14 @@
 namespace Coldfix {
 
 class RobotControl : public engine::Component {
-protected:
-    void on_create() override;
-    void on_frame() override;
-    void on_physics_step() override;
+ protected:
+  void on_create() override;
+  void on_frame() override;
+  void on_physics_step() override;
 
-private:
-    engine::Handle<engine::Robot> m_Character;
-    bool m_Jump = false;  // a jump request waiting for the next physics step
+ private:
+  engine::Handle<engine::Robot> m_Character;
+  bool m_Jump = false;  // a jump request waiting for the next physics step
 };
 
 }  // namespace Coldfix

@@ -9,8 +9,8 @@ void AutoDestroySelf::on_first_frame() { world().destroy(object()); }
 void NavBlocker::on_first_frame() { world().destroy(object()); }
 
 void RangeDefinition::AddDevpBuffRange(engine::SceneObject* gob, float rad) {
-    static_cast<void>(gob);
-    static_cast<void>(rad);
+  static_cast<void>(gob);
+  static_cast<void>(rad);
 }
 
 }  // namespace Coldfix

@@ -14,22 +14,22 @@
 namespace Coldfix {
 
 class AutoDestroySelf : public engine::Component {
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 class NavBlocker : public engine::Component {
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 class RangeDefinition : public engine::Component {
-public:
-    float radius = 3;
-    engine::Color color{0, 1, 0, 1};
+ public:
+  float radius = 3;
+  engine::Color color{0, 1, 0, 1};
 
-    // Callers rely on it existing with this signature, and on nothing else.
-    static void AddDevpBuffRange(engine::SceneObject* gob, float rad);
+  // Callers rely on it existing with this signature, and on nothing else.
+  static void AddDevpBuffRange(engine::SceneObject* gob, float rad);
 };
 
 class MapBuilding : public engine::Component {};

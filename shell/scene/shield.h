@@ -19,25 +19,25 @@
 namespace Coldfix {
 
 class Shield : public engine::Component {
-public:
-    engine::Handle<engine::SceneObject> ShieldBody;  // the mesh whose material shines
-    engine::Handle<engine::SceneObject> Ring1;       // turned about its local x
-    engine::Handle<engine::SceneObject> Ring2;       // turned about its local z
-    float RingRotateSpeed = 10;                      // degrees per second
-    float ShieldOutShineSpeed = 2;                   // divisor of the shine's easing step, seconds
-    float ShieldOutShineTimeSpace = 2;               // pause between shines, editor range 2 to 10
-    bool isShine = true;                             // a shine is running
+ public:
+  engine::Handle<engine::SceneObject> ShieldBody;  // the mesh whose material shines
+  engine::Handle<engine::SceneObject> Ring1;       // turned about its local x
+  engine::Handle<engine::SceneObject> Ring2;       // turned about its local z
+  float RingRotateSpeed = 10;                      // degrees per second
+  float ShieldOutShineSpeed = 2;                   // divisor of the shine's easing step, seconds
+  float ShieldOutShineTimeSpace = 2;               // pause between shines, editor range 2 to 10
+  bool isShine = true;                             // a shine is running
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    bool Ready() const;
+ private:
+  bool Ready() const;
 
-    float curTime = 0;                          // since the last shine ended
-    std::shared_ptr<engine::Material> shieldMat;  // ShieldBody's own material instance
-    float offsetY = 1;                          // current shine position
+  float curTime = 0;                            // since the last shine ended
+  std::shared_ptr<engine::Material> shieldMat;  // ShieldBody's own material instance
+  float offsetY = 1;                            // current shine position
 };
 
 }  // namespace Coldfix

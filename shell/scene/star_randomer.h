@@ -22,35 +22,35 @@
 namespace RandomStar {
 
 struct Spawnter : engine::EditorStruct {
-    engine::Handle<engine::SceneObject> star;  // the template; carries a rectangle transform
-    engine::Vector2 rangeX{-500, 500};         // (min, max) anchored x
-    engine::Vector2 rangeY{-800, 800};         // (min, max) anchored y
-    engine::Vector2 spaceRandom{0.5f, 2};      // (min, max) seconds between two spawns
-    float animTime = 5;                        // lifetime of a copy, seconds
-    float nextTime = 0;                        // gap before the next spawn (not saved)
-    float currTime = 0;                        // time since the last spawn (not saved)
+  engine::Handle<engine::SceneObject> star;  // the template; carries a rectangle transform
+  engine::Vector2 rangeX{-500, 500};         // (min, max) anchored x
+  engine::Vector2 rangeY{-800, 800};         // (min, max) anchored y
+  engine::Vector2 spaceRandom{0.5f, 2};      // (min, max) seconds between two spawns
+  float animTime = 5;                        // lifetime of a copy, seconds
+  float nextTime = 0;                        // gap before the next spawn (not saved)
+  float currTime = 0;                        // time since the last spawn (not saved)
 };
 
 struct Star {
-    engine::Handle<engine::SceneObject> gameObject;  // the spawned copy
-    float liftTime = 5;                              // game time of its removal
+  engine::Handle<engine::SceneObject> gameObject;  // the spawned copy
+  float liftTime = 5;                              // game time of its removal
 };
 
 class StarRandomer : public engine::Component {
-public:
-    std::vector<Spawnter> spawnters;
+ public:
+  std::vector<Spawnter> spawnters;
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    bool Usable(const Spawnter& spawnter) const;
-    void Spawn(Spawnter& spawnter, float now);
+ private:
+  bool Usable(const Spawnter& spawnter) const;
+  void Spawn(Spawnter& spawnter, float now);
 
-    std::vector<Star> Stars;          // live copies
-    std::vector<Star> destroyStars;   // due this frame; emptied every frame
-    std::vector<bool> broken_;        // per spawner: left out after an error line
+  std::vector<Star> Stars;         // live copies
+  std::vector<Star> destroyStars;  // due this frame; emptied every frame
+  std::vector<bool> broken_;       // per spawner: left out after an error line
 };
 
 }  // namespace RandomStar

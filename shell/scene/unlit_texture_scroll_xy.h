@@ -18,20 +18,20 @@
 namespace Coldfix {
 
 class UnlitTextureScrollXY : public engine::Component {
-public:
-    float speedX = 0;
-    float speedY = 0;
-    float interval = 2;   // the pause, seconds; editor range 1 to 10
-    float move = 0.1f;    // the burst, seconds; editor range 0 to 1
+ public:
+  float speedX = 0;
+  float speedY = 0;
+  float interval = 2;  // the pause, seconds; editor range 1 to 10
+  float move = 0.1f;   // the burst, seconds; editor range 0 to 1
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    std::shared_ptr<engine::Material> mat;
-    float next = 0;        // game time of the next switch
-    std::int32_t status = 0;  // 0 paused, 1 scrolling
+ private:
+  std::shared_ptr<engine::Material> mat;
+  float next = 0;           // game time of the next switch
+  std::int32_t status = 0;  // 0 paused, 1 scrolling
 };
 
 }  // namespace Coldfix

@@ -27,27 +27,27 @@
 namespace Coldfix {
 
 class EventUpload : public engine::Component {
-public:
-    static constexpr std::string_view kCollectorSetting = "event_collector_url";
+ public:
+  static constexpr std::string_view kCollectorSetting = "event_collector_url";
 
-    int batch_size = 200;
-    float first_retry_seconds = 1;
-    float max_retry_seconds = 60;
-    int request_seconds = 15;
-    std::size_t queue_cap = 10000;
+  int batch_size = 200;
+  float first_retry_seconds = 1;
+  float max_retry_seconds = 60;
+  int request_seconds = 15;
+  std::size_t queue_cap = 10000;
 
-    engine::EventQueue* queue() { return queue_.get(); }
-    std::uint64_t batches_sent() const { return batches_sent_; }
+  engine::EventQueue* queue() { return queue_.get(); }
+  std::uint64_t batches_sent() const { return batches_sent_; }
 
-protected:
-    void on_create() override;
-    void on_destroy() override;
+ protected:
+  void on_create() override;
+  void on_destroy() override;
 
-private:
-    engine::Routine Upload(std::string address);
+ private:
+  engine::Routine Upload(std::string address);
 
-    std::unique_ptr<engine::EventQueue> queue_;
-    std::uint64_t batches_sent_ = 0;
+  std::unique_ptr<engine::EventQueue> queue_;
+  std::uint64_t batches_sent_ = 0;
 };
 
 }  // namespace Coldfix

@@ -26,31 +26,31 @@
 namespace Coldfix {
 
 class GooglePayUtil : public engine::Component {
-public:
-    static constexpr std::string_view Hotfix_SDKCalls = "Hotfix.SDKCalls";
-    static constexpr std::string_view Hotfix_OnPayMsg = "OnPayMsg";
-    static constexpr std::string_view UnityCallJavaClass = "com.quillmarch.strategy.GooglePayUtil";
+ public:
+  static constexpr std::string_view Hotfix_SDKCalls = "Hotfix.SDKCalls";
+  static constexpr std::string_view Hotfix_OnPayMsg = "OnPayMsg";
+  static constexpr std::string_view UnityCallJavaClass = "com.quillmarch.strategy.GooglePayUtil";
 
-    static inline engine::Handle<GooglePayUtil> Inst;
+  static inline engine::Handle<GooglePayUtil> Inst;
 
-    void Init();
+  void Init();
 
-    static void GooglePay_SetGameReady(bool ready);
-    static std::string GooglePay_QuerySkuDetails();
-    static void GooglePay_QueryPurchases();
-    static std::int32_t GooglePay_LaunchBillingFlow(const std::string& productId);
+  static void GooglePay_SetGameReady(bool ready);
+  static std::string GooglePay_QuerySkuDetails();
+  static void GooglePay_QueryPurchases();
+  static std::int32_t GooglePay_LaunchBillingFlow(const std::string& productId);
 
-    void OnTest(std::string _p);
-    void OnShowPay(std::string _p);
-    static void ShowPay(const std::string& msg);
+  void OnTest(std::string _p);
+  void OnShowPay(std::string _p);
+  static void ShowPay(const std::string& msg);
 
-    void ReceiveMessage(std::string msg);
-    static void CallHotfixFun(const std::string& msg);
+  void ReceiveMessage(std::string msg);
+  static void CallHotfixFun(const std::string& msg);
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 
-protected:
-    void on_create() override;
+ protected:
+  void on_create() override;
 };
 
 }  // namespace Coldfix

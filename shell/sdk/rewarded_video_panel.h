@@ -13,18 +13,18 @@
 namespace Coldfix {
 
 class RewardedVideoPanel : public engine::Component {
-public:
-    static constexpr int kSortingOrder = 30000;  // above the launcher and the module's canvases
+ public:
+  static constexpr int kSortingOrder = 30000;  // above the launcher and the module's canvases
 
-    bool showing() const;
+  bool showing() const;
 
-protected:
-    void on_create() override;
-    void on_frame() override;
+ protected:
+  void on_create() override;
+  void on_frame() override;
 
-private:
-    engine::Handle<engine::Canvas> canvas_;
-    engine::Handle<engine::Text> countdown_;
+ private:
+  engine::Handle<engine::Canvas> canvas_;
+  engine::Handle<engine::Text> countdown_;
 };
 
 }  // namespace Coldfix

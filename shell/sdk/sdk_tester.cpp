@@ -15,10 +15,11 @@ void SDKTester::LoadExpressFullScreenVideoAd() {}
 void SDKTester::ShowExpressFullScreenVideoAd() {}
 
 const engine::MethodTable* SDKTester::method_table() const {
-    static const engine::MethodTable table = engine::MethodTable{}
-                                                 .add("LoadExpressFullScreenVideoAd", &SDKTester::LoadExpressFullScreenVideoAd)
-                                                 .add("ShowExpressFullScreenVideoAd", &SDKTester::ShowExpressFullScreenVideoAd);
-    return &table;
+  static const engine::MethodTable table =
+      engine::MethodTable{}
+          .add("LoadExpressFullScreenVideoAd", &SDKTester::LoadExpressFullScreenVideoAd)
+          .add("ShowExpressFullScreenVideoAd", &SDKTester::ShowExpressFullScreenVideoAd);
+  return &table;
 }
 
 }  // namespace Coldfix

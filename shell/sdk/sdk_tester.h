@@ -11,15 +11,15 @@
 namespace Coldfix {
 
 class SDKTester : public engine::Component {
-public:
-    void LoadExpressFullScreenVideoAd();
-    void ShowExpressFullScreenVideoAd();
+ public:
+  void LoadExpressFullScreenVideoAd();
+  void ShowExpressFullScreenVideoAd();
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 };
 
 }  // namespace Coldfix

@@ -20,23 +20,23 @@
 namespace Coldfix {
 
 class UnityCallJava : public engine::Component {
-public:
-    static constexpr std::string_view UnityCallJavaClass = "com.quillmarch.strategy.UnityCallJava";
-    static constexpr std::string_view ToastClass = "com.pelk.vali.UnityShowToast";
+ public:
+  static constexpr std::string_view UnityCallJavaClass = "com.quillmarch.strategy.UnityCallJava";
+  static constexpr std::string_view ToastClass = "com.pelk.vali.UnityShowToast";
 
-    static void ShowToast(const std::string& msg);
-    // url is a local package file path, passed unchanged (no scheme is added).
-    static void DoInstallApp(const std::string& url);
-    static void DoRestartApp();
+  static void ShowToast(const std::string& msg);
+  // url is a local package file path, passed unchanged (no scheme is added).
+  static void DoInstallApp(const std::string& url);
+  static void DoRestartApp();
 
-    void GetAuthorizationStatus(std::string status);
+  void GetAuthorizationStatus(std::string status);
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 };
 
 class UnityCalliOS : public engine::Component {
-public:
-    static void GoToCommnet();
+ public:
+  static void GoToCommnet();
 };
 
 }  // namespace Coldfix

@@ -19,20 +19,20 @@
 namespace Coldfix {
 
 class SpriteAnimCreater : public engine::Component {
-public:
-    std::string video;      // the clip's name, without folder and extension
-    int32_t quality = 75;   // JPEG quality, 1 to 100
-    engine::Handle<engine::VideoPlayer> videoPlayer;  // found when created
-    engine::Handle<engine::RawImage> rawImage;        // found when created; the preview
-    int32_t status = -1;    // 1 once the video player is prepared
+ public:
+  std::string video;                                // the clip's name, without folder and extension
+  int32_t quality = 75;                             // JPEG quality, 1 to 100
+  engine::Handle<engine::VideoPlayer> videoPlayer;  // found when created
+  engine::Handle<engine::RawImage> rawImage;        // found when created; the preview
+  int32_t status = -1;                              // 1 once the video player is prepared
 
-protected:
-    void on_create() override;
-    void on_frame() override;
+ protected:
+  void on_create() override;
+  void on_frame() override;
 
-private:
-    void OnPrepareCompleted();
-    void OnFrameReady(engine::VideoPlayer& source, int64_t frame);
+ private:
+  void OnPrepareCompleted();
+  void OnFrameReady(engine::VideoPlayer& source, int64_t frame);
 };
 
 }  // namespace Coldfix

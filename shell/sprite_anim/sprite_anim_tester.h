@@ -10,16 +10,16 @@
 namespace Coldfix {
 
 class SpriteAnimTester : public engine::Component {
-public:
-    engine::Handle<SpriteAnimPlayer> player;  // found when created
+ public:
+  engine::Handle<SpriteAnimPlayer> player;  // found when created
 
-    void UpdateX();   // Stop()
-    void UpdateXX();  // Play(false)
+  void UpdateX();   // Stop()
+  void UpdateXX();  // Play(false)
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 
-protected:
-    void on_create() override;
+ protected:
+  void on_create() override;
 };
 
 }  // namespace Coldfix

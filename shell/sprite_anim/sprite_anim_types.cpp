@@ -8,14 +8,14 @@
 namespace Coldfix {
 
 void RegisterSpriteAnimTypes(engine::TypeRegistry& types) {
-    types.add_component<SpriteAnimPlayer>("SpriteAnimPlayer")
-        .field("speed", &SpriteAnimPlayer::speed)
-        .field("playOnAwake", &SpriteAnimPlayer::playOnAwake);
-    types.add_component<SpriteAnimTester>("SpriteAnimTester");
-    types.add_component<SpriteAnimCreater>("SpriteAnimCreater")
-        .field("video", &SpriteAnimCreater::video)
-        .field("quality", &SpriteAnimCreater::quality);
-    RegisterStateMessageBehaviours();
+  types.add_component<SpriteAnimPlayer>("SpriteAnimPlayer")
+      .field("speed", &SpriteAnimPlayer::speed)
+      .field("playOnAwake", &SpriteAnimPlayer::playOnAwake);
+  types.add_component<SpriteAnimTester>("SpriteAnimTester");
+  types.add_component<SpriteAnimCreater>("SpriteAnimCreater")
+      .field("video", &SpriteAnimCreater::video)
+      .field("quality", &SpriteAnimCreater::quality);
+  RegisterStateMessageBehaviours();
 }
 
 }  // namespace Coldfix

@@ -17,26 +17,26 @@
 namespace Coldfix {
 
 class SpriteAnimStateMachineBehaviour : public engine::StateBehaviour {
-public:
-    static constexpr int StateEnterTag = 0;  // slot of the "started" report
-    static constexpr int PlayEndTag = 1;     // slot of the "completed" report
+ public:
+  static constexpr int StateEnterTag = 0;  // slot of the "started" report
+  static constexpr int PlayEndTag = 1;     // slot of the "completed" report
 
-    std::array<bool, 2> IsCalledStatuses{};  // whether each report has been sent; never cleared
+  std::array<bool, 2> IsCalledStatuses{};  // whether each report has been sent; never cleared
 
-    void on_state_enter(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
-    void on_state_update(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
+  void on_state_enter(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
+  void on_state_update(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
 
-private:
-    void Report(engine::Animator& animator, int slot, int status);
+ private:
+  void Report(engine::Animator& animator, int slot, int status);
 };
 
 class StateMachineBehaviourMessager : public engine::StateBehaviour {
-public:
-    bool isUpdated = false;  // "OnStatePlayEnd" has been sent; never cleared
+ public:
+  bool isUpdated = false;  // "OnStatePlayEnd" has been sent; never cleared
 
-    void on_state_enter(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
-    void on_state_update(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
-    void on_state_exit(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
+  void on_state_enter(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
+  void on_state_update(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
+  void on_state_exit(engine::Animator& animator, const engine::StateProgress& state, int layer) override;
 };
 
 void RegisterStateMessageBehaviours();

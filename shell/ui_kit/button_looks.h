@@ -38,83 +38,83 @@ namespace Coldfix {
 void AddButtonParts(engine::Component& button);
 
 class EffectButton : public engine::Button {
-public:
-    bool useScaleAnim = true;                            // play the scale punch
-    engine::Handle<engine::ParticleSystem> pressedEffect;  // the burst; optional
-    std::shared_ptr<engine::Sprite> normalIcon;          // icon of the normal look (sprite swap)
-    std::shared_ptr<engine::Sprite> disabledIcon;        // icon of the disabled look (sprite swap)
-    engine::Handle<engine::Image> icon;                  // the icon whose sprite is swapped; optional
-    float nextIntervalTime = 0.15f;                      // least spacing of two bursts, and of two punches
+ public:
+  bool useScaleAnim = true;                              // play the scale punch
+  engine::Handle<engine::ParticleSystem> pressedEffect;  // the burst; optional
+  std::shared_ptr<engine::Sprite> normalIcon;            // icon of the normal look (sprite swap)
+  std::shared_ptr<engine::Sprite> disabledIcon;          // icon of the disabled look (sprite swap)
+  engine::Handle<engine::Image> icon;                    // the icon whose sprite is swapped; optional
+  float nextIntervalTime = 0.15f;                        // least spacing of two bursts, and of two punches
 
-protected:
-    static constexpr float scaleAnim = 1.1f;  // the punch's starting scale on x and y
+ protected:
+  static constexpr float scaleAnim = 1.1f;  // the punch's starting scale on x and y
 
-    void on_create() override;
-    void PlayPressedEffect();
+  void on_create() override;
+  void PlayPressedEffect();
 
-private:
-    float nextPlayPressedEffectTime = -1;  // game time after which the next burst may play
-    float nextScaleAnimTime = -1;          // game time after which the next punch may play
+ private:
+  float nextPlayPressedEffectTime = -1;  // game time after which the next burst may play
+  float nextScaleAnimTime = -1;          // game time after which the next punch may play
 };
 
 class ColorTintButton : public EffectButton {
-public:
-    engine::Color srcColor{1, 1, 1, 1};             // normal tint of the normal look
-    engine::Color disabledColor{0.5f, 0.5f, 0.5f, 0.5f};  // normal tint of the disabled look
+ public:
+  engine::Color srcColor{1, 1, 1, 1};                   // normal tint of the normal look
+  engine::Color disabledColor{0.5f, 0.5f, 0.5f, 0.5f};  // normal tint of the disabled look
 
-    // The write-only property: true shows the normal look, false the disabled one.
-    void interactableColor(bool v);
-    void on_pointer_click(engine::PointerEventData& event) override;
+  // The write-only property: true shows the normal look, false the disabled one.
+  void interactableColor(bool v);
+  void on_pointer_click(engine::PointerEventData& event) override;
 
-protected:
-    bool playDefaultPressedEffect = true;  // a click plays the pressed effect
+ protected:
+  bool playDefaultPressedEffect = true;  // a click plays the pressed effect
 };
 
 class SpriteSwapButton : public EffectButton {
-public:
-    // The write-only property; the first call captures the normal sprite and both sets.
-    void interactableColor(bool v);
-    void on_pointer_click(engine::PointerEventData& event) override;
+ public:
+  // The write-only property; the first call captures the normal sprite and both sets.
+  void interactableColor(bool v);
+  void on_pointer_click(engine::PointerEventData& event) override;
 
-protected:
-    void on_create() override;
+ protected:
+  void on_create() override;
 
-    bool playDefaultPressedEffect = true;  // a click plays the pressed effect
+  bool playDefaultPressedEffect = true;  // a click plays the pressed effect
 
-private:
-    std::shared_ptr<engine::Sprite> normalColor;  // the image's normal sprite, despite the name
-    engine::SpriteState normalState;              // pressed and disabled sprites as found
-    engine::SpriteState disabledState;            // the disabled sprite for pressed and disabled
+ private:
+  std::shared_ptr<engine::Sprite> normalColor;  // the image's normal sprite, despite the name
+  engine::SpriteState normalState;              // pressed and disabled sprites as found
+  engine::SpriteState disabledState;            // the disabled sprite for pressed and disabled
 };
 
 struct ButtonSoundData : engine::EditorStruct {
-    float volume = 1;                          // 0 to 1
-    std::shared_ptr<engine::AudioClip> clip;  // the sound
+  float volume = 1;                         // 0 to 1
+  std::shared_ptr<engine::AudioClip> clip;  // the sound
 };
 
 class ButtonSoundPlayer : public engine::Component {
-public:
-    std::vector<ButtonSoundData> soundDatas;  // the sound table, from 0 (editor)
+ public:
+  std::vector<ButtonSoundData> soundDatas;  // the sound table, from 0 (editor)
 
-    static void PlaySound(int32_t idx);
-    static void ResetStatics();
+  static void PlaySound(int32_t idx);
+  static void ResetStatics();
 
-protected:
-    void on_create() override;
+ protected:
+  void on_create() override;
 
-private:
-    void _PlaySound(int32_t idx);
+ private:
+  void _PlaySound(int32_t idx);
 
-    static inline engine::Handle<ButtonSoundPlayer> Inst;  // the one player
-    engine::Handle<engine::AudioSource> source;            // plays the one-shots
+  static inline engine::Handle<ButtonSoundPlayer> Inst;  // the one player
+  engine::Handle<engine::AudioSource> source;            // plays the one-shots
 };
 
 class ButtonSound : public engine::Component {
-public:
-    int32_t SoundId = 0;  // index into the player's sounds (editor, 0 to 10)
+ public:
+  int32_t SoundId = 0;  // index into the player's sounds (editor, 0 to 10)
 
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 }  // namespace Coldfix

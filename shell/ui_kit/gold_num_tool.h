@@ -15,15 +15,43 @@
 namespace Coldfix {
 
 class GoldNumTool {
-public:
-    enum class GoldUnit : int32_t {
-        K, M, B, T, AA, BB, CC, DD, EE, FF, GG, HH, II, JJ, KK,
-        LL, MM, NN, OO, PP, QQ, RR, SS, TT, UU, VV, WW, XX, YY, ZZ,
-    };
-    static constexpr int32_t kLastUnit = static_cast<int32_t>(GoldUnit::ZZ);
+ public:
+  enum class GoldUnit : int32_t {
+    K,
+    M,
+    B,
+    T,
+    AA,
+    BB,
+    CC,
+    DD,
+    EE,
+    FF,
+    GG,
+    HH,
+    II,
+    JJ,
+    KK,
+    LL,
+    MM,
+    NN,
+    OO,
+    PP,
+    QQ,
+    RR,
+    SS,
+    TT,
+    UU,
+    VV,
+    WW,
+    XX,
+    YY,
+    ZZ,
+  };
+  static constexpr int32_t kLastUnit = static_cast<int32_t>(GoldUnit::ZZ);
 
-    static std::string_view UnitName(GoldUnit unit);
-    static std::string NumUnit(double num);
+  static std::string_view UnitName(GoldUnit unit);
+  static std::string NumUnit(double num);
 };
 
 }  // namespace Coldfix

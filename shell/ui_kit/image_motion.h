@@ -27,53 +27,53 @@
 namespace Coldfix {
 
 class ImageScroller : public engine::Component {
-public:
-    std::vector<std::shared_ptr<engine::Sprite>> sprites;  // the slides, in order (editor)
-    float interval = 2;                                   // seconds between two changes (editor, 1 to 10)
+ public:
+  std::vector<std::shared_ptr<engine::Sprite>> sprites;  // the slides, in order (editor)
+  float interval = 2;                                    // seconds between two changes (editor, 1 to 10)
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    void ShowNext();
+ private:
+  void ShowNext();
 
-    float next = 0;                     // game time of the next change
-    int32_t index = 0;                  // the slide shown
-    engine::Handle<engine::Image> image;  // the image on this object
-    bool working_ = false;              // the editor data was usable
+  float next = 0;                       // game time of the next change
+  int32_t index = 0;                    // the slide shown
+  engine::Handle<engine::Image> image;  // the image on this object
+  bool working_ = false;                // the editor data was usable
 };
 
 class ImageSpiner : public engine::Component {
-public:
-    float speed = -200;  // degrees per second added to the z angle (editor)
+ public:
+  float speed = -200;  // degrees per second added to the z angle (editor)
 
-protected:
-    void on_first_frame() override;
-    void on_frame() override;
+ protected:
+  void on_first_frame() override;
+  void on_frame() override;
 
-private:
-    bool working_ = false;  // speed is a number
+ private:
+  bool working_ = false;  // speed is a number
 };
 
 class ImageAutofitScreen : public engine::Component {
-protected:
-    void on_first_frame() override;
+ protected:
+  void on_first_frame() override;
 };
 
 class UGUIFloatAnim : public engine::Component {
-public:
-    float height = 6;  // amplitude in anchored-position units (editor)
-    float period = 3;  // radians of phase per second (editor)
+ public:
+  float height = 6;  // amplitude in anchored-position units (editor)
+  float period = 3;  // radians of phase per second (editor)
 
-protected:
-    void on_create() override;
-    void on_frame() override;
+ protected:
+  void on_create() override;
+  void on_frame() override;
 
-private:
-    engine::Vector2 initialPosition;                   // anchored position when created
-    float offset = 0;                                  // random time offset in [-1, 1]
-    engine::Handle<engine::RectTransform> rectTransform;  // this object's rectangle
+ private:
+  engine::Vector2 initialPosition;                      // anchored position when created
+  float offset = 0;                                     // random time offset in [-1, 1]
+  engine::Handle<engine::RectTransform> rectTransform;  // this object's rectangle
 };
 
 }  // namespace Coldfix

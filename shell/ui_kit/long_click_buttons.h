@@ -23,90 +23,90 @@
 namespace Coldfix {
 
 class LongClickButton : public engine::Button {
-public:
-    using ButtonClickedEvent = engine::Button::ButtonClickedEvent;
+ public:
+  using ButtonClickedEvent = engine::Button::ButtonClickedEvent;
 
-    ButtonClickedEvent& onLongClick() { return _onLongClick; }
-    void set_onLongClick(ButtonClickedEvent event) { _onLongClick = std::move(event); }
-    ButtonClickedEvent& onShortClick() { return _onShortClick; }
-    void set_onShortClick(ButtonClickedEvent event) { _onShortClick = std::move(event); }
+  ButtonClickedEvent& onLongClick() { return _onLongClick; }
+  void set_onLongClick(ButtonClickedEvent event) { _onLongClick = std::move(event); }
+  ButtonClickedEvent& onShortClick() { return _onShortClick; }
+  void set_onShortClick(ButtonClickedEvent event) { _onShortClick = std::move(event); }
 
-    ButtonClickedEvent _onLongClick;   // long-press event (editor)
-    ButtonClickedEvent _onShortClick;  // short-press event (editor)
-    float longClickTime = 0.5f;        // hold time setting (editor, 0.5 to 1)
+  ButtonClickedEvent _onLongClick;   // long-press event (editor)
+  ButtonClickedEvent _onShortClick;  // short-press event (editor)
+  float longClickTime = 0.5f;        // hold time setting (editor, 0.5 to 1)
 
-protected:
-    void on_create() override {
-        AddButtonParts(*this);
-        Button::on_create();
-    }
+ protected:
+  void on_create() override {
+    AddButtonParts(*this);
+    Button::on_create();
+  }
 };
 
 template <class Base>
 class LongClickRepeat : public Base {
-public:
-    using ButtonClickedEvent = engine::Button::ButtonClickedEvent;
+ public:
+  using ButtonClickedEvent = engine::Button::ButtonClickedEvent;
 
-    ButtonClickedEvent& onLongClick() { return _onLongClick; }
-    void set_onLongClick(ButtonClickedEvent event) { _onLongClick = std::move(event); }
+  ButtonClickedEvent& onLongClick() { return _onLongClick; }
+  void set_onLongClick(ButtonClickedEvent event) { _onLongClick = std::move(event); }
 
-    ButtonClickedEvent _onLongClick;  // long-press event (editor)
-    float firstInterval = 0.5f;       // seconds from the press to the first repeat (editor)
-    int32_t clickPerSec = 10;         // repeats per second while held (editor, 1 to 20)
-    float nextPressTime = 0;          // game time after which the next repeat is due
-    bool isPointerDown = false;       // a press with a long-press handler is held
+  ButtonClickedEvent _onLongClick;  // long-press event (editor)
+  float firstInterval = 0.5f;       // seconds from the press to the first repeat (editor)
+  int32_t clickPerSec = 10;         // repeats per second while held (editor, 1 to 20)
+  float nextPressTime = 0;          // game time after which the next repeat is due
+  bool isPointerDown = false;       // a press with a long-press handler is held
 
-    void on_pointer_down(engine::PointerEventData& event) override {
-        Base::on_pointer_down(event);
-        if (_onLongClick.empty()) return;
-        isPointerDown = true;
-        nextPressTime = Now() + firstInterval;
-        _onLongClick.invoke();
-        OnLongPressRaised();
-    }
-    void on_pointer_up(engine::PointerEventData& event) override {
-        Base::on_pointer_up(event);
-        isPointerDown = false;
-    }
-    void on_pointer_exit(engine::PointerEventData& event) override {
-        Base::on_pointer_exit(event);
-        isPointerDown = false;
-    }
+  void on_pointer_down(engine::PointerEventData& event) override {
+    Base::on_pointer_down(event);
+    if (_onLongClick.empty()) return;
+    isPointerDown = true;
+    nextPressTime = Now() + firstInterval;
+    _onLongClick.invoke();
+    OnLongPressRaised();
+  }
+  void on_pointer_up(engine::PointerEventData& event) override {
+    Base::on_pointer_up(event);
+    isPointerDown = false;
+  }
+  void on_pointer_exit(engine::PointerEventData& event) override {
+    Base::on_pointer_exit(event);
+    isPointerDown = false;
+  }
 
-protected:
-    // Hook for the sprite-swap variant's pressed effect, after each raise.
-    virtual void OnLongPressRaised() {}
+ protected:
+  // Hook for the sprite-swap variant's pressed effect, after each raise.
+  virtual void OnLongPressRaised() {}
 
-    void on_create() override {
-        Base::on_create();
-        this->playDefaultPressedEffect = false;
-    }
-    void on_disable() override {
-        Base::on_disable();
-        isPointerDown = false;
-    }
-    void on_physics_step() override {
-        if (!isPointerDown) return;
-        const float now = Now();
-        if (!(now > nextPressTime)) return;
-        nextPressTime = now + intervalTime();
-        if (!_onLongClick.empty()) _onLongClick.invoke();
-        OnLongPressRaised();
-    }
+  void on_create() override {
+    Base::on_create();
+    this->playDefaultPressedEffect = false;
+  }
+  void on_disable() override {
+    Base::on_disable();
+    isPointerDown = false;
+  }
+  void on_physics_step() override {
+    if (!isPointerDown) return;
+    const float now = Now();
+    if (!(now > nextPressTime)) return;
+    nextPressTime = now + intervalTime();
+    if (!_onLongClick.empty()) _onLongClick.invoke();
+    OnLongPressRaised();
+  }
 
-private:
-    float intervalTime() const { return 1.0f / static_cast<float>(clickPerSec); }
-    float Now() const {
-        const engine::Time& clock = this->world().time();
-        return clock.in_physics_step() ? clock.fixed_time() : clock.time();
-    }
+ private:
+  float intervalTime() const { return 1.0f / static_cast<float>(clickPerSec); }
+  float Now() const {
+    const engine::Time& clock = this->world().time();
+    return clock.in_physics_step() ? clock.fixed_time() : clock.time();
+  }
 };
 
 class LongClickCTButton : public LongClickRepeat<ColorTintButton> {};
 
 class LongClickSSButton : public LongClickRepeat<SpriteSwapButton> {
-protected:
-    void OnLongPressRaised() override { PlayPressedEffect(); }
+ protected:
+  void OnLongPressRaised() override { PlayPressedEffect(); }
 };
 
 }  // namespace Coldfix

@@ -22,55 +22,53 @@
 
 namespace Coldfix {
 
-class PointerChecker : public engine::Component,
-                       public engine::PointerEnterHandler,
-                       public engine::PointerExitHandler {
-public:
-    using _OnPointerEnterCall = std::function<void()>;
-    using _OnPointerExitCall = std::function<void()>;
+class PointerChecker : public engine::Component, public engine::PointerEnterHandler, public engine::PointerExitHandler {
+ public:
+  using _OnPointerEnterCall = std::function<void()>;
+  using _OnPointerExitCall = std::function<void()>;
 
-    _OnPointerEnterCall OnPointerEnterCall;
-    _OnPointerExitCall OnPointerExitCall;
+  _OnPointerEnterCall OnPointerEnterCall;
+  _OnPointerExitCall OnPointerExitCall;
 
-    void on_pointer_enter(engine::PointerEventData& event) override;
-    void on_pointer_exit(engine::PointerEventData& event) override;
+  void on_pointer_enter(engine::PointerEventData& event) override;
+  void on_pointer_exit(engine::PointerEventData& event) override;
 };
 
 class PointerRegionChecker : public engine::Component {
-public:
-    using _OnRegionCall = std::function<void(int32_t s)>;
+ public:
+  using _OnRegionCall = std::function<void(int32_t s)>;
 
-    static constexpr int32_t kUnknown = 0;  // the side is not known yet
-    static constexpr int32_t kInside = 1;
-    static constexpr int32_t kOutside = 2;
+  static constexpr int32_t kUnknown = 0;  // the side is not known yet
+  static constexpr int32_t kInside = 1;
+  static constexpr int32_t kOutside = 2;
 
-    _OnRegionCall OnRegionCall;  // argument: the state that was left
+  _OnRegionCall OnRegionCall;  // argument: the state that was left
 
-protected:
-    void on_create() override;
-    void on_frame() override;
+ protected:
+  void on_create() override;
+  void on_frame() override;
 
-private:
-    bool HasArea() const;
+ private:
+  bool HasArea() const;
 
-    int32_t state = kUnknown;
-    engine::Handle<engine::RectTransform> targetPanel;  // the rectangle on this object
-    bool reported_ = false;                             // the bad-rectangle error was logged
+  int32_t state = kUnknown;
+  engine::Handle<engine::RectTransform> targetPanel;  // the rectangle on this object
+  bool reported_ = false;                             // the bad-rectangle error was logged
 };
 
 class UGUIBounder : public engine::Component {
-public:
-    using _OnPointerEnterCall = std::function<void()>;
-    using _OnPointerExitCall = std::function<void()>;
+ public:
+  using _OnPointerEnterCall = std::function<void()>;
+  using _OnPointerExitCall = std::function<void()>;
 
-    _OnPointerEnterCall OnPointerEnterCall;
-    _OnPointerExitCall OnPointerExitCall;
-    int32_t state = 0;  // for the game module; not read here
+  _OnPointerEnterCall OnPointerEnterCall;
+  _OnPointerExitCall OnPointerExitCall;
+  int32_t state = 0;  // for the game module; not read here
 
-    void OnPointerEnter(const engine::PointerEventData& eventData);
-    void OnPointerExit(const engine::PointerEventData& eventData);
+  void OnPointerEnter(const engine::PointerEventData& eventData);
+  void OnPointerExit(const engine::PointerEventData& eventData);
 
-    const engine::MethodTable* method_table() const override;
+  const engine::MethodTable* method_table() const override;
 };
 
 }  // namespace Coldfix

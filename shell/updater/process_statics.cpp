@@ -15,18 +15,18 @@
 namespace Coldfix {
 
 void ResetProcessStatics() {
-    AppConfig::inst.reset();
-    AppConfig::isRealNameAuthentication = true;
-    Starter::selectedLanId = 0;
-    LocalConfig::ResetCache();
-    VersionUpdater::ResetProcessState();
-    SDKInstance::rewardText = SDKInstance::defRewardText;
-    GooglePayUtil::Inst = engine::Handle<GooglePayUtil>();
-    DebugTool::inst = engine::Handle<DebugTool>();
-    ScreenLogPrinter::ResetStatics();
-    DEVPLOPING::VersionScreenLogPrinter::ResetStatics();
-    ScreenCapturer::ResetStatics();
-    ButtonSoundPlayer::ResetStatics();
+  AppConfig::inst.reset();
+  AppConfig::isRealNameAuthentication = true;
+  Starter::selectedLanId = 0;
+  LocalConfig::ResetCache();
+  VersionUpdater::ResetProcessState();
+  SDKInstance::rewardText = SDKInstance::defRewardText;
+  GooglePayUtil::Inst = engine::Handle<GooglePayUtil>();
+  DebugTool::inst = engine::Handle<DebugTool>();
+  ScreenLogPrinter::ResetStatics();
+  DEVPLOPING::VersionScreenLogPrinter::ResetStatics();
+  ScreenCapturer::ResetStatics();
+  ButtonSoundPlayer::ResetStatics();
 }
 
 }  // namespace Coldfix

@@ -30,19 +30,19 @@ bool IsReservedFileName(std::string_view file_name);
 
 // The manifest by name, in manifest order (`VersionUpdater::dicFileItem`).
 class FileItemMap {
-public:
-    bool add(UpdateFileItem item);  // false, and nothing added, when the name is there already
-    const UpdateFileItem* find(std::string_view name) const;  // nullptr when absent
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    // The entries in the order they were added.
-    std::vector<UpdateFileItem>::const_iterator begin() const { return items_.begin(); }
-    std::vector<UpdateFileItem>::const_iterator end() const { return items_.end(); }
-    const UpdateFileItem& operator[](size_t index) const { return items_[index]; }
+ public:
+  bool add(UpdateFileItem item);                            // false, and nothing added, when the name is there already
+  const UpdateFileItem* find(std::string_view name) const;  // nullptr when absent
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  // The entries in the order they were added.
+  std::vector<UpdateFileItem>::const_iterator begin() const { return items_.begin(); }
+  std::vector<UpdateFileItem>::const_iterator end() const { return items_.end(); }
+  const UpdateFileItem& operator[](size_t index) const { return items_[index]; }
 
-private:
-    std::vector<UpdateFileItem> items_;
-    std::unordered_map<std::string, size_t> index_;  // name -> position in items_
+ private:
+  std::vector<UpdateFileItem> items_;
+  std::unordered_map<std::string, size_t> index_;  // name -> position in items_
 };
 
 // Entries in manifest order. The manifest is taken whole or not at all: an entry that is not
@@ -52,8 +52,8 @@ private:
 std::variant<FileItemMap, ReplyError> ParseUpdateManifest(std::string_view text);
 
 struct PackageFileList {
-    std::vector<std::string> fileNames;  // "name.ext" in lower case, in list order
-    std::vector<std::string> errors;     // one line per entry skipped for an unsafe name
+  std::vector<std::string> fileNames;  // "name.ext" in lower case, in list order
+  std::vector<std::string> errors;     // one line per entry skipped for an unsafe name
 };
 
 // Lines without exactly four fields are skipped silently; an entry whose file name is not a

@@ -10,14 +10,14 @@
 namespace Coldfix {
 
 struct VersionUpdaterStatics {
-    static constexpr std::string_view PrefBranch = "_PrefBranch_";  // stored update branch
-    static constexpr std::string_view defBranch = "release";        // branch when none is stored
+  static constexpr std::string_view PrefBranch = "_PrefBranch_";  // stored update branch
+  static constexpr std::string_view defBranch = "release";        // branch when none is stored
 
-    static constexpr std::string_view defServerVersion = "1.0.0";  // before any server check
+  static constexpr std::string_view defServerVersion = "1.0.0";  // before any server check
 
-    static inline std::string serverVersion{defServerVersion};  // value of the main version entry
-    static inline std::string currBranch;               // update branch in use
-    static inline double serverTimeSpanSeconds = 0;     // server time, seconds since 1970 UTC
+  static inline std::string serverVersion{defServerVersion};  // value of the main version entry
+  static inline std::string currBranch;                       // update branch in use
+  static inline double serverTimeSpanSeconds = 0;             // server time, seconds since 1970 UTC
 };
 
 }  // namespace Coldfix

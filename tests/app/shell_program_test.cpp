@@ -32,10 +32,16 @@ struct ServedContent {
     write_config(folders.resources, server->port());
   }
   std::vector<std::string> shell_args(const char* seconds, std::vector<std::string> more) const {
-    std::vector<std::string> args = {"--resources", folders.resources.string(), "--stop-after-handoff", "--seconds",
-                                      seconds, "--persistent-data-path=" + folders.persistent.string(),
-                                      "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
-                                      "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()};
+    std::vector<std::string> args = {"--resources",
+                                     folders.resources.string(),
+                                     "--stop-after-handoff",
+                                     "--seconds",
+                                     seconds,
+                                     "--persistent-data-path=" + folders.persistent.string(),
+                                     "--streaming-assets-path=" + folders.package.string(),
+                                     "--app-version=12",
+                                     "--platform=android",
+                                     "--setting=trusted_ca_file=" + test_ca_file().string()};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -47,9 +53,8 @@ TEST(ShellProgram, RunsThroughTheHandOffAndSavesScreenshots) {
   const ServedContent served;
   const ShellFolders& folders = served.folders;
   std::string output;
-  const int status =
-      run_shell(served.shell_args("30", {"--screenshots", (folders.root / "shots").string(), "--language=Korean"}),
-                &output);
+  const int status = run_shell(
+      served.shell_args("30", {"--screenshots", (folders.root / "shots").string(), "--language=Korean"}), &output);
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find("=========================选择语言:2========================="), std::string::npos) << output;
   EXPECT_NE(output.find("shell: hand-off reached"), std::string::npos);
@@ -74,11 +79,11 @@ TEST(ShellProgram, AcceptedOfferDownloadsThePackageAndHandsItToTheInstaller) {
   ASSERT_TRUE(server.server().reload());
   write_config(folders.resources, server.port());
   std::string output;
-  const int status = run_shell({"--resources", folders.resources.string(), "--seconds", "30", "--accept-offer-after",
-                                "0.2", "--persistent-data-path=" + folders.persistent.string(),
-                                "--streaming-assets-path=" + folders.package.string(), "--app-version=12",
-                                "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()},
-                               &output);
+  const int status = run_shell(
+      {"--resources", folders.resources.string(), "--seconds", "30", "--accept-offer-after", "0.2",
+       "--persistent-data-path=" + folders.persistent.string(), "--streaming-assets-path=" + folders.package.string(),
+       "--app-version=12", "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()},
+      &output);
   ASSERT_EQ(status, 0) << output;
   const std::filesystem::path package = folders.persistent / "game_1.apk";
   EXPECT_NE(output.find("shell: accepting the new-package offer"), std::string::npos) << output;
@@ -148,7 +153,8 @@ TEST(ShellProgram, KitGallerySavesItsSteps) {
   const std::filesystem::path shots = folders.root / "kit";
   std::string output;
   ASSERT_EQ(run_shell({"--kit-demo", "--screenshots", shots.string()}, &output), 0) << output;
-  for (const char* name : {"01-gallery.png", "02-long-press.png", "03-drag.png", "04-region.png", "05-after-capture.png"})
+  for (const char* name :
+       {"01-gallery.png", "02-long-press.png", "03-drag.png", "04-region.png", "05-after-capture.png"})
     EXPECT_TRUE(std::filesystem::is_regular_file(shots / name)) << name;
   EXPECT_NE(output.find("kit gallery: exchanged cell 0 with cell 1"), std::string::npos) << output;
   EXPECT_NE(output.find("region: left (1)"), std::string::npos) << output;

@@ -75,7 +75,8 @@ bool read_xdump(const std::string& bytes, XDump& dump) {
     for (std::uint32_t x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       for (std::uint32_t i = 0; i < pixel_bytes; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[start + static_cast<std::size_t>(y) * stride + x * pixel_bytes + i]);
+        const auto byte =
+            static_cast<unsigned char>(bytes[start + static_cast<std::size_t>(y) * stride + x * pixel_bytes + i]);
         value |= static_cast<std::uint32_t>(byte) << (lsb_first ? 8 * i : 8 * (pixel_bytes - 1 - i));
       }
       std::uint8_t channel[3];
@@ -114,8 +115,9 @@ class WindowProgram : public testing::Test {
     publish(folders_.root / "content", folders_.package, folders_.release);
     write_file(folders_.release / "packages" / "game_1.apk", "new app package");
     server_ = std::make_unique<tools::test::RunningServer>(folders_.release, "");
-    server_->rewrite_settings("min_app_version = 13\npackage_url = https://127.0.0.1:" +
-                              std::to_string(server_->port()) + "/packages/game_1.apk\npackage_desc = 发现新版本，是否下载？\n");
+    server_->rewrite_settings(
+        "min_app_version = 13\npackage_url = https://127.0.0.1:" + std::to_string(server_->port()) +
+        "/packages/game_1.apk\npackage_desc = 发现新版本，是否下载？\n");
     ASSERT_TRUE(server_->server().reload());
     write_config(folders_.resources, server_->port());
   }
@@ -169,15 +171,15 @@ TEST_F(WindowProgram, OfferDeclinedByAMouseClickAndTheDisplayShowsTheRenderedFra
   tools::test::ChildProcess shell(
       SHELL_PROGRAM, {"--resources", folders_.resources.string(), "--window", "--stop-after-handoff", "--seconds", "60",
                       "--screenshots", shots.string(), "--persistent-data-path=" + folders_.persistent.string(),
-                      "--streaming-assets-path=" + folders_.package.string(), "--app-version=12",
-                      "--platform=android", "--setting=trusted_ca_file=" + test_ca_file().string()});
+                      "--streaming-assets-path=" + folders_.package.string(), "--app-version=12", "--platform=android",
+                      "--setting=trusted_ca_file=" + test_ca_file().string()});
   ASSERT_FALSE(shell.wait_for("=========================开始冷更=========================").empty());
   const std::string shot_line = shell.wait_for("screenshot ");
   ASSERT_FALSE(shot_line.empty());
-  const std::string shot = shot_line.substr(shot_line.find("screenshot ") + 11, shot_line.find(".png") + 4 -
-                                                                                    shot_line.find("screenshot ") - 11);
-  auto frame = engine::decode_png(std::span(reinterpret_cast<const std::uint8_t*>(read_file(shot).data()),
-                                            read_file(shot).size()));
+  const std::string shot = shot_line.substr(shot_line.find("screenshot ") + 11,
+                                            shot_line.find(".png") + 4 - shot_line.find("screenshot ") - 11);
+  auto frame = engine::decode_png(
+      std::span(reinterpret_cast<const std::uint8_t*>(read_file(shot).data()), read_file(shot).size()));
   ASSERT_TRUE(frame) << shot;
 
   const std::string window = run(xdotool_, {"search", "--sync", "--name", "^shell$"});

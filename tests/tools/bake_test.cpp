@@ -74,13 +74,15 @@ TEST_F(BakeFolder, WritesEveryFrameAfterTheFirstUnderItsNumberAndReportsProgress
   fs::create_directories(root / "out");
   std::ofstream(root / "out" / "004.jpg") << std::string(100000, 'x');
   std::vector<std::int64_t> done;
-  auto baked = tools::bake_video(kClip, root / "out", {60, 3}, [&](std::int64_t d, std::int64_t) { done.push_back(d); });
+  auto baked =
+      tools::bake_video(kClip, root / "out", {60, 3}, [&](std::int64_t d, std::int64_t) { done.push_back(d); });
   ASSERT_TRUE(baked) << baked.error();
   EXPECT_EQ(baked->frames_written, 13);
   EXPECT_EQ(baked->width, 64);
   EXPECT_DOUBLE_EQ(baked->frame_rate, 10);
   std::vector<std::string> expected;
-  for (int frame = 1; frame <= 13; ++frame) expected.push_back((frame < 10 ? "00" : "0") + std::to_string(frame) + ".jpg");
+  for (int frame = 1; frame <= 13; ++frame)
+    expected.push_back((frame < 10 ? "00" : "0") + std::to_string(frame) + ".jpg");
   EXPECT_EQ(names_in(root / "out"), expected) << "no 000, no temporary file left";
   EXPECT_LT(fs::file_size(root / "out" / "004.jpg"), 100000u) << "the old file replaced whole";
   ASSERT_FALSE(done.empty());
@@ -101,14 +103,16 @@ TEST_F(BakeFolder, WritesTheSameFilesAsTheInGameBaker) {
     engine::World& world = app->world();
     engine::SceneObject& object = world.create_object("baker");
     object.add_component<engine::VideoPlayer>();
-    object.add_component(engine::ComponentFactory::of<Coldfix::SpriteAnimCreater>("SpriteAnimCreater"),
-                         [](engine::Component& made) { static_cast<Coldfix::SpriteAnimCreater&>(made).video = "clip"; });
+    object.add_component(
+        engine::ComponentFactory::of<Coldfix::SpriteAnimCreater>("SpriteAnimCreater"),
+        [](engine::Component& made) { static_cast<Coldfix::SpriteAnimCreater&>(made).video = "clip"; });
     for (int i = 0; i < 20; ++i) world.step(0.1);
   }
   fs::current_path(working);
   const std::vector<std::string> names = names_in(root / "tool");
   ASSERT_EQ(names_in(root / "clip"), names);
-  for (const std::string& name : names) EXPECT_EQ(read_bytes(root / "tool" / name), read_bytes(root / "clip" / name)) << name;
+  for (const std::string& name : names)
+    EXPECT_EQ(read_bytes(root / "tool" / name), read_bytes(root / "clip" / name)) << name;
 }
 
 TEST_F(BakeFolder, BadInputIsAClearErrorAndWritesNothing) {

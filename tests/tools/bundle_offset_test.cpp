@@ -20,9 +20,9 @@ TEST(BundleOffset, UsesTheCharacterPastTheMiddleOfTheLowerCasedName) {
   const Case cases[] = {
       {"VersionUpdater", u'u'},  // L 14: index 7, the eighth letter
       {"versionupdater", u'u'},
-      {"ab", u'b'},              // L 2: index 1
-      {"abc", u'c'},             // L 3: index 2
-      {"UI_MAIN", u'a'},         // L 7: index 4, lower-cased
+      {"ab", u'b'},       // L 2: index 1
+      {"abc", u'c'},      // L 3: index 2
+      {"UI_MAIN", u'a'},  // L 7: index 4, lower-cased
   };
   for (const auto& c : cases) {
     const auto offset = OffsetEncyptLength(c.name);
@@ -41,8 +41,8 @@ TEST(BundleOffset, CountsUtf16UnitsOfUtf8Names) {
 TEST(BundleOffset, RefusesNamesWithoutTheCharacterAndBrokenText) {
   EXPECT_FALSE(OffsetEncyptLength(std::string_view("")));
   EXPECT_FALSE(OffsetEncyptLength(std::string_view("a")));
-  EXPECT_FALSE(OffsetEncyptLength(std::string_view("ab\xC3")));      // cut short
-  EXPECT_FALSE(OffsetEncyptLength(std::string_view("ab\xC0\xAF")));  // overlong
+  EXPECT_FALSE(OffsetEncyptLength(std::string_view("ab\xC3")));          // cut short
+  EXPECT_FALSE(OffsetEncyptLength(std::string_view("ab\xC0\xAF")));      // overlong
   EXPECT_FALSE(OffsetEncyptLength(std::string_view("ab\xED\xA0\x80")));  // lone surrogate
 }
 

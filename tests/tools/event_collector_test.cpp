@@ -16,7 +16,8 @@ TEST(EventCollector, EachIdIsStoredOnceAcrossBatchesAndRestarts) {
   {
     auto collector = EventCollector::open(file);
     ASSERT_TRUE(collector) << collector.error();
-    auto first = collector.value()->store("{\"id\":\"a-1\",\"n\":1}\r\n{\"id\":\"a-2\"}\n{\"id\":\"a-1\"}\nnot json\n{\"n\":3}\n\n");
+    auto first = collector.value()->store(
+        "{\"id\":\"a-1\",\"n\":1}\r\n{\"id\":\"a-2\"}\n{\"id\":\"a-1\"}\nnot json\n{\"n\":3}\n\n");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->stored, 2u);
     EXPECT_EQ(first->duplicates, 1u);

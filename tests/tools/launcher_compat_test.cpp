@@ -25,8 +25,7 @@ TEST(LauncherCompat, TheLauncherParsesEveryReplyAndList) {
 
   const auto list = Coldfix::ParsePackageFileList(read_file(dir.path() / "package" / "ablist.txt"));
   EXPECT_TRUE(list.errors.empty());
-  EXPECT_EQ(list.fileNames,
-            (std::vector<std::string>{"hotfix.dll", "hotfix.pdb", "ui_main.ab", "versionupdater.ab"}));
+  EXPECT_EQ(list.fileNames, (std::vector<std::string>{"hotfix.dll", "hotfix.pdb", "ui_main.ab", "versionupdater.ab"}));
 
   RunningServer server(root, std::string("access_key = ") + kKey +
                                  "\nserver_version = 13.2\npackage_size_mb = 40.5\nreal_name = true\n"
@@ -56,8 +55,7 @@ TEST(LauncherCompat, TheLauncherParsesEveryReplyAndList) {
   const auto manifest = client->Post("/falcon0704/php/getablist.php", form);
   ASSERT_TRUE(manifest) << httplib::to_string(manifest.error());
   const auto items = Coldfix::ParseUpdateManifest(manifest->body);
-  ASSERT_TRUE(std::holds_alternative<Coldfix::FileItemMap>(items))
-      << std::get<Coldfix::ReplyError>(items).message;
+  ASSERT_TRUE(std::holds_alternative<Coldfix::FileItemMap>(items)) << std::get<Coldfix::ReplyError>(items).message;
   const auto& entries = std::get<Coldfix::FileItemMap>(items);
   ASSERT_EQ(entries.size(), 3u);
   for (const auto& entry : entries) {

@@ -154,8 +154,9 @@ TEST(NginxDeploy, ServesAFullSetOfExchangesThroughNginx) {
     EXPECT_EQ(result->status, status) << field;
     EXPECT_TRUE(result->body.empty() || result->body.find('@') == std::string::npos) << field;
   }
-  for (const std::string path : {"/falcon0704/release/def/android/ver12/manifest.txt", "/falcon0704/php/checkserver.php",
-                                 "/falcon0704/release/def/android/ver12/missing.ab"}) {
+  for (const std::string path :
+       {"/falcon0704/release/def/android/ver12/manifest.txt", "/falcon0704/php/checkserver.php",
+        "/falcon0704/release/def/android/ver12/missing.ab"}) {
     const auto result = client->Get(path);
     ASSERT_TRUE(result) << path;
     EXPECT_GE(result->status, 400) << path;

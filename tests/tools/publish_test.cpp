@@ -32,9 +32,8 @@ class PublishTest : public ::testing::Test {
   Result<PublishReport> run() {
     auto scanned = scan_content(content());
     if (!scanned) return Error{scanned.error()};
-    return publish(scanned.value(), settings_, PublishTargets{package(), root()}, [this](std::string_view line) {
-      progress_.emplace_back(line);
-    });
+    return publish(scanned.value(), settings_, PublishTargets{package(), root()},
+                   [this](std::string_view line) { progress_.emplace_back(line); });
   }
 
   TempDir dir_;

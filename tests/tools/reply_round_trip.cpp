@@ -34,8 +34,8 @@ std::optional<std::string> loss_for(const ServerSettings& settings, std::int32_t
   }
   if (item.sizeMb != size) return lost("package size");
   if (check.packageOffer.has_value() != offered) return lost("package offer");
-  if (offered && (check.packageOffer->url != settings.package_url ||
-                  check.packageOffer->description != settings.package_desc)) {
+  if (offered &&
+      (check.packageOffer->url != settings.package_url || check.packageOffer->description != settings.package_desc)) {
     return lost("package address or description");
   }
   return std::nullopt;

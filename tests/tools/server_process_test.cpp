@@ -10,9 +10,11 @@ namespace {
 constexpr const char* kKey = "process-test-key-00000000000000000";
 
 std::vector<std::string> server_args(const TempDir& dir) {
-  return {"--root",  (dir.path() / "www").string(), "--settings", (dir.path() / "server.conf").string(),
-          "--cert",  (cert_dir() / "server.pem").string(), "--key", (cert_dir() / "server.key").string(),
-          "--port",  "0"};
+  return {"--root",     (dir.path() / "www").string(),
+          "--settings", (dir.path() / "server.conf").string(),
+          "--cert",     (cert_dir() / "server.pem").string(),
+          "--key",      (cert_dir() / "server.key").string(),
+          "--port",     "0"};
 }
 
 TEST(ServerProcess, RereadsSettingsOnHangupAndStopsCleanlyOnTerminate) {

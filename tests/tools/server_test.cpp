@@ -200,13 +200,20 @@ TEST_F(ServerTest, ContentFilesAreServedWholeAndPathsOutsideGet404) {
   ASSERT_TRUE(package);
   EXPECT_EQ(package->body, "PK-package");
   const std::string files = kFiles;
-  const std::vector<std::string> outside = {
-      "/../secret.txt",        "/falcon0704/../../secret.txt", "/%2e%2e/secret.txt",
-      "/falcon0704/%2e%2e%2f%2e%2e%2fsecret.txt", "/..%5csecret.txt",
-      files + "/link.ab",      files + "/manifest.txt",        files + "//ui_main.ab",
-      files + "/./ui_main.ab", files,                          "/",
-      files + "/missing.ab",   "/falcon0704/release/def/android/ver12.partial/ui_main.ab",
-      "/falcon0704/release/def/android/ver11.old/ui_main.ab"};
+  const std::vector<std::string> outside = {"/../secret.txt",
+                                            "/falcon0704/../../secret.txt",
+                                            "/%2e%2e/secret.txt",
+                                            "/falcon0704/%2e%2e%2f%2e%2e%2fsecret.txt",
+                                            "/..%5csecret.txt",
+                                            files + "/link.ab",
+                                            files + "/manifest.txt",
+                                            files + "//ui_main.ab",
+                                            files + "/./ui_main.ab",
+                                            files,
+                                            "/",
+                                            files + "/missing.ab",
+                                            "/falcon0704/release/def/android/ver12.partial/ui_main.ab",
+                                            "/falcon0704/release/def/android/ver11.old/ui_main.ab"};
   for (const auto& path : outside) {
     const auto result = client->Get(path);
     ASSERT_TRUE(result) << path << ": " << httplib::to_string(result.error());

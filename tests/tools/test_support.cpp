@@ -28,7 +28,8 @@ namespace tools::test {
 
 TempDir::TempDir() {
   std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("tools-test-" + std::to_string(random()) + std::to_string(random()));
+  path_ =
+      std::filesystem::temp_directory_path() / ("tools-test-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(path_);
 }
 
@@ -198,7 +199,8 @@ TlsSocket::~TlsSocket() {
 }
 
 bool TlsSocket::send(std::string_view bytes) {
-  return ssl_ != nullptr && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+  return ssl_ != nullptr &&
+         SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
 }
 
 std::string TlsSocket::read_until(std::string_view text, int seconds) {
@@ -238,8 +240,12 @@ bool allow_open_files(long wanted) {
 }
 
 httplib::Params launcher_form(const std::string& key, int app_version) {
-  return {{"psw", key},           {"branch", "release"}, {"sdk", "def"}, {"platform", "android"},
-          {"majorver", std::to_string(app_version)}, {"userver", std::to_string(app_version)}};
+  return {{"psw", key},
+          {"branch", "release"},
+          {"sdk", "def"},
+          {"platform", "android"},
+          {"majorver", std::to_string(app_version)},
+          {"userver", std::to_string(app_version)}};
 }
 
 std::vector<ParsedItem> fetch_release(httplib::SSLClient& client, const std::string& key) {
@@ -247,7 +253,8 @@ std::vector<ParsedItem> fetch_release(httplib::SSLClient& client, const std::str
   form.erase("userver");
   const auto list = client.Post("/falcon0704/php/getablist.php", form);
   if (!list || list->status != 200) {
-    ADD_FAILURE() << "manifest request failed: " << (list ? std::to_string(list->status) : httplib::to_string(list.error()));
+    ADD_FAILURE() << "manifest request failed: "
+                  << (list ? std::to_string(list->status) : httplib::to_string(list.error()));
     return {};
   }
   std::vector<ParsedItem> items;

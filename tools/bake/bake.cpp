@@ -168,21 +168,22 @@ ClipResult write_clip_assets(const std::filesystem::path& out_dir, const std::st
   for (std::int64_t frame = 1; frame <= frames; ++frame)
     sprites.push_back(resource_folder + "/" + Coldfix::BakedFrameName(frame));
   const nlohmann::json clip = {{"frame_rate", frame_rate}, {"loop", loop}, {"sprites", sprites}};
-  const nlohmann::json state = {
-      {"name", clip_name},
-      {"clip", clip_name},
-      {"behaviours", {"SpriteAnimStateMachineBehaviour", "StateMachineBehaviourMessager"}}};
-  const nlohmann::json controller = {
-      {"parameters", nlohmann::json::array()},
-      {"layers",
-       {{{"name", "Base"}, {"default_state", clip_name}, {"states", {state}}, {"transitions", nlohmann::json::array()}}}}};
+  const nlohmann::json state = {{"name", clip_name},
+                                {"clip", clip_name},
+                                {"behaviours", {"SpriteAnimStateMachineBehaviour", "StateMachineBehaviourMessager"}}};
+  const nlohmann::json controller = {{"parameters", nlohmann::json::array()},
+                                     {"layers",
+                                      {{{"name", "Base"},
+                                        {"default_state", clip_name},
+                                        {"states", {state}},
+                                        {"transitions", nlohmann::json::array()}}}}};
 
   ClipAssets assets{out_dir / (name + ".anim"), out_dir / (name + "_player.controller"), clip_name,
                     clip_name + "_player"};
   for (const auto& [path, document] : {std::pair{assets.clip, clip}, std::pair{assets.controller, controller}}) {
     const std::string text = document.dump(2) + "\n";
-    auto written = engine::write_file_atomically(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    auto written =
+        engine::write_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (!written) return written.error().message;
   }
   return assets;

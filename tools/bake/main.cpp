@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(usage: shell-bake VIDEO OUTDIR [--quality N] [--clip RESOURCE_FOLDER [--fps N] [--loop]] [--jobs N]
+constexpr const char* kHelp =
+    R"(usage: shell-bake VIDEO OUTDIR [--quality N] [--clip RESOURCE_FOLDER [--fps N] [--loop]] [--jobs N]
        shell-bake --help
 
 Decodes VIDEO (.mp4, .webm, ...) and writes every frame after the first to OUTDIR as
@@ -67,7 +68,8 @@ class ProgressBar {
     if (terminal_) {
       constexpr int kWidth = 30;
       const int filled = percent * kWidth / 100;
-      std::fprintf(stderr, "\rshell-bake: [%s%s] %3d%%  %lld/%lld frames", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+      std::fprintf(stderr, "\rshell-bake: [%s%s] %3d%%  %lld/%lld frames",
+                   std::string(static_cast<std::size_t>(filled), '#').c_str(),
                    std::string(static_cast<std::size_t>(kWidth - filled), '.').c_str(), percent,
                    static_cast<long long>(done), static_cast<long long>(total));
       std::fflush(stderr);
@@ -107,9 +109,11 @@ int main(int argc, char** argv) {
     const bool takes_value = arg == "--quality" || arg == "--clip" || arg == "--fps" || arg == "--jobs";
     if (takes_value && i + 1 >= argc) return usage_error("missing value after " + arg);
     if (arg == "--quality") {
-      if (!parse_int(argv[++i], 1, 100, options.quality)) return usage_error("--quality takes a whole number from 1 to 100");
+      if (!parse_int(argv[++i], 1, 100, options.quality))
+        return usage_error("--quality takes a whole number from 1 to 100");
     } else if (arg == "--jobs") {
-      if (!parse_int(argv[++i], 1, 256, options.workers)) return usage_error("--jobs takes a whole number from 1 to 256");
+      if (!parse_int(argv[++i], 1, 256, options.workers))
+        return usage_error("--jobs takes a whole number from 1 to 256");
     } else if (arg == "--clip") {
       clip_folder = argv[++i];
     } else if (arg == "--fps") {

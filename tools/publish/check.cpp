@@ -15,8 +15,9 @@ Result<CheckReport> check_folder(const std::filesystem::path& folder, const Prog
   const bool release = fs::exists(folder / kManifestFile);
   report.list = std::string(release ? kManifestFile : kPackageFileList);
   std::ifstream in(folder / report.list, std::ios::binary);
-  if (!in) return Error{folder.string() + " has neither " + std::string(kManifestFile) + " nor " +
-                        std::string(kPackageFileList)};
+  if (!in)
+    return Error{folder.string() + " has neither " + std::string(kManifestFile) + " nor " +
+                 std::string(kPackageFileList)};
   std::ostringstream text;
   text << in.rdbuf();
   auto entries = release ? parse_manifest(text.str()) : parse_file_list(text.str());
@@ -39,7 +40,8 @@ Result<CheckReport> check_folder(const std::filesystem::path& folder, const Prog
       report.problems.push_back(stored + ": missing");
       continue;
     }
-    if (digest.value() != entry.value) report.problems.push_back(stored + ": digest " + digest.value() + " is not " + entry.value);
+    if (digest.value() != entry.value)
+      report.problems.push_back(stored + ": digest " + digest.value() + " is not " + entry.value);
     std::error_code error;
     const auto size = format_size_mb(fs::file_size(path, error));
     if (size != entry.size_mb) report.problems.push_back(stored + ": size " + size + " MB is not " + entry.size_mb);

@@ -67,7 +67,8 @@ Result<Content> scan_content(const std::filesystem::path& folder) {
       has_launcher = true;
       continue;
     }
-    if (!entry.is_regular_file()) return Error{file + ": only files and the folder launcher/ may be in the content folder"};
+    if (!entry.is_regular_file())
+      return Error{file + ": only files and the folder launcher/ may be in the content folder"};
     auto split = split_release_name(file);
     if (!split) return Error{split.error()};
     if (std::find(std::begin(kReserved), std::end(kReserved), file) != std::end(kReserved)) {

@@ -47,8 +47,8 @@ struct LauncherAsset {
 };
 
 struct Content {
-  std::vector<ContentFile> files;      // sorted by file name
-  std::vector<LauncherAsset> launcher; // sorted by asset name
+  std::vector<ContentFile> files;       // sorted by file name
+  std::vector<LauncherAsset> launcher;  // sorted by asset name
 };
 
 Result<Content> scan_content(const std::filesystem::path& folder);

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(usage: shell-publish build --content DIR --settings FILE [--package DIR] [--release ROOT]
+constexpr const char* kHelp =
+    R"(usage: shell-publish build --content DIR --settings FILE [--package DIR] [--release ROOT]
        shell-publish check DIR
        shell-publish --help
 
@@ -50,11 +51,16 @@ int run_build(int argc, char** argv) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return usage_error("missing value after " + arg);
     const std::string value = argv[++i];
-    if (arg == "--content") content_dir = value;
-    else if (arg == "--settings") settings_path = value;
-    else if (arg == "--package") targets.package = value;
-    else if (arg == "--release") targets.release_root = value;
-    else return usage_error("unknown option " + arg);
+    if (arg == "--content")
+      content_dir = value;
+    else if (arg == "--settings")
+      settings_path = value;
+    else if (arg == "--package")
+      targets.package = value;
+    else if (arg == "--release")
+      targets.release_root = value;
+    else
+      return usage_error("unknown option " + arg);
   }
   if (content_dir.empty() || settings_path.empty()) return usage_error("build needs --content and --settings");
   if (!targets.package && !targets.release_root) return usage_error("build needs --package, --release or both");

@@ -26,8 +26,8 @@ class StagedFolder {
     if (fs::exists(final_path, error) &&
         (!fs::is_directory(final_path, error) ||
          (!fs::is_empty(final_path, error) && !fs::exists(final_path / list, error)))) {
-      return Error{final_path.string() + " is neither empty nor a folder shell-publish wrote (no " +
-                   std::string(list) + "); it would be replaced whole, so give a new or empty folder"};
+      return Error{final_path.string() + " is neither empty nor a folder shell-publish wrote (no " + std::string(list) +
+                   "); it would be replaced whole, so give a new or empty folder"};
     }
     StagedFolder staged;
     staged.final_ = final_path;
@@ -163,8 +163,8 @@ fs::path release_folder_of(const fs::path& root, const PublishSettings& settings
   return release_folder(root, settings.server_version, settings.branch, settings.channel, settings.app_version);
 }
 
-Result<PublishReport> publish(const Content& content, const PublishSettings& settings,
-                              const PublishTargets& targets, const Progress& progress) {
+Result<PublishReport> publish(const Content& content, const PublishSettings& settings, const PublishTargets& targets,
+                              const Progress& progress) {
   if (!targets.package && !targets.release_root) return Error{"nothing to write: give a package or release folder"};
   std::optional<StagedFolder> package;
   std::optional<StagedFolder> release;

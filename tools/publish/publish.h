@@ -48,13 +48,13 @@ struct PublishTargets {
 };
 
 struct PublishReport {
-  std::vector<ManifestEntry> entries;              // the manifest, in order
-  std::optional<std::filesystem::path> release;    // the release folder written
+  std::vector<ManifestEntry> entries;            // the manifest, in order
+  std::optional<std::filesystem::path> release;  // the release folder written
 };
 
 std::filesystem::path release_folder_of(const std::filesystem::path& root, const PublishSettings& settings);
 
-Result<PublishReport> publish(const Content& content, const PublishSettings& settings,
-                              const PublishTargets& targets, const Progress& progress);
+Result<PublishReport> publish(const Content& content, const PublishSettings& settings, const PublishTargets& targets,
+                              const Progress& progress);
 
 }  // namespace tools

@@ -20,9 +20,8 @@ Result<SplitName> split_release_name(std::string_view file_name) {
   }
   const auto name = file_name.substr(0, dot);
   const auto ext = file_name.substr(dot + 1);
-  const bool name_ok = std::all_of(name.begin(), name.end(), [](char c) {
-    return lower_alnum(c) || c == '_' || c == '-' || c == '.';
-  });
+  const bool name_ok =
+      std::all_of(name.begin(), name.end(), [](char c) { return lower_alnum(c) || c == '_' || c == '-' || c == '.'; });
   const bool ext_ok = std::all_of(ext.begin(), ext.end(), lower_alnum);
   if (!name_ok || !ext_ok || name.front() == '.' || name.back() == '.') {
     return Error{"file name " + quoted +

@@ -14,7 +14,8 @@ namespace tools {
 // A tool's error is its one-line message; its own type keeps Result<std::string> apart from it.
 struct Error : std::string {};
 
-template <typename T> using Result = base::Result<T, Error>;
+template <typename T>
+using Result = base::Result<T, Error>;
 
 struct Done {};
 

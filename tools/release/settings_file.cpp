@@ -31,7 +31,8 @@ Result<SettingsFile> SettingsFile::parse(std::string_view text, const std::strin
     if (equals == std::string_view::npos) return Error{where + ": expected key = value"};
     const std::string key(trim(line.substr(0, equals)));
     if (key.empty()) return Error{where + ": missing key before '='"};
-    const auto [it, fresh] = file.values_.emplace(key, std::pair{std::string(trim(line.substr(equals + 1))), line_number});
+    const auto [it, fresh] =
+        file.values_.emplace(key, std::pair{std::string(trim(line.substr(equals + 1))), line_number});
     if (!fresh) return Error{where + ": \"" + key + "\" given twice"};
   }
   return file;

@@ -35,9 +35,12 @@ std::string address_key(const sockaddr_storage& address) {
 
 std::uint32_t events_for(Interest interest) {
   switch (interest) {
-    case Interest::kRead: return EPOLLIN | EPOLLRDHUP;
-    case Interest::kWrite: return EPOLLOUT;
-    default: return 0;
+    case Interest::kRead:
+      return EPOLLIN | EPOLLRDHUP;
+    case Interest::kWrite:
+      return EPOLLOUT;
+    default:
+      return 0;
   }
 }
 
@@ -48,7 +51,8 @@ Result<std::unique_ptr<EventLoop>> EventLoop::create(const Shared& shared) {
   loop->epoll_ = UniqueFd(epoll_create1(EPOLL_CLOEXEC));
   loop->wake_ = UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   loop->spare_ = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  if (!loop->epoll_.open() || !loop->wake_.open()) return Error{std::string("cannot make an event loop: ") + std::strerror(errno)};
+  if (!loop->epoll_.open() || !loop->wake_.open())
+    return Error{std::string("cannot make an event loop: ") + std::strerror(errno)};
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.ptr = &wake_tag;
@@ -191,8 +195,8 @@ void EventLoop::serve(UniqueFd socket, std::string address) {
   }
   SSL_set_accept_state(ssl);
   auto slot = std::make_unique<Slot>();
-  slot->connection = std::make_unique<HttpConnection>(std::move(socket), ssl, std::move(address), shared_.clock(),
-                                                      shared_.context);
+  slot->connection =
+      std::make_unique<HttpConnection>(std::move(socket), ssl, std::move(address), shared_.clock(), shared_.context);
   epoll_event event{};
   event.events = EPOLLIN | EPOLLRDHUP;
   event.data.ptr = slot.get();

@@ -51,7 +51,7 @@ class EventLoop {
  private:
   struct Slot {
     std::unique_ptr<HttpConnection> connection;  // empty once closed
-    std::uint32_t events = 0;                     // registered with epoll
+    std::uint32_t events = 0;                    // registered with epoll
   };
 
   explicit EventLoop(const Shared& shared) : shared_(shared) {}
@@ -67,7 +67,7 @@ class EventLoop {
   Shared shared_;
   UniqueFd epoll_;
   UniqueFd wake_;
-  UniqueFd spare_;       // given up to accept and drop a connection when out of descriptors
+  UniqueFd spare_;  // given up to accept and drop a connection when out of descriptors
   int listener_ = -1;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::size_t closed_ = 0;

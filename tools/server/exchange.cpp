@@ -67,8 +67,8 @@ FormCheck check_form(const FormFields& fields, std::string_view access_key, bool
 std::string build_check_reply(const ServerSettings& settings, std::int32_t userver, double now_seconds) {
   char time_text[64];
   std::snprintf(time_text, sizeof time_text, "%.3f", now_seconds);
-  std::string reply = std::string(flag_text(settings.closed)) + "@" + time_text + "@" + settings.version_name +
-                      "|" + settings.server_version + "|" + settings.package_size_mb + "|apk@" +
+  std::string reply = std::string(flag_text(settings.closed)) + "@" + time_text + "@" + settings.version_name + "|" +
+                      settings.server_version + "|" + settings.package_size_mb + "|apk@" +
                       flag_text(settings.real_name);
   if (settings.min_app_version > 0 && userver < settings.min_app_version) {
     reply += "@" + settings.package_url + "@" + settings.package_desc;

@@ -22,8 +22,8 @@ struct FaultPlan {
 
 class FaultState {
  public:
-  void reset(const FaultSettings& faults);       // on every (re)load
-  FaultPlan plan(std::string_view file_name);    // counts a failure when it plans one
+  void reset(const FaultSettings& faults);     // on every (re)load
+  FaultPlan plan(std::string_view file_name);  // counts a failure when it plans one
 
  private:
   std::mutex mutex_;

@@ -19,9 +19,12 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 Interest wait_for(SSL* ssl, int result) {
   switch (SSL_get_error(ssl, result)) {
-    case SSL_ERROR_WANT_READ: return Interest::kRead;
-    case SSL_ERROR_WANT_WRITE: return Interest::kWrite;
-    default: return Interest::kClose;
+    case SSL_ERROR_WANT_READ:
+      return Interest::kRead;
+    case SSL_ERROR_WANT_WRITE:
+      return Interest::kWrite;
+    default:
+      return Interest::kClose;
   }
 }
 
@@ -174,8 +177,8 @@ bool HttpConnection::fill_from_file() {
   out_.resize(kept + block);
   std::size_t filled = 0;
   while (filled < block) {
-    const auto got = ::pread(file_.get(), out_.data() + kept + filled, block - filled,
-                             static_cast<off_t>(file_offset_ + filled));
+    const auto got =
+        ::pread(file_.get(), out_.data() + kept + filled, block - filled, static_cast<off_t>(file_offset_ + filled));
     if (got <= 0) return false;  // the file shrank or failed under us: the reply cannot be completed
     filled += static_cast<std::size_t>(got);
   }

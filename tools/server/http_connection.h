@@ -49,11 +49,11 @@ class HttpConnection {
  private:
   enum class Phase { kHandshake, kHead, kBody, kHeld, kWriting };
 
-  bool read_more(Interest& wait);         // false: would block or closed, `wait` says which
+  bool read_more(Interest& wait);  // false: would block or closed, `wait` says which
   bool write_some(Interest& wait, TimePoint now);
-  bool fill_from_file();                  // false: the file could not be read
-  void answer(TimePoint now);             // the complete request in head_ and in_
-  void refuse(int status, TimePoint now); // a reply without handler, then close
+  bool fill_from_file();                   // false: the file could not be read
+  void answer(TimePoint now);              // the complete request in head_ and in_
+  void refuse(int status, TimePoint now);  // a reply without handler, then close
   void start_reply(Reply reply, TimePoint now);
   Interest finish_reply(TimePoint now);
 
@@ -64,14 +64,14 @@ class HttpConnection {
   Phase phase_ = Phase::kHandshake;
   TimePoint deadline_;
   TimePoint request_deadline_;  // kept while "100 Continue" goes out
-  std::string in_;           // received, not yet used
+  std::string in_;              // received, not yet used
   RequestHead head_;
-  std::string out_;          // to send; out_sent_ bytes of it went
+  std::string out_;  // to send; out_sent_ bytes of it went
   std::size_t out_sent_ = 0;
-  UniqueFd file_;            // the rest of a file body
+  UniqueFd file_;  // the rest of a file body
   std::uint64_t file_offset_ = 0;
   std::uint64_t file_left_ = 0;
-  bool then_body_ = false;   // out_ holds "100 Continue": read the body next
+  bool then_body_ = false;  // out_ holds "100 Continue": read the body next
   bool close_after_ = false;
   int requests_ = 0;
 };

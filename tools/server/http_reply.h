@@ -33,13 +33,13 @@ class UniqueFd {
 
 struct Reply {
   int status = 200;
-  std::string type;            // Content-Type; empty: none
-  std::string body;            // the body, unless a file is given
-  UniqueFd file;               // when open, the body is `length` bytes of it from `offset`
+  std::string type;  // Content-Type; empty: none
+  std::string body;  // the body, unless a file is given
+  UniqueFd file;     // when open, the body is `length` bytes of it from `offset`
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
-  bool ranges = false;         // "Accept-Ranges: bytes"
-  std::string content_range;   // "bytes FROM-TO/SIZE" (206) or "bytes */SIZE" (416)
+  bool ranges = false;        // "Accept-Ranges: bytes"
+  std::string content_range;  // "bytes FROM-TO/SIZE" (206) or "bytes */SIZE" (416)
   // Test faults (server_settings.h): all off unless planned.
   std::chrono::milliseconds delay{0};  // hold the reply this long
   bool wrong_first_byte = false;       // change the first body byte

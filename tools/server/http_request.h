@@ -20,14 +20,14 @@
 namespace tools {
 
 struct RequestHead {
-  std::string method;                 // "GET", "POST", ...
-  std::string path;                   // percent-decoded, without the query
-  bool has_query = false;             // the target carried a "?"
-  int minor_version = 1;              // HTTP/1.<minor>
-  std::uint64_t content_length = 0;   // 0 when absent
-  bool keep_alive = true;             // what the client asked for
-  bool expect_continue = false;       // "Expect: 100-continue"
-  std::string range;                  // the Range header, empty when absent
+  std::string method;                // "GET", "POST", ...
+  std::string path;                  // percent-decoded, without the query
+  bool has_query = false;            // the target carried a "?"
+  int minor_version = 1;             // HTTP/1.<minor>
+  std::uint64_t content_length = 0;  // 0 when absent
+  bool keep_alive = true;            // what the client asked for
+  bool expect_continue = false;      // "Expect: 100-continue"
+  std::string range;                 // the Range header, empty when absent
 };
 
 struct HeadParse {

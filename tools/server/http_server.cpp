@@ -55,8 +55,8 @@ Result<std::unique_ptr<HttpServer>> HttpServer::create(SslContext tls, int loops
   server->clock_ = clock ? std::move(clock) : ServerClock([] { return std::chrono::steady_clock::now(); });
   server->limits_ = std::make_unique<ConnectionLimits>(settings.max_per_address, settings.max_connections);
   const ConnectionContext context{server->settings_, server->handler_, server->log_};
-  const EventLoop::Shared shared{server->tls_.get(), *server->limits_, context, server->clock_, server->stopping_,
-                                 server->loops_};
+  const EventLoop::Shared shared{server->tls_.get(), *server->limits_,  context,
+                                 server->clock_,     server->stopping_, server->loops_};
   for (int i = 0; i < loops; ++i) {
     auto loop = EventLoop::create(shared);
     if (!loop) return Error{loop.error()};

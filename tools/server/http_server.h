@@ -32,9 +32,9 @@ struct ConnectionSettings {
   // TLS handshake, head and body. Also how long an idle keep-alive connection stays.
   std::chrono::milliseconds request_timeout{10000};
   std::chrono::milliseconds write_timeout{10000};  // a reply that makes no progress this long is dropped
-  int max_per_address = 64;        // connections from one client address; 0: no cap
-  int max_connections = 10000;     // connections in all; 0: no cap
-  int keep_alive_requests = 1000;  // requests on one connection before it closes
+  int max_per_address = 64;                        // connections from one client address; 0: no cap
+  int max_connections = 10000;                     // connections in all; 0: no cap
+  int keep_alive_requests = 1000;                  // requests on one connection before it closes
   std::size_t max_head = 16 * 1024;
   std::size_t max_body = 64 * 1024;
 };
@@ -63,7 +63,7 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   Result<int> bind(const std::string& host, int port);  // port 0: any free one; the bound port
-  void run();   // serves until stop(); the calling thread runs one of the loops
+  void run();                                           // serves until stop(); the calling thread runs one of the loops
   void stop();  // from any thread; run() returns once the replies under way are sent
 
  private:

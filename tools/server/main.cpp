@@ -99,27 +99,34 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return fail("missing value after " + arg);
     const std::string value = argv[++i];
-    if (arg == "--root") options.root = value;
-    else if (arg == "--settings") options.settings = value;
-    else if (arg == "--cert") options.certificate = value;
-    else if (arg == "--key") options.private_key = value;
-    else if (arg == "--events") options.events = value;
-    else if (arg == "--host") host = value;
+    if (arg == "--root")
+      options.root = value;
+    else if (arg == "--settings")
+      options.settings = value;
+    else if (arg == "--cert")
+      options.certificate = value;
+    else if (arg == "--key")
+      options.private_key = value;
+    else if (arg == "--events")
+      options.events = value;
+    else if (arg == "--host")
+      host = value;
     else if (arg == "--port") {
       if (!parse_int(value, port) || port < 0 || port > 65535) return fail("--port must be from 0 to 65535");
     } else if (arg == "--threads") {
       if (!parse_int(value, options.threads)) return fail("--threads must be a number");
     } else if (arg == "--request-timeout") {
       int seconds = 0;
-      if (!parse_int(value, seconds) || seconds < 1 || seconds > 3600) return fail("--request-timeout must be from 1 to 3600");
+      if (!parse_int(value, seconds) || seconds < 1 || seconds > 3600)
+        return fail("--request-timeout must be from 1 to 3600");
       options.connections.request_timeout = std::chrono::seconds(seconds);
     } else if (arg == "--max-per-address" || arg == "--max-connections" || arg == "--keep-alive-requests") {
       int count = 0;
       if (!parse_int(value, count) || count < 0 || count > 1000000) return fail(arg + " must be from 0 to 1000000");
       if (arg == "--keep-alive-requests" && count == 0) return fail("--keep-alive-requests must be at least 1");
-      (arg == "--max-per-address"       ? options.connections.max_per_address
-       : arg == "--max-connections"     ? options.connections.max_connections
-                                        : options.connections.keep_alive_requests) = count;
+      (arg == "--max-per-address"   ? options.connections.max_per_address
+       : arg == "--max-connections" ? options.connections.max_connections
+                                    : options.connections.keep_alive_requests) = count;
     } else {
       return fail("unknown option " + arg);
     }

@@ -43,8 +43,10 @@ std::optional<std::int64_t> parse_integer(const std::string& text) {
 // texts that float holds are sent, zero or from its smallest normal value up.
 Result<Done> check_package_size(const std::string& text) {
   const auto refused = [&] {
-    return Error{"setting package_size_mb must be 0 or a decimal number of MB from about 1.2e-38 to 3.4e38 "
-                 "(the launcher reads it as a single-precision float), not \"" + text + "\""};
+    return Error{
+        "setting package_size_mb must be 0 or a decimal number of MB from about 1.2e-38 to 3.4e38 "
+        "(the launcher reads it as a single-precision float), not \"" +
+        text + "\""};
   };
   const bool plain = !text.empty() && text.find_first_not_of("0123456789.eE-") == std::string::npos &&
                      (std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.');
@@ -94,9 +96,9 @@ Result<FaultSettings> load_faults(const SettingsFile& file) {
 }
 
 Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) {
-  auto known = file.only({"access_key", "closed", "real_name", "version_name", "server_version",
-                          "package_size_mb", "min_app_version", "package_url", "package_desc", "fault_fail",
-                          "fault_wrong_bytes", "fault_delay", "fault_cut", "fault_500"});
+  auto known = file.only({"access_key", "closed", "real_name", "version_name", "server_version", "package_size_mb",
+                          "min_app_version", "package_url", "package_desc", "fault_fail", "fault_wrong_bytes",
+                          "fault_delay", "fault_cut", "fault_500"});
   if (!known) return Error{known.error()};
   ServerSettings settings;
   auto text = [&](const char* key, std::string& field) {
@@ -122,9 +124,9 @@ Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) 
   }
 
   if (settings.access_key.empty()) return Error{"setting access_key must not be empty"};
-  for (auto [key, value] : {std::pair{"version_name", &settings.version_name},
-                            std::pair{"server_version", &settings.server_version},
-                            std::pair{"package_size_mb", &settings.package_size_mb}}) {
+  for (auto [key, value] :
+       {std::pair{"version_name", &settings.version_name}, std::pair{"server_version", &settings.server_version},
+        std::pair{"package_size_mb", &settings.package_size_mb}}) {
     if (auto checked = check_field(key, *value, true); !checked) return Error{checked.error()};
   }
   // The launcher names the offered package "<version_name>_<major>.apk" and
@@ -139,14 +141,15 @@ Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) 
   }
   if (auto checked = check_package_size(settings.package_size_mb); !checked) return Error{checked.error()};
   if (settings.min_app_version > 0) {
-    for (auto [key, value] : {std::pair{"package_url", &settings.package_url},
-                              std::pair{"package_desc", &settings.package_desc}}) {
+    for (auto [key, value] :
+         {std::pair{"package_url", &settings.package_url}, std::pair{"package_desc", &settings.package_desc}}) {
       if (auto checked = check_field(key, *value, false); !checked) return Error{checked.error()};
     }
     // The launcher takes a package only from an https address and refuses the whole reply
     // otherwise, so the offer would cost the player the server check instead.
     if (!https_address(settings.package_url)) {
-      return Error{"setting package_url must be an https address (https://host/path), not \"" + settings.package_url + "\""};
+      return Error{"setting package_url must be an https address (https://host/path), not \"" + settings.package_url +
+                   "\""};
     }
   }
 

@@ -96,9 +96,11 @@ Result<std::unique_ptr<UpdateServer>> UpdateServer::create(ServerOptions options
   }
   options.root = root;
   // The event store may not exist yet: its folder decides.
-  const auto events_folder = options.events.empty() ? std::filesystem::path() : std::filesystem::absolute(options.events).parent_path();
+  const auto events_folder =
+      options.events.empty() ? std::filesystem::path() : std::filesystem::absolute(options.events).parent_path();
   for (const auto& secret : {options.settings, options.private_key, events_folder}) {
-    if (inside(root, secret)) return Error{secret.string() + " is inside the release folder, which is served; move it out"};
+    if (inside(root, secret))
+      return Error{secret.string() + " is inside the release folder, which is served; move it out"};
   }
   UniqueFd root_folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!root_folder.open()) return Error{"cannot open the release folder " + root.string()};
@@ -141,7 +143,8 @@ void UpdateServer::stop() { http_->stop(); }
 Result<Done> UpdateServer::reload() {
   auto loaded = load_server_settings(options_.settings, options_.faults_enabled);
   if (!loaded) return Error{loaded.error()};
-  if (loaded->access_key == kDefaultAccessKey) log("warning: access_key is the launcher's built-in default; set your own");
+  if (loaded->access_key == kDefaultAccessKey)
+    log("warning: access_key is the launcher's built-in default; set your own");
   faults_.reset(loaded->faults);
   std::lock_guard lock(settings_mutex_);
   settings_ = std::make_shared<const ServerSettings>(std::move(loaded.value()));
@@ -222,8 +225,8 @@ Reply UpdateServer::handle_collect(const RequestHead& head, std::string_view bod
     log("event store: " + stored.error());
     return status_only(503);  // not acknowledged: the client keeps the batch
   }
-  log("collected " + std::to_string(stored->stored) + " events (" + std::to_string(stored->duplicates) + " already stored, " +
-      std::to_string(stored->refused) + " refused)");
+  log("collected " + std::to_string(stored->stored) + " events (" + std::to_string(stored->duplicates) +
+      " already stored, " + std::to_string(stored->refused) + " refused)");
   // A planned failure ("collect" in the fault settings) answers after the events are stored,
   // as a reply lost on its way back would: the client sends them again.
   const auto plan = faults_.plan("collect");

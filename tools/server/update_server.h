@@ -32,16 +32,16 @@
 namespace tools {
 
 struct ServerOptions {
-  std::filesystem::path root;                   // release folder served
-  std::filesystem::path settings;               // settings file (server_settings.h), outside root
-  std::filesystem::path certificate;            // PEM certificate chain
-  std::filesystem::path private_key;            // PEM key of the certificate, outside root
-  bool faults_enabled = false;                  // allow fault_* settings
-  int threads = 4;                              // event loops, each serving many connections
-  ConnectionSettings connections;               // deadlines, caps, keep-alive limit
-  std::function<void(std::string_view)> log;    // one line per call, thread-safe
-  ServerClock clock;                            // for the deadlines; empty: the steady clock
-  std::filesystem::path events;                 // the SDK event store (JSON lines), outside root; empty: none
+  std::filesystem::path root;                 // release folder served
+  std::filesystem::path settings;             // settings file (server_settings.h), outside root
+  std::filesystem::path certificate;          // PEM certificate chain
+  std::filesystem::path private_key;          // PEM key of the certificate, outside root
+  bool faults_enabled = false;                // allow fault_* settings
+  int threads = 4;                            // event loops, each serving many connections
+  ConnectionSettings connections;             // deadlines, caps, keep-alive limit
+  std::function<void(std::string_view)> log;  // one line per call, thread-safe
+  ServerClock clock;                          // for the deadlines; empty: the steady clock
+  std::filesystem::path events;               // the SDK event store (JSON lines), outside root; empty: none
 };
 
 class UpdateServer {

@@ -20,8 +20,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 void per_item(benchmark::State& state, int items, const char* name) {
-  state.counters[name] = benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate |
-                                                                            benchmark::Counter::kInvert);
+  state.counters[name] = benchmark::Counter(
+      static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RunningTweens(benchmark::State& state) {

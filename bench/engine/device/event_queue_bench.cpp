@@ -23,7 +23,8 @@ void BM_EnqueueEvent(benchmark::State& state) {
       return;
     }
     engine::EventQueue& queue = *opened.value();
-    const engine::TrackedEvent event{"analytics", "", "level_up", {{"level", "7"}, {"hero", "archer"}, {"gold", "1250"}}};
+    const engine::TrackedEvent event{
+        "analytics", "", "level_up", {{"level", "7"}, {"hero", "archer"}, {"gold", "1250"}}};
     std::uint64_t sent = 0;
     for (auto _ : state) {
       queue.enqueue(event);

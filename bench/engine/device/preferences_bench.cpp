@@ -18,9 +18,15 @@ void BM_SavePreferences1000Keys(benchmark::State& state) {
   for (int k = 0; k < 1000; ++k) {
     const std::string key = "key_" + std::to_string(k);
     switch (k % 3) {
-      case 0: prefs.set_int(key, k); break;
-      case 1: prefs.set_float(key, static_cast<float>(k) * 0.5F); break;
-      default: prefs.set_string(key, "value of " + key); break;
+      case 0:
+        prefs.set_int(key, k);
+        break;
+      case 1:
+        prefs.set_float(key, static_cast<float>(k) * 0.5F);
+        break;
+      default:
+        prefs.set_string(key, "value of " + key);
+        break;
     }
   }
   for (auto _ : state) {

@@ -143,9 +143,8 @@ TEST_F(AnimatorWorld, ABoolParameterFiresItsTransitionWithExitBeforeEnter) {
   EXPECT_TRUE(animator.get_bool("P"));
   world.step(0.25);
   world.step(0.25);
-  EXPECT_EQ(log, (std::vector<std::string>{"walk enter 0.00", "walk update 0.00", "walk update 0.25",
-                                           "walk exit 0.50", "done enter 0.00", "done update 0.00",
-                                           "done update 0.25"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"walk enter 0.00", "walk update 0.00", "walk update 0.25", "walk exit 0.50",
+                                           "done enter 0.00", "done update 0.00", "done update 0.25"}));
   EXPECT_TRUE(animator.current_state(0).is_name("done"));
   EXPECT_TRUE(animator.current_clips(0).empty());
 
@@ -225,7 +224,8 @@ TEST_F(AnimatorWorld, ControllersNamingWhatDoesNotExistAreRefusedWithTheirName) 
   };
   for (const Case& c : cases) {
     auto read = read_animator_controller(
-        c.json, "hero", [](std::string_view) -> LoadResult<std::shared_ptr<AnimClip>> {
+        c.json, "hero",
+        [](std::string_view) -> LoadResult<std::shared_ptr<AnimClip>> {
           return load_error(LoadErrorCode::kNotFound, "not found");
         },
         [](std::string_view behaviour) { return has_state_behaviour(behaviour); });
@@ -242,11 +242,14 @@ TEST(AnimAssets, ControllersClipsAndSpritesLoadFromAResourcesFolder) {
   auto png = pixel.encode_to_png();
   ASSERT_TRUE(png);
   for (const char* name : {"hero/f0.png", "hero/f1.png"})
-    std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    std::ofstream(root / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   write("hero/walk.anim", R"({"frame_rate": 2, "loop": true, "sprites": ["hero/f0", "hero/f1"],
                               "curves": [{"property": "color.a", "keys": [[0, 1], [1, 0]]}]})");
-  write("hero/hero.controller", R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/walk"}]}]})");
-  write("hero/broken.controller", R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/run"}]}]})");
+  write("hero/hero.controller",
+        R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/walk"}]}]})");
+  write("hero/broken.controller",
+        R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/run"}]}]})");
   write("hero/bad.anim", R"({"curves": [{"property": "colour.a", "keys": [[0, 1]]}]})");
 
   AssetLoaders loaders;
@@ -271,9 +274,11 @@ TEST(AnimAssets, ControllersClipsAndSpritesLoadFromAResourcesFolder) {
   BundleWriter writer;
   for (const char* name : {"hero/f0", "hero/f1"}) ASSERT_TRUE(writer.add(name, "sprite", png.value()));
   auto text = [](std::string_view t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
-  ASSERT_TRUE(writer.add("hero/walk", "anim", text(R"({"frame_rate": 2, "loop": true, "sprites": ["hero/f0", "hero/f1"]})")));
-  ASSERT_TRUE(writer.add("hero/hero", "controller",
-                         text(R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/walk"}]}]})")));
+  ASSERT_TRUE(
+      writer.add("hero/walk", "anim", text(R"({"frame_rate": 2, "loop": true, "sprites": ["hero/f0", "hero/f1"]})")));
+  ASSERT_TRUE(writer.add(
+      "hero/hero", "controller",
+      text(R"({"layers": [{"default_state": "walk", "states": [{"name": "walk", "clip": "hero/walk"}]}]})")));
   auto bundle = AssetBundle::load_from_memory(writer.build(), 0, loaders);
   ASSERT_TRUE(bundle) << bundle.error().message;
   auto bundled = bundle.value()->load<AnimatorController>("hero/hero");

@@ -16,13 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const engine::SpriteLookup no_sprites;
   switch (data[0] % 4) {
-    case 0: static_cast<void>(engine::read_anim_clip(text, "fuzz", no_sprites)); break;
+    case 0:
+      static_cast<void>(engine::read_anim_clip(text, "fuzz", no_sprites));
+      break;
     case 1:
       static_cast<void>(engine::read_animator_controller(
           text, "fuzz", [&](std::string_view) { return engine::read_anim_clip(text, "clip", no_sprites); },
           [](std::string_view name) { return name == "Messager"; }));
       break;
-    case 2: static_cast<void>(engine::read_skeleton_animations(text, "fuzz")); break;
+    case 2:
+      static_cast<void>(engine::read_skeleton_animations(text, "fuzz"));
+      break;
     default:
       static_cast<void>(engine::read_sprite_atlas(text, "fuzz", [](std::string_view) {
         return engine::LoadResult<std::shared_ptr<engine::Texture2D>>(std::make_shared<engine::Texture2D>(64, 64));

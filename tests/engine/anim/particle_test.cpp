@@ -119,10 +119,11 @@ TEST(AnimTypes, ComponentsTakeTheirFieldsFromEditorData) {
   register_anim_types(types);
   World world;
   SceneObject& object = world.create_object("effect");
-  auto added = add_component_by_name(object, "ParticleSystem",
-                                     nlohmann::json::parse(R"({"bursts": [{"time": 0, "count": 12}], "looping": false, "rate_over_time": 0,
+  auto added = add_component_by_name(
+      object, "ParticleSystem",
+      nlohmann::json::parse(R"({"bursts": [{"time": 0, "count": 12}], "looping": false, "rate_over_time": 0,
                                                               "play_on_awake": true, "sorting_order": 3})"),
-                                     nullptr, types);
+      nullptr, types);
   ASSERT_TRUE(added) << added.error().message;
   auto* system = dynamic_cast<ParticleSystem*>(added.value());
   ASSERT_NE(system, nullptr);
@@ -132,7 +133,8 @@ TEST(AnimTypes, ComponentsTakeTheirFieldsFromEditorData) {
   auto animator = add_component_by_name(object, "Animator", nlohmann::json::parse(R"({"speed": 2})"), nullptr, types);
   ASSERT_TRUE(animator) << animator.error().message;
   EXPECT_EQ(dynamic_cast<Animator*>(animator.value())->speed(), 2);
-  EXPECT_FALSE(add_component_by_name(object, "Animator", nlohmann::json::parse(R"({"speed": "fast"})"), nullptr, types));
+  EXPECT_FALSE(
+      add_component_by_name(object, "Animator", nlohmann::json::parse(R"({"speed": "fast"})"), nullptr, types));
   for (int i = 0; i < kEasingCount; ++i) {
     std::int64_t value = -1;
     EXPECT_TRUE(types.enum_value(typeid(Easing), ease_name(static_cast<Easing>(i)), value));

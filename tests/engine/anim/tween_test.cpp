@@ -22,17 +22,28 @@ TEST(Easing, KnownValuesOfTheStandardCurves) {
     float expected;
   };
   const Case cases[] = {
-      {Easing::linear, 0.25f, 0.25f},         {Easing::in_quad, 0.5f, 0.25f},
-      {Easing::out_quad, 0.5f, 0.75f},        {Easing::in_out_quad, 0.25f, 0.125f},
-      {Easing::in_out_quad, 0.75f, 0.875f},   {Easing::in_cubic, 0.5f, 0.125f},
-      {Easing::out_cubic, 0.5f, 0.875f},      {Easing::in_quart, 0.5f, 0.0625f},
-      {Easing::in_quint, 0.5f, 0.03125f},     {Easing::in_sine, 0.5f, 1 - std::cos(kPi / 4)},
-      {Easing::out_sine, 0.5f, std::sin(kPi / 4)}, {Easing::in_out_sine, 0.5f, 0.5f},
-      {Easing::in_expo, 0.5f, 0.03125f},      {Easing::out_expo, 0.5f, 0.96875f},
-      {Easing::in_circ, 0.6f, 0.2f},          {Easing::out_circ, 0.4f, 0.8f},
-      {Easing::out_bounce, 0.5f, 0.765625f},  {Easing::in_bounce, 0.5f, 0.234375f},
-      {Easing::in_back, 0.5f, -0.0876975f},   {Easing::out_back, 0.5f, 1.0876975f},
-      {Easing::in_out_back, 0.5f, 0.5f},      {Easing::in_out_elastic, 0.5f, 0.5f},
+      {Easing::linear, 0.25f, 0.25f},
+      {Easing::in_quad, 0.5f, 0.25f},
+      {Easing::out_quad, 0.5f, 0.75f},
+      {Easing::in_out_quad, 0.25f, 0.125f},
+      {Easing::in_out_quad, 0.75f, 0.875f},
+      {Easing::in_cubic, 0.5f, 0.125f},
+      {Easing::out_cubic, 0.5f, 0.875f},
+      {Easing::in_quart, 0.5f, 0.0625f},
+      {Easing::in_quint, 0.5f, 0.03125f},
+      {Easing::in_sine, 0.5f, 1 - std::cos(kPi / 4)},
+      {Easing::out_sine, 0.5f, std::sin(kPi / 4)},
+      {Easing::in_out_sine, 0.5f, 0.5f},
+      {Easing::in_expo, 0.5f, 0.03125f},
+      {Easing::out_expo, 0.5f, 0.96875f},
+      {Easing::in_circ, 0.6f, 0.2f},
+      {Easing::out_circ, 0.4f, 0.8f},
+      {Easing::out_bounce, 0.5f, 0.765625f},
+      {Easing::in_bounce, 0.5f, 0.234375f},
+      {Easing::in_back, 0.5f, -0.0876975f},
+      {Easing::out_back, 0.5f, 1.0876975f},
+      {Easing::in_out_back, 0.5f, 0.5f},
+      {Easing::in_out_elastic, 0.5f, 0.5f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(ease_value(c.ease, c.t), c.expected, 1e-4f) << ease_name(c.ease) << " at " << c.t;
@@ -206,8 +217,12 @@ TEST_F(TweenWorld, PunchAndShakeSwingAboutTheStartAndEndOnIt) {
 TEST_F(TweenWorld, GetterAndSetterTweensAndBadNumbers) {
   int coins = 0;
   float volume = 1;
-  tween_to(world, [&] { return coins; }, [&](int v) { coins = v; }, 100, 1)->set_easing(Easing::linear);
-  tween_to(world, [&] { return volume; }, [&](float v) { volume = v; }, 0.0f, 1)->set_easing(Easing::linear);
+  tween_to(
+      world, [&] { return coins; }, [&](int v) { coins = v; }, 100, 1)
+      ->set_easing(Easing::linear);
+  tween_to(
+      world, [&] { return volume; }, [&](float v) { volume = v; }, 0.0f, 1)
+      ->set_easing(Easing::linear);
   step(0.25);
   EXPECT_EQ(coins, 25);
   EXPECT_NEAR(volume, 0.75f, 1e-6f);

@@ -21,16 +21,13 @@ TEST(Frustum, BoxesInsideCrossingAndOutside) {
     bool visible;
   };
   const Case cases[] = {
-      {"ahead", {0, 0, 10}, {1, 1, 1}, true},
-      {"behind", {0, 0, -10}, {1, 1, 1}, false},
-      {"beyond far", {0, 0, 150}, {1, 1, 1}, false},
-      {"crossing far", {0, 0, 100}, {4, 4, 4}, true},
-      {"left of view", {-20, 0, 10}, {1, 1, 1}, false},
-      {"crossing the left edge", {-10.4f, 0, 10}, {1, 1, 1}, true},
-      {"above view", {0, 20, 10}, {1, 1, 1}, false},
-      {"around the camera", {0, 0, 0}, {2, 2, 2}, true},
+      {"ahead", {0, 0, 10}, {1, 1, 1}, true},           {"behind", {0, 0, -10}, {1, 1, 1}, false},
+      {"beyond far", {0, 0, 150}, {1, 1, 1}, false},    {"crossing far", {0, 0, 100}, {4, 4, 4}, true},
+      {"left of view", {-20, 0, 10}, {1, 1, 1}, false}, {"crossing the left edge", {-10.4f, 0, 10}, {1, 1, 1}, true},
+      {"above view", {0, 20, 10}, {1, 1, 1}, false},    {"around the camera", {0, 0, 0}, {2, 2, 2}, true},
   };
-  for (const Case& c : cases) EXPECT_EQ(engine::test_planes_aabb(planes, Bounds(c.center, c.size)), c.visible) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::test_planes_aabb(planes, Bounds(c.center, c.size)), c.visible) << c.what;
   for (const auto& plane : planes) EXPECT_GT(plane.get_distance_to_point({0, 0, 10}), 0) << "normals point inwards";
 
   // Turned right, the box ahead is now to the left and out of view.

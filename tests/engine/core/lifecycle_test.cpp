@@ -67,9 +67,7 @@ TEST(Lifecycle, ComponentAddedDuringFrameStartsNextFrame) {
   engine::SceneObject& object = world.create_object("a");
   Recorder* a = add_recorder(object, journal, "a");
   world.step(0.001);
-  a->once_in_frame = [&](Recorder& self) {
-    add_recorder(self.object(), journal, "b");
-  };
+  a->once_in_frame = [&](Recorder& self) { add_recorder(self.object(), journal, "b"); };
   journal.clear();
   world.step(0.001);
   EXPECT_EQ(journal, (Journal{"a.frame", "b.create", "b.enable", "a.late", "a.gui"}));

@@ -14,8 +14,8 @@ using Journal = std::vector<std::string>;
 
 class Recorder : public engine::Component {
  public:
-  Journal* journal = nullptr;  // where entries go
-  std::string label;           // prefix of each entry
+  Journal* journal = nullptr;                    // where entries go
+  std::string label;                             // prefix of each entry
   std::function<void(Recorder&)> once_in_frame;  // runs inside the next on_frame, once
 
   void note(const std::string& what) {

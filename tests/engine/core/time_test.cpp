@@ -60,8 +60,10 @@ TEST(FrameTime, TimeScalesFromOutsideStayWithinBounds) {
   const struct {
     float asked;
     float kept;
-  } cases[] = {{std::nanf(""), 0}, {-std::numeric_limits<float>::infinity(), 0},
-               {1e30f, engine::kMaxTimeScale}, {std::numeric_limits<float>::infinity(), engine::kMaxTimeScale}};
+  } cases[] = {{std::nanf(""), 0},
+               {-std::numeric_limits<float>::infinity(), 0},
+               {1e30f, engine::kMaxTimeScale},
+               {std::numeric_limits<float>::infinity(), engine::kMaxTimeScale}};
   for (const auto& c : cases) {
     time.set_time_scale(c.asked);
     EXPECT_EQ(time.time_scale(), c.kept) << c.asked;

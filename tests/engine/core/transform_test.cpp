@@ -8,12 +8,12 @@ using engine::Vector3;
 
 namespace {
 
-#define EXPECT_VEC_NEAR(actual, expected)                                  \
-  do {                                                                     \
-    const Vector3 a_ = (actual), e_ = (expected);                          \
-    EXPECT_NEAR(a_.x, e_.x, 1e-4f);                                        \
-    EXPECT_NEAR(a_.y, e_.y, 1e-4f);                                        \
-    EXPECT_NEAR(a_.z, e_.z, 1e-4f);                                        \
+#define EXPECT_VEC_NEAR(actual, expected)         \
+  do {                                            \
+    const Vector3 a_ = (actual), e_ = (expected); \
+    EXPECT_NEAR(a_.x, e_.x, 1e-4f);               \
+    EXPECT_NEAR(a_.y, e_.y, 1e-4f);               \
+    EXPECT_NEAR(a_.z, e_.z, 1e-4f);               \
   } while (false)
 
 struct Transforms : ::testing::Test {
@@ -32,9 +32,9 @@ TEST(Quaternions, EulerLookRotationAndAngleAxisAgree) {
   };
   const Case cases[] = {
       {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},    // turn right
-      {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},   // pitch down
-      {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},   // roll: up goes left
+      {{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},   // turn right
+      {{90, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // pitch down
+      {{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}},  // roll: up goes left
       {{30, 45, 0}, {0.6123724f, -0.5f, 0.6123724f}, {0.3535534f, 0.8660254f, 0.3535534f}},
   };
   for (const Case& c : cases) {

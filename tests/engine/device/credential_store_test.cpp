@@ -115,9 +115,11 @@ TEST_F(CredentialStoreTest, DamagedOrForeignStoresReadAsEmptyAndAreReportedOnce)
   const Case cases[] = {
       {"zero-length", cut_to(0), "is empty (0 bytes)"},
       {"cut inside the header", cut_to(20), "is truncated (20 bytes)"},
-      {"cut before the tag ends", [](const std::filesystem::path& store) {
+      {"cut before the tag ends",
+       [](const std::filesystem::path& store) {
          std::filesystem::resize_file(store, std::filesystem::file_size(store) - 1);
-       }, "failed its integrity check"},
+       },
+       "failed its integrity check"},
       {"bytes added", [](const std::filesystem::path& store) { std::ofstream(store, std::ios::app) << "xx"; },
        "failed its integrity check"},
       {"form changed", flip(0), "is not a credential store"},
@@ -126,7 +128,10 @@ TEST_F(CredentialStoreTest, DamagedOrForeignStoresReadAsEmptyAndAreReportedOnce)
       {"value changed", flip(40), "failed its integrity check"},
       {"tag changed", flip(0, true), "failed its integrity check"},
       {"from another install",
-       [&](const std::filesystem::path& store) { std::filesystem::copy_file(other_install / kCredentialStoreFileName, store, std::filesystem::copy_options::overwrite_existing); },
+       [&](const std::filesystem::path& store) {
+         std::filesystem::copy_file(other_install / kCredentialStoreFileName, store,
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
        "belongs to another install"},
       {"its key lost", [&](const std::filesystem::path&) { std::filesystem::remove(key_file()); }, "is missing"},
       {"a folder in its place",
@@ -185,7 +190,12 @@ TEST_F(CredentialStoreTest, KeyFilesOthersCouldReachAreRefusedAndLeftAlone) {
          return true;
        },
        "is a symbolic link"},
-      {"of the wrong size", [&] { std::filesystem::resize_file(key_file(), 51); return true; }, "is not an install key"},
+      {"of the wrong size",
+       [&] {
+         std::filesystem::resize_file(key_file(), 51);
+         return true;
+       },
+       "is not an install key"},
   };
   for (const bool store_present : {true, false}) {
     for (const Case& c : cases) {

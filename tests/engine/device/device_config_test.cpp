@@ -79,8 +79,9 @@ TEST_F(DeviceConfigTest, BadFileNamesTheFaultAndChangesNothing) {
 
 TEST_F(DeviceConfigTest, FlagsApplyInOrderAndLeaveOtherArguments) {
   const std::string file_flag = "--device-file=" + write(R"({"language": "Korean", "app_version": "5"})").string();
-  const std::vector<std::string_view> args = {"--frames=3", file_flag, "--app-version=6", "--reachability=none",
-                                              "--setting=trusted_ca_file=/a=b.pem", "--platform=ios", "scene.json"};
+  const std::vector<std::string_view> args = {
+      "--frames=3",     file_flag,   "--app-version=6", "--reachability=none", "--setting=trusted_ca_file=/a=b.pem",
+      "--platform=ios", "scene.json"};
   DeviceFacts facts;
   const DeviceFlags flags = apply_device_flags(args, facts);
   ASSERT_EQ(flags.error, std::nullopt);
@@ -108,8 +109,9 @@ TEST(DeviceFactsTest, NamesRoundTripAndFactsChangeAtRunTime) {
     const auto language = static_cast<SystemLanguage>(i);
     EXPECT_EQ(parse_language(to_string(language)), language) << i;
   }
-  for (const auto reachability : {NetworkReachability::kNotReachable, NetworkReachability::kReachableViaCarrierDataNetwork,
-                                  NetworkReachability::kReachableViaLocalAreaNetwork}) {
+  for (const auto reachability :
+       {NetworkReachability::kNotReachable, NetworkReachability::kReachableViaCarrierDataNetwork,
+        NetworkReachability::kReachableViaLocalAreaNetwork}) {
     EXPECT_EQ(parse_reachability(to_string(reachability)), reachability);
   }
   for (const auto platform : {Platform::kAndroid, Platform::kIos, Platform::kEditor, Platform::kDesktop}) {

@@ -16,9 +16,9 @@ namespace {
 class EventQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("event_queue_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        std::filesystem::temp_directory_path() / ("event_queue_test_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -49,7 +49,8 @@ TEST_F(EventQueueTest, LinesKeepTheirIdsAndOrderAcrossAReopenUntilAcknowledged) 
     first = queue->batch(10);
     ASSERT_EQ(first.size(), 5u);
     EXPECT_EQ(first[0].line, "{\"id\":\"" + queue->install_id() +
-                                 "-1\",\"n\":1,\"sdk\":\"analytics\",\"instance\":\"\",\"name\":\"e1\",\"properties\":{\"z\":\"1\",\"a\":\"x\"}}");
+                                 "-1\",\"n\":1,\"sdk\":\"analytics\",\"instance\":\"\",\"name\":\"e1\",\"properties\":{"
+                                 "\"z\":\"1\",\"a\":\"x\"}}");
     queue->acknowledge(first[1].number);
     queue->flush();
   }
@@ -71,7 +72,9 @@ TEST_F(EventQueueTest, AnyBytesInAnEventStillMakeOneReadableLine) {
   queue->enqueue({"attribution", "", "quote\"back\\slash", {{"new\nline", std::string("nul\0\xff\xc3\xa9", 7)}}});
   const std::string line = queue->batch(1)[0].line;
   EXPECT_EQ(line.find('\n'), std::string::npos);
-  EXPECT_NE(line.find(R"("name":"quote\"back\\slash","properties":{"new\u000aline":"nul\u0000\ufffd)" "\xc3\xa9" R"("})"),
+  EXPECT_NE(line.find(R"("name":"quote\"back\\slash","properties":{"new\u000aline":"nul\u0000\ufffd)"
+                      "\xc3\xa9"
+                      R"("})"),
             std::string::npos)
       << line;
   queue->flush();
@@ -88,9 +91,9 @@ TEST_F(EventQueueTest, ALineCutShortByACrashIsDroppedAndTheRestKept) {
   }
   std::ofstream(folder_ / kEventQueueFile, std::ios::app) << "{\"id\":\"x-3\",\"n\":3,\"sd";
   auto again = open();
-  EXPECT_EQ(names(again->batch(10)), (std::vector<std::string>{
-                                         "\"name\":\"e1\",\"properties\":{\"z\":\"1\",\"a\":\"x\"}}",
-                                         "\"name\":\"e2\",\"properties\":{\"z\":\"2\",\"a\":\"x\"}}"}));
+  EXPECT_EQ(names(again->batch(10)),
+            (std::vector<std::string>{"\"name\":\"e1\",\"properties\":{\"z\":\"1\",\"a\":\"x\"}}",
+                                      "\"name\":\"e2\",\"properties\":{\"z\":\"2\",\"a\":\"x\"}}"}));
   again->enqueue(event(3));
   again->flush();
   EXPECT_EQ(open()->size(), 3u);

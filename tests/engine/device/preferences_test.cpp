@@ -176,7 +176,8 @@ TEST_F(PreferencesTest, UnreadableFileIsRecoveredAsADamagedOne) {
     void (*make)(const std::filesystem::path&);
   };
   const Obstacle cases[] = {
-      {"folder", "is a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "inside"); }},
+      {"folder", "is a folder",
+       [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "inside"); }},
       {"fifo", "not a regular file", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
   };
   for (const Obstacle& obstacle : cases) {

@@ -63,9 +63,9 @@ TEST_F(AssetBundleTest, FileErrorsAreResultsNotCrashes) {
     std::uint64_t offset;
     LoadErrorCode expected;
   };
-  for (const Case& c : {Case{0, LoadErrorCode::kBadFormat}, Case{63, LoadErrorCode::kBadFormat},
-                        Case{65, LoadErrorCode::kBadFormat}, Case{size, LoadErrorCode::kTruncated},
-                        Case{size + 1000, LoadErrorCode::kTruncated}}) {
+  for (const Case& c :
+       {Case{0, LoadErrorCode::kBadFormat}, Case{63, LoadErrorCode::kBadFormat}, Case{65, LoadErrorCode::kBadFormat},
+        Case{size, LoadErrorCode::kTruncated}, Case{size + 1000, LoadErrorCode::kTruncated}}) {
     auto bundle = open(path, c.offset);
     ASSERT_FALSE(bundle) << "offset " << c.offset;
     EXPECT_EQ(bundle.error().code, c.expected) << "offset " << c.offset << ": " << bundle.error().message;

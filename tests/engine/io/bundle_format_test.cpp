@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace engine {
 namespace {
 
@@ -59,7 +58,12 @@ const CorruptCase kCorruptCases[] = {
     {"other format version", [](auto& b) { b[8] = 2; }, LoadErrorCode::kBadFormat},
     {"absurd table size", [](auto& b) { put_u64(b, 16, std::uint64_t{1} << 62); }, LoadErrorCode::kTooLarge},
     {"absurd data size", [](auto& b) { put_u64(b, 24, ~std::uint64_t{0}); }, LoadErrorCode::kTooLarge},
-    {"entry count beyond the table", [](auto& b) { b[12] = 0xFF; b[13] = 0xFF; }, LoadErrorCode::kTooLarge},
+    {"entry count beyond the table",
+     [](auto& b) {
+       b[12] = 0xFF;
+       b[13] = 0xFF;
+     },
+     LoadErrorCode::kTooLarge},
     {"data area cut short", [](auto& b) { b.pop_back(); }, LoadErrorCode::kTruncated},
     {"name longer than the table", [](auto& b) { b[kFirstNameLength] = 0xFF; }, LoadErrorCode::kTruncated},
     {"name with NUL", [](auto& b) { b[kFirstName] = 0; }, LoadErrorCode::kBadFormat},

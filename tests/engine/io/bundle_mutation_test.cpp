@@ -27,9 +27,15 @@ TEST(BundleMutation, DamagedBundlesNeverCrash) {
     for (int i = 0; i < changes; ++i) {
       const std::size_t at = random() % bytes.size();
       switch (random() % 3) {
-        case 0: bytes[at] = static_cast<std::uint8_t>(random()); break;
-        case 1: bytes.resize(at + 1); break;
-        default: bytes[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
+        case 0:
+          bytes[at] = static_cast<std::uint8_t>(random());
+          break;
+        case 1:
+          bytes.resize(at + 1);
+          break;
+        default:
+          bytes[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+          break;
       }
     }
     testing::feed_bundle_bytes(bytes, loaders, types);

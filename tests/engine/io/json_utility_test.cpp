@@ -34,7 +34,9 @@ struct Score {
 TEST(JsonUtility, RecordsGoToJsonAndBackByFieldName) {
   Score score{"李雷", 0.5f, {1, 2, 3}, {{10, true}, {3, false}}, 7};
   const std::string text = to_json_text(score);
-  EXPECT_EQ(text, R"({"home":{"x":1.0,"y":2.0,"z":3.0},"level":7,"player":"李雷","ratio":0.5,"rounds":[{"points":10,"won":true},{"points":3,"won":false}]})");
+  EXPECT_EQ(
+      text,
+      R"({"home":{"x":1.0,"y":2.0,"z":3.0},"level":7,"player":"李雷","ratio":0.5,"rounds":[{"points":10,"won":true},{"points":3,"won":false}]})");
   auto back = from_json_text<Score>(text);
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(back->player, "李雷");
@@ -52,7 +54,8 @@ TEST(JsonUtility, RecordsGoToJsonAndBackByFieldName) {
     const char* text;
     const char* path;
   };
-  for (const Case& c : {Case{R"({"level": 300})", "record.level"}, Case{R"({"rounds": [{"points": "ten"}]})", "record.rounds[0].points"},
+  for (const Case& c : {Case{R"({"level": 300})", "record.level"},
+                        Case{R"({"rounds": [{"points": "ten"}]})", "record.rounds[0].points"},
                         Case{R"({"home": {"x": true}})", "record.home.x"}, Case{R"([1])", "record"}}) {
     auto read = from_json_overwrite(c.text, kept);
     ASSERT_FALSE(read) << c.text;

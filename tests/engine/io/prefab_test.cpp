@@ -142,7 +142,8 @@ TEST_F(PrefabTest, BadPrefabsFailOnLoadNamingTheProblem) {
       {R"({"root": {"components": [{"type": "Health", "fields": {"hq": 1}}]}})", "no field \"hq\""},
       {R"({"root": {"components": [{"type": "Health", "fields": {"hp": "x"}}]}})", "Health.hp"},
       {R"({"root": {"id": 1, "children": [{"id": 1}]}})", "id 1 is used twice"},
-      {R"({"root": {"components": [{"type": "Health", "fields": {"target": {"ref": 9}}}]}})", "no object or component with id 9"},
+      {R"({"root": {"components": [{"type": "Health", "fields": {"target": {"ref": 9}}}]}})",
+       "no object or component with id 9"},
       {R"({"root": {"components": [{"id": 5, "type": "Mover"}, {"type": "Health", "fields": {"target": {"ref": 5}}}]}})",
        "must name an object"},
       {R"({"root": {"id": 1, "components": [{"type": "Health", "fields": {"mover": {"ref": 1}}}]}})",
@@ -179,9 +180,8 @@ TEST_F(PrefabTest, TreesDeeperThanTheLimitAreRefused) {
 
   // A deep field value is refused as a value, without walking it.
   const std::string deep_value = std::string(200000, '[') + std::string(200000, ']');
-  auto deep_field =
-      parse_prefab(R"({"root": {"components": [{"type": "Health", "fields": {"hp": )" + deep_value + "}}]}}",
-                   types_, nullptr);
+  auto deep_field = parse_prefab(
+      R"({"root": {"components": [{"type": "Health", "fields": {"hp": )" + deep_value + "}}]}}", types_, nullptr);
   ASSERT_FALSE(deep_field);
   EXPECT_NE(deep_field.error().message.find("Health.hp"), std::string::npos) << deep_field.error().message;
 }

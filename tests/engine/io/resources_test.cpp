@@ -56,8 +56,8 @@ TEST_F(ResourcesTest, MissingAndWrongTypeAreReported) {
 
 TEST_F(ResourcesTest, NamesThatCouldLeaveTheFolderAreRefused) {
   folder_.write("inside.txt", "x");
-  for (const char* name : {"", "/etc/passwd", "../inside", "a/../inside", "./inside", "a//b", "a\\b", "c:x",
-                           "trailing/"}) {
+  for (const char* name :
+       {"", "/etc/passwd", "../inside", "a/../inside", "./inside", "a//b", "a\\b", "c:x", "trailing/"}) {
     EXPECT_FALSE(is_valid_resource_name(name)) << name;
     EXPECT_EQ(resources_.load_asset(name).error().code, LoadErrorCode::kBadName) << name;
   }

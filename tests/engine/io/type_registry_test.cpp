@@ -115,8 +115,8 @@ TEST_F(TypeRegistryTest, StructListsAndRectanglesLoadAndCopyWithTheirReferences)
 
   EXPECT_FALSE(parse_prefab(R"({"root": {"components": [{"type": "Path", "fields": {"points": [{"wait": "x"}]}}]}})",
                             types_, nullptr));
-  EXPECT_FALSE(parse_prefab(R"({"root": {"components": [{"type": "Path", "fields": {"area": [1, 2, 3]}}]}})",
-                            types_, nullptr));
+  EXPECT_FALSE(
+      parse_prefab(R"({"root": {"components": [{"type": "Path", "fields": {"area": [1, 2, 3]}}]}})", types_, nullptr));
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(AudioClip, DamagedFilesAreClearErrorsNamingTheClip) {
     auto clip = AudioClip::decode(c.bytes, "sounds/click");
     ASSERT_FALSE(clip) << c.what << " decoded to " << clip.value()->frames() << " frames";
     EXPECT_NE(clip.error().code, LoadErrorCode::kNotFound) << c.what;
-    EXPECT_EQ(clip.error().message.rfind("audio clip \"sounds/click\": ", 0), 0u) << c.what << ": " << clip.error().message;
+    EXPECT_EQ(clip.error().message.rfind("audio clip \"sounds/click\": ", 0), 0u)
+        << c.what << ": " << clip.error().message;
   }
   EXPECT_EQ(AudioClip::load_file("no/such/file.wav").error().code, LoadErrorCode::kNotFound);
 }
@@ -74,7 +75,9 @@ TEST(AudioClip, SamplesThatAreNotNumbersAreSilencedWithAWarning) {
   // A float WAV of four samples, the second not a number, the third infinite.
   const float values[] = {0.5f, std::nanf(""), INFINITY, -0.25f};
   std::vector<std::uint8_t> wav;
-  const auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(std::uint8_t(v >> (8 * i))); };
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.push_back(std::uint8_t(v >> (8 * i)));
+  };
   const auto put16 = [&](std::uint16_t v) { wav.push_back(std::uint8_t(v)), wav.push_back(std::uint8_t(v >> 8)); };
   const auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
   tag("RIFF"), put32(36 + 16), tag("WAVE");

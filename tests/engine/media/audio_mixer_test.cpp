@@ -128,7 +128,8 @@ TEST_F(AudioMixerTest, VolumesThatAreNotNumbersAreErrorLinesAndSilence) {
 
   source->volume_ = std::numeric_limits<float>::quiet_NaN();
   source->play_one_shot(tone);
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "AudioSource on \"speaker\": volume is not a number; playing silently"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error,
+                               "AudioSource on \"speaker\": volume is not a number; playing silently"));
   run(5);
   AudioMixer::of(world).stop_recording();
   EXPECT_EQ(listen(recording).peak, 0.0f);

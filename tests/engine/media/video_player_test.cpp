@@ -89,9 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, VideoPlayerTest, ::testing::Values("halves.
 TEST(VideoPlayer, PlaysOnCreationWhenItsEditorValuesSaySo) {
   engine::World world;
   const auto factory = engine::ComponentFactory::of<VideoPlayer>("VideoPlayer");
-  auto* video = static_cast<VideoPlayer*>(world.create_object("screen").add_component(factory, [](engine::Component& c) {
-    static_cast<VideoPlayer&>(c).url_ = "file://" + fixture("halves.mp4");
-  }));
+  auto* video = static_cast<VideoPlayer*>(world.create_object("screen").add_component(
+      factory, [](engine::Component& c) { static_cast<VideoPlayer&>(c).url_ = "file://" + fixture("halves.mp4"); }));
   EXPECT_TRUE(video->is_playing());
   world.step(0.25);
   EXPECT_EQ(video->frame(), 2);
@@ -138,7 +137,8 @@ TEST(VideoPlayer, MissingDamagedOrTruncatedFilesAreErrorsNotCrashes) {
     world.step(0.1);
   }
   // Damage inside the stream: whatever decodes is shown, and the end still comes.
-  for (const auto& damaged : {engine_test::scramble(mp4, 2000), engine_test::cut(webm, 0.6), engine_test::scramble(webm, 400)}) {
+  for (const auto& damaged :
+       {engine_test::scramble(mp4, 2000), engine_test::cut(webm, 0.6), engine_test::scramble(webm, 400)}) {
     engine::World world;
     VideoPlayer& video = *world.create_object("screen").add_component<VideoPlayer>();
     video.url_ = scratch.write("damaged", damaged);
@@ -167,6 +167,7 @@ TEST(VideoPlayer, PlaybackSpeedsOutOfRangeAreHeldWithOneErrorLineEach) {
   racer.playback_speed_ = 1e30f;
   racer.play();
   for (int i = 0; i < 5; ++i) world.step(0.1);
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "VideoPlayer on \"racer\": playback speed must be a number from 0 to 100; held at 100"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error,
+                               "VideoPlayer on \"racer\": playback speed must be a number from 0 to 100; held at 100"));
   EXPECT_TRUE(racer.is_playing());
 }

@@ -18,7 +18,8 @@ namespace {
 class NavAgentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto mesh = engine_test::build(engine_test::grid_mesh(10, 10, [](int x, int z) { return x >= 3 && x < 7 && z < 7; }));
+    auto mesh =
+        engine_test::build(engine_test::grid_mesh(10, 10, [](int x, int z) { return x >= 3 && x < 7 && z < 7; }));
     engine::NavigationScene::of(world).set_mesh(std::make_shared<const engine::NavMesh>(std::move(mesh)));
     engine::SceneObject& car = world.create_object("car");
     car.transform().set_position({1, 0, 1});

@@ -62,8 +62,8 @@ TEST(NavMeshReader, RefusesBrokenMeshesWithAClearMessage) {
 
 TEST(NavMeshReader, LeavesOutDegenerateTrianglesAndKeepsTheRest) {
   // A repeated corner, three points on a line, and a wall standing upright (no area from above).
-  auto built = read_nav_mesh(document("[[0,0,0],[1,0,0],[1,0,1],[0,0,1],[2,0,0],[1,1,0]]",
-                                      "[0,1,2, 0,0,3, 0,1,4, 0,1,5, 0,2,3]"));
+  auto built = read_nav_mesh(
+      document("[[0,0,0],[1,0,0],[1,0,1],[0,0,1],[2,0,0],[1,1,0]]", "[0,1,2, 0,0,3, 0,1,4, 0,1,5, 0,2,3]"));
   ASSERT_TRUE(built) << built.error().message;
   EXPECT_EQ(built->mesh.triangle_count(), 2u);
   ASSERT_EQ(built->dropped.size(), 3u);
@@ -93,6 +93,7 @@ TEST(NavigationArea, InstallsItsMeshOrSaysWhyItCannot) {
   bad->triangles_ = {0, 1, 2};
   area.mesh_ = bad;
   area.set_enabled(true);
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "NavigationArea on \"area\": \"broken\": nav mesh: triangle 0 names vertex 0 of 0"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error,
+                               "NavigationArea on \"area\": \"broken\": nav mesh: triangle 0 names vertex 0 of 0"));
   EXPECT_EQ(engine::NavigationScene::of(world).mesh(), nullptr);
 }

@@ -90,18 +90,21 @@ void HostileServer::handle(const httplib::Request& request, httplib::Response& r
       });
       break;
     case Kind::kDrip:
-      response.set_chunked_content_provider("application/octet-stream", [this, behaviour](size_t, httplib::DataSink& sink) {
-        sleep_unless_stopping(behaviour.every);
-        return !stopping() && sink.write("d", 1);
-      });
+      response.set_chunked_content_provider("application/octet-stream",
+                                            [this, behaviour](size_t, httplib::DataSink& sink) {
+                                              sleep_unless_stopping(behaviour.every);
+                                              return !stopping() && sink.write("d", 1);
+                                            });
       break;
     case Kind::kIgnoreRange:
       // Sent in chunks, which the library never cuts to a requested range.
-      response.set_chunked_content_provider("application/octet-stream", [behaviour](size_t offset, httplib::DataSink& sink) {
-        if (offset < behaviour.text.size()) return sink.write(behaviour.text.data() + offset, behaviour.text.size() - offset);
-        sink.done();
-        return true;
-      });
+      response.set_chunked_content_provider(
+          "application/octet-stream", [behaviour](size_t offset, httplib::DataSink& sink) {
+            if (offset < behaviour.text.size())
+              return sink.write(behaviour.text.data() + offset, behaviour.text.size() - offset);
+            sink.done();
+            return true;
+          });
       break;
     case Kind::kCloseMidway:
       // Twice the bytes announced; returning false after the first half drops the connection.

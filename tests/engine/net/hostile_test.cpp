@@ -224,7 +224,8 @@ TEST_F(HostileTest, ResumableTransferContinuesWhereItBrokeOff) {
     const WebRequest rest_request = fetch(rest, seen);
     ASSERT_EQ(rest_request.result(), WebResult::kSuccess) << rest_request.error();
     EXPECT_TRUE(seen == whole) << seen.size() << " bytes seen, first differing at "
-                               << std::mismatch(seen.begin(), seen.end(), whole.begin(), whole.end()).first - seen.begin();
+                               << std::mismatch(seen.begin(), seen.end(), whole.begin(), whole.end()).first -
+                                      seen.begin();
     EXPECT_TRUE(read_whole(file) == whole);
     EXPECT_EQ(rest_request.downloaded_bytes(), rest == "/whole" ? whole.size() : whole.size() - kept);
     EXPECT_FALSE(std::filesystem::exists(folder() / "resumed.bin.part"));

@@ -24,7 +24,7 @@ class LoopbackServer {
   std::string url(const std::string& path) const;  // "http(s)://127.0.0.1:port" + path
 
  protected:
-  LoopbackServer();                                      // plain HTTP
+  LoopbackServer();                                                                     // plain HTTP
   LoopbackServer(const std::filesystem::path& cert, const std::filesystem::path& key);  // HTTPS
   // Stops the server; a derived server calls stop() first, before its routes' state goes.
   ~LoopbackServer();

@@ -30,9 +30,9 @@ bool make_leaf(const std::filesystem::path& folder, const std::string& name, con
   const std::string signer = signed_by_ca ? " -CA " + (folder / "ca.pem").string() + " -CAkey " +
                                                 (folder / "ca.key").string() + " -CAcreateserial"
                                           : " -signkey " + base + ".key";
-  return run("openssl x509 -req -days 2 -in " + base + ".csr" + signer + " -extfile " + base + ".ext -out " + base +
-                 ".pem",
-             error);
+  return run(
+      "openssl x509 -req -days 2 -in " + base + ".csr" + signer + " -extfile " + base + ".ext -out " + base + ".pem",
+      error);
 }
 
 }  // namespace
@@ -41,7 +41,8 @@ TestPki make_test_pki(const std::filesystem::path& folder, std::string& error) {
   TestPki pki;
   const std::string ca = (folder / "ca").string();
   if (!run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=TestCA"
-           " -keyout " + ca + ".key -out " + ca + ".pem",
+           " -keyout " +
+               ca + ".key -out " + ca + ".pem",
            error) ||
       !make_leaf(folder, "server", "server", "IP:127.0.0.1,DNS:localhost", true, error) ||
       !make_leaf(folder, "wronghost", "wronghost", "DNS:elsewhere.invalid", true, error) ||

@@ -7,8 +7,8 @@
 namespace engine::testing {
 
 struct TestPki {
-  std::filesystem::path ca_cert;          // the CA the client is told to trust
-  std::filesystem::path server_cert;      // signed by the CA for 127.0.0.1 and localhost
+  std::filesystem::path ca_cert;      // the CA the client is told to trust
+  std::filesystem::path server_cert;  // signed by the CA for 127.0.0.1 and localhost
   std::filesystem::path server_key;
   std::filesystem::path wrong_host_cert;  // signed by the CA for another host name only
   std::filesystem::path wrong_host_key;

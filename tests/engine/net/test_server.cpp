@@ -18,7 +18,8 @@ TestServer::~TestServer() { stop(); }
 
 void TestServer::add_routes() {
   httplib::Server& s = http();
-  s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
+  s.Get("/hello",
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
   s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
     res.status = 404;
     res.set_content("no such page", "text/plain");
@@ -52,7 +53,6 @@ void TestServer::add_routes() {
   });
   s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
   s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
-
 }
 
 TestServer::FormSeen TestServer::form_seen() const {

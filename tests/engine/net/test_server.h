@@ -29,8 +29,8 @@ class TestServer : public LoopbackServer {
   struct FormSeen {
     std::string expect_header;  // the Expect header, empty when absent
     std::string content_type;
-    std::string psw;            // the "psw" field as the server decoded it
-    std::string name;           // the "name" field as the server decoded it
+    std::string psw;   // the "psw" field as the server decoded it
+    std::string name;  // the "name" field as the server decoded it
   };
   FormSeen form_seen() const;
 

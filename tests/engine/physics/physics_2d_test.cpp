@@ -156,8 +156,7 @@ TEST(Physics2D, CollidersOnChildrenAreShapesOfTheBodyAbove) {
   cart.add_component<PhysicsBody2D>()->fixed_rotation_ = true;
   run_seconds(world, 3);
   EXPECT_NEAR(cart.transform().position().y, 2.0f, 0.02f) << "the wheel (0.5 under it, radius 0.5) rests on y 0.5";
-  EXPECT_EQ(wheel.get_component<CircleCollider2D>()->attached_body(),
-            cart.get_component<PhysicsBody2D>()->simulated());
+  EXPECT_EQ(wheel.get_component<CircleCollider2D>()->attached_body(), cart.get_component<PhysicsBody2D>()->simulated());
 }
 
 TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
@@ -194,7 +193,9 @@ TEST(Physics2D, ValuesThatAreNotFiniteAreRefusedWithAnErrorAndNothingBreaks) {
   lost.add_component<CircleCollider2D>();
   lost.add_component<PhysicsBody2D>();
   run_seconds(world, 0.1);
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"lost\": position is not finite or beyond 10,000,000 units; left out"));
+  EXPECT_TRUE(
+      errors->contains(engine::LogLevel::error,
+                       "PhysicsBody2D on \"lost\": position is not finite or beyond 10,000,000 units; left out"));
 
   PhysicsScene2D::of(world).set_gravity({0, kNaN});
   EXPECT_EQ(PhysicsScene2D::of(world).gravity().y, -9.81f);
@@ -242,7 +243,8 @@ TEST(Physics2D, HugeValuesThatWouldStopBox2DAreRefusedWithAnError) {
   PhysicsScene2D::of(world).set_gravity({0, -1e38f});
   run_seconds(world, 2);
 
-  EXPECT_TRUE(errors->contains(engine::LogLevel::error, "BoxCollider2D on \"giant\": size must be finite, from 0.01 to 200,000"));
+  EXPECT_TRUE(errors->contains(engine::LogLevel::error,
+                               "BoxCollider2D on \"giant\": size must be finite, from 0.01 to 200,000"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "PhysicsBody2D on \"far\": position is not finite or beyond"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "force is not finite or above 1e9"));
   EXPECT_TRUE(errors->contains(engine::LogLevel::error, "velocity is not finite or above 1,000,000"));

@@ -124,7 +124,8 @@ TEST_F(RobotTest, StaysCrouchedUnderACeilingUntilItIsClear) {
   driver->horizontal = 1;
   run(0.2);
   EXPECT_TRUE(robot->crouching()) << "no room to stand";
-  EXPECT_NEAR(robot->get_component<PhysicsBody2D>()->velocity().x, 10 * 0.36f, 0.1f) << "crouch speed, less the ground's friction of one step";
+  EXPECT_NEAR(robot->get_component<PhysicsBody2D>()->velocity().x, 10 * 0.36f, 0.1f)
+      << "crouch speed, less the ground's friction of one step";
   run(1);
   EXPECT_FALSE(robot->crouching()) << "stood up once out from under the roof";
   EXPECT_NEAR(robot->get_component<PhysicsBody2D>()->velocity().x, 10.0f, 0.1f);

@@ -25,10 +25,11 @@ PixelImage quadrants(int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool right = x >= width / 2, bottom = y >= height / 2;
-      image.set(x, y, !right && !bottom ? Rgba8{220, 30, 40, 255}
-                      : right && !bottom ? Rgba8{20, 200, 60, 255}
-                      : !right          ? Rgba8{30, 40, 210, 255}
-                                        : Rgba8{240, 240, 20, 128});
+      image.set(x, y,
+                !right && !bottom  ? Rgba8{220, 30, 40, 255}
+                : right && !bottom ? Rgba8{20, 200, 60, 255}
+                : !right           ? Rgba8{30, 40, 210, 255}
+                                   : Rgba8{240, 240, 20, 128});
     }
   }
   return image;
@@ -110,7 +111,8 @@ TEST(ImageCodec, AJpegCutInsideItsPicturesIsAnErrorNotAGreyPicture) {
 }
 
 void put_u32_be(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 // The CRC-32 a PNG chunk ends with, over its type and data.
@@ -146,7 +148,7 @@ TEST(ImageCodec, HostileFilesAreRefusedBeforeTheyCostMemory) {
   // Within both side limits but over the pixel budget: the header of a real file, made taller.
   std::vector<std::uint8_t> tall = encode_png(PixelImage(kMaxImageSide, 1)).value();
   EXPECT_TRUE(decode_png(tall));
-  put_u32_be(tall, 20, kMaxImagePixels / kMaxImageSide + 1);   // IHDR height
+  put_u32_be(tall, 20, kMaxImagePixels / kMaxImageSide + 1);  // IHDR height
   put_u32_be(tall, 29, png_chunk_crc(std::span(tall).subspan(12, 17)));
   auto refused = decode_png(tall);
   ASSERT_FALSE(refused);

@@ -24,9 +24,11 @@ TEST(SpriteAtlas, SpritesAreCutByNameAndBadRectsAreRefused) {
   ASSERT_TRUE(atlas.value()->get_sprite("gem"));
   EXPECT_EQ(atlas.value()->get_sprite("gem")->rect().x, 32);
   EXPECT_EQ(atlas.value()->get_sprite("ruby"), nullptr);
-  for (const char* bad : {R"({"tag": "i", "texture": "ui/sheet", "sprites": [{"name": "a", "rect": [40, 0, 32, 32]}]})",
-                          R"({"tag": "i", "texture": "ui/sheet", "sprites": [{"name": "a", "rect": [0, 0, 1, 1]}, {"name": "a", "rect": [0, 0, 1, 1]}]})",
-                          R"({"tag": "i", "texture": "ui/other", "sprites": []})", R"({"tag": "i"})"})
+  for (
+      const char* bad :
+      {R"({"tag": "i", "texture": "ui/sheet", "sprites": [{"name": "a", "rect": [40, 0, 32, 32]}]})",
+       R"({"tag": "i", "texture": "ui/sheet", "sprites": [{"name": "a", "rect": [0, 0, 1, 1]}, {"name": "a", "rect": [0, 0, 1, 1]}]})",
+       R"({"tag": "i", "texture": "ui/other", "sprites": []})", R"({"tag": "i"})"})
     EXPECT_FALSE(read_sprite_atlas(bad, "i", sheet)) << bad;
 }
 

@@ -245,8 +245,9 @@ TEST(SceneTypes, RenderersAndMaterialsLoadFromEditorData) {
   ASSERT_NE(skinned, nullptr);
   SkinnedMeshRenderer renderer;
   FieldContext context{types};
-  EXPECT_TRUE(skinned->read_fields(&renderer, nlohmann::json::parse(R"({"local_bounds": {"center": [0, 1, 0], "size": [2, 2, 2]}})"),
-                                   context, "renderer"));
+  EXPECT_TRUE(skinned->read_fields(
+      &renderer, nlohmann::json::parse(R"({"local_bounds": {"center": [0, 1, 0], "size": [2, 2, 2]}})"), context,
+      "renderer"));
   EXPECT_EQ(renderer.local_bounds.extents, Vector3::one());
   EXPECT_FALSE(skinned->read_fields(&renderer, nlohmann::json::parse(R"({"local_bounds": {"size": [-1, 0, 0]}})"),
                                     context, "renderer"));

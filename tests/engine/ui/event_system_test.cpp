@@ -96,8 +96,8 @@ TEST_F(Events, EnterDownUpClickArriveInOrder) {
   press();
   release();
   move(10, 10);
-  EXPECT_EQ(take(), (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click",
-                                              "Button:exit"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click", "Button:exit"}));
   EXPECT_EQ(r->last.pointer_enter.get(), &button->object()) << "exit names the object being left";
 
   // Pressed inside, released outside: up but no click.

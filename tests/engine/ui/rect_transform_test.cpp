@@ -27,16 +27,51 @@ TEST_F(RectTransforms, AnchorsAndPivotsPlaceRectanglesAtTwoScreenSizes) {
     Rect (*want)(float w, float h);
   };
   const Case cases[] = {
-      {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50},
-       [](float w, float h) { return Rect{w / 2 - 50, h / 2 - 25, 100, 50}; }},
-      {"top-right corner, pivot at top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50},
-       [](float w, float h) { return Rect{w - 110, h - 60, 100, 50}; }},
-      {"bottom-left, pivot at centre", {0, 0}, {0, 0}, {0.5f, 0.5f}, {60, 40}, {100, 50},
-       [](float, float) { return Rect{10, 15, 100, 50}; }},
-      {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40},
-       [](float w, float h) { return Rect{10, 20, w - 20, h - 40}; }},
-      {"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80},
-       [](float w, float h) { return Rect{0, h - 80, w, 80}; }},
+      {"centre",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 50},
+       [](float w, float h) {
+         return Rect{w / 2 - 50, h / 2 - 25, 100, 50};
+       }},
+      {"top-right corner, pivot at top-right",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-10, -10},
+       {100, 50},
+       [](float w, float h) {
+         return Rect{w - 110, h - 60, 100, 50};
+       }},
+      {"bottom-left, pivot at centre",
+       {0, 0},
+       {0, 0},
+       {0.5f, 0.5f},
+       {60, 40},
+       {100, 50},
+       [](float, float) {
+         return Rect{10, 15, 100, 50};
+       }},
+      {"stretched with a margin",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-20, -40},
+       [](float w, float h) {
+         return Rect{10, 20, w - 20, h - 40};
+       }},
+      {"top strip",
+       {0, 1},
+       {1, 1},
+       {0.5f, 1},
+       {0, 0},
+       {0, 80},
+       [](float w, float h) {
+         return Rect{0, h - 80, w, 80};
+       }},
   };
   std::vector<RectTransform*> rects;
   for (const Case& c : cases) {
@@ -92,8 +127,8 @@ TEST_F(RectTransforms, ScreenPointsAgainstRectangles) {
     Vector2 point;
     bool inside;
   };
-  for (const Case& c : {Case{{100, 50}, true}, Case{{300, 150}, true}, Case{{200, 100}, true},
-                        Case{{99, 100}, false}, Case{{200, 151}, false}}) {
+  for (const Case& c : {Case{{100, 50}, true}, Case{{300, 150}, true}, Case{{200, 100}, true}, Case{{99, 100}, false},
+                        Case{{200, 151}, false}}) {
     EXPECT_EQ(RectTransformUtility::rectangle_contains_screen_point(rect, c.point), c.inside)
         << c.point.x << "," << c.point.y;
   }

@@ -14,12 +14,12 @@ TEST(WindowFit, DeviceScreenIsScaledDownToTheDesktopOnly) {
     float scale;
   };
   const Case cases[] = {
-      {{540, 960}, {1920, 1080}, 1, {540, 960}, 1},         // fits as it is
+      {{540, 960}, {1920, 1080}, 1, {540, 960}, 1},           // fits as it is
       {{1080, 1920}, {1920, 1080}, 1, {607, 1080}, 0.5625f},  // taller than the desktop
       {{1080, 1920}, {3840, 2160}, 1, {1080, 1920}, 1},       // never scaled up unasked
-      {{540, 960}, {1920, 1080}, 2, {607, 1080}, 1.125f},   // a larger scale asked for, held by the desktop
-      {{540, 960}, {}, 2, {1080, 1920}, 2},                 // desktop unknown
-      {{0, -5}, {800, 600}, 1, {1, 1}, 1},                  // nonsense sizes become one pixel
+      {{540, 960}, {1920, 1080}, 2, {607, 1080}, 1.125f},     // a larger scale asked for, held by the desktop
+      {{540, 960}, {}, 2, {1080, 1920}, 2},                   // desktop unknown
+      {{0, -5}, {800, 600}, 1, {1, 1}, 1},                    // nonsense sizes become one pixel
   };
   for (const Case& c : cases) {
     const WindowFit fit = initial_window_fit(c.device, c.desktop, c.max_scale);
@@ -40,14 +40,10 @@ TEST(WindowFit, PointerLandsOnTheScreenPixelUnderItAfterResizes) {
     Vector2 expected;
   };
   const Case cases[] = {
-      {1, {540, 960}, {540, 960}, 0, 0, {0.5f, 959.5f}},
-      {1, {540, 960}, {540, 960}, 539, 959, {539.5f, 0.5f}},
-      {1, {800, 600}, {800, 600}, 100, 100, {100.5f, 499.5f}},
-      {1, {300, 1200}, {300, 1200}, 299, 0, {299.5f, 1199.5f}},
-      {0.5f, {540, 960}, {1080, 1920}, 0, 0, {1, 1919}},
-      {0.5f, {540, 960}, {1080, 1920}, 270, 480, {541, 959}},
-      {0.5f, {800, 600}, {1600, 1200}, 799, 599, {1599, 1}},
-      {0.5f, {301, 1201}, {602, 2402}, 150, 600, {301, 1201}},
+      {1, {540, 960}, {540, 960}, 0, 0, {0.5f, 959.5f}},       {1, {540, 960}, {540, 960}, 539, 959, {539.5f, 0.5f}},
+      {1, {800, 600}, {800, 600}, 100, 100, {100.5f, 499.5f}}, {1, {300, 1200}, {300, 1200}, 299, 0, {299.5f, 1199.5f}},
+      {0.5f, {540, 960}, {1080, 1920}, 0, 0, {1, 1919}},       {0.5f, {540, 960}, {1080, 1920}, 270, 480, {541, 959}},
+      {0.5f, {800, 600}, {1600, 1200}, 799, 599, {1599, 1}},   {0.5f, {301, 1201}, {602, 2402}, 150, 600, {301, 1201}},
   };
   for (const Case& c : cases) {
     const WindowFit fit = resized(WindowFit{{1, 1}, {1, 1}, c.scale}, c.window);

@@ -57,7 +57,7 @@ TEST_F(WindowSoundTest, AOneShotReachesTheDeviceAtItsVolume) {
 }
 
 TEST_F(WindowSoundTest, TheQueueStaysShortWhenFramesOutrunTheDevice) {
-  const std::vector<float> frame(2 * 800, 0.1f);  // one frame's worth at 60 Hz
+  const std::vector<float> frame(2 * 800, 0.1f);                 // one frame's worth at 60 Hz
   for (int block = 0; block < 30; ++block) sound->write(frame);  // half a second at once
   EXPECT_LE(sound->queued_seconds(), WindowSound::kMostQueuedSeconds);
 }

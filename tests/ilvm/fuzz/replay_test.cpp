@@ -41,7 +41,8 @@ TEST(FuzzReplayTest, HostileSizesAndCountsAreRefused) {
     const char* file;
     const char* message;
   };
-  for (const Case& c : {Case{"oom-statics.min", "too large"}, Case{"hbo-dictionary-arity.min", "of 2 parameters given 1"}}) {
+  for (const Case& c :
+       {Case{"oom-statics.min", "too large"}, Case{"hbo-dictionary-arity.min", "of 2 parameters given 1"}}) {
     auto domain = ilvm::Domain::create();
     const ilvm::LoadOutcome outcome = domain->load(read_file(dir / c.file));
     EXPECT_FALSE(outcome.ok) << c.file;

@@ -68,14 +68,16 @@ TEST_P(FeaturesTest, HeadersAndModule) {
 }
 
 TEST_P(FeaturesTest, TablesTheCompilerEmits) {
-  for (TableId t : {TableId::Module, TableId::TypeRef, TableId::TypeDef, TableId::Field, TableId::MethodDef,
-                    TableId::Param, TableId::InterfaceImpl, TableId::MemberRef, TableId::Constant,
-                    TableId::CustomAttribute, TableId::FieldMarshal, TableId::ClassLayout, TableId::FieldLayout,
-                    TableId::StandAloneSig, TableId::EventMap, TableId::Event, TableId::PropertyMap,
-                    TableId::Property, TableId::MethodSemantics, TableId::MethodImpl, TableId::ModuleRef,
-                    TableId::TypeSpec, TableId::ImplMap, TableId::FieldRva, TableId::Assembly, TableId::AssemblyRef,
-                    TableId::NestedClass, TableId::GenericParam, TableId::MethodSpec,
-                    TableId::GenericParamConstraint}) {
+  for (TableId t : {TableId::Module,          TableId::TypeRef,       TableId::TypeDef,
+                    TableId::Field,           TableId::MethodDef,     TableId::Param,
+                    TableId::InterfaceImpl,   TableId::MemberRef,     TableId::Constant,
+                    TableId::CustomAttribute, TableId::FieldMarshal,  TableId::ClassLayout,
+                    TableId::FieldLayout,     TableId::StandAloneSig, TableId::EventMap,
+                    TableId::Event,           TableId::PropertyMap,   TableId::Property,
+                    TableId::MethodSemantics, TableId::MethodImpl,    TableId::ModuleRef,
+                    TableId::TypeSpec,        TableId::ImplMap,       TableId::FieldRva,
+                    TableId::Assembly,        TableId::AssemblyRef,   TableId::NestedClass,
+                    TableId::GenericParam,    TableId::MethodSpec,    TableId::GenericParamConstraint}) {
     EXPECT_GT(m().row_count(t), 0u) << table_name(t);
   }
 }
@@ -251,7 +253,8 @@ TEST_P(FeaturesTest, SignatureShapes) {
   EXPECT_EQ(kinds, (std::vector<E>{E::I8, E::R4, E::R8, E::Char, E::Boolean, E::I1, E::U2, E::U4, E::U8, E::I}));
   EXPECT_FALSE(mix->has_this);
 
-  auto grow = decode_method_sig(m().row<MethodDefRow>(find_method(m(), find_type(m(), "Fixtures.Circle"), "Grow"))->signature);
+  auto grow =
+      decode_method_sig(m().row<MethodDefRow>(find_method(m(), find_type(m(), "Fixtures.Circle"), "Grow"))->signature);
   ASSERT_TRUE(grow);
   EXPECT_TRUE(grow->has_this);
   ASSERT_EQ(grow->params.size(), 3u);

@@ -27,16 +27,16 @@ void put32(Bytes8& b, size_t at, uint32_t v) {
 
 // File offsets of the structures the cases corrupt, found in the intact file.
 struct Landmarks {
-  size_t pe = 0;              // "PE\0\0"
-  size_t optional = 0;        // optional header
-  size_t first_section = 0;   // first section header
-  size_t cli_directory = 0;   // data directory 14
-  size_t metadata = 0;        // metadata root
-  size_t strings_header = 0;  // the #Strings stream header
-  size_t strings_end = 0;     // last byte of #Strings
-  size_t typedef_rows = 0;    // TypeDef row count in the #~ header
-  size_t typedef_extends = 0; // Extends cell of TypeDef row 2
-  size_t method_rva = 0;      // RVA cell of MethodDef row 1
+  size_t pe = 0;               // "PE\0\0"
+  size_t optional = 0;         // optional header
+  size_t first_section = 0;    // first section header
+  size_t cli_directory = 0;    // data directory 14
+  size_t metadata = 0;         // metadata root
+  size_t strings_header = 0;   // the #Strings stream header
+  size_t strings_end = 0;      // last byte of #Strings
+  size_t typedef_rows = 0;     // TypeDef row count in the #~ header
+  size_t typedef_extends = 0;  // Extends cell of TypeDef row 2
+  size_t method_rva = 0;       // RVA cell of MethodDef row 1
 };
 
 Landmarks find_landmarks(const Bytes8& b, const ModuleImage& m) {
@@ -88,7 +88,12 @@ TEST_F(BadInputTest, CorruptedHeadersAndStreams) {
       {"no MZ", [](Bytes8& b, const Landmarks&) { b[0] = 'X'; }, "MZ"},
       {"PE offset beyond the file", [](Bytes8& b, const Landmarks&) { put32(b, 0x3C, 0x7FFFFFF0); }, "beyond the file"},
       {"no PE signature", [](Bytes8& b, const Landmarks& l) { b[l.pe + 1] = 'X'; }, "PE"},
-      {"no sections", [](Bytes8& b, const Landmarks& l) { b[l.pe + 6] = 0; b[l.pe + 7] = 0; }, "section count"},
+      {"no sections",
+       [](Bytes8& b, const Landmarks& l) {
+         b[l.pe + 6] = 0;
+         b[l.pe + 7] = 0;
+       },
+       "section count"},
       {"unknown optional magic", [](Bytes8& b, const Landmarks& l) { b[l.optional] = 0x0C; }, "magic"},
       {"section past the file", [](Bytes8& b, const Landmarks& l) { put32(b, l.first_section + 16, 0x10000000); },
        "runs past the end of the file"},
@@ -103,7 +108,11 @@ TEST_F(BadInputTest, CorruptedHeadersAndStreams) {
       {"unterminated #Strings", [](Bytes8& b, const Landmarks& l) { b[l.strings_end] = 'x'; }, "NUL"},
       {"too many TypeDef rows", [](Bytes8& b, const Landmarks& l) { put32(b, l.typedef_rows, 0x00FFFFFF); },
        "runs past the end of the table stream"},
-      {"coded index beyond its table", [](Bytes8& b, const Landmarks& l) { b[l.typedef_extends] = 0xFC; b[l.typedef_extends + 1] = 0xFF; },
+      {"coded index beyond its table",
+       [](Bytes8& b, const Landmarks& l) {
+         b[l.typedef_extends] = 0xFC;
+         b[l.typedef_extends + 1] = 0xFF;
+       },
        "TypeDef row 2 column Extends"},
   };
   for (const auto& c : cases) {
@@ -111,8 +120,7 @@ TEST_F(BadInputTest, CorruptedHeadersAndStreams) {
     c.change(bytes, marks_);
     auto image = ModuleImage::load(bytes);
     ASSERT_FALSE(image) << c.name;
-    EXPECT_NE(image.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << image.error().to_string();
+    EXPECT_NE(image.error().message.find(c.message), std::string::npos) << c.name << ": " << image.error().to_string();
   }
 }
 

@@ -84,15 +84,15 @@ TEST(DecoderTest, SwitchTargets) {
 
 TEST(DecoderTest, MalformedCode) {
   const std::vector<std::vector<uint8_t>> bad = {
-      {},                                  // nothing at offset 0
-      {0x24},                              // unassigned opcode
-      {0xFE},                              // two-byte opcode cut short
-      {0xFE, 0x08},                        // unassigned two-byte opcode
-      {0x20, 0x01, 0x02},                  // ldc.i4 operand cut short
-      {0x2B, 0x05},                        // br.s beyond the code
-      {0x2B, 0x80},                        // br.s before the code
-      {0x45, 0xFF, 0xFF, 0xFF, 0xFF},      // switch count far beyond the code
-      {0x45, 1, 0, 0, 0, 0x10, 0, 0, 0},   // switch target beyond the code
+      {},                                 // nothing at offset 0
+      {0x24},                             // unassigned opcode
+      {0xFE},                             // two-byte opcode cut short
+      {0xFE, 0x08},                       // unassigned two-byte opcode
+      {0x20, 0x01, 0x02},                 // ldc.i4 operand cut short
+      {0x2B, 0x05},                       // br.s beyond the code
+      {0x2B, 0x80},                       // br.s before the code
+      {0x45, 0xFF, 0xFF, 0xFF, 0xFF},     // switch count far beyond the code
+      {0x45, 1, 0, 0, 0, 0x10, 0, 0, 0},  // switch target beyond the code
   };
   for (const auto& code : bad) EXPECT_FALSE(decode_instruction(code, 0)) << code.size();
   const std::vector<uint8_t> one = {0x00};

@@ -34,13 +34,24 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
 
 void print_operand(const ModuleImage& m, Bytes code, const Instruction& in) {
   switch (opcode_info(in.opcode).operand) {
-    case OperandKind::None: break;
-    case OperandKind::I1: case OperandKind::U1: case OperandKind::I4: case OperandKind::I8:
-    case OperandKind::ShortVar: case OperandKind::Var:
+    case OperandKind::None:
+      break;
+    case OperandKind::I1:
+    case OperandKind::U1:
+    case OperandKind::I4:
+    case OperandKind::I8:
+    case OperandKind::ShortVar:
+    case OperandKind::Var:
       std::printf(" %lld", static_cast<long long>(in.integer));
       break;
-    case OperandKind::R4: case OperandKind::R8: std::printf(" %g", in.real); break;
-    case OperandKind::ShortBranch: case OperandKind::Branch: std::printf(" IL_%04x", in.target); break;
+    case OperandKind::R4:
+    case OperandKind::R8:
+      std::printf(" %g", in.real);
+      break;
+    case OperandKind::ShortBranch:
+    case OperandKind::Branch:
+      std::printf(" IL_%04x", in.target);
+      break;
     case OperandKind::Switch:
       for (uint32_t i = 0; i < in.switch_count; ++i) std::printf(" IL_%04x", switch_target(code, in, i));
       break;
@@ -51,9 +62,11 @@ void print_operand(const ModuleImage& m, Bytes code, const Instruction& in) {
     }
     default: {
       std::string name;
-      if (in.token.table() == TableId::MethodDef && m.contains(in.token)) name = m.row<MethodDefRow>(in.token.rid())->name;
+      if (in.token.table() == TableId::MethodDef && m.contains(in.token))
+        name = m.row<MethodDefRow>(in.token.rid())->name;
       if (in.token.table() == TableId::Field && m.contains(in.token)) name = m.row<FieldRow>(in.token.rid())->name;
-      if (in.token.table() == TableId::MemberRef && m.contains(in.token)) name = m.row<MemberRefRow>(in.token.rid())->name;
+      if (in.token.table() == TableId::MemberRef && m.contains(in.token))
+        name = m.row<MemberRefRow>(in.token.rid())->name;
       if (in.token.table() == TableId::TypeDef) name = m.type_def_full_name(in.token.rid());
       if (in.token.table() == TableId::TypeRef) name = m.type_ref_full_name(in.token.rid());
       std::printf(" 0x%08x %s", in.token.value, name.c_str());
@@ -151,14 +164,15 @@ int main(int argc, char** argv) {
     for (uint32_t field : m.fields_of(type)) {
       const auto row = m.row<FieldRow>(field);
       auto sig = decode_field_sig(row->signature);
-      std::printf("    field %s %.*s\n", sig ? type_text(m, sig->type).c_str() : "?", static_cast<int>(row->name.size()),
-                  row->name.data());
+      std::printf("    field %s %.*s\n", sig ? type_text(m, sig->type).c_str() : "?",
+                  static_cast<int>(row->name.size()), row->name.data());
     }
     for (uint32_t method : m.methods_of(type)) {
       const auto row = m.row<MethodDefRow>(method);
       auto sig = decode_method_sig(row->signature);
-      const std::string shape = sig ? type_text(m, sig->return_type) + " " + std::string(row->name) + params_text(m, *sig)
-                                    : std::string(row->name) + " (" + sig.error().message + ")";
+      const std::string shape =
+          sig ? type_text(m, sig->return_type) + " " + std::string(row->name) + params_text(m, *sig)
+              : std::string(row->name) + " (" + sig.error().message + ")";
       std::printf("    method %s (0x%08x)\n", shape.c_str(), Token(TableId::MethodDef, method).value);
       if (code && row->rva != 0) print_code(m, method, symbols ? &*symbols : nullptr);
     }

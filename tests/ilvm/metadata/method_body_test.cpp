@@ -36,8 +36,7 @@ TEST(MethodBodyTest, TinyHeader) {
 
 TEST(MethodBodyTest, FatHeaderWithSmallAndFatClauses) {
   // Small section: one catch clause; then a fat section: one finally clause.
-  std::vector<uint8_t> sections = {0x01 | 0x80, 16, 0, 0,
-                                   0, 0, 1, 0, 2, 3, 0, 4, 0x05, 0x00, 0x00, 0x01};
+  std::vector<uint8_t> sections = {0x01 | 0x80, 16, 0, 0, 0, 0, 1, 0, 2, 3, 0, 4, 0x05, 0x00, 0x00, 0x01};
   std::vector<uint8_t> fat = {0x01 | 0x40, 28, 0, 0};
   put32(fat, 2);  // finally
   put32(fat, 0);
@@ -69,17 +68,17 @@ TEST(MethodBodyTest, MalformedBodies) {
   const std::vector<uint8_t> bad_kind = {0x01, 16, 0, 0, 3, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0};
   const std::vector<uint8_t> endless = {0x80, 4, 0, 0, 0x80, 4, 0, 0};
   std::vector<std::vector<uint8_t>> cases = {
-      {},                                      // nothing
-      {0x01},                                  // neither tiny nor fat
-      {(9 << 2) | 0x2, 0, 0},                  // tiny code past the end
-      {0x13, 0x30, 4, 0, 100, 0, 0, 0, 0, 0, 0, 0},  // fat code past the end
-      {0x13, 0x10, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0},    // header size below 12
-      {0x13, 0x30, 4, 0, 0, 0, 0, 0, 1, 0, 0, 0x06}, // locals token of the wrong table
+      {},                                             // nothing
+      {0x01},                                         // neither tiny nor fat
+      {(9 << 2) | 0x2, 0, 0},                         // tiny code past the end
+      {0x13, 0x30, 4, 0, 100, 0, 0, 0, 0, 0, 0, 0},   // fat code past the end
+      {0x13, 0x10, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0},     // header size below 12
+      {0x13, 0x30, 4, 0, 0, 0, 0, 0, 1, 0, 0, 0x06},  // locals token of the wrong table
       fat_body(4, small_clause_outside),
       fat_body(4, odd_section),
       fat_body(4, bad_kind),
-      fat_body(4, {}),                         // more sections announced, none there
-      fat_body(4, endless),                    // section chain that runs out
+      fat_body(4, {}),       // more sections announced, none there
+      fat_body(4, endless),  // section chain that runs out
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     auto body = parse_method_body(cases[i], 0x200);

@@ -18,10 +18,10 @@ TEST(SignatureTest, FieldTypes) {
     E kind;
   };
   const Case cases[] = {
-      {{0x06, 0x02}, E::Boolean}, {{0x06, 0x03}, E::Char},   {{0x06, 0x04}, E::I1},  {{0x06, 0x05}, E::U1},
-      {{0x06, 0x06}, E::I2},      {{0x06, 0x07}, E::U2},     {{0x06, 0x08}, E::I4},  {{0x06, 0x09}, E::U4},
-      {{0x06, 0x0A}, E::I8},      {{0x06, 0x0B}, E::U8},     {{0x06, 0x0C}, E::R4},  {{0x06, 0x0D}, E::R8},
-      {{0x06, 0x0E}, E::String},  {{0x06, 0x18}, E::I},      {{0x06, 0x19}, E::U},   {{0x06, 0x1C}, E::Object},
+      {{0x06, 0x02}, E::Boolean},    {{0x06, 0x03}, E::Char}, {{0x06, 0x04}, E::I1}, {{0x06, 0x05}, E::U1},
+      {{0x06, 0x06}, E::I2},         {{0x06, 0x07}, E::U2},   {{0x06, 0x08}, E::I4}, {{0x06, 0x09}, E::U4},
+      {{0x06, 0x0A}, E::I8},         {{0x06, 0x0B}, E::U8},   {{0x06, 0x0C}, E::R4}, {{0x06, 0x0D}, E::R8},
+      {{0x06, 0x0E}, E::String},     {{0x06, 0x18}, E::I},    {{0x06, 0x19}, E::U},  {{0x06, 0x1C}, E::Object},
       {{0x06, 0x16}, E::TypedByRef},
   };
   for (const auto& c : cases) {
@@ -122,29 +122,29 @@ TEST(SignatureTest, MalformedBlobs) {
   Blob deep_field = {0x06};
   deep_field.insert(deep_field.end(), too_deep.begin(), too_deep.end());
   const Blob cases[] = {
-      {},                               // empty
-      {0x06},                           // field without type
-      {0x06, 0x50},                     // unknown element type
-      {0x06, 0x12},                     // class without token
-      {0x06, 0x12, 0x03},               // class token with tag 3
-      {0x06, 0x12, 0x00},               // class token of row 0
-      {0x06, 0x15, 0x12, 0x05, 0x00},   // generic instance without arguments
-      {0x06, 0x15, 0x08, 0x05, 0x01, 0x08},  // generic instance of int32
-      {0x06, 0x14, 0x08, 0x00, 0x00, 0x00},  // array of rank 0
+      {},                                                // empty
+      {0x06},                                            // field without type
+      {0x06, 0x50},                                      // unknown element type
+      {0x06, 0x12},                                      // class without token
+      {0x06, 0x12, 0x03},                                // class token with tag 3
+      {0x06, 0x12, 0x00},                                // class token of row 0
+      {0x06, 0x15, 0x12, 0x05, 0x00},                    // generic instance without arguments
+      {0x06, 0x15, 0x08, 0x05, 0x01, 0x08},              // generic instance of int32
+      {0x06, 0x14, 0x08, 0x00, 0x00, 0x00},              // array of rank 0
       {0x06, 0x14, 0x08, 0x01, 0x02, 0x01, 0x01, 0x00},  // more sizes than dimensions
-      {0x06, 0x20},                     // modifier without token
-      {0x06, 0x1E, 0xDF, 0xFF, 0xFF, 0xFF},  // generic parameter !!0x1FFFFFFF
+      {0x06, 0x20},                                      // modifier without token
+      {0x06, 0x1E, 0xDF, 0xFF, 0xFF, 0xFF},              // generic parameter !!0x1FFFFFFF
       deep_field,
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_FALSE(decode_field_sig(cases[i])) << "field case " << i;
 
   const Blob methods[] = {
-      {0x00},                           // no parameter count
-      {0x00, 0x01, 0x08},               // one parameter announced, none there
-      {0x00, 0xDF, 0xFF, 0xFF, 0xFF, 0x08},  // absurd parameter count
-      {0x00, 0x01, 0x08, 0x01},         // void parameter
-      {0x06, 0x00, 0x08},               // a field signature
-      {0x10, 0x00, 0x00, 0x01},         // generic with zero parameters
+      {0x00},                                      // no parameter count
+      {0x00, 0x01, 0x08},                          // one parameter announced, none there
+      {0x00, 0xDF, 0xFF, 0xFF, 0xFF, 0x08},        // absurd parameter count
+      {0x00, 0x01, 0x08, 0x01},                    // void parameter
+      {0x06, 0x00, 0x08},                          // a field signature
+      {0x10, 0x00, 0x00, 0x01},                    // generic with zero parameters
       {0x05, 0x02, 0x08, 0x41, 0x08, 0x41, 0x08},  // two sentinels
   };
   for (size_t i = 0; i < std::size(methods); ++i) EXPECT_FALSE(decode_method_sig(methods[i])) << "method case " << i;

@@ -42,9 +42,9 @@ TEST_P(Embedding, MissingTypeOrMethodCallsNothing) {
     const char* method;
     size_t args;
   } cases[] = {
-      {"Fixture.Nowhere", "Add", 2},   // no such type
+      {"Fixture.Nowhere", "Add", 2},     // no such type
       {"Fixture.Calls", "Subtract", 2},  // no such method
-      {"Fixture.Calls", "Add", 3},     // no overload with three arguments
+      {"Fixture.Calls", "Add", 3},       // no overload with three arguments
   };
   for (const auto& c : cases) {
     std::vector<Value> args(c.args, Value::of(1));

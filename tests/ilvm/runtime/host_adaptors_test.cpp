@@ -13,11 +13,11 @@ TEST_F(HostAdaptors, LifecycleMethodsAreFoundOnceAndCalledEveryFrame) {
   uint32_t mover = 0;
   ASSERT_TRUE(domain_->create_object("Game.Mover", mover).ok());
   Adaptor a(*domain_, mover);
-  const Adaptor::Method awake = a.find("Awake", 0);   // private methods count
+  const Adaptor::Method awake = a.find("Awake", 0);  // private methods count
   const Adaptor::Method update = a.find("Update", 0);
   const Adaptor::Method pause = a.find("OnApplicationPause", 1);
   ASSERT_TRUE(awake && update && pause);
-  EXPECT_FALSE(a.find("Start", 0));                   // none, and remembered as none
+  EXPECT_FALSE(a.find("Start", 0));  // none, and remembered as none
   EXPECT_FALSE(a.find("Update", 1));
   EXPECT_TRUE(a.call(awake).ok());
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.call(update).ok());
@@ -62,7 +62,8 @@ TEST_F(HostAdaptors, IteratorsAreSteppedWithTheirCurrentItems) {
       domain_->release(c.result.handle());
     }
   }
-  EXPECT_EQ(items, (std::vector<std::string>{"null", "System.Int32=0", "null", "System.Int32=1", "Host.Vector3=12", "done"}));
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"null", "System.Int32=0", "null", "System.Int32=1", "Host.Vector3=12", "done"}));
   EXPECT_EQ(log_.back(), "walk ended");
 
   // Disposing an unfinished iterator runs its finally blocks.

@@ -24,7 +24,8 @@ TEST_F(HostBindings, HostObjectsPassInAndCarryTheirTag) {
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.result.text, "object 77 at 1.5");
   EXPECT_TRUE(domain_->set_host_tag(go, 8));
-  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(2.0)}).result.text, "object 8 at 2");
+  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(2.0)}).result.text,
+            "object 8 at 2");
   // An object of another type does not fit the parameter.
   uint32_t enemy = 0;
   ASSERT_TRUE(domain_->create_object("Game.Enemy", enemy).ok());

@@ -24,8 +24,8 @@ TEST_F(HostValues, ScalarsOfEveryKindRoundTrip) {
       {"Next", Value::of(u'a'), Value::Kind::Char, 'b', 0},
       {"Not", Value::of(false), Value::Kind::Bool, 1, 0},
       {"Neg", Value::of(int64_t{-5000000000}), Value::Kind::Int64, 5000000000LL, 0},
-      {"Low", Value::of(0xAB), Value::Kind::UInt32, 0x0B, 0},     // an int that fits a byte
-      {"Minus", Value::of(300), Value::Kind::Int32, -300, 0},      // and a short
+      {"Low", Value::of(0xAB), Value::Kind::UInt32, 0x0B, 0},  // an int that fits a byte
+      {"Minus", Value::of(300), Value::Kind::Int32, -300, 0},  // and a short
   };
   for (const Case& c : cases) {
     CallResult r = domain_->invoke_static("Game.Values", c.method, {c.in});
@@ -36,8 +36,8 @@ TEST_F(HostValues, ScalarsOfEveryKindRoundTrip) {
   }
   // Out of range or of the wrong kind: an argument error, nothing called.
   const std::pair<const char*, Value> misfits[] = {
-      {"Low", Value::of(256)}, {"NextU", Value::of(-1)}, {"Next", Value::of(97)}, {"Not", Value::of(1)},
-      {"Half", Value::of("1")}, {"Minus", Value::of(int64_t{40000})},
+      {"Low", Value::of(256)}, {"NextU", Value::of(-1)}, {"Next", Value::of(97)},
+      {"Not", Value::of(1)},   {"Half", Value::of("1")}, {"Minus", Value::of(int64_t{40000})},
   };
   for (const auto& [method, in] : misfits) {
     EXPECT_EQ(domain_->invoke_static("Game.Values", method, {in}).status, CallResult::Status::ArgumentError) << method;
@@ -98,7 +98,11 @@ TEST_F(HostValues, HostVectorsPassByValueEveryWay) {
   EXPECT_EQ(v.x + v.y + v.z, 66);
   ASSERT_TRUE(domain_->invoke_static("Game.Vectors", "Make", {}).result.as_struct(v));
   EXPECT_EQ(v.z, 3);
-  EXPECT_FLOAT_EQ(static_cast<float>(domain_->invoke_static("Game.Vectors", "Length", {Value::of_struct("Host.Vector3", Vec3{3, 4, 0})}).result.real), 5);
+  EXPECT_FLOAT_EQ(
+      static_cast<float>(
+          domain_->invoke_static("Game.Vectors", "Length", {Value::of_struct("Host.Vector3", Vec3{3, 4, 0})})
+              .result.real),
+      5);
   // A mutating method works on the module's own copy.
   ASSERT_TRUE(domain_->invoke_static("Game.Vectors", "Scaled", {a, Value::of(2.0f)}).result.as_struct(v));
   EXPECT_EQ(v.y, 4);
@@ -122,10 +126,12 @@ TEST_F(HostValues, HostVectorsPassByValueEveryWay) {
   // An array the host makes.
   const uint32_t made = domain_->new_array("Host.Vector3", 2);
   ASSERT_TRUE(domain_->set_element(made, 1, b));
-  EXPECT_FLOAT_EQ(static_cast<float>(domain_->invoke_static("Game.Vectors", "SumX", {Value::object(made)}).result.real), 10);
+  EXPECT_FLOAT_EQ(static_cast<float>(domain_->invoke_static("Game.Vectors", "SumX", {Value::object(made)}).result.real),
+                  10);
   // A C++ twin of another size is refused, and so is a name already taken.
   EXPECT_FALSE(domain_->register_value_type<double>("Host.Narrow", {{"x", "System.Single"}}));
-  EXPECT_FALSE(domain_->register_value_type<Vec3>("Host.Vector3", {{"x", "System.Single"}, {"y", "System.Single"}, {"z", "System.Single"}}));
+  EXPECT_FALSE(domain_->register_value_type<Vec3>(
+      "Host.Vector3", {{"x", "System.Single"}, {"y", "System.Single"}, {"z", "System.Single"}}));
   EXPECT_EQ(domain_->struct_size("Host.Vector3"), sizeof(Vec3));
   // A value of another type does not fit.
   EXPECT_EQ(domain_->invoke_static("Game.Vectors", "Add", {a, Value::of_struct("Host.Vec2", float{1})}).status,
@@ -173,17 +179,23 @@ TEST_F(HostValues, ModuleFieldsByNameAndType) {
   for (const Domain::FieldDesc& f : domain_->fields("Game.Special")) {
     seen.push_back(f.name + ":" + f.type + (f.is_static ? ":static" : "") + (f.is_public ? "" : ":private"));
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "id:System.Int32", "name:System.String",
-                      "speed:System.Single", "flags:System.UInt32", "big:System.Int64", "on:System.Boolean",
-                      "mark:System.Char", "pos:Host.Vector3", "scores:System.Int32[]",
-                      "tags:System.Collections.Generic.List`1<System.Int32>", "child:Game.Record",
-                      "hidden:System.Int32:private", "made:System.Int32:static", "extra:System.Int32"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{
+                "id:System.Int32", "name:System.String", "speed:System.Single", "flags:System.UInt32",
+                "big:System.Int64", "on:System.Boolean", "mark:System.Char", "pos:Host.Vector3",
+                "scores:System.Int32[]", "tags:System.Collections.Generic.List`1<System.Int32>", "child:Game.Record",
+                "hidden:System.Int32:private", "made:System.Int32:static", "extra:System.Int32"}));
   const std::pair<const char*, Value> writes[] = {
-      {"id", Value::of(7)},           {"name", Value::of("seven")},   {"speed", Value::of(2.5)},
-      {"flags", Value::of(3u)},       {"big", Value::of(int64_t{1} << 40)}, {"on", Value::of(true)},
-      {"mark", Value::of(u'Z')},      {"pos", Value::of_struct("Host.Vector3", Vec3{4, 5, 6})},
-      {"hidden", Value::of(9)},       {"extra", Value::of(1)},
+      {"id", Value::of(7)},
+      {"name", Value::of("seven")},
+      {"speed", Value::of(2.5)},
+      {"flags", Value::of(3u)},
+      {"big", Value::of(int64_t{1} << 40)},
+      {"on", Value::of(true)},
+      {"mark", Value::of(u'Z')},
+      {"pos", Value::of_struct("Host.Vector3", Vec3{4, 5, 6})},
+      {"hidden", Value::of(9)},
+      {"extra", Value::of(1)},
   };
   for (const auto& [name, v] : writes) EXPECT_TRUE(domain_->set_field(record, name, v)) << name;
   // Arrays, library collections and nested records the host builds.

@@ -28,12 +28,15 @@ class HostedDomain : public ::testing::Test {
     ASSERT_TRUE(d.register_host_type("Host.Log"));
     ASSERT_TRUE(d.register_host_method("Host.Log", "Write", {"System.String"}, "System.Void", true,
                                        [this](CallContext& c) { log_.push_back(c.arg(0).text); }));
-    ASSERT_TRUE(d.register_host_method("Host.Log", "Twice", {"System.Int32"}, "System.Int32", true,
-                                       [](CallContext& c) { c.set_result(Value::of(static_cast<int32_t>(c.arg(0).integer * 2))); }));
+    ASSERT_TRUE(d.register_host_method("Host.Log", "Twice", {"System.Int32"}, "System.Int32", true, [](CallContext& c) {
+      c.set_result(Value::of(static_cast<int32_t>(c.arg(0).integer * 2)));
+    }));
     ASSERT_TRUE(d.register_host_type("Host.Behaviour"));
-    ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Update", {}, "System.Void", false, [](CallContext&) {}, true));
-    ASSERT_TRUE(d.register_host_method("Host.Behaviour", "Score", {"System.Int32"}, "System.Int32", false,
-                                       [](CallContext& c) { c.set_result(Value::of(-1)); }, true));
+    ASSERT_TRUE(d.register_host_method(
+        "Host.Behaviour", "Update", {}, "System.Void", false, [](CallContext&) {}, true));
+    ASSERT_TRUE(d.register_host_method(
+        "Host.Behaviour", "Score", {"System.Int32"}, "System.Int32", false,
+        [](CallContext& c) { c.set_result(Value::of(-1)); }, true));
     ASSERT_TRUE(d.register_host_type("Host.GameObject"));
     ASSERT_TRUE(d.register_host_method("Host.GameObject", "get_Name", {}, "System.String", false, [](CallContext& c) {
       c.set_result(Value::of("object " + std::to_string(c.host_tag(0))));
@@ -49,9 +52,10 @@ class HostedDomain : public ::testing::Test {
   void bind_vector3() {
     Domain& d = *domain_;
     const std::string v3 = "Host.Vector3";
-    ASSERT_TRUE(d.register_value_type<Vec3>(v3, {{"x", "System.Single"}, {"y", "System.Single"}, {"z", "System.Single"}}));
-    ASSERT_TRUE(d.register_host_method(v3, ".ctor", {"System.Single", "System.Single", "System.Single"}, "System.Void", false,
-                                       [](CallContext& c) {
+    ASSERT_TRUE(
+        d.register_value_type<Vec3>(v3, {{"x", "System.Single"}, {"y", "System.Single"}, {"z", "System.Single"}}));
+    ASSERT_TRUE(d.register_host_method(v3, ".ctor", {"System.Single", "System.Single", "System.Single"}, "System.Void",
+                                       false, [](CallContext& c) {
                                          auto* self = static_cast<Vec3*>(c.address(0));
                                          *self = {c.arg_as<float>(1), c.arg_as<float>(2), c.arg_as<float>(3)};
                                        }));
@@ -69,8 +73,9 @@ class HostedDomain : public ::testing::Test {
       const float k = c.arg_as<float>(1);
       *self = {self->x * k, self->y * k, self->z * k};
     }));
-    ASSERT_TRUE(d.register_host_method(v3, "get_zero", {}, v3, true,
-                                       [](CallContext& c) { c.set_result(Value::of_struct("Host.Vector3", Vec3{0, 0, 0})); }));
+    ASSERT_TRUE(d.register_host_method(v3, "get_zero", {}, v3, true, [](CallContext& c) {
+      c.set_result(Value::of_struct("Host.Vector3", Vec3{0, 0, 0}));
+    }));
   }
 
   // The host keeps a component's cell id and position by its tag; the label
@@ -87,7 +92,8 @@ class HostedDomain : public ::testing::Test {
         [this](CallContext& c) { c.set_result_struct(positions_[c.host_tag(0)]); },
         [this](CallContext& c) { positions_[c.host_tag(0)] = c.arg_as<Vec3>(1); }));
     ASSERT_TRUE(d.register_host_field_accessors(
-        "Host.Drager", "instances", "System.Int32", true, [this](CallContext& c) { c.set_result(Value::of(instances_)); },
+        "Host.Drager", "instances", "System.Int32", true,
+        [this](CallContext& c) { c.set_result(Value::of(instances_)); },
         [this](CallContext& c) { instances_ = static_cast<int32_t>(c.arg(0).integer); }));
     ASSERT_TRUE(d.register_host_field("Host.Drager", "label", "System.String"));
   }

@@ -33,9 +33,9 @@ TEST(LoadErrors, EmptyTruncatedAndCorruptedAssemblies) {
 // Malformed IL in a loadable assembly: the method fails to translate with an
 // InvalidProgramException naming it, never a crash.
 struct PatchCase {
-  uint32_t at;               // IL offset in the method's code
-  std::vector<uint8_t> il;   // bytes written there
-  const char* error;         // part of the message
+  uint32_t at;              // IL offset in the method's code
+  std::vector<uint8_t> il;  // bytes written there
+  const char* error;        // part of the message
 };
 
 void expect_invalid_program(const char* method, const std::vector<uint8_t>& code_start, size_t fill,
@@ -60,19 +60,21 @@ void expect_invalid_program(const char* method, const std::vector<uint8_t>& code
 
 // Each case replaces the 14-byte body of Patched.Target (one int local), padded with nops.
 TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
-  expect_invalid_program("Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14, {
-      {0, {0x26}, "stack underflow"},                                       // pop
-      {0, {}, "falls off the end"},                                         // nops only
-      {0, {0x2B, 0x01, 0x1F, 0x05, 0x2A}, "middle of an instruction"},      // br.s into ldc.i4.s
-      {0, {0x2B, 0x0C}, "outside the method"},                              // br.s to the end of the code
-      {0, {0x17, 0x4A, 0x2A}, "address"},                                   // ldc.i4.1; ldind.i4
-      {0, {0x11, 0x05, 0x2A}, "local index"},                               // ldloc.s 5
-      {0, {0x0E, 0x03, 0x2A}, "argument index"},                            // ldarg.s 3
-      {0, {0x16, 0x2D, 0x01, 0x16, 0x16, 0x2A}, "stack depth differs"},     // paths meet with 0 and 1 values
-      {0, {0x14, 0x2A}, "ret expects System.Int32"},                        // ldnull; ret
-      {0, {0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},  // ldnull; stloc.0
-      {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, "bad MemberRef token"},           // call of a missing member
-  });
+  expect_invalid_program(
+      "Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14,
+      {
+          {0, {0x26}, "stack underflow"},                                      // pop
+          {0, {}, "falls off the end"},                                        // nops only
+          {0, {0x2B, 0x01, 0x1F, 0x05, 0x2A}, "middle of an instruction"},     // br.s into ldc.i4.s
+          {0, {0x2B, 0x0C}, "outside the method"},                             // br.s to the end of the code
+          {0, {0x17, 0x4A, 0x2A}, "address"},                                  // ldc.i4.1; ldind.i4
+          {0, {0x11, 0x05, 0x2A}, "local index"},                              // ldloc.s 5
+          {0, {0x0E, 0x03, 0x2A}, "argument index"},                           // ldarg.s 3
+          {0, {0x16, 0x2D, 0x01, 0x16, 0x16, 0x2A}, "stack depth differs"},    // paths meet with 0 and 1 values
+          {0, {0x14, 0x2A}, "ret expects System.Int32"},                       // ldnull; ret
+          {0, {0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},  // ldnull; stloc.0
+          {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, "bad MemberRef token"},    // call of a missing member
+      });
 }
 
 // The row of the fixture's field or method named `name` (a one-byte row number), or 0.
@@ -92,35 +94,42 @@ uint8_t fixture_rid(std::string_view name) {
 TEST(LoadErrors, StaticLoadOfAnInstanceFieldRaisesInvalidProgram) {
   const uint8_t next = fixture_rid<FieldRow>("Next");
   ASSERT_NE(next, 0);
-  expect_invalid_program("Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14, {
-      {0, {0x7E, next, 0x00, 0x00, 0x04, 0x26, 0x16, 0x2A}, "instance field Next"},  // ldsfld Node.Next; pop
-  });
+  expect_invalid_program(
+      "Target", {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14,
+      {
+          {0, {0x7E, next, 0x00, 0x00, 0x04, 0x26, 0x16, 0x2A}, "instance field Next"},  // ldsfld Node.Next; pop
+      });
 }
 
 // A call of the generic definition Same<T> itself, not of an instance (19-byte body of CallsSame).
 TEST(LoadErrors, CallOfAnOpenGenericMethodRaisesInvalidProgram) {
   const uint8_t same = fixture_rid<MethodDefRow>("Same");
   ASSERT_NE(same, 0);
-  expect_invalid_program("CallsSame", {0x00, 0x20, 0x0D, 0xF0, 0xAD, 0x0B}, 19, {
-      {0, {0x14, 0x28, same, 0x00, 0x00, 0x06, 0x26, 0x16, 0x2A}, "open generic method"},  // ldnull; call Same; pop
-  });
+  expect_invalid_program(
+      "CallsSame", {0x00, 0x20, 0x0D, 0xF0, 0xAD, 0x0B}, 19,
+      {
+          {0, {0x14, 0x28, same, 0x00, 0x00, 0x06, 0x26, 0x16, 0x2A}, "open generic method"},  // ldnull; call Same; pop
+      });
 }
 
 // Patched.Guarded: try at IL 7-15 (leave at 11), catch at 16-25, br at 28.
 TEST(LoadErrors, BranchesIntoRegionsRaiseInvalidProgram) {
-  expect_invalid_program("Guarded", {0x00, 0x20, 0x88, 0x77, 0x66, 0x55}, 0, {
-      {11, {0x00, 0x00, 0x00, 0x00, 0x00}, "fall-through into a handler"},   // the try's leave gone
-      {11, {0xDD, 0x01, 0x00, 0x00, 0x00}, "protected region or handler"},  // leave into the catch
-      {28, {0x38, 0xEF, 0xFF, 0xFF, 0xFF}, "protected region or handler"},  // br to the catch's start
-      {28, {0x38, 0xE7, 0xFF, 0xFF, 0xFF}, "protected region or handler"},  // br into the try's middle
-  });
+  expect_invalid_program(
+      "Guarded", {0x00, 0x20, 0x88, 0x77, 0x66, 0x55}, 0,
+      {
+          {11, {0x00, 0x00, 0x00, 0x00, 0x00}, "fall-through into a handler"},  // the try's leave gone
+          {11, {0xDD, 0x01, 0x00, 0x00, 0x00}, "protected region or handler"},  // leave into the catch
+          {28, {0x38, 0xEF, 0xFF, 0xFF, 0xFF}, "protected region or handler"},  // br to the catch's start
+          {28, {0x38, 0xE7, 0xFF, 0xFF, 0xFF}, "protected region or handler"},  // br into the try's middle
+      });
 }
 
 // Patched.Called makes a Func<int> with "ldnull; ldftn Target; newobj".
 TEST(LoadErrors, DelegateFromAnyNumberRaisesInvalidProgram) {
-  expect_invalid_program("Called", {0x14, 0xFE, 0x06}, 0, {
-      {1, {0x00, 0x00, 0x00, 0x00, 0x00, 0x15}, "ldftn"},  // ldc.i4.m1 for the function
-  });
+  expect_invalid_program("Called", {0x14, 0xFE, 0x06}, 0,
+                         {
+                             {1, {0x00, 0x00, 0x00, 0x00, 0x00, 0x15}, "ldftn"},  // ldc.i4.m1 for the function
+                         });
 }
 
 TEST(LoadErrors, EntryPointMissingIsReported) {

@@ -37,15 +37,16 @@ TEST_P(Programs, PrintWhatTheReferenceRuntimePrints) {
   EXPECT_EQ(out, read_text(std::string(ILVM_PROGRAM_SOURCES) + "/" + name + ".expected"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runtime, Programs,
-    ::testing::Combine(::testing::Values("statics_and_values", "dispatch_and_handlers", "keys_and_generics",
-                                         "queues_and_sets", "conversions", "game_style", "seeded_random", "untyped_enumeration",
-                                         "call_caches", "deep_calls"),
-                       ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& p) {
-      return std::string(std::get<0>(p.param)) + (std::get<1>(p.param) ? "_Switch" : "_ComputedGoto");
-    });
+INSTANTIATE_TEST_SUITE_P(Runtime, Programs,
+                         ::testing::Combine(::testing::Values("statics_and_values", "dispatch_and_handlers",
+                                                              "keys_and_generics", "queues_and_sets", "conversions",
+                                                              "game_style", "seeded_random", "untyped_enumeration",
+                                                              "call_caches", "deep_calls"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& p) {
+                           return std::string(std::get<0>(p.param)) +
+                                  (std::get<1>(p.param) ? "_Switch" : "_ComputedGoto");
+                         });
 
 }  // namespace
 }  // namespace ilvm

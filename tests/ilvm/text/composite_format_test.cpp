@@ -60,9 +60,8 @@ TEST(CompositeFormat, PiecesCarryIndexAlignmentAndFormat) {
 }
 
 TEST(CompositeFormat, RendererFailureStopsTheCall) {
-  const auto result = format_composite(u"{0:R}", 1, [](std::size_t, std::u16string_view format) {
-    return format_signed(1, IntegerWidth::k32, format);
-  });
+  const auto result = format_composite(
+      u"{0:R}", 1, [](std::size_t, std::u16string_view format) { return format_signed(1, IntegerWidth::k32, format); });
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.failure().message, kBadFormatSpecifier);
 }

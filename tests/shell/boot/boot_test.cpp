@@ -24,9 +24,12 @@ TEST(LanguageChoice, MapsTheSystemLanguageOnFirstStart) {
     engine::SystemLanguage language;
     int32_t id;
   };
-  const Case cases[] = {{engine::SystemLanguage::kChinese, 0},           {engine::SystemLanguage::kChineseSimplified, 0},
-                        {engine::SystemLanguage::kChineseTraditional, 1}, {engine::SystemLanguage::kKorean, 2},
-                        {engine::SystemLanguage::kJapanese, 1},           {engine::SystemLanguage::kEnglish, 1}};
+  const Case cases[] = {{engine::SystemLanguage::kChinese, 0},
+                        {engine::SystemLanguage::kChineseSimplified, 0},
+                        {engine::SystemLanguage::kChineseTraditional, 1},
+                        {engine::SystemLanguage::kKorean, 2},
+                        {engine::SystemLanguage::kJapanese, 1},
+                        {engine::SystemLanguage::kEnglish, 1}};
   for (const Case& c : cases) EXPECT_EQ(Coldfix::LanguageIdFor(c.language), c.id) << engine::to_string(c.language);
 }
 
@@ -104,7 +107,8 @@ TEST(UtilsHelpers, RandomIndicesRouteAndPackageAddress) {
   EXPECT_EQ(Utils::GetRoute(canvas.transform(), "/"), "Canvas");
 
   EXPECT_EQ(Utils::GetFileStreamingAssetsPath("ablist.txt"), folders.package.string() + "/ablist.txt");
-  EXPECT_EQ(Starter::GetFilePersistentDataPath("VersionUpdater.AB"), (folders.persistent / "versionupdater.ab").string());
+  EXPECT_EQ(Starter::GetFilePersistentDataPath("VersionUpdater.AB"),
+            (folders.persistent / "versionupdater.ab").string());
   write_file(folders.root / "empty", "");
   EXPECT_EQ(Utils::GetFileHashString((folders.root / "empty").string()), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709");
   EXPECT_EQ(Utils::GetFileSize((folders.root / "empty").string()), 0);
@@ -135,7 +139,8 @@ TEST(LauncherBundleCopy, SkippedWhenPresentAndCurrentCopiedAgainAfterAnAppUpdate
   third.facts().app_version = "13";
   third.start();
   ASSERT_TRUE(third.step_until([&] { return third.handed_off(); }, 3));
-  EXPECT_TRUE(third.log().contains(engine::LogLevel::error, "【跳过解压】文件：versionupdater.ab, 文件不在安装包里 error="));
+  EXPECT_TRUE(
+      third.log().contains(engine::LogLevel::error, "【跳过解压】文件：versionupdater.ab, 文件不在安装包里 error="));
 }
 
 TEST(LauncherBundleCopy, NoBundleAtAllStopsAfterTheError) {

@@ -44,22 +44,35 @@ TEST_F(ConfigReaderTest, LinesAndPiecesFollowTheFileRules) {
     std::vector<int> error_lines;  // numbers among the non-empty lines
   };
   const Case cases[] = {
-    {"LF", "a=1\n\nno sign\nb=2\n", {{"a", "1"}, {"b", "2"}}, {1}},
-    {"CRLF", "a=1\r\n\r\nno sign\r\nb=2\r\n", {{"a", "1"}, {"b", "2"}}, {1}},
-    {"CR", "a=1\r\rno sign\rb=2", {{"a", "1"}, {"b", "2"}}, {1}},
-    {"mixed breaks", "a=1\r\n\n\rb=2\n\r", {{"a", "1"}, {"b", "2"}}, {}},
-    {"byte-order mark", "\xEF\xBB\xBF" "a=1\nb=2", {{"a", "1"}, {"b", "2"}}, {}},
-    {"two signs in a row", "k==v", {{"k", "v"}}, {}},
-    {"signs at the ends and three pieces", "=v\nk=\nx=y=z\n==\nok=1", {{"ok", "1"}}, {0, 1, 2, 3}},
-    {"no comment syntax", "# note\n// note\n#c=1\n//d=2", {{"#c", "1"}, {"//d", "2"}}, {0, 1}},
-    {"blanks are part of key and value", " k = v \n\t=\t", {{" k ", " v "}, {"\t", "\t"}}, {}},
-    {"a repeated key keeps its first place", "k=1\nm=0\nk=2", {{"k", "2"}, {"m", "0"}}, {}},
-    {"invalid UTF-8 reads as U+FFFD", "k=\xFF\xC3\nn\xED\xA0\x80=v",
-    {{"k", "\xEF\xBF\xBD\xEF\xBF\xBD"}, {"n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "v"}}, {}},
-    {"a mark after the start is text", "a=1\n\xEF\xBB\xBF" "b=2", {{"a", "1"}, {"\xEF\xBB\xBF" "b", "2"}}, {}},
-    {"1 MB lines", "big=" + mb + "\n" + mb + "\nafter=1", {{"big", mb}, {"after", "1"}}, {1}},
-    {"empty file", "", {}, {}},
-    {"only line breaks", "\r\n\n\r\r", {}, {}},
+      {"LF", "a=1\n\nno sign\nb=2\n", {{"a", "1"}, {"b", "2"}}, {1}},
+      {"CRLF", "a=1\r\n\r\nno sign\r\nb=2\r\n", {{"a", "1"}, {"b", "2"}}, {1}},
+      {"CR", "a=1\r\rno sign\rb=2", {{"a", "1"}, {"b", "2"}}, {1}},
+      {"mixed breaks", "a=1\r\n\n\rb=2\n\r", {{"a", "1"}, {"b", "2"}}, {}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a=1\nb=2",
+       {{"a", "1"}, {"b", "2"}},
+       {}},
+      {"two signs in a row", "k==v", {{"k", "v"}}, {}},
+      {"signs at the ends and three pieces", "=v\nk=\nx=y=z\n==\nok=1", {{"ok", "1"}}, {0, 1, 2, 3}},
+      {"no comment syntax", "# note\n// note\n#c=1\n//d=2", {{"#c", "1"}, {"//d", "2"}}, {0, 1}},
+      {"blanks are part of key and value", " k = v \n\t=\t", {{" k ", " v "}, {"\t", "\t"}}, {}},
+      {"a repeated key keeps its first place", "k=1\nm=0\nk=2", {{"k", "2"}, {"m", "0"}}, {}},
+      {"invalid UTF-8 reads as U+FFFD",
+       "k=\xFF\xC3\nn\xED\xA0\x80=v",
+       {{"k", "\xEF\xBF\xBD\xEF\xBF\xBD"}, {"n\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "v"}},
+       {}},
+      {"a mark after the start is text",
+       "a=1\n\xEF\xBB\xBF"
+       "b=2",
+       {{"a", "1"},
+        {"\xEF\xBB\xBF"
+         "b",
+         "2"}},
+       {}},
+      {"1 MB lines", "big=" + mb + "\n" + mb + "\nafter=1", {{"big", mb}, {"after", "1"}}, {1}},
+      {"empty file", "", {}, {}},
+      {"only line breaks", "\r\n\n\r\r", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,28 +110,28 @@ TEST_F(ConfigReaderTest, NumberGettersParseDecimalTextOrFailWithTheKind) {
     std::variant<int64_t, Kind> uint32;  // GetUInt32's
   };
   const Case cases[] = {
-    {"-5", -5, Kind::kRange},
-    {"42", 42, 42},
-    {" \t42\t ", 42, 42},
-    {"+7", 7, 7},
-    {"007", 7, 7},
-    {"-0", 0, 0},
-    {"2147483647", std::numeric_limits<int32_t>::max(), 2147483647},
-    {"-2147483648", std::numeric_limits<int32_t>::min(), Kind::kRange},
-    {"2147483648", Kind::kRange, 2147483648},
-    {"-2147483649", Kind::kRange, Kind::kRange},
-    {"4294967295", Kind::kRange, std::numeric_limits<uint32_t>::max()},
-    {"4294967296", Kind::kRange, Kind::kRange},
-    {"99999999999999999999999", Kind::kRange, Kind::kRange},
-    {"1.5", Kind::kFormat, Kind::kFormat},
-    {"12a", Kind::kFormat, Kind::kFormat},
-    {"+-1", Kind::kFormat, Kind::kFormat},
-    {"- 1", Kind::kFormat, Kind::kFormat},
-    {"0x10", Kind::kFormat, Kind::kFormat},
-    {"1 2", Kind::kFormat, Kind::kFormat},
-    {"+", Kind::kFormat, Kind::kFormat},
-    {" ", Kind::kFormat, Kind::kFormat},
-    {"\xD9\xA1", Kind::kFormat, Kind::kFormat},  // an Arabic-Indic digit
+      {"-5", -5, Kind::kRange},
+      {"42", 42, 42},
+      {" \t42\t ", 42, 42},
+      {"+7", 7, 7},
+      {"007", 7, 7},
+      {"-0", 0, 0},
+      {"2147483647", std::numeric_limits<int32_t>::max(), 2147483647},
+      {"-2147483648", std::numeric_limits<int32_t>::min(), Kind::kRange},
+      {"2147483648", Kind::kRange, 2147483648},
+      {"-2147483649", Kind::kRange, Kind::kRange},
+      {"4294967295", Kind::kRange, std::numeric_limits<uint32_t>::max()},
+      {"4294967296", Kind::kRange, Kind::kRange},
+      {"99999999999999999999999", Kind::kRange, Kind::kRange},
+      {"1.5", Kind::kFormat, Kind::kFormat},
+      {"12a", Kind::kFormat, Kind::kFormat},
+      {"+-1", Kind::kFormat, Kind::kFormat},
+      {"- 1", Kind::kFormat, Kind::kFormat},
+      {"0x10", Kind::kFormat, Kind::kFormat},
+      {"1 2", Kind::kFormat, Kind::kFormat},
+      {"+", Kind::kFormat, Kind::kFormat},
+      {" ", Kind::kFormat, Kind::kFormat},
+      {"\xD9\xA1", Kind::kFormat, Kind::kFormat},  // an Arabic-Indic digit
   };
   const auto check = [](const auto& got, const std::variant<int64_t, Kind>& want) {
     if (const int64_t* value = std::get_if<int64_t>(&want)) {
@@ -156,21 +169,24 @@ TEST_F(ConfigReaderTest, SaveWritesEntriesInFirstAddedOrderWithAByteOrderMark) {
   reader.SetValue("new", "x y");
   ASSERT_TRUE(reader.Save());
   EXPECT_EQ(read_file(folders_.resources / "configs" / "game.txt"),
-       "\xEF\xBB\xBF" "k=2\nm=changed\na=b\nnew=x y\n");
+            "\xEF\xBB\xBF"
+            "k=2\nm=changed\na=b\nnew=x y\n");
   // A later reader sees what was saved, not the text the resources cached before.
   EXPECT_EQ(ConfigReader::Read("game").values(), reader.values());
 }
 
 TEST_F(ConfigReaderTest, SaveRefusesWhatWouldNotReadBackAndKeepsTheFile) {
-  const std::string before = "\xEF\xBB\xBF" "k=1\n";
+  const std::string before =
+      "\xEF\xBB\xBF"
+      "k=1\n";
   struct Case {
     const char* name;
     std::string key;
     std::string value;
   };
   const Case cases[] = {
-    {"a sign in the value", "k", "a=b"}, {"a sign in the key", "a=b", "v"}, {"a line break", "k", "a\nb"},
-    {"a carriage return", "k\r", "v"},   {"an empty value", "k", ""},       {"an empty key", "", "v"},
+      {"a sign in the value", "k", "a=b"}, {"a sign in the key", "a=b", "v"}, {"a line break", "k", "a\nb"},
+      {"a carriage return", "k\r", "v"},   {"an empty value", "k", ""},       {"an empty key", "", "v"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -173,9 +173,10 @@ TEST(LocalConfig, WebServiceSettingsAndTheSceneBundleFolder) {
   run.facts().settings["HttpRequestUrl"] = "http://10.1.2.4/";
   EXPECT_EQ(LocalConfig::HttpRequestUrl(), "http://10.1.2.4/");
 
-  for (const auto& [streaming, expected] : {std::pair<std::string, std::string>{"/data/app/pkg", "/data/app/pkg/SceneABs"},
-                                            {"/data/app/pkg/", "/data/app/pkg/SceneABs"},
-                                            {"pkg//", "pkg/SceneABs"}}) {
+  for (const auto& [streaming, expected] :
+       {std::pair<std::string, std::string>{"/data/app/pkg", "/data/app/pkg/SceneABs"},
+        {"/data/app/pkg/", "/data/app/pkg/SceneABs"},
+        {"pkg//", "pkg/SceneABs"}}) {
     run.facts().streaming_assets_path = streaming;
     EXPECT_EQ(LocalConfig::HttpHostSceneABs(), expected);
   }

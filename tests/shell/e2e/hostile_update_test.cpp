@@ -94,8 +94,8 @@ TEST_F(HostileUpdate, PackageAddressThatIsNotHttpsIsNeverFetched) {
   const std::filesystem::path local = folders.root / "local.apk";
   write_file(local, "a package planted on the device");
   plain.answer("/game.apk", "a package in the clear");
-  for (const std::string& url : {"file://" + local.string(), local.string(), std::string("game_13.apk"),
-                                plain.url("/game.apk")}) {
+  for (const std::string& url :
+       {"file://" + local.string(), local.string(), std::string("game_13.apk"), plain.url("/game.apk")}) {
     SCOPED_TRACE(url);
     server->answer(kCheck, package_reply(url));
     ShellRun run(folders);

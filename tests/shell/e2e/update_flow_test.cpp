@@ -22,11 +22,11 @@ using Coldfix::VersionUpdater;
 namespace text_id = Coldfix::text_id;
 
 // The banners up to the server check, where a stopped check ends.
-const std::vector<std::string> kCheckBanners = {"初始化语言", "未选择语言，自动适配语言", "选择语言:0", "启动游戏",
-                                                "加载配置",   "启动更新",                 "检查更新"};
+const std::vector<std::string> kCheckBanners = {
+    "初始化语言", "未选择语言，自动适配语言", "选择语言:0", "启动游戏", "加载配置", "启动更新", "检查更新"};
 const std::vector<std::string> kFirstStartBanners = {
-    "初始化语言", "未选择语言，自动适配语言", "选择语言:0", "启动游戏", "加载配置", "启动更新",
-    "检查更新",   "开始解压 PrefVer=0 CurrVer=12 ",    "开始热新"};
+    "初始化语言", "未选择语言，自动适配语言",       "选择语言:0", "启动游戏", "加载配置", "启动更新",
+    "检查更新",   "开始解压 PrefVer=0 CurrVer=12 ", "开始热新"};
 
 class UpdateFlow : public testing::Test {
  protected:
@@ -112,10 +112,13 @@ TEST_F(UpdateFlow, ADownloadCutShortByQuittingGoesOnWhereItStopped) {
   {
     ShellRun first(folders);
     first.start();
-    ASSERT_TRUE(first.step_until([&] {
-      std::error_code ec;
-      return std::filesystem::exists(part, ec) && std::filesystem::file_size(part, ec) > 0;
-    }, 60, 0.01)) << first.status() << " " << requests_for("unit_data.ab");
+    ASSERT_TRUE(first.step_until(
+        [&] {
+          std::error_code ec;
+          return std::filesystem::exists(part, ec) && std::filesystem::file_size(part, ec) > 0;
+        },
+        60, 0.01))
+        << first.status() << " " << requests_for("unit_data.ab");
   }
   ASSERT_TRUE(std::filesystem::exists(part));
   const auto kept = std::filesystem::file_size(part);
@@ -240,7 +243,8 @@ TEST_F(UpdateFlow, StalledFileRequestFailsAndIsRetried) {
   ShellRun run(folders);
   run.facts().settings["download_stall_timeout"] = "1";
   run.start();
-  ASSERT_TRUE(run.step_until([&] { return run.log().contains(engine::LogLevel::error, "file=unit_data.ab"); }, 60, 0.01));
+  ASSERT_TRUE(
+      run.step_until([&] { return run.log().contains(engine::LogLevel::error, "file=unit_data.ab"); }, 60, 0.01));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab"));
   EXPECT_FALSE(std::filesystem::exists(folders.persistent / "unit_data.ab.download"));
   server->rewrite_settings("");
@@ -291,7 +295,8 @@ TEST_F(UpdateFlow, UntrustedCertificateStopsAndStoresNothing) {
   ShellRun run(folders, engine::SystemLanguage::kEnglish, /*trust_test_ca=*/false);
   run.start();
   run.step_until([&] { return run.status().find("ConnectionError") != std::string::npos; }, 60);
-  EXPECT_EQ(run.status(), "Could not reach the server (ConnectionError). Please restart the game later.") << run.status();
+  EXPECT_EQ(run.status(), "Could not reach the server (ConnectionError). Please restart the game later.")
+      << run.status();
   run.step_for(2);
   EXPECT_FALSE(run.handed_off());
   EXPECT_FALSE(stored().has_key("_ServerVersion_"));

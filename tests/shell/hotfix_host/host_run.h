@@ -21,38 +21,38 @@ std::filesystem::path module_path(const std::string& name);
 std::string module_bytes(const std::string& name);
 
 class HostRun {
-public:
-    explicit HostRun(bool interface = false);
-    ~HostRun();
+ public:
+  explicit HostRun(bool interface = false);
+  ~HostRun();
 
-    engine::World& world() { return app_->world(); }
-    engine::SceneObject& main() { return *main_; }
-    engine::CaptureSink& log() { return *log_; }
-    const std::filesystem::path& persistent() const { return temp_.path(); }
+  engine::World& world() { return app_->world(); }
+  engine::SceneObject& main() { return *main_; }
+  engine::CaptureSink& log() { return *log_; }
+  const std::filesystem::path& persistent() const { return temp_.path(); }
 
-    // Puts the bytes where the host reads hotfix.dll.
-    void install(const std::string& bytes);
-    // Adds the entry-point selector and runs frames until the host's loading routine ends.
-    ILRuntimeEnterpoint* start();
-    // The same with the reflection host on "MainGameObject" instead.
-    void start_reflection();
-    void step(int frames = 1, double dt = 1.0 / 30);
+  // Puts the bytes where the host reads hotfix.dll.
+  void install(const std::string& bytes);
+  // Adds the entry-point selector and runs frames until the host's loading routine ends.
+  ILRuntimeEnterpoint* start();
+  // The same with the reflection host on "MainGameObject" instead.
+  void start_reflection();
+  void step(int frames = 1, double dt = 1.0 / 30);
 
-    // Calls Hotfix.Checks.<method> through the host's call-ins and returns Checks.Result.
-    std::string check(const std::string& method, const std::string& argument = {});
-    // A static text field of a module class.
-    std::string module_text(const std::string& type, const std::string& field);
-    // Lines of the log, in order, as "level: text".
-    std::vector<std::string> lines() const;
-    // The first line of each information line the module wrote (its call stack left out).
-    std::vector<std::string> module_lines() const;
+  // Calls Hotfix.Checks.<method> through the host's call-ins and returns Checks.Result.
+  std::string check(const std::string& method, const std::string& argument = {});
+  // A static text field of a module class.
+  std::string module_text(const std::string& type, const std::string& field);
+  // Lines of the log, in order, as "level: text".
+  std::vector<std::string> lines() const;
+  // The first line of each information line the module wrote (its call stack left out).
+  std::vector<std::string> module_lines() const;
 
-private:
-    tools::test::TempDir temp_;
-    std::shared_ptr<engine::CaptureSink> log_;
-    std::unique_ptr<engine::ScopedLogSink> scoped_;
-    std::unique_ptr<engine::App> app_;
-    engine::SceneObject* main_ = nullptr;
+ private:
+  tools::test::TempDir temp_;
+  std::shared_ptr<engine::CaptureSink> log_;
+  std::unique_ptr<engine::ScopedLogSink> scoped_;
+  std::unique_ptr<engine::App> app_;
+  engine::SceneObject* main_ = nullptr;
 };
 
 }  // namespace Coldfix::test

@@ -13,68 +13,68 @@ namespace {
 using test::HostRun;
 
 std::vector<std::string> run_demo_module(bool reflection) {
-    HostRun run;
-    AppConfig::inst = std::make_shared<AppConfig>();
-    run.install(tools::test::read_file(DEMO_MODULE));
-    if (reflection) {
-        run.start_reflection();
-    } else {
-        run.start();
-    }
-    run.step(40, 0.05);  // two seconds: the routine's three ticks
-    run.world().destroy(run.main());
-    run.step();
-    EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u) << (run.lines().empty() ? "" : run.lines().back());
-    return run.module_lines();
+  HostRun run;
+  AppConfig::inst = std::make_shared<AppConfig>();
+  run.install(tools::test::read_file(DEMO_MODULE));
+  if (reflection) {
+    run.start_reflection();
+  } else {
+    run.start();
+  }
+  run.step(40, 0.05);  // two seconds: the routine's three ticks
+  run.world().destroy(run.main());
+  run.step();
+  EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u) << (run.lines().empty() ? "" : run.lines().back());
+  return run.module_lines();
 }
 
 TEST(ReflectionHost, TheDemoModulePrintsTheSameLinesUnderBothHosts) {
-    std::vector<std::string> interpreted = run_demo_module(false);
-    std::vector<std::string> reflected = run_demo_module(true);
-    ASSERT_FALSE(interpreted.empty());
-    ASSERT_FALSE(reflected.empty());
-    // The entry lines differ: only the interpreter host passes the server time.
-    EXPECT_TRUE(interpreted.front().starts_with("game module started on \"MainGameObject\", server time"));
-    EXPECT_EQ(reflected.front(), "game module started on \"MainGameObject\" by reflection");
-    interpreted.erase(interpreted.begin());
-    reflected.erase(reflected.begin());
-    EXPECT_EQ(interpreted, reflected);
-    EXPECT_EQ(interpreted.back(), "board destroyed after 40 frames");
-    // Every member with a host side has its external call under mono.
-    ASSERT_NE(MonoRuntime::current(), nullptr);
-    EXPECT_EQ(MonoRuntime::current()->unbound(), std::vector<std::string>{});
+  std::vector<std::string> interpreted = run_demo_module(false);
+  std::vector<std::string> reflected = run_demo_module(true);
+  ASSERT_FALSE(interpreted.empty());
+  ASSERT_FALSE(reflected.empty());
+  // The entry lines differ: only the interpreter host passes the server time.
+  EXPECT_TRUE(interpreted.front().starts_with("game module started on \"MainGameObject\", server time"));
+  EXPECT_EQ(reflected.front(), "game module started on \"MainGameObject\" by reflection");
+  interpreted.erase(interpreted.begin());
+  reflected.erase(reflected.begin());
+  EXPECT_EQ(interpreted, reflected);
+  EXPECT_EQ(interpreted.back(), "board destroyed after 40 frames");
+  // Every member with a host side has its external call under mono.
+  ASSERT_NE(MonoRuntime::current(), nullptr);
+  EXPECT_EQ(MonoRuntime::current()->unbound(), std::vector<std::string>{});
 }
 
 TEST(ReflectionHost, AReadFailureGoesToTheLogAndTheOnScreenLog) {
-    HostRun run;
-    run.start_reflection();
-    const std::string text = "DLL 出错:";
-    const auto lines = run.lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0].starts_with("error: " + text)) << lines[0];
-    EXPECT_TRUE(lines[0].ends_with(" URL=file://" + run.persistent().string() + "/hotfix.dll")) << lines[0];
-    EXPECT_EQ(lines[1], "info: " + lines[0].substr(7));
-    if (RefAssemblyEnterpoint::loaded_assembly() == nullptr) {  // a process where no module loaded yet
-        RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.SDKCalls", "OnPayMsg", "x");
-        EXPECT_EQ(run.lines().size(), 2u);
-    }
+  HostRun run;
+  run.start_reflection();
+  const std::string text = "DLL 出错:";
+  const auto lines = run.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("error: " + text)) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" URL=file://" + run.persistent().string() + "/hotfix.dll")) << lines[0];
+  EXPECT_EQ(lines[1], "info: " + lines[0].substr(7));
+  if (RefAssemblyEnterpoint::loaded_assembly() == nullptr) {  // a process where no module loaded yet
+    RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.SDKCalls", "OnPayMsg", "x");
+    EXPECT_EQ(run.lines().size(), 2u);
+  }
 }
 
 TEST(ReflectionHost, CallInsMakeAFreshInstanceEachTimeAndAStoppedRoutineRunsItsFinally) {
-    HostRun run;
-    run.install(test::module_bytes("reflected.dll"));
-    run.start_reflection();
-    RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Counter", "Bump", "a");
-    RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Counter", "Bump", "b");
-    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "instance 1 got a"));
-    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "instance 2 got b"));
-    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "run by reflection on MainGameObject"));
-    run.step(10);
-    EXPECT_FALSE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
-    run.world().destroy(run.main());
-    run.step();
-    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
-    EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
+  HostRun run;
+  run.install(test::module_bytes("reflected.dll"));
+  run.start_reflection();
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Counter", "Bump", "a");
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Counter", "Bump", "b");
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "instance 1 got a"));
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "instance 2 got b"));
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "run by reflection on MainGameObject"));
+  run.step(10);
+  EXPECT_FALSE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
+  run.world().destroy(run.main());
+  run.step();
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
+  EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
 }
 
 }  // namespace

@@ -11,20 +11,20 @@
 namespace sprite_anim_test {
 
 // Null (with the reason in `error`) when no app could start. The caller restores the working folder.
-inline std::unique_ptr<engine::App> start_baker_app(const std::filesystem::path& root, const std::filesystem::path& clip,
-                                                    std::string& error) {
-    std::filesystem::create_directories(root / "package" / "medias");
-    std::filesystem::copy_file(clip, root / "package" / "medias" / "clip.mp4");
-    std::filesystem::current_path(root);
-    engine::AppSettings settings;
-    settings.facts.persistent_data_path = (root / "persistent").string();
-    settings.facts.streaming_assets_path = (root / "package").string();
-    auto created = engine::App::create(std::move(settings));
-    if (!created) {
-        error = created.error();
-        return nullptr;
-    }
-    return std::move(created).value();
+inline std::unique_ptr<engine::App> start_baker_app(const std::filesystem::path& root,
+                                                    const std::filesystem::path& clip, std::string& error) {
+  std::filesystem::create_directories(root / "package" / "medias");
+  std::filesystem::copy_file(clip, root / "package" / "medias" / "clip.mp4");
+  std::filesystem::current_path(root);
+  engine::AppSettings settings;
+  settings.facts.persistent_data_path = (root / "persistent").string();
+  settings.facts.streaming_assets_path = (root / "package").string();
+  auto created = engine::App::create(std::move(settings));
+  if (!created) {
+    error = created.error();
+    return nullptr;
+  }
+  return std::move(created).value();
 }
 
 }  // namespace sprite_anim_test

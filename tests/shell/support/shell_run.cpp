@@ -27,7 +27,8 @@ ShellFolders::ShellFolders()
   std::filesystem::create_directories(resources);
 }
 
-void write_content(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& bundles) {
+void write_content(const std::filesystem::path& folder,
+                   const std::vector<std::pair<std::string, std::string>>& bundles) {
   const std::filesystem::path launcher = std::filesystem::path(SHELL_EXAMPLES_DIR) / "content" / "launcher";
   std::filesystem::create_directories(folder / "launcher");
   for (const auto& entry : std::filesystem::directory_iterator(launcher))
@@ -51,9 +52,9 @@ void publish(const std::filesystem::path& content, const std::filesystem::path& 
 }
 
 void write_config(const std::filesystem::path& resources, int port) {
-  write_file(resources / "cfg.asset",
-             R"({"type": "AppConfig", "fields": {"ips": ["https://127.0.0.1:)" + std::to_string(port) +
-                 R"("], "selectedIP": 0, "isNeedConnectServer": )" + (port > 0 ? "true" : "false") + "}}");
+  write_file(resources / "cfg.asset", R"({"type": "AppConfig", "fields": {"ips": ["https://127.0.0.1:)" +
+                                          std::to_string(port) + R"("], "selectedIP": 0, "isNeedConnectServer": )" +
+                                          (port > 0 ? "true" : "false") + "}}");
 }
 
 std::filesystem::path test_ca_file() { return std::filesystem::path(TOOLS_TEST_CERT_DIR) / "ca.pem"; }
@@ -92,9 +93,8 @@ ShellRun::~ShellRun() {
 
 void ShellRun::start() {
   world().register_scene("main", [](engine::World& w) { w.create_object("MainGameObject"); });
-  world().register_scene("boot", [](engine::World& w) {
-    w.create_object("Starter").add_component<Coldfix::Starter>();
-  });
+  world().register_scene("boot",
+                         [](engine::World& w) { w.create_object("Starter").add_component<Coldfix::Starter>(); });
   world().load_scene("main");
   world().load_scene("boot", engine::LoadSceneMode::additive);
 }
@@ -111,7 +111,9 @@ bool ShellRun::step_until(const std::function<bool()>& done, double max_seconds,
   return done();
 }
 
-void ShellRun::step_for(double seconds, double dt) { step_until([] { return false; }, seconds, dt); }
+void ShellRun::step_for(double seconds, double dt) {
+  step_until([] { return false; }, seconds, dt);
+}
 
 bool ShellRun::handed_off() {
   for (engine::SceneObject* object : world().find_objects_named("MainGameObject"))

@@ -36,7 +36,8 @@ using tools::test::write_file;
 
 // A content folder: the example launcher (prefab and texts), hotfix.dll and .pdb and
 // the given bundles ("name.ab" -> bytes).
-void write_content(const std::filesystem::path& folder, const std::vector<std::pair<std::string, std::string>>& bundles);
+void write_content(const std::filesystem::path& folder,
+                   const std::vector<std::pair<std::string, std::string>>& bundles);
 // shell-publish's work for app version 12 of falcon0704/release/def; empty path skips it.
 void publish(const std::filesystem::path& content, const std::filesystem::path& package,
              const std::filesystem::path& release_root);

@@ -38,33 +38,33 @@ constexpr std::string_view kPrefab = R"({ "root": {
 class KitTypes : public shell_test::KitWorld {};
 
 TEST_F(KitTypes, PrefabCarriesEveryComponentWithItsFields) {
-    engine::TypeRegistry types;
-    engine::register_ui_types(types);
-    RegisterUiKitTypes(types);
-    RegisterDiagnosticsTypes(types);
-    auto prefab = engine::parse_prefab(kPrefab, types, nullptr);
-    ASSERT_TRUE(prefab) << prefab.error().message;
-    auto made = engine::instantiate(*prefab.value(), world());
-    ASSERT_TRUE(made) << made.error().message;
-    engine::Transform& root = made.value()->transform();
+  engine::TypeRegistry types;
+  engine::register_ui_types(types);
+  RegisterUiKitTypes(types);
+  RegisterDiagnosticsTypes(types);
+  auto prefab = engine::parse_prefab(kPrefab, types, nullptr);
+  ASSERT_TRUE(prefab) << prefab.error().message;
+  auto made = engine::instantiate(*prefab.value(), world());
+  ASSERT_TRUE(made) << made.error().message;
+  engine::Transform& root = made.value()->transform();
 
-    auto* drager = root.find("Item")->object().get_component<ImageDrager>();
-    EXPECT_EQ(drager->cellId, 7);
-    EXPECT_EQ(drager->parentPanel.get(), root.find("Layer"));
-    EXPECT_EQ(drager->siblingIndex, 2);
-    EXPECT_TRUE(drager->disableDrag);
-    EXPECT_TRUE(drager->isForceOutParentPanel);
-    engine::SceneObject& region = root.find("Region")->object();
-    EXPECT_EQ(region.get_component<UGUIBounder>()->state, 3);
-    EXPECT_EQ(region.get_component<ImageSpiner>()->speed, 90);
-    EXPECT_EQ(region.get_component<UGUIFloatAnim>()->height, 2);
+  auto* drager = root.find("Item")->object().get_component<ImageDrager>();
+  EXPECT_EQ(drager->cellId, 7);
+  EXPECT_EQ(drager->parentPanel.get(), root.find("Layer"));
+  EXPECT_EQ(drager->siblingIndex, 2);
+  EXPECT_TRUE(drager->disableDrag);
+  EXPECT_TRUE(drager->isForceOutParentPanel);
+  engine::SceneObject& region = root.find("Region")->object();
+  EXPECT_EQ(region.get_component<UGUIBounder>()->state, 3);
+  EXPECT_EQ(region.get_component<ImageSpiner>()->speed, 90);
+  EXPECT_EQ(region.get_component<UGUIFloatAnim>()->height, 2);
 
-    engine::SceneObject& tools = root.find("Tools")->object();
-    auto* capturer = tools.get_component<ScreenCapturer>();
-    EXPECT_EQ(capturer->main.get(), &tools);
-    EXPECT_EQ(capturer->swh.get(), tools.get_component<engine::Text>());
-    EXPECT_EQ(tools.get_component<ScreenLogPrinter>()->textLog.get(), tools.get_component<engine::Text>());
-    ScreenLogPrinter::ResetStatics();
+  engine::SceneObject& tools = root.find("Tools")->object();
+  auto* capturer = tools.get_component<ScreenCapturer>();
+  EXPECT_EQ(capturer->main.get(), &tools);
+  EXPECT_EQ(capturer->swh.get(), tools.get_component<engine::Text>());
+  EXPECT_EQ(tools.get_component<ScreenLogPrinter>()->textLog.get(), tools.get_component<engine::Text>());
+  ScreenLogPrinter::ResetStatics();
 }
 
 }  // namespace

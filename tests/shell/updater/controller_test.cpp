@@ -140,7 +140,9 @@ TEST_F(Controller, MessageBoxGrowsWithItsMessageAndHidesKeepingItsState) {
   const float short_text = updater().msgBoxDescText->preferred_height();
   EXPECT_FLOAT_EQ(room(), kRoomAroundMessage);
   EXPECT_TRUE(updater().MessageBox->active_self());
-  updater().ShowMsgBox(1, std::string(12, 'x') + "检测到新的游戏版本，建议在无线网络下更新。是否立即下载？检测到新的游戏版本，建议在无线网络下更新。");
+  updater().ShowMsgBox(
+      1, std::string(12, 'x') +
+             "检测到新的游戏版本，建议在无线网络下更新。是否立即下载？检测到新的游戏版本，建议在无线网络下更新。");
   ASSERT_GT(updater().msgBoxDescText->preferred_height(), short_text) << "the long message wraps";
   EXPECT_FLOAT_EQ(updater().msgBox->size_delta().y - short_height,
                   updater().msgBoxDescText->preferred_height() - short_text);
@@ -225,13 +227,14 @@ TEST_F(Controller, UpdateRunRefreshesALiveOverlayOnly) {
 class FixedReplyServer {
  public:
   explicit FixedReplyServer(std::string body) {
-    server_.Post(R"(/falcon0704/php/checkserver\.php)", [body](const httplib::Request& request, httplib::Response& response) {
-      EXPECT_EQ(request.get_param_value("majorver"), "12");
-      EXPECT_EQ(request.get_param_value("userver"), "12");
-      EXPECT_EQ(request.get_param_value("platform"), "android");
-      EXPECT_EQ(request.get_param_value("psw"), Coldfix::kDefaultAccessKey);
-      response.set_content(body, "text/plain");
-    });
+    server_.Post(R"(/falcon0704/php/checkserver\.php)",
+                 [body](const httplib::Request& request, httplib::Response& response) {
+                   EXPECT_EQ(request.get_param_value("majorver"), "12");
+                   EXPECT_EQ(request.get_param_value("userver"), "12");
+                   EXPECT_EQ(request.get_param_value("platform"), "android");
+                   EXPECT_EQ(request.get_param_value("psw"), Coldfix::kDefaultAccessKey);
+                   response.set_content(body, "text/plain");
+                 });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -252,8 +255,8 @@ TEST_F(Controller, InvalidServerReplyStopsAsADataProcessingError) {
   for (const char* body : {"False@1700000000@game|1.0|0|apk", "False@1700000000@game|1.0|0|apk@False@url",
                            "Maybe@1700000000@game|1.0|0|apk@False", "False@soon@game|1.0|0|apk@False"}) {
     FixedReplyServer server(body);
-    write_file(folders.resources / "cfg.asset",
-               R"({"type": "AppConfig", "fields": {"ips": ["http://127.0.0.1:)" + std::to_string(server.port()) + R"("]}})");
+    write_file(folders.resources / "cfg.asset", R"({"type": "AppConfig", "fields": {"ips": ["http://127.0.0.1:)" +
+                                                    std::to_string(server.port()) + R"("]}})");
     ShellRun run(folders, engine::SystemLanguage::kEnglish);
     run.start();
     run.step_until([&] { return run.status().find("DataProcessingError") != std::string::npos; }, 60);
@@ -266,8 +269,8 @@ TEST_F(Controller, InvalidServerReplyStopsAsADataProcessingError) {
 
 TEST_F(Controller, NoNetworkBeforeTheCheckIsLookedAtEverySecond) {
   FixedReplyServer server("False@1700000000.5@game|1.0|0|apk@False");
-  write_file(folders.resources / "cfg.asset",
-             R"({"type": "AppConfig", "fields": {"ips": ["http://127.0.0.1:)" + std::to_string(server.port()) + R"("]}})");
+  write_file(folders.resources / "cfg.asset", R"({"type": "AppConfig", "fields": {"ips": ["http://127.0.0.1:)" +
+                                                  std::to_string(server.port()) + R"("]}})");
   ShellRun run(folders, engine::SystemLanguage::kEnglish);
   run.facts().reachability = engine::NetworkReachability::kNotReachable;
   run.start();

@@ -5,6 +5,6 @@
 #include "tests/shell/hotfix_host/fuzz/host_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Coldfix::test::run_host_input(data, size);
-    return 0;
+  Coldfix::test::run_host_input(data, size);
+  return 0;
 }

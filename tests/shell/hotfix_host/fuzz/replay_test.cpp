@@ -12,23 +12,23 @@ namespace Coldfix::test {
 namespace {
 
 bool run(const std::string& bytes) {
-    return run_host_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return run_host_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 TEST(HostInputReplay, ModulesDamagedCopiesAndRegressionsEndTheLoad) {
-    for (const char* name : {"contract.dll", "three_args.dll", "throws_in_run.dll"}) {
-        const std::string good = tools::test::read_file(std::filesystem::path(HOTFIX_HOST_MODULES) / name);
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(run(good));
-        EXPECT_TRUE(run(good.substr(0, good.size() * 3 / 4)));
-        std::string flipped = good;
-        for (std::size_t i = 128; i < flipped.size(); i += 97) flipped[i] = static_cast<char>(flipped[i] ^ 0x41);
-        EXPECT_TRUE(run(flipped));
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(HOTFIX_HOST_REGRESSIONS)) {
-        SCOPED_TRACE(entry.path().string());
-        EXPECT_TRUE(run(tools::test::read_file(entry.path())));
-    }
+  for (const char* name : {"contract.dll", "three_args.dll", "throws_in_run.dll"}) {
+    const std::string good = tools::test::read_file(std::filesystem::path(HOTFIX_HOST_MODULES) / name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(run(good));
+    EXPECT_TRUE(run(good.substr(0, good.size() * 3 / 4)));
+    std::string flipped = good;
+    for (std::size_t i = 128; i < flipped.size(); i += 97) flipped[i] = static_cast<char>(flipped[i] ^ 0x41);
+    EXPECT_TRUE(run(flipped));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(HOTFIX_HOST_REGRESSIONS)) {
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_TRUE(run(tools::test::read_file(entry.path())));
+  }
 }
 
 }  // namespace

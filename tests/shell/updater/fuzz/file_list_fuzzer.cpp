@@ -9,11 +9,11 @@
 #include "tests/shell/updater/fuzz/plain_name_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const Coldfix::PackageFileList list = Coldfix::ParsePackageFileList(text);
-    for (const std::string& name : list.fileNames) {
-        fuzz_check(is_plain_file_name(name));
-        for (const char c : name) fuzz_check(c < 'A' || c > 'Z');
-    }
-    return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const Coldfix::PackageFileList list = Coldfix::ParsePackageFileList(text);
+  for (const std::string& name : list.fileNames) {
+    fuzz_check(is_plain_file_name(name));
+    for (const char c : name) fuzz_check(c < 'A' || c > 'Z');
+  }
+  return 0;
 }
