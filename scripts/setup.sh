@@ -16,6 +16,7 @@ esac
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  clang-format                              # the format check of scripts/test.sh
   clang libclang-rt-14-dev                  # fuzzing the loaders
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates curl

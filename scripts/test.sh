@@ -8,7 +8,8 @@ usage() {
   cat <<'TEXT'
 usage: scripts/test.sh [--jobs N]
 
-Installs what is missing (scripts/setup.sh), then builds and runs every test in build/,
+Installs what is missing (scripts/setup.sh), checks the format of every C++ file
+(scripts/check-format.sh), then builds and runs every test in build/,
 again under the address and undefined-behaviour sanitizers in build-sanitize/, the
 on-screen log printers (logged to from eight threads) under ThreadSanitizer in build-tsan/,
 and runs the bounded fuzz runs (scripts/fuzz.sh, into build-fuzz/). Stops at the first
@@ -33,6 +34,8 @@ done
 
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+echo "== format =="
+scripts/check-format.sh
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 scripts=(
-  scripts/test.sh scripts/setup.sh scripts/fuzz.sh scripts/demo.sh
+  scripts/test.sh scripts/setup.sh scripts/fuzz.sh scripts/demo.sh scripts/check-format.sh
   tools/make-certs.sh bench/tools/server_load.sh bench/tools/slow_attack.sh bench/tools/nginx_compare.sh bench/tools/bake_compare.sh
   bench/ilvm/run.sh bench/shell/download_compare.sh tests/ilvm/conformance/run.sh hostapi/sdk/build-module.sh
 )
