@@ -5,6 +5,7 @@
 //   Seconds          co_await: resume once that much scaled game time has passed
 //   SecondsRealtime  co_await: the same in unscaled time
 //   EndOfFrame       co_await: resume after this frame's GUI phase (after drawing)
+//   AnyWait          co_await: one of the plain waits, chosen at run time
 //   WaitUntil/While  co_await: resume in the first routine phase where the condition holds / fails
 //   Pollable         co_await any object with `bool is_done() const` (web requests,
 //                    RoutineHandle, your own operations): resume once it reports done
@@ -36,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -55,6 +57,8 @@ struct SecondsRealtime {
   float seconds = 0;  // of unscaled time
 };
 struct EndOfFrame {};
+// One of the plain waits, chosen at run time (a wait a game module asked for).
+using AnyWait = std::variant<NextFrame, Seconds, SecondsRealtime, EndOfFrame>;
 struct WaitUntil {
   std::function<bool()> condition;  // polled once per frame
 };
@@ -150,6 +154,9 @@ class [[nodiscard]] Routine {
     WaitAwaiter await_transform(Seconds duration) noexcept;
     WaitAwaiter await_transform(SecondsRealtime duration) noexcept;
     WaitAwaiter await_transform(EndOfFrame) noexcept;
+    WaitAwaiter await_transform(const AnyWait& any) noexcept {
+      return std::visit([this](auto chosen) { return await_transform(chosen); }, any);
+    }
     WaitAwaiter await_transform(const WaitUntil& condition) noexcept;
     WaitAwaiter await_transform(const WaitWhile& condition) noexcept;
     ChildAwaiter await_transform(Routine&& child) noexcept { return {this, &child, {}}; }

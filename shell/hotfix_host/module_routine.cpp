@@ -61,20 +61,7 @@ engine::Routine run_module_routine(std::shared_ptr<IlvmHost> host, std::uint32_t
       co_return;
     }
     const RoutineWait wait = current_wait(*host, steps);
-    switch (wait.kind) {
-      case WaitKind::seconds:
-        co_await engine::Seconds{wait.seconds};
-        break;
-      case WaitKind::seconds_realtime:
-        co_await engine::SecondsRealtime{wait.seconds};
-        break;
-      case WaitKind::end_of_frame:
-        co_await engine::EndOfFrame{};
-        break;
-      default:
-        co_await engine::NextFrame{};
-        break;
-    }
+    co_await engine_wait(wait);
   }
 }
 

@@ -368,20 +368,7 @@ engine::Routine run_routine(std::uint32_t iterator) {
     MonoObject* item =
         mono_runtime_invoke(mono_object_get_virtual_method(target, get_current), target, nullptr, &exception);
     const RoutineWait wait = item != nullptr && exception == nullptr ? wait_of(tag_of(item)) : RoutineWait{};
-    switch (wait.kind) {
-      case WaitKind::seconds:
-        co_await engine::Seconds{wait.seconds};
-        break;
-      case WaitKind::seconds_realtime:
-        co_await engine::SecondsRealtime{wait.seconds};
-        break;
-      case WaitKind::end_of_frame:
-        co_await engine::EndOfFrame{};
-        break;
-      default:
-        co_await engine::NextFrame{};
-        break;
-    }
+    co_await engine_wait(wait);
   }
 }
 

@@ -3,9 +3,12 @@
 //
 //   WaitKind   next frame, end of frame, scaled or unscaled seconds
 //   wait_tag / wait_of   a wait to its tag and back
+//   engine_wait          the engine's wait for it (a routine co_awaits it)
 
 #include <bit>
 #include <cstdint>
+
+#include "engine/core/routine.h"
 
 namespace Coldfix {
 
@@ -24,6 +27,19 @@ constexpr RoutineWait wait_of(std::uint64_t tag) {
   const auto kind = static_cast<std::uint32_t>(tag >> 32);
   if (kind > static_cast<std::uint32_t>(WaitKind::seconds_realtime)) return {};
   return {static_cast<WaitKind>(kind), std::bit_cast<float>(static_cast<std::uint32_t>(tag))};
+}
+
+inline engine::AnyWait engine_wait(const RoutineWait& wait) {
+  switch (wait.kind) {
+    case WaitKind::seconds:
+      return engine::Seconds{wait.seconds};
+    case WaitKind::seconds_realtime:
+      return engine::SecondsRealtime{wait.seconds};
+    case WaitKind::end_of_frame:
+      return engine::EndOfFrame{};
+    default:
+      return engine::NextFrame{};
+  }
 }
 
 }  // namespace Coldfix
