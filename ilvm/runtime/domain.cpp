@@ -207,4 +207,6 @@ size_t Domain::collect() { return vm_->collect(); }
 
 size_t Domain::live_objects() const { return vm_->heap().object_count(); }
 
+size_t Domain::collections() const { return vm_->heap().collections(); }
+
 }  // namespace ilvm

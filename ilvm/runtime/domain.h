@@ -15,7 +15,7 @@
 //   host fields           register_host_field (kept in the object) / _field_accessors (kept by the host)
 //   redirections          register_redirection: replace a host method (the first wins)
 //   CallContext           inside a host method: arguments, result, generic arguments, types
-//   objects               create_object, hold/release, type_name, is_instance_of, unbox
+//   objects               create_object, hold/release, weak handles, type_name, is_instance_of, unbox
 //   arrays                new_array, array_length, get_element, set_element
 //   fields by name        fields, get_field/set_field, get_static_field/set_static_field
 //   adaptors              Adaptor: an object's methods found once by name and count, then called
@@ -291,6 +291,7 @@ class Domain {
   // Runs a collection now; returns the number of objects freed.
   size_t collect();
   [[nodiscard]] size_t live_objects() const;
+  [[nodiscard]] size_t collections() const;  // collections run so far
 
   // ---- Host bindings (register before loading the modules that use them) --------
   // A host class (or value type) by full name; a class gets a parameterless
@@ -346,6 +347,11 @@ class Domain {
   void release(uint32_t handle);
   // Another handle on the same object (0 for none): keeps an object past the call that lent it.
   uint32_t hold(uint32_t handle);
+  // A weak handle on a held object: it does not keep the object alive, and once the
+  // collector freed it, hold_from_weak gives 0. Released with release_weak.
+  uint32_t hold_weak(uint32_t handle);
+  uint32_t hold_from_weak(uint32_t weak);  // a new (strong) handle on the target, 0 once collected
+  void release_weak(uint32_t weak);
   // The run-time type's full name of a held object ("" when none).
   [[nodiscard]] std::string type_name(uint32_t handle) const;
   // True when the object's type is defined by a loaded module.

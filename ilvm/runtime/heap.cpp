@@ -121,11 +121,15 @@ Object* Heap::allocate(TypeInfo* type, uint32_t size) {
   return o;
 }
 
-size_t Heap::collect(const std::function<void(RootVisitor&)>& roots) {
+size_t Heap::collect(const std::function<void(RootVisitor&)>& roots, std::vector<Object*>* weak) {
   Marker marker(low_, high_);
   roots(marker);
   marker.match(objects_);
   marker.drain();
+  if (weak != nullptr) {
+    for (Object*& o : *weak)
+      if (o != nullptr && (o->gc_bits & kMarked) == 0) o = nullptr;
+  }
   size_t freed = 0;
   size_t kept = 0;
   live_bytes_ = 0;

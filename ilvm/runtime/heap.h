@@ -2,7 +2,8 @@
 //
 //   Heap::allocate        zeroed object of a type and size (never collects)
 //   Heap::should_collect  true when enough was allocated since the last cycle
-//   Heap::collect         marks from the given roots, frees the rest (cycles too)
+//   Heap::collect         marks from the given roots, frees the rest (cycles too), and
+//                         clears the weak references to what it freed
 //   RootSource            what the collector scans: exact refs and conservative ranges
 //
 // Collection only happens at the interpreter's safe points, so bound members
@@ -41,9 +42,10 @@ class Heap {
 
   // ---- Collection -----------------------------------------------------------
   [[nodiscard]] bool should_collect() const { return allocated_since_ >= threshold_; }
-  // Marks everything reachable from `roots` and frees the rest. Returns the
-  // number of objects freed.
-  size_t collect(const std::function<void(RootVisitor&)>& roots);
+  // Marks everything reachable from `roots` and frees the rest; each entry of
+  // `weak` that points to a freed object becomes null. Returns the number of
+  // objects freed.
+  size_t collect(const std::function<void(RootVisitor&)>& roots, std::vector<Object*>* weak = nullptr);
 
   // ---- Figures --------------------------------------------------------------
   [[nodiscard]] size_t object_count() const { return objects_.size(); }

@@ -100,6 +100,15 @@ uint32_t Domain::hold(uint32_t handle) {
   return o == nullptr ? 0 : vm_->hold(o);
 }
 
+uint32_t Domain::hold_weak(uint32_t handle) { return vm_->hold_weak(vm_->held(handle)); }
+
+uint32_t Domain::hold_from_weak(uint32_t weak) {
+  Object* o = vm_->weak_target(weak);
+  return o == nullptr ? 0 : vm_->hold(o);
+}
+
+void Domain::release_weak(uint32_t weak) { vm_->release_weak(weak); }
+
 std::string Domain::type_name(uint32_t handle) const {
   Object* o = vm_->held(handle);
   return o == nullptr ? std::string() : TypeSystem::display_name(o->type);

@@ -189,39 +189,47 @@ bool Vm::ensure_init(TypeInfo* type) {
 }
 
 size_t Vm::collect() {
-  return heap_.collect([this](RootVisitor& v) {
-    v.conservative(stack_.get(), stack_top_);
-    for (const auto& t : types_->all_types()) {
-      if (t->statics) v.block(t->statics.get(), t->static_ref_offsets);
-      v.exact(t->type_object);
-    }
-    for (auto& [text, s] : interned_) v.exact(&s->header);
-    for (Object* o : handles_) v.exact(o);
-    v.exact(pending_);
-  });
+  return heap_.collect(
+      [this](RootVisitor& v) {
+        v.conservative(stack_.get(), stack_top_);
+        for (const auto& t : types_->all_types()) {
+          if (t->statics) v.block(t->statics.get(), t->static_ref_offsets);
+          v.exact(t->type_object);
+        }
+        for (auto& [text, s] : interned_) v.exact(&s->header);
+        for (Object* o : handles_.objects()) v.exact(o);
+        v.exact(pending_);
+      },
+      &weak_handles_.objects());
 }
 
-uint32_t Vm::hold(Object* object) {
-  if (!free_handles_.empty()) {
-    const uint32_t h = free_handles_.back();
-    free_handles_.pop_back();
-    handles_[h - 1] = object;
+uint32_t HandleTable::add(Object* object) {
+  if (!free_.empty()) {
+    const uint32_t h = free_.back();
+    free_.pop_back();
+    objects_[h - 1] = object;
+    taken_[h - 1] = true;
     return h;
   }
-  handles_.push_back(object);
-  return static_cast<uint32_t>(handles_.size());
+  objects_.push_back(object);
+  taken_.push_back(true);
+  return static_cast<uint32_t>(objects_.size());
 }
 
-void Vm::release(uint32_t handle) {
-  if (handle == 0 || handle > handles_.size() || handles_[handle - 1] == nullptr) return;
-  handles_[handle - 1] = nullptr;
-  free_handles_.push_back(handle);
+void HandleTable::remove(uint32_t handle) {
+  if (handle == 0 || handle > objects_.size() || !taken_[handle - 1]) return;
+  objects_[handle - 1] = nullptr;
+  taken_[handle - 1] = false;
+  free_.push_back(handle);
 }
 
-Object* Vm::held(uint32_t handle) const {
-  if (handle == 0 || handle > handles_.size()) return nullptr;
-  return handles_[handle - 1];
-}
+uint32_t Vm::hold(Object* object) { return handles_.add(object); }
+void Vm::release(uint32_t handle) { handles_.remove(handle); }
+Object* Vm::held(uint32_t handle) const { return handles_.get(handle); }
+
+uint32_t Vm::hold_weak(Object* object) { return object == nullptr ? 0 : weak_handles_.add(object); }
+void Vm::release_weak(uint32_t weak) { weak_handles_.remove(weak); }
+Object* Vm::weak_target(uint32_t weak) const { return weak_handles_.get(weak); }
 
 std::string Vm::stack_text() const {
   std::string out;

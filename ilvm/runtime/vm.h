@@ -7,6 +7,7 @@
 //   execution          invoke (translates on first call), ensure_init (static constructors)
 //   Frame              one interpreted activation, linked for stack texts and returns
 //   StackReservation   host-call arguments held on the slot stack for a scope
+//   HandleTable        the host's numbered references, strong (roots) and weak
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,23 @@ enum class RuntimeError : uint8_t {
   Count_,
 };
 
+// Numbered references the host keeps to objects: numbers from 1, a released number is
+// reused. A slot reads null when released, or (weak handles) once its object was freed.
+class HandleTable {
+ public:
+  uint32_t add(Object* object);
+  void remove(uint32_t handle);  // a number not taken is ignored
+  [[nodiscard]] Object* get(uint32_t handle) const {
+    return handle == 0 || handle > objects_.size() ? nullptr : objects_[handle - 1];
+  }
+  std::vector<Object*>& objects() { return objects_; }
+
+ private:
+  std::vector<Object*> objects_;
+  std::vector<bool> taken_;
+  std::vector<uint32_t> free_;
+};
+
 class Vm {
  public:
   static constexpr size_t kStackSlots = size_t{1} << 20;  // 8 MiB of frames
@@ -112,6 +130,10 @@ class Vm {
   uint32_t hold(Object* object);
   void release(uint32_t handle);
   [[nodiscard]] Object* held(uint32_t handle) const;
+  // Weak handles: they do not keep their object, and read null once it was collected.
+  uint32_t hold_weak(Object* object);
+  void release_weak(uint32_t weak);
+  [[nodiscard]] Object* weak_target(uint32_t weak) const;
 
   // ---- Stack text -----------------------------------------------------------
   // "  at Ns.Type.Method () [0x0001a] in file:line" lines, innermost first.
@@ -141,8 +163,8 @@ class Vm {
   Slot* stack_end_ = nullptr;  // the slots' limit: frames of the loop's calls lie above it
   Object* pending_ = nullptr;
   std::unordered_map<std::u16string, String*> interned_;
-  std::vector<Object*> handles_;
-  std::vector<uint32_t> free_handles_;
+  HandleTable handles_;       // roots of the collector
+  HandleTable weak_handles_;  // cleared by the collector when it frees their objects
 };
 
 // Keeps the slots below `top` (a host call's arguments, from free_slots())

@@ -53,5 +53,24 @@ TEST_F(Collector, StaticsAndHostHandlesKeepObjectsAlive) {
   EXPECT_LT(domain_->live_objects(), before);
 }
 
+TEST_F(Collector, WeakHandlesReadNullOnceTheirObjectIsCollected) {
+  Vm& vm = domain_->vm();
+  const uint32_t strong = vm.hold(vm.new_object(vm.types().object));
+  const uint32_t weak = domain_->hold_weak(strong);
+  domain_->collect();
+  const uint32_t again = domain_->hold_from_weak(weak);
+  EXPECT_EQ(vm.held(again), vm.held(strong)) << "a weak handle reads its object while something holds it";
+  domain_->release(again);
+  domain_->release(strong);
+  domain_->collect();
+  EXPECT_EQ(domain_->hold_from_weak(weak), 0u) << "nothing held it: the collector freed it";
+  // A freed block reused for a new object is not mistaken for the old one.
+  const uint32_t fresh = vm.hold(vm.new_object(vm.types().object));
+  EXPECT_EQ(domain_->hold_from_weak(weak), 0u);
+  domain_->release_weak(weak);
+  EXPECT_EQ(domain_->hold_weak(fresh), weak) << "a released weak handle is reused";
+  domain_->release(fresh);
+}
+
 }  // namespace
 }  // namespace ilvm
