@@ -22,9 +22,12 @@ bool finite_number(const nlohmann::json& value) {
   return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e30;
 }
 
+// Runs a copy: the callback may replace or clear the field it was read from.
 template <class Callback, class... Args>
 void call(const Callback& callback, Args&... args) {
-  if (callback) guarded_call([&] { callback(args...); }, [] { return "a skeletal animation callback"; });
+  if (!callback) return;
+  const Callback running = callback;
+  guarded_call([&] { running(args...); }, [] { return "a skeletal animation callback"; });
 }
 
 }  // namespace

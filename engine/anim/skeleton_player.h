@@ -15,6 +15,8 @@
 // time scale: start fires on an entry's first update, an event fires when its time is
 // passed (once per loop), complete at the end of every loop (once without looping), end
 // when the entry is replaced or cleared. The entry's own callback runs before the player's.
+// Entries are shared: a callback handed one by reference can keep it (weak_from_this); the
+// player lets an entry go once it has ended.
 #pragma once
 
 #include <functional>
@@ -61,7 +63,7 @@ class TrackEntry;
 using TrackEntryCallback = std::function<void(TrackEntry&)>;
 using TrackEventCallback = std::function<void(TrackEntry&, const SkeletonEvent&)>;
 
-class TrackEntry {
+class TrackEntry : public std::enable_shared_from_this<TrackEntry> {
  public:
   TrackEntry(int track, const SkeletonAnimation& animation, bool looping)
       : loop(looping), track_(track), animation_(animation) {}

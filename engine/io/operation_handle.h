@@ -6,6 +6,8 @@
 //
 // Routines can `co_await` an operation (it is pollable: is_done()). The side that does the
 // work calls set_progress and finish; a callback added after the finish runs at once.
+// Operations that others keep are made shared (std::make_shared), so that code handed one
+// by reference in a callback can keep it too (weak_from_this).
 #pragma once
 
 #include <functional>
@@ -17,8 +19,13 @@ namespace engine {
 class OperationHandle;
 using OperationDone = std::function<void(OperationHandle&)>;
 
-class OperationHandle {
+class OperationHandle : public std::enable_shared_from_this<OperationHandle> {
  public:
+  OperationHandle() = default;
+  virtual ~OperationHandle() = default;
+  OperationHandle(const OperationHandle&) = delete;
+  OperationHandle& operator=(const OperationHandle&) = delete;
+
   bool is_done() const { return done_; }
   float progress() const { return progress_; }
 
