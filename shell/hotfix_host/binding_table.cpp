@@ -3,12 +3,14 @@
 #include <array>
 #include <vector>
 
+#include "engine/anim/skeleton_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/scene/scene_markers.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/ui_kit/image_drager.h"
 #include "shell/ui_kit/pointer_checkers.h"
+#include "shell/hotfix_host/value_bindings.h"
 
 namespace Coldfix {
 namespace {
@@ -50,9 +52,12 @@ const std::array kTypes{
     HostTypeBinding{"Engine.TweenFloatSetter", T::delegate, "", "System.Void(System.Single)"},
     HostTypeBinding{"Engine.OperationHandle", T::class_, kObject, ""},
     HostTypeBinding{"Engine.OperationDone", T::delegate, "", "System.Void(Engine.OperationHandle)"},
+    HostTypeBinding{"Engine.ResourceRequest", T::class_, "Engine.OperationHandle", ""},
+    HostTypeBinding{"Engine.Resources", T::class_, kObject, ""},
     HostTypeBinding{"Engine.SpriteAtlas", T::class_, kObject, ""},
     HostTypeBinding{"Engine.TrackEntry", T::class_, kObject, ""},
     HostTypeBinding{"Engine.TrackEntryCallback", T::delegate, "", "System.Void(Engine.TrackEntry)"},
+    HostTypeBinding{"Engine.SkeletonPlayer", T::class_, "Engine.Component", ""},
     HostTypeBinding{"Coldfix.AppConfig", T::class_, kObject, ""},
     HostTypeBinding{"Coldfix.SDKInstance", T::class_, "Engine.Behaviour", ""},
     HostTypeBinding{"Coldfix.SDKInstance/OnSDKInitedCallBack", T::delegate, "", "System.Void(System.Int32)"},
@@ -77,6 +82,8 @@ const std::vector<HostMemberBinding>& all_members() {
   static const std::vector<HostMemberBinding> members = [] {
     std::vector<HostMemberBinding> joined(engine_members().begin(), engine_members().end());
     joined.insert(joined.end(), shell_members().begin(), shell_members().end());
+    joined.insert(joined.end(), operation_members().begin(), operation_members().end());
+    joined.insert(joined.end(), skeleton_members().begin(), skeleton_members().end());
     return joined;
   }();
   return members;
@@ -106,9 +113,16 @@ std::string_view managed_type_of(const engine::Object& object) {
   if (dynamic_cast<const PointerChecker*>(&object) != nullptr) return "Coldfix.PointerChecker";
   if (dynamic_cast<const PointerRegionChecker*>(&object) != nullptr) return "Coldfix.PointerRegionChecker";
   if (dynamic_cast<const RangeDefinition*>(&object) != nullptr) return "Coldfix.RangeDefinition";
+  if (dynamic_cast<const engine::SkeletonPlayer*>(&object) != nullptr) return "Engine.SkeletonPlayer";
   if (dynamic_cast<const engine::RectTransform*>(&object) != nullptr) return "Engine.RectTransform";
   if (dynamic_cast<const engine::Transform*>(&object) != nullptr) return "Engine.Transform";
   return "Engine.Component";
+}
+
+bool carries_engine_values(const HostMemberBinding& member) {
+  for (std::string_view type : {"Engine.OperationHandle", "Engine.ResourceRequest", "Engine.TrackEntry"})
+    if (member.type == type || member.result == type) return true;
+  return false;
 }
 
 std::string unbuilt_member_message(const HostMemberBinding& member) {

@@ -7,10 +7,13 @@
 //
 // A body reads what it needs, sets at most one result and returns; it never throws.
 // Engine objects cross as engine::Object pointers: the run time keeps one managed
-// object per engine object, and a destroyed object arrives as null.
+// object per engine object, and a destroyed object arrives as null. Engine values that are
+// no engine::Object (engine_values.h) cross as shared pointers; one the engine let go
+// arrives as null.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +22,7 @@
 #include "engine/core/object.h"
 #include "engine/core/quaternion.h"
 #include "engine/core/vector.h"
+#include "shell/hotfix_host/engine_values.h"
 
 namespace Coldfix {
 
@@ -39,13 +43,20 @@ class HostCall {
   virtual engine::Vector3 vector3(std::size_t index) const = 0;
   virtual engine::Quaternion quaternion(std::size_t index) const = 0;
   virtual std::uint64_t host_tag(std::size_t index) const = 0;  // of a host value object; 0 when none
+  // An operation or a track entry; null when the argument is null, of another family or gone.
+  template <class T>
+  std::shared_ptr<T> engine_value(std::size_t index) const {
+    return std::static_pointer_cast<T>(value(index, ValueFamilyOf<T>::kFamily));
+  }
+  virtual std::shared_ptr<void> value(std::size_t index, ValueFamily family) const = 0;
 
   // ---- Result ----
   virtual void return_bool(bool value) = 0;
   virtual void return_int32(std::int32_t value) = 0;
   virtual void return_single(float value) = 0;
   virtual void return_text(std::string_view value) = 0;
-  virtual void return_object(engine::Object* object) = 0;  // null returns null
+  virtual void return_object(engine::Object* object) = 0;   // null returns null
+  virtual void return_value(const EngineValue& value) = 0;  // an empty one returns null
   virtual void return_vector2(engine::Vector2 value) = 0;
   virtual void return_vector3(engine::Vector3 value) = 0;
   virtual void return_quaternion(engine::Quaternion value) = 0;

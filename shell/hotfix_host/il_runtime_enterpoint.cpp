@@ -8,6 +8,7 @@
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/json_mapper.h"
 #include "shell/hotfix_host/kit_bindings.h"
+#include "shell/hotfix_host/value_bindings.h"
 #include "shell/hotfix_host/manual_clr_binding.h"
 #include "shell/hotfix_host/manual_delegate_register.h"
 #include "shell/hotfix_host/module_routine.h"
@@ -56,6 +57,8 @@ void ILRuntimeEnterpoint::InitializeInterpreter() {
   ManualCLRBinding::Register(appdomain);
   register_json_redirections(appdomain);
   register_kit_callbacks(appdomain);
+  register_operation_callbacks(appdomain);
+  register_skeleton_callbacks(appdomain);
   register_routine_adaptor(appdomain);
   ManualDelegateRegister::Register(appdomain);
   appdomain->register_members();

@@ -8,12 +8,15 @@
 //   register_members        every table member not redirected (the fast-call bindings)
 //   unbound                 members this interpreter cannot carry, with why
 //   handle_for / object_of  engine object <-> managed object
+//   hold_value / value_of   engine value (an operation, a track entry) <-> managed object
 //   text_form               an argument's text form
 //   text_pairs              a dictionary argument's entries as texts, in insertion order
 //   log_exception           a module exception as an error line with its stack text
 //
 // Engine objects cross as host objects whose tag is their engine id; a module component
-// crosses as its module object, whose tag is its adaptor's engine id.
+// crosses as its module object, whose tag is its adaptor's engine id. Engine values that
+// are no engine::Object cross as host objects whose tag is a serial of this host
+// (engine_values.h), never reused, so a stale one names nothing.
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "engine/core/object.h"
 #include "ilvm/runtime/domain.h"
 #include "shell/hotfix_host/binding_table.h"
+#include "shell/hotfix_host/engine_values.h"
 
 namespace Coldfix {
 
@@ -54,6 +58,19 @@ class IlvmHost {
   static engine::Object* object_of(std::uint64_t tag);
   static std::uint64_t tag_of(const engine::Object& object);
 
+  // The managed object standing for an engine value, as a new handle the caller releases
+  // (0 for none): the same object while the value lives and the module holds the object.
+  // The host holds the object weakly, and the value itself only when module_keeps says so.
+  std::uint32_t hold_value(const EngineValue& value);
+  // The value a tag stands for while it lives; null for another family or once it is gone.
+  std::shared_ptr<void> value_of(std::uint64_t tag, ValueFamily family) const;
+  template <class T>
+  std::shared_ptr<T> value_of(std::uint64_t tag) const {
+    return std::static_pointer_cast<T>(value_of(tag, ValueFamilyOf<T>::kFamily));
+  }
+  // Engine values the host has an entry for (entries go once neither side holds them).
+  std::size_t value_entries() const { return values_.size(); }
+
   // The text form of any argument: strings, boxed values, else the type's name.
   std::string text_form(ilvm::CallContext& call, std::size_t index);
   // A Dictionary<string, T> argument's keys and the text forms of their values, in the
@@ -69,12 +86,27 @@ class IlvmHost {
   void declare_types();
   bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body, ilvm::HostMethod setter = {});
   void sweep_objects();
+  void sweep_values();
+  void forget_value(std::uint64_t tag);
+
+  struct ValueEntry {
+    const void* address;  // the value's, for value_tags_
+    std::weak_ptr<void> value;
+    std::shared_ptr<void> kept;  // the value, for families the module object keeps alive
+    ValueFamily family;
+    std::uint32_t weak_object;  // the module object, weakly held
+  };
 
   std::unique_ptr<ilvm::Domain> domain_;
   std::vector<std::string> declared_;  // "type.name(params)" already registered
   std::vector<std::string> unbound_;
   std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> handle
   std::size_t sweep_at_ = 64;
+  std::unordered_map<std::uint64_t, ValueEntry> values_;       // value tag -> entry
+  std::unordered_map<const void*, std::uint64_t> value_tags_;  // value's address -> tag
+  std::uint32_t next_value_serial_ = 1;
+  std::size_t value_sweep_at_ = 64;
+  std::size_t swept_at_collection_ = 0;  // the domain's collection count at the last sweep
 };
 
 }  // namespace Coldfix

@@ -13,8 +13,10 @@
 //                                           any other callable, so a field reads back what
 //                                           the module stored
 //
-// Arguments: int, unsigned, float, bool, texts, DomainObject and engine objects (as the
-// managed object standing for them); results: none, int, float, bool. The engine side
+// Arguments: int, unsigned, float, bool, texts, DomainObject, engine objects (as the
+// managed object standing for them) and the engine values of engine_values.h (operations,
+// track entries: the same module object the module was given for them); results: none,
+// int, float, bool. The engine side
 // never sees an exception: a module exception or an argument the module does not take is
 // logged as an error line, and a callback with a result then gives its zero value.
 
@@ -39,18 +41,48 @@ struct DomainObject {
 
 namespace detail {
 
-inline ilvm::Value to_value(IlvmHost&, int v) { return ilvm::Value::of(static_cast<std::int32_t>(v)); }
-inline ilvm::Value to_value(IlvmHost&, unsigned v) { return ilvm::Value::of(static_cast<std::uint32_t>(v)); }
-inline ilvm::Value to_value(IlvmHost&, float v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(IlvmHost&, bool v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(IlvmHost&, const std::string& v) { return ilvm::Value::of(v); }
-inline ilvm::Value to_value(IlvmHost&, DomainObject v) {
+// One call's arguments on their way in; the values held for it are let go after the call.
+class Crossing {
+ public:
+  explicit Crossing(IlvmHost& host) : host_(host) {}
+  ~Crossing() {
+    for (std::uint32_t h : holds_) host_.domain().release(h);
+  }
+  Crossing(const Crossing&) = delete;
+  Crossing& operator=(const Crossing&) = delete;
+
+  IlvmHost& host() { return host_; }
+  std::uint32_t hold(std::uint32_t handle) {
+    if (handle != 0) holds_.push_back(handle);
+    return handle;
+  }
+
+ private:
+  IlvmHost& host_;
+  std::vector<std::uint32_t> holds_;
+};
+
+inline ilvm::Value to_value(Crossing&, int v) { return ilvm::Value::of(static_cast<std::int32_t>(v)); }
+inline ilvm::Value to_value(Crossing&, unsigned v) { return ilvm::Value::of(static_cast<std::uint32_t>(v)); }
+inline ilvm::Value to_value(Crossing&, float v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(Crossing&, bool v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(Crossing&, const std::string& v) { return ilvm::Value::of(v); }
+inline ilvm::Value to_value(Crossing&, DomainObject v) {
   return v.handle == 0 ? ilvm::Value::null() : ilvm::Value::object(v.handle);
 }
 
 template <class T>
-requires std::is_base_of_v<engine::Object, T> ilvm::Value to_value(IlvmHost& host, T* v) {
-  return to_value(host, DomainObject{host.handle_for(v)});
+requires std::is_base_of_v<engine::Object, T> ilvm::Value to_value(Crossing& crossing, T* v) {
+  return to_value(crossing, DomainObject{crossing.host().handle_for(v)});
+}
+
+// An engine value handed by reference; null when nothing shares it (a value on the stack).
+template <class T>
+requires(std::is_base_of_v<engine::OperationHandle, T> || std::is_same_v<T, engine::TrackEntry>) ilvm::Value
+    to_value(Crossing& crossing, T& v) {
+  using Family = std::conditional_t<std::is_same_v<T, engine::TrackEntry>, engine::TrackEntry, engine::OperationHandle>;
+  const std::shared_ptr<Family> shared = static_cast<Family&>(v).weak_from_this().lock();
+  return to_value(crossing, DomainObject{crossing.hold(crossing.host().hold_value(engine_value(shared)))});
 }
 
 template <class R>
@@ -85,7 +117,8 @@ class ModuleCall {
       : held_(std::move(held)), call_(std::move(call)) {}
 
   R operator()(Args... args) const {
-    const ilvm::CallResult result = call_({to_value(held_->host(), std::forward<Args>(args))...});
+    Crossing crossing(held_->host());
+    const ilvm::CallResult result = call_({to_value(crossing, std::forward<Args>(args))...});
     if (!result.ok()) IlvmHost::log_exception("module callback", result);
     if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
   }

@@ -76,12 +76,15 @@ class MonoCall final : public HostCall {
     return {at(i).parts[0], at(i).parts[1], at(i).parts[2], at(i).parts[3]};
   }
   std::uint64_t host_tag(std::size_t i) const override { return tag_of(at(i).object); }
+  // Members that carry engine values are not bound under mono (bind_table).
+  std::shared_ptr<void> value(std::size_t, ValueFamily) const override { return nullptr; }
 
   void return_bool(bool value) override { result_.integer = value; }
   void return_int32(std::int32_t value) override { result_.integer = value; }
   void return_single(float value) override { result_.real = value; }
   void return_text(std::string_view value) override { result_.object = g_runtime->text(value); }
   void return_object(engine::Object* object) override { result_.object = g_runtime->object_for(object); }
+  void return_value(const EngineValue&) override {}
   void return_vector2(engine::Vector2 v) override { result_.parts = {v.x, v.y, 0, 0}; }
   void return_vector3(engine::Vector3 v) override { result_.parts = {v.x, v.y, v.z, 0}; }
   void return_quaternion(engine::Quaternion q) override { result_.parts = {q.x, q.y, q.z, q.w}; }
@@ -196,9 +199,11 @@ const ShapeEntry kShapes[] = {
     {"v(o,o,o)", &Shape<void, O, O, O>::bind},
     {"v(o,o,o,o)", &Shape<void, O, O, O, O>::bind},
     {"v(o,f)", &Shape<void, O, F>::bind},
+    {"v(o,i)", &Shape<void, O, I>::bind},
     {"v(f,f,f,f,o)", &Shape<void, F, F, F, F, O>::bind},
     {"b(o)", &Shape<B, O>::bind},
     {"f()", &Shape<F>::bind},
+    {"f(o)", &Shape<F, O>::bind},
     {"i()", &Shape<I>::bind},
     {"i(o)", &Shape<I, O>::bind},
     {"i(o,o)", &Shape<I, O, O>::bind},
@@ -450,7 +455,7 @@ void MonoRuntime::bind_table() {
     const std::string name = std::string(member.type) + "::" + std::string(member.name);
     if (member.is_field() || std::find(bound.begin(), bound.end(), name) != bound.end()) continue;
     const void* thunk = nullptr;
-    if (member.body != nullptr) {
+    if (member.body != nullptr && !carries_engine_values(member)) {
       const std::string key = shape_key(member);
       for (const ShapeEntry& shape : kShapes)
         if (shape.key == key) thunk = shape.bind(member);
