@@ -36,6 +36,9 @@ class OperationHandle : public std::enable_shared_from_this<OperationHandle> {
   void set_progress(float progress);
   // Progress 1, done, then every completion callback in the order added (once).
   void finish();
+  // The work will never finish (its world ended first): the callbacks are dropped unrun, so
+  // nothing they hold is kept by an operation someone still holds; it stays not done.
+  void abandon() { completed_.clear(); }
 
  private:
   std::vector<OperationDone> completed_;

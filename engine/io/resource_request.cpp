@@ -13,6 +13,11 @@ class PendingResourceLoads {
  public:
   static constexpr FramePhase kPhase = FramePhase::frame_start;
   explicit PendingResourceLoads(World&) {}
+  ~PendingResourceLoads() {
+    for (const std::shared_ptr<ResourceRequest>& request : pending_) request->abandon();
+  }
+  PendingResourceLoads(const PendingResourceLoads&) = delete;
+  PendingResourceLoads& operator=(const PendingResourceLoads&) = delete;
 
   void add(std::shared_ptr<ResourceRequest> request) { pending_.push_back(std::move(request)); }
 

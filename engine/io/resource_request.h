@@ -6,7 +6,8 @@
 //
 // The load reads the running app's resources folder (shared_resources()) when it runs, so a
 // pending request refers to nothing that may go away first. Loads started inside a completion
-// callback run a frame later; a world that ends with loads pending leaves them not done.
+// callback run a frame later; a world that ends with loads pending leaves them not done and
+// drops their callbacks unrun.
 #pragma once
 
 #include <memory>

@@ -119,12 +119,6 @@ std::string_view managed_type_of(const engine::Object& object) {
   return "Engine.Component";
 }
 
-bool carries_engine_values(const HostMemberBinding& member) {
-  for (std::string_view type : {"Engine.OperationHandle", "Engine.ResourceRequest", "Engine.TrackEntry"})
-    if (member.type == type || member.result == type) return true;
-  return false;
-}
-
 std::string unbuilt_member_message(const HostMemberBinding& member) {
   return std::string(member.type) + "." + std::string(member.name) +
          " is declared for game modules but not built in this host yet";

@@ -9,7 +9,6 @@
 //   binding_types / binding_members   the table, base types before derived ones
 //   find_member        one entry by type, name and parameter text
 //   managed_type_of     the host type an engine object appears as
-//   carries_engine_values  members the interpreter host alone carries (value_bindings.h)
 //   unbuilt_member_message  the text a member without a host side raises
 //
 // Type texts are full names as the metadata spells them: "System.Int32", "Engine.Vector3",
@@ -56,10 +55,6 @@ const HostTypeBinding* find_type(std::string_view full_name);
 
 // The host type an engine object appears as to a module ("Engine.Transform").
 std::string_view managed_type_of(const engine::Object& object);
-
-// True for members of, or returning, engine values that are no engine::Object (operations,
-// track entries): the interpreter host carries them, the reflection host does not.
-bool carries_engine_values(const HostMemberBinding& member);
 
 // "Coldfix.SDKInstance.ShowAd is declared for game modules but not built in this host yet".
 std::string unbuilt_member_message(const HostMemberBinding& member);

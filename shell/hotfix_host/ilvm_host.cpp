@@ -130,7 +130,6 @@ IlvmHost::IlvmHost() : domain_(ilvm::Domain::create()) {
 
 IlvmHost::~IlvmHost() {
   for (const auto& [tag, handle] : objects_) domain_->release(handle);
-  for (const auto& [tag, entry] : values_) domain_->release_weak(entry.weak_object);
 }
 
 void IlvmHost::declare_types() {
@@ -327,59 +326,27 @@ void IlvmHost::sweep_objects() {
 }
 
 std::uint32_t IlvmHost::hold_value(const EngineValue& value) {
-  if (!value.value) return 0;
-  if (domain_->collections() != swept_at_collection_ || values_.size() >= value_sweep_at_) sweep_values();
-  if (auto by_address = value_tags_.find(value.value.get()); by_address != value_tags_.end()) {
-    const std::uint64_t tag = by_address->second;
-    ValueEntry& entry = values_.at(tag);
-    if (entry.value.lock() == value.value && entry.family == value.family) {
-      if (const std::uint32_t held = domain_->hold_from_weak(entry.weak_object); held != 0) return held;
-      // The module let its object go: a new one carries the same tag.
-      const std::uint32_t fresh = domain_->new_host_object(value.managed_type, tag);
-      domain_->release_weak(entry.weak_object);
-      entry.weak_object = domain_->hold_weak(fresh);
-      return fresh;
-    }
-    // Another value at a freed one's address: the old tag goes stale.
-    forget_value(tag);
+  if (domain_->collections() != swept_at_collection_) {
+    values_.sweep();
+    swept_at_collection_ = domain_->collections();
   }
-  const std::uint64_t tag = value_tag(next_value_serial_++);
-  const std::uint32_t handle = domain_->new_host_object(value.managed_type, tag);
-  if (handle == 0) return 0;
-  values_.emplace(tag, ValueEntry{value.value.get(), value.value, value.module_keeps ? value.value : nullptr,
-                                  value.family, domain_->hold_weak(handle)});
-  value_tags_[value.value.get()] = tag;
+  const EngineValueTable::Found found = values_.find_or_add(value);
+  if (found.tag == 0) return 0;
+  if (const std::uint32_t held = domain_->hold_from_weak(found.weak); held != 0) return held;
+  // A new value, or one whose module object the module let go: a new object, same tag.
+  const std::uint32_t handle = domain_->new_host_object(value.managed_type, found.tag);
+  values_.set_object(found.tag, domain_->hold_weak(handle));
   return handle;
 }
 
 std::shared_ptr<void> IlvmHost::value_of(std::uint64_t tag, ValueFamily family) const {
-  const auto found = is_value_tag(tag) ? values_.find(tag) : values_.end();
-  if (found == values_.end() || found->second.family != family) return nullptr;
-  return found->second.value.lock();
+  return values_.value_of(tag, family);
 }
 
-void IlvmHost::forget_value(std::uint64_t tag) {
-  const auto found = values_.find(tag);
-  if (found == values_.end()) return;
-  domain_->release_weak(found->second.weak_object);
-  if (auto by_address = value_tags_.find(found->second.address);
-      by_address != value_tags_.end() && by_address->second == tag)
-    value_tags_.erase(by_address);
-  values_.erase(found);
-}
-
-// An entry goes once the module object was collected (dropping what it kept) or the value
-// is gone; the module can then no longer reach the value through it.
-void IlvmHost::sweep_values() {
-  std::vector<std::uint64_t> done;
-  for (const auto& [tag, entry] : values_) {
-    const std::uint32_t object = domain_->hold_from_weak(entry.weak_object);
-    if (object == 0 || entry.value.expired()) done.push_back(tag);
-    domain_->release(object);
-  }
-  for (std::uint64_t tag : done) forget_value(tag);
-  swept_at_collection_ = domain_->collections();
-  value_sweep_at_ = std::max<std::size_t>(64, values_.size() * 2);
+bool IlvmHost::DomainWeakRefs::alive(std::uint32_t weak) const {
+  const std::uint32_t held = domain_.hold_from_weak(weak);
+  domain_.release(held);
+  return held != 0;
 }
 
 void IlvmHost::log_exception(std::string_view where, const ilvm::CallResult& result) {

@@ -86,15 +86,16 @@ class IlvmHost {
   void declare_types();
   bool declare_member(const HostMemberBinding& member, ilvm::HostMethod body, ilvm::HostMethod setter = {});
   void sweep_objects();
-  void sweep_values();
-  void forget_value(std::uint64_t tag);
 
-  struct ValueEntry {
-    const void* address;  // the value's, for value_tags_
-    std::weak_ptr<void> value;
-    std::shared_ptr<void> kept;  // the value, for families the module object keeps alive
-    ValueFamily family;
-    std::uint32_t weak_object;  // the module object, weakly held
+  // The domain's weak handles, as the value table reads them.
+  class DomainWeakRefs final : public EngineValueTable::WeakRefs {
+   public:
+    explicit DomainWeakRefs(ilvm::Domain& domain) : domain_(domain) {}
+    bool alive(std::uint32_t weak) const override;
+    void release(std::uint32_t weak) override { domain_.release_weak(weak); }
+
+   private:
+    ilvm::Domain& domain_;
   };
 
   std::unique_ptr<ilvm::Domain> domain_;
@@ -102,10 +103,8 @@ class IlvmHost {
   std::vector<std::string> unbound_;
   std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> handle
   std::size_t sweep_at_ = 64;
-  std::unordered_map<std::uint64_t, ValueEntry> values_;       // value tag -> entry
-  std::unordered_map<const void*, std::uint64_t> value_tags_;  // value's address -> tag
-  std::uint32_t next_value_serial_ = 1;
-  std::size_t value_sweep_at_ = 64;
+  DomainWeakRefs weak_refs_{*domain_};
+  EngineValueTable values_{weak_refs_};
   std::size_t swept_at_collection_ = 0;  // the domain's collection count at the last sweep
 };
 

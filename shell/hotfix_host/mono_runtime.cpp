@@ -76,15 +76,16 @@ class MonoCall final : public HostCall {
     return {at(i).parts[0], at(i).parts[1], at(i).parts[2], at(i).parts[3]};
   }
   std::uint64_t host_tag(std::size_t i) const override { return tag_of(at(i).object); }
-  // Members that carry engine values are not bound under mono (bind_table).
-  std::shared_ptr<void> value(std::size_t, ValueFamily) const override { return nullptr; }
+  std::shared_ptr<void> value(std::size_t i, ValueFamily family) const override {
+    return g_runtime->value_of(at(i).object, family);
+  }
 
   void return_bool(bool value) override { result_.integer = value; }
   void return_int32(std::int32_t value) override { result_.integer = value; }
   void return_single(float value) override { result_.real = value; }
   void return_text(std::string_view value) override { result_.object = g_runtime->text(value); }
   void return_object(engine::Object* object) override { result_.object = g_runtime->object_for(object); }
-  void return_value(const EngineValue&) override {}
+  void return_value(const EngineValue& value) override { result_.object = g_runtime->object_for(value); }
   void return_vector2(engine::Vector2 v) override { result_.parts = {v.x, v.y, 0, 0}; }
   void return_vector3(engine::Vector3 v) override { result_.parts = {v.x, v.y, v.z, 0}; }
   void return_quaternion(engine::Quaternion q) override { result_.parts = {q.x, q.y, q.z, q.w}; }
@@ -209,6 +210,7 @@ const ShapeEntry kShapes[] = {
     {"i(o,o)", &Shape<I, O, O>::bind},
     {"o(o)", &Shape<O, O>::bind},
     {"o(o,i)", &Shape<O, O, I>::bind},
+    {"o(o,i,o,b)", &Shape<O, O, I, O, B>::bind},
     {"2(o)", &Shape<V2, O>::bind},
     {"v(o,2)", &Shape<void, O, V2>::bind},
     {"3(o)", &Shape<V3, O>::bind},
@@ -455,7 +457,7 @@ void MonoRuntime::bind_table() {
     const std::string name = std::string(member.type) + "::" + std::string(member.name);
     if (member.is_field() || std::find(bound.begin(), bound.end(), name) != bound.end()) continue;
     const void* thunk = nullptr;
-    if (member.body != nullptr && !carries_engine_values(member)) {
+    if (member.body != nullptr) {
       const std::string key = shape_key(member);
       for (const ShapeEntry& shape : kShapes)
         if (shape.key == key) thunk = shape.bind(member);
@@ -550,20 +552,43 @@ void MonoRuntime::set_tag(MonoObject* managed, std::uint64_t tag) const {
   if (MonoClassField* field = tag_field(managed)) mono_field_set_value(managed, field, &tag);
 }
 
-MonoObject* MonoRuntime::object_for(engine::Object* object) {
-  if (object == nullptr) return nullptr;
-  if (auto* adaptor = dynamic_cast<MonoBehaviourAdaptor*>(object)) return adaptor->module_object();
-  const std::uint64_t tag = tag_of(*object);
-  if (auto found = objects_.find(tag); found != objects_.end()) return mono_gchandle_get_target(found->second);
-  const std::string_view type = managed_type_of(*object);
+MonoObject* MonoRuntime::new_host_object(std::string_view type, std::uint64_t tag) const {
   const auto dot = type.rfind('.');
   MonoClass* klass = mono_class_from_name(hostapi_image_, std::string(type.substr(0, dot)).c_str(),
                                           std::string(type.substr(dot + 1)).c_str());
   if (klass == nullptr) return nullptr;
   MonoObject* managed = mono_object_new(domain_, klass);
   set_tag(managed, tag);
-  objects_.emplace(tag, mono_gchandle_new(managed, false));
   return managed;
+}
+
+MonoObject* MonoRuntime::object_for(engine::Object* object) {
+  if (object == nullptr) return nullptr;
+  if (auto* adaptor = dynamic_cast<MonoBehaviourAdaptor*>(object)) return adaptor->module_object();
+  const std::uint64_t tag = tag_of(*object);
+  if (auto found = objects_.find(tag); found != objects_.end()) return mono_gchandle_get_target(found->second);
+  MonoObject* managed = new_host_object(managed_type_of(*object), tag);
+  if (managed != nullptr) objects_.emplace(tag, mono_gchandle_new(managed, false));
+  return managed;
+}
+
+MonoObject* MonoRuntime::object_for(const EngineValue& value) {
+  const EngineValueTable::Found found = values_.find_or_add(value);
+  if (found.tag == 0) return nullptr;
+  if (MonoObject* existing = found.weak != 0 ? mono_gchandle_get_target(found.weak) : nullptr) return existing;
+  MonoObject* managed = new_host_object(value.managed_type, found.tag);
+  if (managed != nullptr) values_.set_object(found.tag, mono_gchandle_new_weakref(managed, false));
+  return managed;
+}
+
+std::shared_ptr<void> MonoRuntime::value_of(MonoObject* managed, ValueFamily family) const {
+  return values_.value_of(tag_of(managed), family);
+}
+
+bool MonoRuntime::WeakGcHandles::alive(std::uint32_t weak) const { return mono_gchandle_get_target(weak) != nullptr; }
+
+void MonoRuntime::WeakGcHandles::release(std::uint32_t weak) {
+  if (weak != 0) mono_gchandle_free(weak);
 }
 
 engine::Object* MonoRuntime::object_of(MonoObject* managed) {

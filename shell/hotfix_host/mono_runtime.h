@@ -8,6 +8,8 @@
 //   load_module              an assembly from bytes (no symbols)
 //   new_instance / invoke    objects by type name, methods by name and parameter count
 //   object_for / object_of   engine object <-> managed object (kept by a GC handle)
+//   object_for / value_of    engine value (an operation, a track entry) <-> managed object
+//                            (a weak GC handle; engine_values.h)
 //   call_method              a method of an object by name and count, its exception logged
 //   exception_text           a managed exception's type, message and stack
 //
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "shell/hotfix_host/engine_values.h"
 
 typedef struct _MonoDomain MonoDomain;
 typedef struct _MonoAssembly MonoAssembly;
@@ -54,6 +57,8 @@ class MonoRuntime {
   // ---- Objects ----
   MonoObject* object_for(engine::Object* object);  // null for null
   static engine::Object* object_of(MonoObject* managed);
+  MonoObject* object_for(const EngineValue& value);  // null for an empty value
+  std::shared_ptr<void> value_of(MonoObject* managed, ValueFamily family) const;
   MonoObject* text(std::string_view utf8) const;
   static std::string text_of(MonoObject* managed);      // a string's UTF-8; "" for null
   std::string display_text(MonoObject* managed) const;  // ToString(), "" for null
@@ -68,10 +73,19 @@ class MonoRuntime {
   MonoRuntime() = default;
   void bind_table();
   void set_tag(MonoObject* managed, std::uint64_t tag) const;
+  MonoObject* new_host_object(std::string_view type, std::uint64_t tag) const;
+
+  class WeakGcHandles final : public EngineValueTable::WeakRefs {
+   public:
+    bool alive(std::uint32_t weak) const override;
+    void release(std::uint32_t weak) override;
+  };
 
   MonoDomain* domain_ = nullptr;
   MonoImage* hostapi_image_ = nullptr;
   std::unordered_map<std::uint64_t, std::uint32_t> objects_;  // engine tag -> GC handle
+  WeakGcHandles weak_handles_;
+  EngineValueTable values_{weak_handles_};
   std::vector<std::string> unbound_;
   int loads_ = 0;
 };

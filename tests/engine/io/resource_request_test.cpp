@@ -71,5 +71,19 @@ TEST_F(ResourceRequestTest, LoadStartedByACompletionCallbackRunsAFrameLater) {
   EXPECT_EQ(second->asset(), first->asset()) << "the folder's cache answers the same name with the same asset";
 }
 
+TEST(ResourceRequestWorld, AWorldThatEndsFirstDropsThePendingCallbacksUnrun) {
+  std::shared_ptr<ResourceRequest> request;
+  auto kept = std::make_shared<int>(0);
+  {
+    World world;
+    request = load_resource_async(world, "anything");
+    request->add_completed([kept](OperationHandle&) { ++*kept; });
+    EXPECT_EQ(kept.use_count(), 2);
+  }
+  EXPECT_FALSE(request->is_done());
+  EXPECT_EQ(kept.use_count(), 1) << "the callback and what it held are gone";
+  EXPECT_EQ(*kept, 0);
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,12 @@
 // process, so each test here is one scenario from a fresh process (ctest runs them apart).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/anim/skeleton_player.h"
+#include "engine/io/resources.h"
+
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/mono_runtime.h"
 #include "shell/hotfix_host/ref_assembly_enterpoint.h"
@@ -74,6 +80,29 @@ TEST(ReflectionHost, CallInsMakeAFreshInstanceEachTimeAndAStoppedRoutineRunsItsF
   run.world().destroy(run.main());
   run.step();
   EXPECT_TRUE(run.log().contains(engine::LogLevel::info, "loop finally ran"));
+  EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
+}
+
+TEST(ReflectionHost, OperationsAndTrackEntriesArePolledTheirCallbacksAreTheInterpreters) {
+  HostRun run;
+  const std::filesystem::path folder = run.persistent() / "resources";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "crate.prefab") << R"({"root": {"name": "Crate"}})";
+  engine::shared_resources().set_root(folder);
+  auto* player = run.world().create_object("Hero").add_component<engine::SkeletonPlayer>();
+  player->skeleton =
+      engine::read_skeleton_animations(R"({"animations": [{"name": "attack", "duration": 1}]})", "hero").value();
+  run.install(test::module_bytes("reflected.dll"));
+  run.start_reflection();
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Values", "Load", "crate");
+  run.step();
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Values", "Poll", "");
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Values", "Play", "");
+  RefAssemblyEnterpoint::CallRefMethod_P1("Hotfix.Values", "Stale", "");
+  for (const char* line :
+       {"load done=False", "completion callbacks are the interpreter's", "polled done=True progress=1 made Crate",
+        "entry same=True animation=attack", "stale: the track entry is gone: its player has let it go"})
+    EXPECT_TRUE(run.log().contains(engine::LogLevel::info, line)) << line;
   EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);
 }
 

@@ -1,5 +1,6 @@
 // A module for the reflection host: its one-argument Run, a component with an endless
-// routine, and a class whose call-ins count the instances they are made on.
+// routine, a class whose call-ins count the instances they are made on, and engine values
+// polled without callbacks.
 using Engine;
 
 namespace Hotfix
@@ -36,5 +37,53 @@ namespace Hotfix
         int number;
         public Counter() { number = ++made; }
         public void Bump(string text) { Debug.Log("instance " + number + " got " + text); }
+    }
+
+    // Operations and track entries under mono: their members work, their callbacks are the
+    // interpreter's.
+    public class Values
+    {
+        static ResourceRequest request;
+        static TrackEntry entry;
+
+        public void Load(string path)
+        {
+            request = Resources.LoadAsync(path);
+            Debug.Log("load done=" + request.isDone);
+            try
+            {
+                request.AddCompleted(operation => Debug.Log("never"));
+            }
+            catch (System.NotImplementedException)
+            {
+                Debug.Log("completion callbacks are the interpreter's");
+            }
+        }
+
+        public void Poll(string unused)
+        {
+            Debug.Log("polled done=" + request.isDone + " progress=" + request.progress + " made " +
+                      request.Instantiate().name);
+        }
+
+        public void Play(string unused)
+        {
+            SkeletonPlayer player = SceneObject.Find("Hero").GetComponent<SkeletonPlayer>();
+            entry = player.SetAnimation(0, "attack", false);
+            Debug.Log("entry same=" + (player.GetCurrent(0) == entry) + " animation=" + entry.animationName);
+        }
+
+        public void Stale(string unused)
+        {
+            SceneObject.Find("Hero").GetComponent<SkeletonPlayer>().ClearTrack(0);
+            try
+            {
+                Debug.Log("time " + entry.trackTime);
+            }
+            catch (System.InvalidOperationException e)
+            {
+                Debug.Log("stale: " + e.Message);
+            }
+        }
     }
 }
