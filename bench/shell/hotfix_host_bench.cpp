@@ -1,6 +1,9 @@
 // The interpreter host's call paths, each beside the reflection host's on mono in the same run:
 //   every-frame hook   one frame forwarding OnFrame to 1,000 module components
 //                      (the counter is the time per component per frame)
+//   entry callbacks    one frame of 1,000 skeletal players whose looping entries each end a
+//                      loop: the module's complete callback gets its TrackEntry object
+//                      (the counter is the time per callback, the player's update included)
 //   call-in            one CallILMethod_P1 into an empty module method; under mono the same
 //                      static method through mono_runtime_invoke, and the reflection host's
 //                      CallRefMethod_P1 (a fresh instance per call)
@@ -14,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/anim/skeleton_player.h"
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -75,6 +79,29 @@ void BM_EveryFrameHookTo1000ModuleComponents(benchmark::State& state) {
       benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EveryFrameHookTo1000ModuleComponents);
+
+void BM_TrackEntryCallbacksOf1000Players(benchmark::State& state) {
+  QuietLog quiet;
+  HostBench bench(BENCH_MODULE);
+  bench.start();
+  // Loops as long as a frame, in exact binary steps: one complete per entry per frame.
+  constexpr double kFrame = 1.0 / 16;
+  auto skeleton = engine::read_skeleton_animations(R"({"animations": [{"name": "beat", "duration": 0.0625}]})", "beat");
+  for (int i = 0; i < kComponents; ++i) {
+    auto* player = bench.world().create_object("Skeleton" + std::to_string(i)).add_component<engine::SkeletonPlayer>();
+    player->skeleton = skeleton.value();
+  }
+  ILRuntimeEnterpoint::CallILMethod_P1("Hotfix.Bench", "WatchEntries", std::to_string(kComponents));
+  bench.world().step(kFrame);
+  for (auto _ : state) bench.world().step(kFrame);
+  // 1 when every entry called the module once per frame.
+  const auto completes = ILRuntimeEnterpoint::current_domain()->domain().get_static_field("Hotfix.Bench", "completes");
+  state.counters["callbacks_per_entry_frame"] = static_cast<double>(completes ? completes->integer : 0) / kComponents /
+                                                static_cast<double>(state.iterations() + 1);
+  state.counters["per_callback"] =
+      benchmark::Counter(kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TrackEntryCallbacksOf1000Players);
 
 void BM_Mono_EveryFrameHookTo1000ModuleComponents(benchmark::State& state) {
   QuietLog quiet;

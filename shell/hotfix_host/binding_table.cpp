@@ -6,11 +6,11 @@
 #include "engine/anim/skeleton_player.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
+#include "shell/hotfix_host/value_bindings.h"
 #include "shell/scene/scene_markers.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/ui_kit/image_drager.h"
 #include "shell/ui_kit/pointer_checkers.h"
-#include "shell/hotfix_host/value_bindings.h"
 
 namespace Coldfix {
 namespace {

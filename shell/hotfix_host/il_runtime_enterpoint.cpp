@@ -8,10 +8,10 @@
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/json_mapper.h"
 #include "shell/hotfix_host/kit_bindings.h"
-#include "shell/hotfix_host/value_bindings.h"
 #include "shell/hotfix_host/manual_clr_binding.h"
 #include "shell/hotfix_host/manual_delegate_register.h"
 #include "shell/hotfix_host/module_routine.h"
+#include "shell/hotfix_host/value_bindings.h"
 #include "shell/sdk/module_calls.h"
 // Only the flow's server-time static is read; the updater itself depends on this library.
 #include "shell/updater/version_updater.h"

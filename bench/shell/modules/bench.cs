@@ -1,4 +1,5 @@
-// The benchmark's module: components with an every-frame hook and an empty call-in.
+// The benchmark's module: components with an every-frame hook, an empty call-in, and
+// skeletal track entries whose complete callback counts.
 using Engine;
 
 namespace Hotfix
@@ -25,6 +26,17 @@ namespace Hotfix
         }
 
         public static void Empty(string text) { }
+
+        public static int completes;
+        public static void WatchEntries(string count)
+        {
+            int n = int.Parse(count);
+            for (int i = 0; i < n; i++)
+            {
+                TrackEntry entry = SceneObject.Find("Skeleton" + i).GetComponent<SkeletonPlayer>().SetAnimation(0, "beat", true);
+                entry.complete = e => completes++;
+            }
+        }
     }
 
     // The reflection host's call-ins go to instance methods of a fresh instance.
