@@ -5,7 +5,8 @@
 //   OperationDone    the completion callback: one argument, the operation itself
 //
 // Routines can `co_await` an operation (it is pollable: is_done()). The side that does the
-// work calls set_progress and finish; a callback added after the finish runs at once.
+// work calls set_progress and finish (or abandon when it never will); a callback added after
+// the finish runs at once.
 // Operations that others keep are made shared (std::make_shared), so that code handed one
 // by reference in a callback can keep it too (weak_from_this).
 #pragma once

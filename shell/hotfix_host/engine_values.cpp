@@ -35,6 +35,8 @@ EngineValueTable::Found EngineValueTable::find_or_add(const EngineValue& value) 
     // Another value at a freed one's address: the old tag goes stale.
     forget(tag);
   }
+  // Serials wrap only after 2^32 values; 0 would read as null.
+  if (next_serial_ == 0) next_serial_ = 1;
   const std::uint64_t tag = value_tag(next_serial_++);
   entries_.emplace(tag,
                    Entry{value.value.get(), value.value, value.module_keeps ? value.value : nullptr, value.family, 0});
