@@ -86,7 +86,9 @@ class MonoCall final : public HostCall {
   void return_vector3(engine::Vector3 v) override { result_.parts = {v.x, v.y, v.z, 0}; }
   void return_quaternion(engine::Quaternion q) override { result_.parts = {q.x, q.y, q.z, q.w}; }
   void return_texts(const std::vector<std::string>&) override {}
-  void return_host_value(std::string_view, std::uint64_t) override {}
+  void return_host_value(std::string_view type, std::uint64_t tag) override {
+    result_.object = g_runtime->host_value(type, tag);
+  }
   void set_receiver_tag(std::uint64_t tag) override {
     if (MonoClassField* f = at(0).object != nullptr ? tag_field(at(0).object) : nullptr)
       mono_field_set_value(at(0).object, f, &tag);
@@ -202,7 +204,9 @@ const ShapeEntry kShapes[] = {
     {"i()", &Shape<I>::bind},
     {"i(o)", &Shape<I, O>::bind},
     {"i(o,o)", &Shape<I, O, O>::bind},
+    {"o()", &Shape<O>::bind},
     {"o(o)", &Shape<O, O>::bind},
+    {"o(o,o)", &Shape<O, O, O>::bind},
     {"o(o,i)", &Shape<O, O, I>::bind},
     {"2(o)", &Shape<V2, O>::bind},
     {"v(o,2)", &Shape<void, O, V2>::bind},
@@ -550,14 +554,18 @@ MonoObject* MonoRuntime::object_for(engine::Object* object) {
   if (auto* adaptor = dynamic_cast<MonoBehaviourAdaptor*>(object)) return adaptor->module_object();
   const std::uint64_t tag = tag_of(*object);
   if (auto found = objects_.find(tag); found != objects_.end()) return mono_gchandle_get_target(found->second);
-  const std::string_view type = managed_type_of(*object);
+  MonoObject* managed = host_value(managed_type_of(*object), tag);
+  if (managed != nullptr) objects_.emplace(tag, mono_gchandle_new(managed, false));
+  return managed;
+}
+
+MonoObject* MonoRuntime::host_value(std::string_view type, std::uint64_t tag) const {
   const auto dot = type.rfind('.');
   MonoClass* klass = mono_class_from_name(hostapi_image_, std::string(type.substr(0, dot)).c_str(),
                                           std::string(type.substr(dot + 1)).c_str());
   if (klass == nullptr) return nullptr;
   MonoObject* managed = mono_object_new(domain_, klass);
   set_tag(managed, tag);
-  objects_.emplace(tag, mono_gchandle_new(managed, false));
   return managed;
 }
 

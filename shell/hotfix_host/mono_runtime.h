@@ -53,6 +53,8 @@ class MonoRuntime {
 
   // ---- Objects ----
   MonoObject* object_for(engine::Object* object);  // null for null
+  // A host object that is no engine object (a loaded bundle), of a host API type by full name.
+  MonoObject* host_value(std::string_view type_full_name, std::uint64_t tag) const;
   static engine::Object* object_of(MonoObject* managed);
   MonoObject* text(std::string_view utf8) const;
   static std::string text_of(MonoObject* managed);      // a string's UTF-8; "" for null
