@@ -86,7 +86,7 @@ TEST_F(DemoMapFromModule, ScriptedInputMovesTheCameraTheMarkersFollowItsViewAndT
   run_.step(30);
   const engine::Vector3 wagon = position("Wagon");
   EXPECT_GT(wagon.x, wagon_start.x + 1) << "the wagon drives along the road's first leg";
-  EXPECT_LT(wagon.x, 5.0f);
+  EXPECT_LT(wagon.x, 3.0f) << "still on that leg";
   EXPECT_NEAR(wagon.z, wagon_start.z, 0.05f);
 
   EXPECT_EQ(run_.module_text("Hotfix.BeaconReport", "Reports"), "started, completed");
@@ -105,7 +105,8 @@ TEST_F(DemoMapFromModule, WithoutTheBundleTheModuleSaysSoAndStartsTheRest) {
   EXPECT_EQ(run_.world().find("DemoMap"), nullptr);
   bool reported = false;
   for (const std::string& line : run_.lines())
-    reported = reported || (line.starts_with("error: AssetBundle.LoadFromFile(") && line.find("map_demo.ab") != std::string::npos);
+    reported = reported ||
+               (line.starts_with("error: AssetBundle.LoadFromFile(") && line.find("map_demo.ab") != std::string::npos);
   EXPECT_TRUE(reported);
   const std::vector<std::string> lines = run_.module_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "board first frame"), lines.end()) << "the rest of the start ran";
