@@ -12,12 +12,12 @@ namespace app {
 namespace {
 
 // The script, in frames since the map was first seen clear.
-constexpr int kFirstShot = 20;      // the clouds and vehicles under way
-constexpr int kPress = 21;          // right button down at the drag's start
-constexpr int kDragFrames = 10;     // then 10 pixels to the right each frame
+constexpr int kFirstShot = 20;   // the clouds and vehicles under way
+constexpr int kPress = 21;       // right button down at the drag's start
+constexpr int kDragFrames = 10;  // then 10 pixels to the right each frame
 constexpr int kRelease = kPress + kDragFrames + 1;
 constexpr int kPannedShot = kRelease + 8;
-constexpr int kZoomFrames = 8;      // one wheel step each, from the frame after the picture
+constexpr int kZoomFrames = 8;  // one wheel step each, from the frame after the picture
 constexpr int kZoomedShot = kPannedShot + kZoomFrames + 6;
 constexpr float kDragY = 520;
 constexpr float kDragStartX = 160;
