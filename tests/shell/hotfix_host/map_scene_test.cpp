@@ -1,6 +1,6 @@
 // The demo map as the demo module opens it: the published map bundle in the persistent
 // folder, the demo module's entry, then scripted drags and wheel steps through the real
-// input on the virtual clock.
+// input on the virtual clock; and the bundle members' failures as a module meets them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +110,18 @@ TEST_F(DemoMapFromModule, WithoutTheBundleTheModuleSaysSoAndStartsTheRest) {
   EXPECT_TRUE(reported);
   const std::vector<std::string> lines = run_.module_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "board first frame"), lines.end()) << "the rest of the start ran";
+}
+
+TEST(ModuleBundles, MissingFilesAndPrefabsAreErrorLinesAndAnUnloadedBundleRaisesInTheModule) {
+  test::HostRun run;
+  run.install_demo_map();
+  run.install(test::module_bytes("bundles.dll"));
+  ASSERT_NE(run.start(), nullptr);
+  EXPECT_EQ(run.check("Load", "absent.ab"), "no bundle");
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, (run.persistent() / "absent.ab").string()));
+  EXPECT_EQ(run.check("Load", "map_demo.ab"), "missing=True map=DemoMap after unload: the asset bundle is not loaded");
+  EXPECT_TRUE(run.log().contains(engine::LogLevel::error, "AssetBundle.InstantiatePrefab(\"NoSuchPrefab\")"));
+  EXPECT_NE(run.world().find("DemoMap"), nullptr);
 }
 
 }  // namespace
