@@ -38,12 +38,15 @@ engine::AssetBundle* bundle(HostCall& call) {
   return nullptr;
 }
 
+// The running app; module code that runs while the app is torn down gets an error instead.
+engine::App* running_app(HostCall& call) {
+  if (engine::App::has_current()) return &engine::App::current();
+  call.raise("System.InvalidOperationException", "the app is not running");
+  return nullptr;
+}
+
 void application_persistent_path(HostCall& call) {
-  if (engine::App::has_current()) {
-    call.return_text(engine::App::current().facts().persistent_data_path);
-  } else {
-    call.raise("System.InvalidOperationException", "the app is not running");
-  }
+  if (engine::App* app = running_app(call)) call.return_text(app->facts().persistent_data_path);
 }
 
 void bundle_load_from_file(HostCall& call) {
@@ -62,10 +65,11 @@ void bundle_load_from_file(HostCall& call) {
 
 void bundle_instantiate_prefab(HostCall& call) {
   engine::AssetBundle* source = bundle(call);
-  if (source == nullptr) return;
+  engine::App* app = source != nullptr ? running_app(call) : nullptr;
+  if (app == nullptr) return;
   const std::string name = call.text(1);
   auto prefab = source->load<engine::PrefabAsset>(name);
-  auto copy = prefab ? engine::instantiate(*prefab.value(), engine::App::current().world())
+  auto copy = prefab ? engine::instantiate(*prefab.value(), app->world())
                      : engine::LoadResult<engine::SceneObject*>(prefab.error());
   if (!copy) {
     engine::log_error("AssetBundle.InstantiatePrefab(\"" + name + "\"): " + copy.error().message);
