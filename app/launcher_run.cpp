@@ -4,10 +4,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/map_tour.h"
 #include "engine/anim/anim_types.h"
 #include "engine/app/app.h"
 #include "engine/core/frame_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/device/java_bridge.h"
 #include "engine/device/rewarded_video_ads.h"
 #include "engine/io/resources.h"
@@ -44,6 +46,7 @@ constexpr const char* kBootScene = "boot";
 constexpr const char* kMainScene = "main";
 // A device setting: the billing message the Java side's stand-in sends one second into the module.
 constexpr const char* kDemoBillingSetting = "demo_billing_message";
+constexpr std::uint32_t kTourSeed = 20260;
 
 // The selector removes itself within its frame; the interpreter host it adds stays.
 bool handed_off(engine::World& world) {
@@ -206,6 +209,8 @@ int run_launcher(const LauncherOptions& options) {
   const std::unique_ptr<engine::App> app = std::move(created).value();
   engine::World& world = app->world();
   engine::FrameLoop::Options loop{options.seconds, 60};
+  // The tour's pictures come out the same on every run: its input is fed per frame.
+  loop.steady_steps = options.map_tour;
   std::unique_ptr<engine::DisplayWindow> window;
   if (options.window) {
     auto opened = engine::DisplayWindow::open({"shell", {options.width, options.height}, options.window_scale});
@@ -251,6 +256,11 @@ int run_launcher(const LauncherOptions& options) {
     }
     engine::java_bridge().deliver_messages(world);
   });
+  std::unique_ptr<MapTour> tour;
+  if (options.map_tour)
+    tour = std::make_unique<MapTour>([&](const char* label) {
+      if (shots) shots->save(label);
+    });
   bool video_shot = false;
   world.add_frame_service(engine::FramePhase::gui_end, [&] {
     if (shots) shots->after_frame(world);
@@ -261,13 +271,16 @@ int run_launcher(const LauncherOptions& options) {
       video_shot = true;
     }
     if (answer) answer->after_frame(world);
+    if (tour) tour->after_frame(world);
     if (!reached && handed_off(world)) {
       reached = true;
+      // The map's random motion (the vehicles' shake) then starts the same on every toured run.
+      if (tour) engine::random().init_state(kTourSeed);
       engine::log_info("shell: hand-off reached after " + std::to_string(world.time().unscaled_time()) + " s");
     }
     if (reached && entered_at < 0 && module_entered(world)) entered_at = world.time().unscaled_time();
     if (options.stop_after_handoff && entered_at >= 0 &&
-        world.time().unscaled_time() - entered_at >= options.after_handoff_seconds) {
+        world.time().unscaled_time() - entered_at >= options.after_handoff_seconds && (!tour || tour->done())) {
       if (shots) shots->save("module");
       world.request_quit();
     }

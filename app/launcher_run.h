@@ -27,6 +27,8 @@ struct LauncherOptions {
                                       // then install, which ends the run); negative: never
   int width = 540;                    // screen size in pixels
   int height = 960;
+  bool map_tour = false;   // pan and zoom the module's demo map by scripted input, a
+                           // picture at each step; frames advance the clock steadily
   bool window = false;     // show the app in a desktop window
   float window_scale = 1;  // at most this many window pixels per screen pixel
 };

@@ -35,6 +35,12 @@ constexpr const char* kUsage =
     "  --stop-after-handoff  quit once the game module's entry call has returned after the\n"
     "                        hand-off (exit 1 if it never does)\n"
     "  --after-handoff-seconds S  with --stop-after-handoff: keep running S seconds more\n"
+    "                        (and, with --map-tour, until the tour is done)\n"
+    "  --map-tour            once the game module has opened its demo map: pan its camera with\n"
+    "                        a right-button drag and zoom it with wheel steps through the input,\n"
+    "                        a picture before, after the pan and after the zoom (--screenshots);\n"
+    "                        each frame then advances the clock by one frame at the frame rate,\n"
+    "                        so the pictures are the same on every run\n"
     "  --seconds S           quit after S seconds of real time (at most 600)\n"
     "  --screenshots DIR     save a PNG of the launcher screen at each status change\n"
     "  --size WxH            screen size in pixels (default 540x960)\n"
@@ -124,6 +130,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.screenshot = argv[++i];
     } else if (arg == "--resources" && has_value) {
       options.launcher.resources = argv[++i];
+    } else if (arg == "--map-tour") {
+      options.launcher.map_tour = true;
     } else if (arg == "--stop-after-handoff") {
       options.launcher.stop_after_handoff = true;
     } else if (arg == "--after-handoff-seconds" && has_value) {

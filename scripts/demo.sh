@@ -2,7 +2,8 @@
 # The main job end to end: builds the shell and the release tools, publishes the demo
 # content, starts shell-server on 127.0.0.1 over TLS with a local certificate, runs the
 # shell from an empty persistent folder through the update to the downloaded game module
-# running in the interpreter, and says where the screenshots are. With --cold-update the run
+# running in the interpreter, tours the map the module opens (a scripted pan and zoom of its
+# camera, a picture at each step) and says where the screenshots are. With --cold-update the run
 # accepts the new-package offer instead: it downloads the package and ends at the Java
 # bridge's install call.
 set -euo pipefail
@@ -116,7 +117,7 @@ elif [ "$cold" -eq 1 ]; then
   answer=(--headless --seconds 60 --accept-offer-after 1.5)
 else
   echo "demo: running the shell through the update to the game module"
-  answer=(--headless --seconds 60 --stop-after-handoff --after-handoff-seconds 5 --decline-offer-after 1.5)
+  answer=(--headless --seconds 60 --stop-after-handoff --after-handoff-seconds 5 --decline-offer-after 1.5 --map-tour)
 fi
 status=0
 "$bin/app/shell" --resources "$out/resources" "${answer[@]}" \

@@ -2,7 +2,8 @@
 //
 //   FrameLoop::Options   how long to run, frame rate when the world sets none, what runs
 //                        around each frame
-//   FrameLoop::run       steps the world with measured frame times until quit or time-out
+//   FrameLoop::run       steps the world with measured frame times (or steady ones) until quit
+//                        or time-out
 //
 // Tests use World::step(dt) directly (the virtual clock); the app uses this loop.
 #pragma once
@@ -20,6 +21,9 @@ class FrameLoop {
     int default_frame_rate = 60;                   // used while Time::target_frame_rate() is -1 or 0
     std::function<void()> before_frame = nullptr;  // runs before each frame (a window's events)
     std::function<void()> after_frame = nullptr;   // runs after each frame (showing it)
+    // Each frame advances the clocks by exactly one frame at the frame rate instead of the
+    // measured time, so a recorded run comes out the same on a slow or busy machine.
+    bool steady_steps = false;
   };
 
   // Runs frames, waiting between them (World::wait_until_next_frame) to hold the target

@@ -54,6 +54,7 @@ namespace Hotfix
             Debug.Log("player " + player.name + " level " + player.level + " titles " + player.titles.Length);
             board.player = player;
 
+            CityMap.Open();
             UseSdks(host);
         }
 

@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/hotfix_host/value_bindings.h"
+#include "shell/scene/cull_test.h"
 #include "shell/scene/scene_markers.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/ui_kit/image_drager.h"
@@ -40,6 +41,8 @@ const std::array kTypes{
     HostTypeBinding{"Engine.Seconds", T::class_, kObject, ""},
     HostTypeBinding{"Engine.SecondsRealtime", T::class_, kObject, ""},
     HostTypeBinding{"Engine.Gui", T::class_, kObject, ""},
+    HostTypeBinding{"Engine.Application", T::class_, kObject, ""},
+    HostTypeBinding{"Engine.AssetBundle", T::class_, kObject, ""},
     HostTypeBinding{"Engine.UI.Callback", T::delegate, "", "System.Void()"},
     HostTypeBinding{"Engine.UI.TextCallback", T::delegate, "", "System.Void(System.String)"},
     HostTypeBinding{"Engine.UI.IntCallback", T::delegate, "", "System.Void(System.Int32)"},
@@ -72,6 +75,7 @@ const std::array kTypes{
     HostTypeBinding{"Coldfix.PointerChecker/_OnPointerExitCall", T::delegate, "", "System.Void()"},
     HostTypeBinding{"Coldfix.PointerRegionChecker", T::class_, "Engine.Behaviour", ""},
     HostTypeBinding{"Coldfix.PointerRegionChecker/_OnRegionCall", T::delegate, "", "System.Void(System.Int32)"},
+    HostTypeBinding{"Coldfix.CullTest", T::class_, "Engine.Behaviour", ""},
     HostTypeBinding{"Coldfix.RangeDefinition", T::class_, "Engine.Behaviour", ""},
     HostTypeBinding{"Coldfix.UJson", T::class_, kObject, ""},
     HostTypeBinding{"Json.JsonReader", T::class_, kObject, ""},
@@ -81,6 +85,7 @@ const std::array kTypes{
 const std::vector<HostMemberBinding>& all_members() {
   static const std::vector<HostMemberBinding> members = [] {
     std::vector<HostMemberBinding> joined(engine_members().begin(), engine_members().end());
+    joined.insert(joined.end(), bundle_members().begin(), bundle_members().end());
     joined.insert(joined.end(), shell_members().begin(), shell_members().end());
     joined.insert(joined.end(), operation_members().begin(), operation_members().end());
     joined.insert(joined.end(), skeleton_members().begin(), skeleton_members().end());
@@ -114,6 +119,7 @@ std::string_view managed_type_of(const engine::Object& object) {
   if (dynamic_cast<const PointerRegionChecker*>(&object) != nullptr) return "Coldfix.PointerRegionChecker";
   if (dynamic_cast<const RangeDefinition*>(&object) != nullptr) return "Coldfix.RangeDefinition";
   if (dynamic_cast<const engine::SkeletonPlayer*>(&object) != nullptr) return "Engine.SkeletonPlayer";
+  if (dynamic_cast<const CullTest*>(&object) != nullptr) return "Coldfix.CullTest";
   if (dynamic_cast<const engine::RectTransform*>(&object) != nullptr) return "Engine.RectTransform";
   if (dynamic_cast<const engine::Transform*>(&object) != nullptr) return "Engine.Transform";
   return "Engine.Component";

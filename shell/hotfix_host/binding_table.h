@@ -62,6 +62,7 @@ std::string unbuilt_member_message(const HostMemberBinding& member);
 // The parts of the table, each with its bodies beside it (the engine values' parts in
 // value_bindings.h).
 std::span<const HostMemberBinding> engine_members();
+std::span<const HostMemberBinding> bundle_members();
 std::span<const HostMemberBinding> shell_members();
 
 }  // namespace Coldfix

@@ -19,9 +19,10 @@ void ForwardedHooks::on_app_pause(bool paused) { forward("OnAppPause", paused); 
 void ForwardedHooks::on_app_quit() { forward("OnAppQuit"); }
 
 engine::CallStatus ForwardedHooks::call_method(std::string_view name, const engine::MessageValue& argument) {
-  if (name != "DoInvoke" || !std::holds_alternative<std::monostate>(argument))
-    return Component::call_method(name, argument);
-  return forward("DoInvoke") ? engine::CallStatus::called : engine::CallStatus::no_method;
+  const bool forwarded = std::holds_alternative<std::monostate>(argument) || std::holds_alternative<bool>(argument) ||
+                         std::holds_alternative<int>(argument);
+  if (!forwarded) return Component::call_method(name, argument);
+  return forward(name, argument) ? engine::CallStatus::called : engine::CallStatus::no_method;
 }
 
 }  // namespace Coldfix

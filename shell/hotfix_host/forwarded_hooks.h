@@ -1,11 +1,11 @@
 #pragma once
 // The lifecycle events a component adaptor forwards to its module object, by method name:
 // OnCreate, OnEnable, OnFirstFrame, OnFrame, OnPhysicsStep, OnGui, OnDestroy,
-// OnAppPause(bool), OnAppQuit and DoInvoke (called by name). Each run time's adaptor
-// supplies `forward`; without a module method for a per-frame event the engine's base
-// hook takes the adaptor off that phase's list.
+// OnAppPause(bool), OnAppQuit; and calls by name (a delayed DoInvoke, a send-message such as
+// a state behaviour's "OnStateMachineChanged" with its int) without an argument or with a
+// bool or int one. Each run time's adaptor supplies `forward`; without a module method for a
+// per-frame event the engine's base hook takes the adaptor off that phase's list.
 
-#include <optional>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -17,9 +17,10 @@ class ForwardedHooks : public engine::Component {
   engine::CallStatus call_method(std::string_view name, const engine::MessageValue& argument) override;
 
  protected:
-  // Runs the module object's method of that name (with the flag as its one argument when
-  // given); false when the module class has none.
-  virtual bool forward(std::string_view method, std::optional<bool> flag = std::nullopt) = 0;
+  // Runs the module object's method of that name, with the argument as its one parameter
+  // unless it is none (monostate; else a bool or an int); false when the module class has no
+  // such method.
+  virtual bool forward(std::string_view method, const engine::MessageValue& argument = {}) = 0;
 
   void on_create() override;
   void on_enable() override;

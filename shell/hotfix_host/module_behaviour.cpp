@@ -1,5 +1,7 @@
 #include "shell/hotfix_host/module_behaviour.h"
 
+#include <vector>
+
 #include "shell/hotfix_host/ilvm_host.h"
 
 namespace Coldfix {
@@ -18,9 +20,12 @@ void ModuleBehaviour::attach(std::shared_ptr<IlvmHost> host, std::uint32_t handl
   on_create();
 }
 
-bool ModuleBehaviour::forward(std::string_view method, std::optional<bool> flag) {
+bool ModuleBehaviour::forward(std::string_view method, const engine::MessageValue& argument) {
   if (!adaptor_) return true;  // not linked yet: the add's first creation hook
-  const ilvm::CallResult result = flag ? adaptor_->call(method, {ilvm::Value::of(*flag)}) : adaptor_->call(method, {});
+  std::vector<ilvm::Value> args;
+  if (const bool* flag = std::get_if<bool>(&argument)) args.push_back(ilvm::Value::of(*flag));
+  if (const int* number = std::get_if<int>(&argument)) args.push_back(ilvm::Value::of(std::int32_t{*number}));
+  const ilvm::CallResult result = adaptor_->call(method, args);
   if (result.status == ilvm::CallResult::Status::NotFound) return false;
   if (!result.ok()) IlvmHost::log_exception(type_ + "." + std::string(method) + " on \"" + name() + "\"", result);
   return true;

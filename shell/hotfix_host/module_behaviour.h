@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +31,7 @@ class ModuleBehaviour : public ForwardedHooks {
   const std::string& module_type() const { return type_; }
 
  protected:
-  bool forward(std::string_view method, std::optional<bool> flag) override;
+  bool forward(std::string_view method, const engine::MessageValue& argument) override;
 
  private:
   std::shared_ptr<IlvmHost> host_;

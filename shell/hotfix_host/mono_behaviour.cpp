@@ -1,6 +1,7 @@
 #include "shell/hotfix_host/mono_behaviour.h"
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
 #include "engine/core/log.h"
@@ -25,12 +26,23 @@ void MonoBehaviourAdaptor::attach(MonoObject* module_object) {
   on_create();
 }
 
-bool MonoBehaviourAdaptor::forward(std::string_view method, std::optional<bool> flag) {
-  MonoBoolean value = flag.value_or(false);
-  void* argument = flag ? &value : nullptr;
+bool MonoBehaviourAdaptor::forward(std::string_view method, const engine::MessageValue& message_argument) {
+  MonoBoolean flag = 0;
+  std::int32_t number = 0;
+  void* argument = nullptr;
+  int parameter_type = 0;  // the one parameter's mono type code
+  if (const bool* given = std::get_if<bool>(&message_argument)) {
+    flag = *given;
+    argument = &flag;
+    parameter_type = MONO_TYPE_BOOLEAN;
+  } else if (const int* given_number = std::get_if<int>(&message_argument)) {
+    number = *given_number;
+    argument = &number;
+    parameter_type = MONO_TYPE_I4;
+  }
   MonoObject* target = module_object();
   if (target == nullptr) return true;  // not linked yet: the add's first creation hook
-  const std::string key = std::string(method) + (argument ? "/1" : "/0");
+  const std::string key = std::string(method) + (argument ? "/" + std::to_string(parameter_type) : "/0");
   MonoMethod* found = nullptr;
   bool known = false;
   for (const auto& [entry_key, m] : found_) {
@@ -43,6 +55,12 @@ bool MonoBehaviourAdaptor::forward(std::string_view method, std::optional<bool> 
     const std::string method_name(method);
     for (MonoClass* k = mono_object_get_class(target); k != nullptr && found == nullptr; k = mono_class_get_parent(k))
       found = mono_class_get_method_from_name(k, method_name.c_str(), argument ? 1 : 0);
+    // A method whose parameter is of another type is not one to call with this argument.
+    if (found != nullptr && argument != nullptr) {
+      void* iterator = nullptr;
+      MonoType* parameter = mono_signature_get_params(mono_method_signature(found), &iterator);
+      if (parameter == nullptr || mono_type_get_type(parameter) != parameter_type) found = nullptr;
+    }
     found_.emplace_back(key, found);
   }
   if (found == nullptr) return false;

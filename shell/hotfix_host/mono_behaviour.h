@@ -25,7 +25,7 @@ class MonoBehaviourAdaptor : public ForwardedHooks {
   MonoObject* module_object() const;
 
  protected:
-  bool forward(std::string_view method, std::optional<bool> flag) override;
+  bool forward(std::string_view method, const engine::MessageValue& argument) override;
 
  private:
   std::uint32_t handle_ = 0;  // GC handle of the module object

@@ -90,7 +90,9 @@ class MonoCall final : public HostCall {
   void return_vector3(engine::Vector3 v) override { result_.parts = {v.x, v.y, v.z, 0}; }
   void return_quaternion(engine::Quaternion q) override { result_.parts = {q.x, q.y, q.z, q.w}; }
   void return_texts(const std::vector<std::string>&) override {}
-  void return_host_value(std::string_view, std::uint64_t) override {}
+  void return_host_value(std::string_view type, std::uint64_t tag) override {
+    result_.object = g_runtime->new_host_object(type, tag);
+  }
   void set_receiver_tag(std::uint64_t tag) override {
     if (MonoClassField* f = at(0).object != nullptr ? tag_field(at(0).object) : nullptr)
       mono_field_set_value(at(0).object, f, &tag);
@@ -208,7 +210,9 @@ const ShapeEntry kShapes[] = {
     {"i()", &Shape<I>::bind},
     {"i(o)", &Shape<I, O>::bind},
     {"i(o,o)", &Shape<I, O, O>::bind},
+    {"o()", &Shape<O>::bind},
     {"o(o)", &Shape<O, O>::bind},
+    {"o(o,o)", &Shape<O, O, O>::bind},
     {"o(o,i)", &Shape<O, O, I>::bind},
     {"o(o,i,o,b)", &Shape<O, O, I, O, B>::bind},
     {"2(o)", &Shape<V2, O>::bind},

@@ -56,6 +56,8 @@ class MonoRuntime {
 
   // ---- Objects ----
   MonoObject* object_for(engine::Object* object);  // null for null
+  // A host object that is no engine object (a loaded bundle), of a host API type by full name.
+  MonoObject* new_host_object(std::string_view type_full_name, std::uint64_t tag) const;
   static engine::Object* object_of(MonoObject* managed);
   MonoObject* object_for(const EngineValue& value);  // null for an empty value
   std::shared_ptr<void> value_of(MonoObject* managed, ValueFamily family) const;
@@ -73,7 +75,6 @@ class MonoRuntime {
   MonoRuntime() = default;
   void bind_table();
   void set_tag(MonoObject* managed, std::uint64_t tag) const;
-  MonoObject* new_host_object(std::string_view type, std::uint64_t tag) const;
 
   class WeakGcHandles final : public EngineValueTable::WeakRefs {
    public:

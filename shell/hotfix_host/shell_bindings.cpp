@@ -1,11 +1,12 @@
 // Bodies of the shell members of the host API: the configuration, the SDK hub, the native
-// bridges and the plain fields of the interface kit and the map markers. The kit's
-// callback fields (kit_bindings) and the JSON members are the interpreter host's
+// bridges and the plain fields of the interface kit, the map's culling and its markers. The
+// kit's callback fields (kit_bindings) and the JSON members are the interpreter host's
 // redirections.
 #include <array>
 
 #include "shell/boot/app_config.h"
 #include "shell/hotfix_host/binding_table.h"
+#include "shell/scene/cull_test.h"
 #include "shell/scene/scene_markers.h"
 #include "shell/sdk/sdk_instance.h"
 #include "shell/sdk/unity_call_java.h"
@@ -183,6 +184,10 @@ const std::array kShellMembers{
                       K::instance_field},
     HostMemberBinding{"Coldfix.PointerRegionChecker", "OnRegionCall", "", "Coldfix.PointerRegionChecker/_OnRegionCall",
                       K::instance_field},
+    HostMemberBinding{"Coldfix.CullTest", "opencull", "", "System.Boolean", K::instance_field,
+                      BoolField<&CullTest::opencull>::get, BoolField<&CullTest::opencull>::set},
+    HostMemberBinding{"Coldfix.CullTest", "camMoved", "", "System.Boolean", K::instance_field,
+                      BoolField<&CullTest::camMoved>::get, BoolField<&CullTest::camMoved>::set},
     HostMemberBinding{"Coldfix.RangeDefinition", "radius", "", "System.Single", K::instance_field, range_radius,
                       range_set_radius},
     HostMemberBinding{"Coldfix.UJson", "get_ToJson", "", "System.String", K::instance_method},

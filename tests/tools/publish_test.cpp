@@ -3,6 +3,7 @@
 #include "engine/io/bundle_format.h"
 #include "shell/boot/bundle_offset.h"
 #include "test_support.h"
+#include "tools/publish/bundle.h"
 #include "tools/publish/check.h"
 #include "tools/publish/content.h"
 #include "tools/publish/publish.h"
@@ -208,6 +209,45 @@ TEST_F(PublishTest, PublishedReleaseRoundTripsThroughTheServer) {
   for (const auto& item : items) {
     const auto installed = item.name + "." + (item.ext == "dll" ? std::string("ab") : item.ext);
     EXPECT_EQ(digest_of(package() / installed), item.value) << installed;
+  }
+}
+
+TEST(AssetFolderBundle, NamesAssetsByTheirPathWithoutExtensionAndKindsByExtension) {
+  TempDir dir;
+  const fs::path assets = dir.path() / "assets";
+  write_file(assets / "Map.prefab", R"({"root": {"name": "Map"}})");
+  write_file(assets / "fx" / "boom" / "001.jpg", "not decoded while packing");
+  write_file(assets / "fx" / "boom" / "boom.anim", R"({"frame_rate": 12, "sprites": ["fx/boom/001"]})");
+  write_file(assets / "notes.txt", "hello");
+  ASSERT_TRUE(write_bundle(scan_asset_folder(assets).value(), dir.path() / "map.ab"));
+  const std::string bundle = read_file(dir.path() / "map.ab");
+  const auto index = engine::parse_bundle({reinterpret_cast<const std::uint8_t*>(bundle.data()), bundle.size()});
+  ASSERT_TRUE(index) << index.error().message;
+  std::vector<std::string> listed;
+  for (const auto& entry : index->entries) listed.push_back(entry.name + " " + entry.kind);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Map prefab", "fx/boom/001 sprite", "fx/boom/boom anim", "notes text"}));
+}
+
+TEST(AssetFolderBundle, RefusesUnknownExtensionsBrokenDocumentsAndTwoAssetsOfOneName) {
+  struct Case {
+    const char* file;
+    const char* bytes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Map.prefab", "{\"root\": ", "is not valid JSON"},
+      {"tools.exe", "MZ", "unknown asset extension"},
+      {"Map.txt", "a text under the prefab's name", "two assets are named \"Map\""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir.path() / "assets" / "Map.prefab", R"({"root": {}})");
+    write_file(dir.path() / "assets" / c.file, c.bytes);
+    auto scanned = scan_asset_folder(dir.path() / "assets");
+    auto written = scanned ? write_bundle(scanned.value(), dir.path() / "map.ab") : Result<Done>(scanned.error());
+    ASSERT_FALSE(written) << c.file;
+    EXPECT_NE(written.error().find(c.expected), std::string::npos) << written.error();
+    EXPECT_FALSE(fs::exists(dir.path() / "map.ab")) << c.file;
   }
 }
 

@@ -4,8 +4,6 @@
 #include <map>
 #include <set>
 
-#include "engine/io/asset_loaders.h"
-#include "engine/render/render_assets.h"
 #include "tools/release/release_paths.h"
 
 namespace tools {
@@ -16,28 +14,20 @@ constexpr std::string_view kDebugFile = "hotfix.pdb";
 // Names the tools write themselves; a content file may not take them.
 constexpr std::string_view kReserved[] = {kLauncherBundle, kPackageFileList, kManifestFile};
 
-Result<std::vector<LauncherAsset>> scan_launcher(const std::filesystem::path& folder) {
-  engine::AssetLoaders loaders;
-  engine::register_render_asset_kinds(loaders);
-  std::vector<LauncherAsset> assets;
+Result<std::vector<BundleAsset>> scan_launcher(const std::filesystem::path& folder) {
+  std::vector<BundleAsset> assets;
   std::set<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const auto file = entry.path().filename().string();
-    if (!entry.is_regular_file()) return Error{"launcher/" + file + " is not a regular file"};
-    const auto extension = entry.path().extension().string();
-    const auto name = entry.path().stem().string();
-    const auto kind = loaders.kind_for_extension(extension);
-    if (name.empty() || extension.empty() || kind.empty()) {
-      std::string known;
-      for (const auto& e : loaders.extensions("")) known += " " + e;
-      return Error{"launcher/" + file + ": unknown asset extension (known:" + known + ")"};
-    }
-    if (!names.insert(name).second) return Error{"launcher/ has two assets named \"" + name + "\""};
-    assets.push_back(LauncherAsset{name, kind, entry.path()});
+    const auto file = "launcher/" + entry.path().filename().string();
+    if (!entry.is_regular_file()) return Error{file + " is not a regular file"};
+    auto asset = asset_file(entry.path(), entry.path().stem().string(), file);
+    if (!asset) return Error{asset.error()};
+    if (!names.insert(asset->name).second) return Error{"launcher/ has two assets named \"" + asset->name + "\""};
+    assets.push_back(std::move(asset.value()));
   }
   if (error) return Error{"cannot list " + folder.string() + ": " + error.message()};
-  const auto prefab = std::find_if(assets.begin(), assets.end(), [](const LauncherAsset& a) {
+  const auto prefab = std::find_if(assets.begin(), assets.end(), [](const BundleAsset& a) {
     return a.name == kLauncherPrefab && a.kind == "prefab";
   });
   if (prefab == assets.end()) return Error{"launcher/ needs the prefab " + std::string(kLauncherPrefab) + ".prefab"};

@@ -1,7 +1,6 @@
 // content.h — the content folder shell-publish reads.
 //
 //   ContentFile      one file to ship: its release name and where it is
-//   LauncherAsset    one asset of the launcher bundle: name, kind, file
 //   Content          everything found, checked
 //   scan_content     reads and checks a content folder
 //   package_name     the name a file has inside the install package
@@ -22,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/publish/bundle.h"
 #include "tools/release/file_name.h"
 #include "tools/release/result.h"
 
@@ -40,15 +40,9 @@ struct ContentFile {
   std::string file_name() const { return split.name + "." + split.ext; }
 };
 
-struct LauncherAsset {
-  std::string name;            // asset name inside the bundle
-  std::string kind;            // decoder kind, from the file extension
-  std::filesystem::path path;  // where to read it
-};
-
 struct Content {
-  std::vector<ContentFile> files;       // sorted by file name
-  std::vector<LauncherAsset> launcher;  // sorted by asset name
+  std::vector<ContentFile> files;     // sorted by file name
+  std::vector<BundleAsset> launcher;  // sorted by asset name
 };
 
 Result<Content> scan_content(const std::filesystem::path& folder);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "tools/publish/bundle.h"
 #include "tools/publish/check.h"
 #include "tools/publish/content.h"
 #include "tools/publish/publish.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr const char* kHelp =
     R"(usage: shell-publish build --content DIR --settings FILE [--package DIR] [--release ROOT]
+       shell-publish bundle --assets DIR --out FILE
        shell-publish check DIR
        shell-publish --help
 
@@ -26,6 +28,10 @@ build   reads the content folder and writes
         only by extension) and launcher/ with VersionUpdater.prefab and the
         assets it uses.
         Settings file ("key = value"): server_version, branch, channel, app_version.
+bundle  packs every file below the assets folder into one asset bundle FILE: each
+        named by its path there without the extension (beacon/001.jpg is the
+        sprite "beacon/001"), its kind from the extension (.prefab, .asset, .png,
+        .jpg, .anim, .controller, .txt, ...); prefabs and data assets must be JSON
 check   verifies a release folder (manifest.txt) or a package (ablist.txt):
         every listed file present with its digest and size, nothing unlisted.
         Exit status 1 when a problem is found.
@@ -75,6 +81,29 @@ int run_build(int argc, char** argv) {
   return 0;
 }
 
+int run_bundle(int argc, char** argv) {
+  std::filesystem::path assets_dir;
+  std::filesystem::path out;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return usage_error("missing value after " + arg);
+    const std::string value = argv[++i];
+    if (arg == "--assets")
+      assets_dir = value;
+    else if (arg == "--out")
+      out = value;
+    else
+      return usage_error("unknown option " + arg);
+  }
+  if (assets_dir.empty() || out.empty()) return usage_error("bundle needs --assets and --out");
+  const auto assets = tools::scan_asset_folder(assets_dir);
+  if (!assets) return fail(assets.error());
+  if (assets->empty()) return fail("no asset files in " + assets_dir.string());
+  if (auto written = tools::write_bundle(assets.value(), out); !written) return fail(written.error());
+  progress("wrote " + out.string() + " with " + std::to_string(assets->size()) + " assets");
+  return 0;
+}
+
 int run_check(int argc, char** argv) {
   if (argc != 3) return usage_error("check needs exactly one folder");
   const auto report = tools::check_folder(argv[2], progress);
@@ -94,6 +123,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "build") return run_build(argc, argv);
+  if (command == "bundle") return run_bundle(argc, argv);
   if (command == "check") return run_check(argc, argv);
-  return usage_error(command.empty() ? "give a command: build or check" : "unknown command " + command);
+  return usage_error(command.empty() ? "give a command: build, bundle or check" : "unknown command " + command);
 }

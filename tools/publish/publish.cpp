@@ -3,9 +3,6 @@
 #include <charconv>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/io/bundle_format.h"
 #include "shell/boot/bundle_offset.h"
 #include "tools/release/digest.h"
 #include "tools/release/settings_file.h"
@@ -73,19 +70,6 @@ class StagedFolder {
   bool done_ = false;
 };
 
-Result<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
-  // Checked reads only: iterating a stream over a folder or a failing disk throws.
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return Error{"cannot read " + path.string() + ": not a file"};
-  const auto size = fs::file_size(path, error);
-  std::ifstream in(path, std::ios::binary);
-  if (error || !in) return Error{"cannot read " + path.string()};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) return Error{"short read of " + path.string()};
-  return bytes;
-}
-
 Result<ManifestEntry> entry_for(const fs::path& path, const SplitName& split) {
   auto digest = sha1_file_hex(path);
   if (!digest) return Error{digest.error()};
@@ -96,22 +80,9 @@ Result<ManifestEntry> entry_for(const fs::path& path, const SplitName& split) {
 }
 
 Result<Done> write_launcher_bundle(const Content& content, const fs::path& path) {
-  engine::BundleWriter writer;
-  for (const auto& asset : content.launcher) {
-    auto bytes = read_bytes(asset.path);
-    if (!bytes) return Error{bytes.error()};
-    // A launcher that cannot be parsed stops every start before any screen shows.
-    if ((asset.kind == "prefab" || asset.kind == "data") &&
-        nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false).is_discarded()) {
-      return Error{"launcher/" + asset.path.filename().string() + " is not valid JSON"};
-    }
-    auto added = writer.add(asset.name, asset.kind, std::move(bytes.value()));
-    if (!added) return Error{"launcher/" + asset.path.filename().string() + ": " + added.error().message};
-  }
+  // A launcher that cannot be parsed stops every start before any screen shows.
   const auto offset = Coldfix::OffsetEncyptLength(std::string_view(kLauncherPrefab));
-  auto written = writer.write_file(path, offset.value_or(0));
-  if (!written) return Error{written.error().message};
-  return Done{};
+  return write_bundle(content.launcher, path, offset.value_or(0));
 }
 
 Result<Done> write_text(const fs::path& path, const std::string& text) {

@@ -92,6 +92,14 @@ namespace Coldfix
         public _OnRegionCall OnRegionCall;    // the state that was left
     }
 
+    // Switches a map's child objects on and off by whether they are in its camera's view;
+    // it recomputes on the frame after camMoved is set.
+    public sealed class CullTest : Behaviour
+    {
+        public bool opencull;   // culling on; false switches every child on
+        public bool camMoved;   // set when the camera moved: recompute on the next frame
+    }
+
     // A range marker on the map.
     public sealed class RangeDefinition : Behaviour
     {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "engine/core/frame_loop.h"
 #include "engine/core/world.h"
@@ -117,4 +119,19 @@ TEST(FrameTime, RealClockLoopStopsOnQuitAndSendsTheQuitHookOnce) {
   EXPECT_EQ(probe->quits, 1);
   EXPECT_GT(world.time().unscaled_time(), 0.0f);
   EXPECT_EQ(world.time().sleep_timeout(), engine::kSleepNever);
+}
+
+TEST(FrameTime, SteadyStepsAdvanceOneFrameAtTheRateWhateverTheFramesTake) {
+  engine::World world;
+  world.time().set_target_frame_rate(200);
+  world.add_frame_service(engine::FramePhase::gui_end, [&] {
+    if (world.time().frame_count() == 5) world.time().set_target_frame_rate(100);
+    if (world.time().frame_count() == 10) world.request_quit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));  // slower than either rate
+  });
+  engine::FrameLoop::Options options;
+  options.steady_steps = true;
+  EXPECT_EQ(engine::FrameLoop::run(world, options), 10u);
+  EXPECT_EQ(world.time().unscaled_time_ns(), 5 * 5'000'000 + 5 * 10'000'000);
+  EXPECT_EQ(world.time().time_ns(), world.time().unscaled_time_ns());
 }

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/anim_types.h"
+#include "engine/render/render_assets.h"
+#include "engine/scene/scene_types.h"
+#include "engine/ui/event_system.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/hotfix_host/ref_assembly_enterpoint.h"
+#include "shell/scene/scene_types.h"
+#include "shell/sprite_anim/sprite_anim_types.h"
 
 namespace Coldfix::test {
 
@@ -29,6 +35,18 @@ HostRun::~HostRun() {
 }
 
 void HostRun::install(const std::string& bytes) { tools::test::write_file(temp_.path() / "hotfix.dll", bytes); }
+
+void HostRun::install_demo_map() {
+  engine::register_render_asset_kinds();
+  engine::register_anim_asset_kinds();
+  engine::register_scene_types();
+  engine::register_anim_types();
+  RegisterSceneTypes();
+  RegisterSpriteAnimTypes();
+  // The map's camera controller asks the event system whether the pointer is over the interface.
+  if (world().find("EventSystem") == nullptr) world().create_object("EventSystem").add_component<engine::EventSystem>();
+  tools::test::write_file(temp_.path() / "map_demo.ab", tools::test::read_file(DEMO_MAP_BUNDLE));
+}
 
 ILRuntimeEnterpoint* HostRun::start() {
   main_->add_component<EnterpointSelecter>();

@@ -1,6 +1,7 @@
 // host_run.h — the interpreter host in a test: an App on the virtual clock with its own
 // persistent folder, "MainGameObject", a module compiled for the test as hotfix.dll, and
-// the captured log; with `interface`, the renderer and the scriptable input are attached.
+// the captured log; with `interface`, the renderer and the scriptable input are attached;
+// the demo map's bundle on request.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +33,9 @@ class HostRun {
 
   // Puts the bytes where the host reads hotfix.dll.
   void install(const std::string& bytes);
+  // Puts the demo map's bundle where the demo module loads it, registers what it holds and
+  // adds the event system its camera controller asks.
+  void install_demo_map();
   // Adds the entry-point selector and runs frames until the host's loading routine ends.
   ILRuntimeEnterpoint* start();
   // The same with the reflection host on "MainGameObject" instead.

@@ -134,6 +134,7 @@ TEST(InterpreterHost, TheSdksSampleModuleRuns) {
 TEST(InterpreterHost, DemoModuleStartsItsBoardAndAnswersTheSdkResults) {
   HostRun run;
   run.install(tools::test::read_file(DEMO_MODULE));
+  run.install_demo_map();
   run.start();
   run.step(30, 0.05);  // 1.5 s: the board's routine ticks at least twice
   EXPECT_EQ(run.log().count(engine::LogLevel::error), 0u);

@@ -22,6 +22,7 @@ std::vector<std::string> run_demo_module(bool reflection) {
   HostRun run;
   AppConfig::inst = std::make_shared<AppConfig>();
   run.install(tools::test::read_file(DEMO_MODULE));
+  run.install_demo_map();
   if (reflection) {
     run.start_reflection();
   } else {

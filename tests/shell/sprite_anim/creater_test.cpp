@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "engine/app/app.h"
@@ -33,6 +36,47 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
 }
 
 void write_bytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A folder nobody may write to while this lives: its write permissions taken away and, for a
+// user whom permissions do not stop (root), its immutable attribute set as well.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (writable()) immutable_ = set_immutable(true);
+  }
+  ~ReadOnlyFolder() {
+    if (immutable_) set_immutable(false);
+    fs::permissions(folder_, fs::perms::owner_all);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool holds() const { return !writable(); }
+
+ private:
+  bool writable() const {
+    const fs::path probe = folder_ / ".probe";
+    const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+  }
+  bool set_immutable(bool on) const {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  fs::path folder_;
+  bool immutable_ = false;
+};
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -177,18 +221,13 @@ TEST_F(CreaterWorld, AFrameWhoseFileCannotBeReplacedKeepsNoHalfWrittenFile) {
 
 TEST_F(CreaterWorld, AReadOnlyOutputFolderIsAnErrorPerFrame) {
   fs::create_directories(root / "clip");
-  fs::permissions(root / "clip", fs::perms::owner_read | fs::perms::owner_exec);
-  const bool writable = ::access((root / "clip").c_str(), W_OK) == 0;
-  if (writable) {
-    fs::permissions(root / "clip", fs::perms::owner_all);
-    GTEST_SKIP() << "this user writes to read-only folders (root)";
-  }
+  const ReadOnlyFolder read_only(root / "clip");
+  if (!read_only.holds()) GTEST_SKIP() << "neither permissions nor the immutable attribute keep this user out";
   auto lines = std::make_shared<engine::CaptureSink>();
   engine::ScopedLogSink capture(lines);
   creater("clip");
   run(5);
   EXPECT_TRUE(lines->contains(engine::LogLevel::error, "frame 1 of \"clip\" not saved"));
-  fs::permissions(root / "clip", fs::perms::owner_all);
   EXPECT_TRUE(names_in(root / "clip").empty());
 }
 
