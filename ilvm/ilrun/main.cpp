@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
   }
   auto domain = ilvm::Domain::create();
   if (!utf8_locale()) domain->set_output(write_ascii);
-  const ilvm::LoadOutcome loaded = domain->load(std::move(bytes), std::move(symbols));
-  if (!loaded.ok) {
-    std::fprintf(stderr, "ilrun: cannot load %s: %s\n", path.c_str(), loaded.error.c_str());
+  const ilvm::LoadStatus loaded = domain->load(std::move(bytes), std::move(symbols));
+  if (!loaded) {
+    std::fprintf(stderr, "ilrun: cannot load %s: %s\n", path.c_str(), loaded.error().to_string().c_str());
     return 2;
   }
   std::vector<std::string> args(argv + 2, argv + argc);

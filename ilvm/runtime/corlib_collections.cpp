@@ -1654,7 +1654,7 @@ bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
   implement_array_interfaces(vm.types(), t);
   for (MethodInfo* plain : vm.types().find_bound("System.Collections.IEnumerable")->methods) {
     auto it = t->interface_impls.find(plain);
-    if (it != t->interface_impls.end()) return vm.invoke(it->second, b);
+    if (it != t->interface_impls.end()) return vm.invoke(it->second, b).ok();
   }
   return vm.raise(RuntimeError::kNotSupported);
 }

@@ -585,7 +585,7 @@ bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slo
   if (base + slots + 8 > vm.stack_limit()) return vm.raise(RuntimeError::kStackOverflow);
   std::memcpy(static_cast<void*>(base), args, slots * sizeof(Slot));
   const StackReservation reserved(vm, base + slots);
-  const bool ok = vm.invoke(method, base);
+  const bool ok = vm.invoke(method, base).ok();
   if (ok && result != nullptr)
     std::memcpy(static_cast<void*>(result), base, std::max<uint32_t>(1, method->ret_slots) * sizeof(Slot));
   return ok;

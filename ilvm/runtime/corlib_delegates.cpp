@@ -19,7 +19,7 @@ bool invoke_single(Vm& vm, Object* d, const Slot* args, uint32_t slots, Slot* re
   }
   std::memcpy(static_cast<void*>(base + n), args, slots * sizeof(Slot));
   const StackReservation reserved(vm, base + n + slots);
-  const bool ok = vm.invoke(method, base);
+  const bool ok = vm.invoke(method, base).ok();
   if (ok && method->ret_slots > 0) std::memcpy(static_cast<void*>(result), base, method->ret_slots * sizeof(Slot));
   return ok;
 }

@@ -68,13 +68,13 @@ void Domain::load_library() {
 
 std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Domain()); }
 
-LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
+LoadStatus Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
   auto image = ModuleImage::load(std::move(bytes));
-  if (!image) return {false, image.error().to_string()};
+  if (!image) return image.take_error();
   auto module = Module::create(
       vm_->types(), std::move(*image),
       [this](std::string_view assembly, std::string_view full_name) { return external_type(assembly, full_name); });
-  if (!module) return {false, module.error().to_string()};
+  if (!module) return module.take_error();
   Module* m = module->get();
   modules_.push_back(std::move(*module));
   if (!symbols.empty()) {
@@ -82,7 +82,7 @@ LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbol
     auto parsed = DebugSymbols::load(Bytes(symbols.data(), symbols.size()), row ? &row->mvid : nullptr);
     if (parsed) symbols_.push_back(std::make_unique<Symbols>(Symbols{m, std::move(*parsed)}));
   }
-  return {true, {}};
+  return Ok{};
 }
 
 CallResult Domain::exception_result() {
@@ -96,7 +96,6 @@ CallResult Domain::exception_result() {
   Slot* base = vm_->free_slots();
   base[0].ref = e;
   const uint32_t h = vm_->hold(e);
-  String* text = nullptr;
   // The message through the exception's own Message property.
   MethodInfo* get_message = nullptr;
   for (MethodInfo* m : e->type->vtable) {
@@ -110,7 +109,6 @@ CallResult Domain::exception_result() {
   }
   auto* trace = field<String*>(e, kObjectHeader + 16);
   if (trace != nullptr) r.stack_text = narrow(view(trace));
-  (void)text;
   vm_->release(h);
   return r;
 }
@@ -142,13 +140,13 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
           {}};
     }
   }
-  bool ok;
+  InvokeResult ran;
   {
     const StackReservation reserved(*vm_, base + method->arg_slots);
-    ok = vm_->invoke(method, base);
+    ran = vm_->invoke(method, base);
   }
   for (uint32_t h : holds) vm_->release(h);
-  if (!ok) return exception_result();
+  if (!ran) return exception_result();
   CallResult r;
   if (method->ret_slots > 0) r.result = load_value(*vm_, method->ret, base);
   return r;
@@ -174,12 +172,12 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
       std::memcpy(a->data() + i * sizeof s, &s, sizeof s);
     }
   }
-  bool ok;
+  InvokeResult ran;
   {
     const StackReservation reserved(*vm_, base + main->arg_slots);
-    ok = vm_->invoke(main, base);
+    ran = vm_->invoke(main, base);
   }
-  if (!ok) return exception_result();
+  if (!ran) return exception_result();
   if (main->ret == ts.int32) exit_code = base[0].i4;
   return {};
 }

@@ -3,7 +3,8 @@
 //
 //   Domain::create        a fresh domain with the bound library (System.Linq, DateTime and
 //                         TimeSpan included, from the library assembly in ilvm/library)
-//   load                  an assembly from bytes, with optional debug-file bytes; load a
+//   load                  an assembly from bytes (LoadStatus: ok or what is wrong with them), with optional debug-file
+//   bytes; load a
 //                         package before the module that references it
 //   run_entry_point       runs the module's entry point like a program's Main
 //   invoke_static         calls a static method by type name, method name and arguments
@@ -35,6 +36,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "ilvm/metadata/load_result.h"
 
 namespace ilvm {
 
@@ -267,12 +270,6 @@ class IteratorAdaptor {
   MethodInfo* dispose_ = nullptr;
 };
 
-// What loading produced.
-struct LoadOutcome {
-  bool ok = false;
-  std::string error;  // when not ok: what is wrong with the bytes
-};
-
 class Domain {
  public:
   static std::unique_ptr<Domain> create();
@@ -284,8 +281,8 @@ class Domain {
   // Loads an assembly. `symbols` are the compiler's debug file (optional): with
   // them stack texts carry source lines. Load the assemblies a module
   // references (a package beside the game module) before it: its references
-  // to them resolve by assembly name to their types.
-  LoadOutcome load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols = {});
+  // to them resolve by assembly name to their types. The error says what is wrong with the bytes.
+  [[nodiscard]] LoadStatus load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols = {});
 
   // ---- Calls --------------------------------------------------------------------
   // Runs the entry point with the command-line arguments; `exit_code` is Main's

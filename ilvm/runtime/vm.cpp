@@ -122,11 +122,18 @@ String* Vm::intern(std::u16string_view text) {
   return s;
 }
 
-bool Vm::invoke(MethodInfo* method, Slot* base) {
+InvokeResult Vm::invoke(MethodInfo* method, Slot* base) {
   if (!method->sig_ready) types_->prepare(method);
-  if (method->native != nullptr) return method->native(*this, *method, base);
-  if (!method->code && !ensure_code(*this, method)) return false;
-  return use_switch_dispatch ? run_code_switch(*this, method, base) : run_code(*this, method, base);
+  bool returned;
+  if (method->native != nullptr) {
+    returned = method->native(*this, *method, base);
+  } else if (!method->code && !ensure_code(*this, method)) {
+    returned = false;
+  } else {
+    returned = use_switch_dispatch ? run_code_switch(*this, method, base) : run_code(*this, method, base);
+  }
+  if (returned) return {};
+  return Thrown{pending_};
 }
 
 bool Vm::raise(Object* exception) {
@@ -179,7 +186,7 @@ bool Vm::ensure_init(TypeInfo* type) {
         std::memcpy(type->statics.get() + f->offset, f->rva_data, f->rva_size);
       }
     }
-    if (!invoke(type->cctor, stack_top_)) {
+    if (!invoke(type->cctor, stack_top_).ok()) {
       type->init = InitState::kDone;
       return false;
     }

@@ -4,6 +4,7 @@
 //   Vm                 heap, frame stack (kStackSlots), pending exception, type registry
 //   allocation         new_object, new_array, new_string (never collect)
 //   exceptions         raise, raise_new, the runtime's own exception kinds
+//   Thrown             the exception a call ended in; InvokeResult: returned or Thrown
 //   execution          invoke (translates on first call), ensure_init (static constructors)
 //   Frame              one interpreted activation, linked for stack texts and returns
 //   StackReservation   host-call arguments held on the slot stack for a scope
@@ -18,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/result.h"
 #include "ilvm/runtime/heap.h"
 #include "ilvm/runtime/ops.h"
 #include "ilvm/runtime/types.h"
@@ -61,6 +63,14 @@ enum class RuntimeError : uint8_t {
   kCount,
 };
 
+// The exception a call threw and did not catch (a method that cannot be translated
+// throws InvalidProgramException). It stays pending in the Vm, and so alive for the
+// collector, until take_pending().
+struct Thrown {
+  Object* exception = nullptr;
+};
+using InvokeResult = base::Result<void, Thrown>;
+
 class Vm {
  public:
   static constexpr size_t kStackSlots = size_t{1} << 20;  // 8 MiB of frames
@@ -82,7 +92,10 @@ class Vm {
   String* intern(std::u16string_view text);  // literals: one object per text, kept alive
 
   // ---- Exceptions -----------------------------------------------------------
-  // Each returns false so that a caller can `return vm.raise...(...)`.
+  // Each returns false so that a caller can `return vm.raise...(...)`. Inside the loop and
+  // the bound members an exception travels as that false with the object pending here,
+  // not as a result: every bound call returns through it, a bool is one register, and
+  // the object has to stay pending for the collector while handlers are searched.
   bool raise(Object* exception);
   bool raise_new(TypeInfo* type, std::u16string_view message);
   bool raise(RuntimeError kind, std::string_view message = {});
@@ -95,7 +108,7 @@ class Vm {
 
   // ---- Execution ------------------------------------------------------------
   // Runs `method` with its arguments in base[0..]; the result lands in base[0].
-  bool invoke(MethodInfo* method, Slot* base);
+  [[nodiscard]] InvokeResult invoke(MethodInfo* method, Slot* base);
   // Runs the static constructor of `type` (and its base classes') once.
   bool ensure_init(TypeInfo* type);
   // The slot where the next host call may put its arguments.

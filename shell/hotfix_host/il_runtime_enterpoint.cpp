@@ -39,11 +39,11 @@ engine::Routine ILRuntimeEnterpoint::LoadHotFixAssembly() {
   if (!request.error().empty()) engine::log_error(request.error());
   const auto bytes = request.data();
   msHotfixDll.emplace(bytes.begin(), bytes.end());
-  const ilvm::LoadOutcome loaded =
+  const ilvm::LoadStatus loaded =
       appdomain->domain().load(*msHotfixDll, msHotfixPdb.value_or(std::vector<std::uint8_t>{}));
-  if (!loaded.ok) {
+  if (!loaded) {
     engine::log_error(std::string(kLoadFailure));
-    engine::log_info("hotfix.dll: " + loaded.error);
+    engine::log_info("hotfix.dll: " + loaded.error().to_string());
   }
   InitializeInterpreter();
   OnHotFixLoaded();

@@ -46,7 +46,7 @@ void decode_raw(ilvm::Bytes bytes) {
 // method it rejects leaves a pending exception, dropped.
 void translate_all(const uint8_t* data, size_t size) {
   auto domain = ilvm::Domain::create();
-  if (!domain->load(std::vector<uint8_t>(data, data + size)).ok) return;
+  if (!domain->load(std::vector<uint8_t>(data, data + size))) return;
   ilvm::Vm& vm = domain->vm();
   std::vector<ilvm::MethodInfo*> methods;
   for (const auto& type : vm.types().all_types()) {

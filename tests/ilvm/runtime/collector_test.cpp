@@ -12,7 +12,7 @@ class Collector : public ::testing::Test {
  protected:
   void SetUp() override {
     domain_ = Domain::create();
-    ASSERT_TRUE(domain_->load(fixture_bytes("embedding.dll")).ok);
+    ASSERT_TRUE(domain_->load(fixture_bytes("embedding.dll")));
   }
   std::unique_ptr<Domain> domain_;
 };

@@ -12,8 +12,8 @@ class Embedding : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     domain_ = Domain::create();
     domain_->vm().use_switch_dispatch = GetParam();
-    LoadOutcome r = domain_->load(fixture_bytes("embedding.dll"), fixture_bytes("embedding.dll.mdb"));
-    ASSERT_TRUE(r.ok) << r.error;
+    LoadStatus r = domain_->load(fixture_bytes("embedding.dll"), fixture_bytes("embedding.dll.mdb"));
+    ASSERT_TRUE(r) << r.error().to_string();
   }
   std::unique_ptr<Domain> domain_;
 };
@@ -113,9 +113,9 @@ namespace {
 
 TEST(TwoModules, ModuleCallsIntoAPackageLoadedBeforeIt) {
   auto domain = Domain::create();
-  ASSERT_TRUE(domain->load(fixture_bytes("package.dll")).ok);
-  LoadOutcome r = domain->load(fixture_bytes("uses_package.dll"));
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(domain->load(fixture_bytes("package.dll")));
+  LoadStatus r = domain->load(fixture_bytes("uses_package.dll"));
+  ASSERT_TRUE(r) << r.error().to_string();
   CallResult run = domain->invoke_static("Game.UsesPackage", "Run", {});
   ASSERT_TRUE(run.ok()) << run.message << run.stack_text;
   EXPECT_EQ(run.result.text, "square 4 4 4 1 6 a 1");

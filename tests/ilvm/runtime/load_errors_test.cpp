@@ -24,9 +24,11 @@ TEST(LoadErrors, EmptyTruncatedAndCorruptedAssemblies) {
   };
   for (size_t i = 0; i < bad.size(); ++i) {
     auto domain = Domain::create();
-    LoadOutcome r = domain->load(bad[i]);
-    EXPECT_FALSE(r.ok) << "case " << i;
-    EXPECT_FALSE(r.error.empty()) << "case " << i;
+    LoadStatus r = domain->load(bad[i]);
+    EXPECT_FALSE(r) << "case " << i;
+    if (!r) {
+      EXPECT_FALSE(r.error().message.empty()) << "case " << i;
+    }
   }
 }
 
@@ -49,7 +51,7 @@ void expect_invalid_program(const char* method, const std::vector<uint8_t>& code
     std::fill(bytes.begin() + code, bytes.begin() + code + static_cast<ptrdiff_t>(fill), uint8_t{0});
     std::copy(c.il.begin(), c.il.end(), bytes.begin() + code + c.at);
     auto domain = Domain::create();
-    ASSERT_TRUE(domain->load(bytes).ok);
+    ASSERT_TRUE(domain->load(bytes));
     CallResult r = domain->invoke_static("Fixture.Patched", method, {});
     EXPECT_EQ(r.status, CallResult::Status::kException) << c.error;
     EXPECT_EQ(r.exception_type, "System.InvalidProgramException") << c.error;
@@ -134,7 +136,7 @@ TEST(LoadErrors, DelegateFromAnyNumberRaisesInvalidProgram) {
 
 TEST(LoadErrors, EntryPointMissingIsReported) {
   auto domain = Domain::create();
-  ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")).ok);
+  ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")));
   int exit_code = 0;
   CallResult r = domain->run_entry_point({}, exit_code);
   EXPECT_EQ(r.status, CallResult::Status::kNotFound);
@@ -145,7 +147,7 @@ TEST(LoadErrors, EntryPointMissingIsReported) {
 // method instead of wrapping the slot count.
 TEST(LoadErrors, FramesLargerThanTheSlotStackAreRefused) {
   auto domain = Domain::create();
-  ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")).ok);
+  ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")));
   CallResult one = domain->invoke_static("Fixture.Frames", "OneBigLocal", {});
   ASSERT_EQ(one.status, CallResult::Status::kOk) << one.message;
   EXPECT_EQ(one.result.integer, 3);

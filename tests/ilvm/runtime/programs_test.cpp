@@ -28,8 +28,8 @@ TEST_P(Programs, PrintWhatTheReferenceRuntimePrints) {
   domain->vm().use_switch_dispatch = switch_dispatch;
   std::string out;
   domain->set_output([&out](std::string_view s) { out += s; });
-  LoadOutcome loaded = domain->load(fixture_bytes(std::string("programs/") + name + ".exe"));
-  ASSERT_TRUE(loaded.ok) << loaded.error;
+  LoadStatus loaded = domain->load(fixture_bytes(std::string("programs/") + name + ".exe"));
+  ASSERT_TRUE(loaded) << loaded.error().to_string();
   int exit_code = -1;
   CallResult r = domain->run_entry_point({}, exit_code);
   ASSERT_TRUE(r.ok()) << r.exception_type << ": " << r.message << "\n" << r.stack_text;
