@@ -61,32 +61,28 @@ bool same_name(std::u16string_view a, std::string_view b, bool ignore_case) {
   return true;
 }
 
-// Names ("Read, Write") or a number; false with `error` set when neither.
-bool parse_enum(const TypeInfo* t, std::u16string_view text, bool ignore_case, int64_t& out, std::string& error) {
+// Why a text names no value of an enum; the message of the ArgumentException.
+struct EnumParseError {
+  std::string message;
+};
+
+// Names ("Read, Write") or a number.
+base::Result<int64_t, EnumParseError> parse_enum(const TypeInfo* t, std::u16string_view text, bool ignore_case) {
   const std::u16string s = trim(text);
-  if (s.empty()) {
-    error = "Must specify valid information for parsing in the string.";
-    return false;
-  }
+  if (s.empty()) return EnumParseError{"Must specify valid information for parsing in the string."};
   if ((s[0] >= u'0' && s[0] <= u'9') || s[0] == u'-' || s[0] == u'+') {
     int64_t v = 0;
     bool negative = s[0] == u'-';
     size_t i = (s[0] == u'-' || s[0] == u'+') ? 1 : 0;
-    if (i == s.size()) {
-      error = "Requested value '" + narrow(s) + "' was not found.";
-      return false;
-    }
+    if (i == s.size()) return EnumParseError{"Requested value '" + narrow(s) + "' was not found."};
     for (; i < s.size(); ++i) {
-      if (s[i] < u'0' || s[i] > u'9' || v > (INT64_MAX - 9) / 10) {
-        error = "Requested value '" + narrow(s) + "' was not found.";
-        return false;
-      }
+      if (s[i] < u'0' || s[i] > u'9' || v > (INT64_MAX - 9) / 10)
+        return EnumParseError{"Requested value '" + narrow(s) + "' was not found."};
       v = v * 10 + (s[i] - u'0');
     }
-    out = negative ? -v : v;
-    return true;
+    return negative ? -v : v;
   }
-  out = 0;
+  int64_t out = 0;
   size_t start = 0;
   while (start <= s.size()) {
     size_t comma = s.find(u',', start);
@@ -100,13 +96,10 @@ bool parse_enum(const TypeInfo* t, std::u16string_view text, bool ignore_case, i
         break;
       }
     }
-    if (!found) {
-      error = "Requested value '" + narrow(part) + "' was not found.";
-      return false;
-    }
+    if (!found) return EnumParseError{"Requested value '" + narrow(part) + "' was not found."};
     start = comma + 1;
   }
-  return true;
+  return out;
 }
 
 // Enum.Parse(Type, string[, bool]): a boxed value of the type.
@@ -114,12 +107,9 @@ bool enum_parse(Vm& vm, const MethodInfo& m, Slot* b) {
   TypeInfo* t = nullptr;
   if (!enum_argument(vm, b[0].ref, t)) return false;
   if (b[1].ref == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: value");
-  int64_t v = 0;
-  std::string error;
-  if (!parse_enum(t, view(as_string(b[1])), m.params.size() == 3 && b[2].i4 != 0, v, error)) {
-    return vm.raise(RuntimeError::kArgument, error);
-  }
-  b[0].ref = box_enum(vm, t, v);
+  auto parsed = parse_enum(t, view(as_string(b[1])), m.params.size() == 3 && b[2].i4 != 0);
+  if (!parsed) return vm.raise(RuntimeError::kArgument, parsed.error().message);
+  b[0].ref = box_enum(vm, t, *parsed);
   return true;
 }
 
@@ -129,9 +119,12 @@ bool enum_try_parse(Vm&, const MethodInfo& m, Slot* b) {
   const bool ignore_case = m.params.size() == 3 && b[1].i4 != 0;
   auto* result = static_cast<uint8_t*>(b[m.params.size() == 3 ? 2 : 1].ptr);
   int64_t v = 0;
-  std::string error;
-  const bool ok = t->is_enum && b[0].ref != nullptr && parse_enum(t, view(as_string(b[0])), ignore_case, v, error);
-  if (!ok) v = 0;
+  bool ok = false;
+  if (t->is_enum && b[0].ref != nullptr) {
+    auto parsed = parse_enum(t, view(as_string(b[0])), ignore_case);
+    ok = parsed.ok();
+    if (ok) v = *parsed;
+  }
   std::memcpy(result, &v, t->size);
   b[0].i4 = ok;
   return true;

@@ -157,8 +157,10 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
   if (modules_.empty()) return {CallResult::Status::kNotFound, {}, {}, "no assembly loaded", {}};
   Module& m = *modules_.back();
   const Token entry = m.image->entry_point();
-  MethodInfo* main = entry.table() == TableId::kMethodDef ? m.resolve_method(entry, GenericContext{}) : nullptr;
-  if (main == nullptr) return {CallResult::Status::kNotFound, {}, {}, "the assembly has no entry point", {}};
+  auto resolved = entry.table() == TableId::kMethodDef ? m.resolve_method(entry, GenericContext{})
+                                                       : ResolveError{"not a method token"};
+  if (!resolved) return {CallResult::Status::kNotFound, {}, {}, "the assembly has no entry point", {}};
+  MethodInfo* main = *resolved;
   TypeSystem& ts = vm_->types();
   ts.prepare(main);
   if (!vm_->ensure_init(main->owner)) return exception_result();

@@ -55,14 +55,14 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   for (uint32_t rid = 1; rid <= count; ++rid) {
     TypeInfo* t = m->defs[rid];
     if (!t->filled && !t->filling) m->fill(t);
-    if (!m->error.empty()) return load_error(m->error, 0);
+    if (!m->fault_.empty()) return load_error(m->fault_, 0);
   }
   for (uint32_t rid = 1; rid <= count; ++rid) {
     TypeInfo* t = m->defs[rid];
     if (t->generic_args.empty()) types.finish_layout(t);
   }
-  if (m->error.empty()) m->error = types.layout_error();
-  if (!m->error.empty()) return load_error(m->error, 0);
+  if (m->fault_.empty()) m->fault_ = types.layout_error();
+  if (!m->fault_.empty()) return load_error(m->fault_, 0);
   return m;
 }
 
@@ -71,10 +71,15 @@ std::string_view Module::assembly_name() const {
   return row ? row->name : std::string_view{};
 }
 
-TypeInfo* Module::fail(std::string message) {
-  if (error.empty()) error = std::move(message);
-  return nullptr;
+void Module::note(std::string message) {
+  if (fault_.empty()) fault_ = std::move(message);
 }
+
+namespace {
+
+ResolveError fail(std::string message) { return ResolveError{std::move(message)}; }
+
+}  // namespace
 
 TypeInfo* Module::find_type(std::string_view full_name) const {
   auto it = by_name_.find(std::string(full_name));
@@ -108,7 +113,7 @@ void Module::fill_members(TypeInfo* t) {
   t->is_interface = (row->flags & kTypeInterface) != 0;
   t->is_abstract = (row->flags & kTypeAbstract) != 0;
   t->is_sealed = (row->flags & kTypeSealed) != 0;
-  if (!row->extends.is_null()) t->base = resolve_type(row->extends, ctx);
+  if (!row->extends.is_null()) t->base = or_note(resolve_type(row->extends, ctx));
   if (t->base == types->value_type) {
     t->kind = ElemKind::kValueType;
   } else if (t->base == types->enum_) {
@@ -120,7 +125,7 @@ void Module::fill_members(TypeInfo* t) {
       if (!fr || (fr->flags & kFieldStatic) != 0) continue;
       auto sig = decode_field_sig(fr->signature);
       if (!sig) continue;
-      TypeInfo* u = resolve_sig(sig->type, ctx);
+      TypeInfo* u = or_note(resolve_sig(sig->type, ctx));
       if (u != nullptr) {
         t->kind = u->kind;
         t->size = u->size;
@@ -140,7 +145,7 @@ void Module::fill_members(TypeInfo* t) {
   for (uint32_t r : image->rows_with(TableId::kInterfaceImpl, 0, rid)) {
     auto ii = image->row<InterfaceImplRow>(r);
     if (!ii) continue;
-    if (TypeInfo* i = resolve_type(ii->interface_type, ctx)) t->interfaces.push_back(i);
+    if (TypeInfo* i = or_note(resolve_type(ii->interface_type, ctx))) t->interfaces.push_back(i);
   }
   for (uint32_t f : image->fields_of(rid)) {
     auto fr = image->row<FieldRow>(f);
@@ -151,7 +156,7 @@ void Module::fill_members(TypeInfo* t) {
     }
     auto sig = decode_field_sig(fr->signature);
     if (!sig) {
-      fail("field " + std::string(fr->name) + ": " + sig.error().message);
+      note("field " + std::string(fr->name) + ": " + sig.error().message);
       continue;
     }
     FieldInfo* fi = types->new_field();
@@ -159,7 +164,7 @@ void Module::fill_members(TypeInfo* t) {
     fi->name = fr->name;
     fi->is_static = (fr->flags & kFieldStatic) != 0;
     fi->def_rid = f;
-    fi->type = resolve_sig(sig->type, ctx);
+    fi->type = or_note(resolve_sig(sig->type, ctx));
     if (fi->type == nullptr) fi->type = types->object;
     if ((fr->flags & kFieldHasFieldRva) != 0) {
       types->finish_layout(fi->type);
@@ -181,7 +186,7 @@ void Module::fill_members(TypeInfo* t) {
     auto mi = image->row<MethodImplRow>(r);
     if (!mi || mi->body.table() != TableId::kMethodDef) continue;
     MethodInfo* body = method_of(t, mi->body.rid());
-    MethodInfo* decl = resolve_method(mi->declaration, ctx);
+    MethodInfo* decl = or_note(resolve_method(mi->declaration, ctx));
     if (body != nullptr && decl != nullptr && decl->owner->is_interface) t->interface_impls[decl] = body;
   }
 }
@@ -207,7 +212,7 @@ MethodInfo* Module::make_method(TypeInfo* owner, uint32_t method_rid, const std:
   if (!row) return nullptr;
   auto sig = decode_method_sig(row->signature);
   if (!sig) {
-    fail("method " + std::string(row->name) + ": " + sig.error().message);
+    note("method " + std::string(row->name) + ": " + sig.error().message);
     return nullptr;
   }
   MethodInfo* m = types->new_method();
@@ -228,10 +233,10 @@ MethodInfo* Module::make_method(TypeInfo* owner, uint32_t method_rid, const std:
   m->method_args = method_args.empty() ? placeholders : method_args;
   GenericContext ctx{&owner->generic_args, &m->method_args};
   for (const TypeSig& p : sig->params) {
-    TypeInfo* pt = resolve_sig(p, ctx);
+    TypeInfo* pt = or_note(resolve_sig(p, ctx));
     m->params.push_back(pt != nullptr ? pt : types->object);
   }
-  m->ret = resolve_sig(sig->return_type, ctx);
+  m->ret = or_note(resolve_sig(sig->return_type, ctx));
   if (m->ret == nullptr) m->ret = types->object;
   if (owner->is_delegate && m->is_runtime && m->name == "Invoke") m->native = types->delegate_invoke;
   return m;
@@ -253,7 +258,7 @@ MethodInfo* Module::method_of(TypeInfo* owner, uint32_t method_rid) {
   return nullptr;
 }
 
-TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
+ResolveResult<TypeInfo*> Module::resolve_type(Token token, const GenericContext& ctx) {
   switch (token.table()) {
     case TableId::kTypeDef: {
       if (token.rid() == 0 || token.rid() >= defs.size()) return fail("bad TypeDef token");
@@ -301,7 +306,7 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
   }
 }
 
-TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
+ResolveResult<TypeInfo*> Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
   TypeSystem& ts = *types;
   switch (sig.kind) {
     case ElementType::kVoid:
@@ -350,27 +355,24 @@ TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
         return (*ctx.method_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, true);
     case ElementType::kSzArray: {
-      TypeInfo* e = resolve_sig(sig.element(), ctx);
-      return e != nullptr ? ts.array_of(e) : nullptr;
+      BASE_TRY(TypeInfo * e, resolve_sig(sig.element(), ctx));
+      return ts.array_of(e);
     }
     case ElementType::kByRef:
     case ElementType::kPtr: {
-      TypeInfo* e = resolve_sig(sig.element(), ctx);
-      return e != nullptr ? ts.byref_of(e) : nullptr;
+      BASE_TRY(TypeInfo * e, resolve_sig(sig.element(), ctx));
+      return ts.byref_of(e);
     }
     case ElementType::kArray: {
-      TypeInfo* e = resolve_sig(sig.element(), ctx);
-      if (e == nullptr) return nullptr;
+      BASE_TRY(TypeInfo * e, resolve_sig(sig.element(), ctx));
       if (sig.rank == 0 || sig.rank > 32) return fail("array rank out of range");
       return ts.md_array_of(e, sig.rank);
     }
     case ElementType::kGenericInst: {
-      TypeInfo* def = resolve_type(sig.type, ctx);
-      if (def == nullptr) return nullptr;
+      BASE_TRY(TypeInfo * def, resolve_type(sig.type, ctx));
       std::vector<TypeInfo*> args;
       for (const TypeSig& a : sig.args) {
-        TypeInfo* t = resolve_sig(a, ctx);
-        if (t == nullptr) return nullptr;
+        BASE_TRY(TypeInfo * t, resolve_sig(a, ctx));
         args.push_back(t);
       }
       if (const auto arity = ts.generic_arity(def); arity && *arity != args.size()) {
@@ -401,26 +403,18 @@ MethodInfo* Module::unbound(uint32_t token, std::string name) {
   return m;
 }
 
-MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) {
+ResolveResult<MethodInfo*> Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) {
   auto row = image->row<MemberRefRow>(rid);
-  if (!row) {
-    fail("bad MemberRef token");
-    return nullptr;
-  }
-  TypeInfo* owner = resolve_type(row->parent, ctx);
-  if (owner == nullptr) return nullptr;
+  if (!row) return fail("bad MemberRef token");
+  BASE_TRY(TypeInfo * owner, resolve_type(row->parent, ctx));
   auto sig = decode_method_sig(row->signature);
-  if (!sig) {
-    fail("MemberRef " + std::string(row->name) + ": " + sig.error().message);
-    return nullptr;
-  }
+  if (!sig) return fail("MemberRef " + std::string(row->name) + ": " + sig.error().message);
   std::vector<TypeInfo*> placeholders;
   for (uint32_t i = 0; i < sig->generic_param_count; ++i) placeholders.push_back(types->generic_param(i, true));
   GenericContext member_ctx{&owner->generic_args, &placeholders};
   std::vector<TypeInfo*> params;
   for (const TypeSig& p : sig->params) {
-    TypeInfo* t = resolve_sig(p, member_ctx);
-    if (t == nullptr) return nullptr;
+    BASE_TRY(TypeInfo * t, resolve_sig(p, member_ctx));
     params.push_back(t);
   }
   for (TypeInfo* t = owner; t != nullptr; t = t->base) {
@@ -434,115 +428,87 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
   std::string name = TypeSystem::display_name(owner) + "::" + std::string(row->name) + "(";
   for (size_t i = 0; i < params.size(); ++i) name += (i ? "," : "") + TypeSystem::display_name(params[i]);
   name += ")";
-  if (owner->module != nullptr) {
-    fail("method " + name + " not found");
-    return nullptr;
-  }
+  if (owner->module != nullptr) return fail("method " + name + " not found");
   MethodInfo* stub = unbound(Token(TableId::kMemberRef, rid).value, name);
   // A constructor's stub keeps its type, so that newobj of it still has one.
   if (row->name == ".ctor") stub->owner = owner;
   stub->is_static = !sig->has_this;
   stub->params = params;
   stub->ret = types->void_;
-  if (TypeInfo* r = resolve_sig(sig->return_type, member_ctx)) stub->ret = r;
+  if (TypeInfo* r = or_note(resolve_sig(sig->return_type, member_ctx))) stub->ret = r;
   types->prepare(stub);
   return stub;
 }
 
-MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
+ResolveResult<MethodInfo*> Module::resolve_method(Token token, const GenericContext& ctx) {
   switch (token.table()) {
     case TableId::kMethodDef: {
       const uint32_t owner_rid = image->declaring_type_of_method(token.rid());
-      if (owner_rid == 0 || owner_rid >= defs.size()) {
-        fail("bad MethodDef token");
-        return nullptr;
-      }
+      if (owner_rid == 0 || owner_rid >= defs.size()) return fail("bad MethodDef token");
       TypeInfo* owner = defs[owner_rid];
       if (!owner->filled && !owner->filling) fill(owner);
       if (!owner->generic_args.empty() && owner->generic_def == nullptr) {
-        if (ctx.type_args == nullptr) {
-          fail("generic method owner without arguments");
-          return nullptr;
-        }
+        if (ctx.type_args == nullptr) return fail("generic method owner without arguments");
         owner = types->instantiate(owner, *ctx.type_args);
-        if (owner == nullptr) {
-          fail("generic method owner given the wrong number of arguments");
-          return nullptr;
-        }
+        if (owner == nullptr) return fail("generic method owner given the wrong number of arguments");
       }
-      return method_of(owner, token.rid());
+      if (MethodInfo* m = method_of(owner, token.rid())) return m;
+      return fail("method row " + std::to_string(token.rid()) + " unreadable");
     }
     case TableId::kMemberRef:
       return resolve_member_ref(token.rid(), ctx);
     case TableId::kMethodSpec: {
       auto row = image->row<MethodSpecRow>(token.rid());
-      if (!row) {
-        fail("bad MethodSpec token");
-        return nullptr;
-      }
-      MethodInfo* def = resolve_method(row->method, ctx);
-      if (def == nullptr) return nullptr;
+      if (!row) return fail("bad MethodSpec token");
+      BASE_TRY(MethodInfo * def, resolve_method(row->method, ctx));
       auto inst = decode_method_spec(row->instantiation);
-      if (!inst) {
-        fail("MethodSpec: " + inst.error().message);
-        return nullptr;
-      }
+      if (!inst) return fail("MethodSpec: " + inst.error().message);
       std::vector<TypeInfo*> args;
       for (const TypeSig& a : *inst) {
-        TypeInfo* t = resolve_sig(a, ctx);
-        if (t == nullptr) return nullptr;
+        BASE_TRY(TypeInfo * t, resolve_sig(a, ctx));
         args.push_back(t);
       }
       if (def->native == types->unbound_member) return def;
       if (def->generic_arity != args.size()) {
-        fail("generic method " + def->name + " of " + std::to_string(def->generic_arity) + " parameters given " +
-             std::to_string(args.size()) + " arguments");
-        return nullptr;
+        return fail("generic method " + def->name + " of " + std::to_string(def->generic_arity) + " parameters given " +
+                    std::to_string(args.size()) + " arguments");
       }
-      return types->instantiate(def, args);
+      if (MethodInfo* m = types->instantiate(def, args)) return m;
+      return fail("generic method " + def->name + " cannot be instantiated");
     }
     default:
-      fail("not a method token");
-      return nullptr;
+      return fail("not a method token");
   }
 }
 
-FieldInfo* Module::resolve_field(Token token, const GenericContext& ctx) {
+ResolveResult<FieldInfo*> Module::resolve_field(Token token, const GenericContext& ctx) {
   TypeInfo* owner = nullptr;
   std::string_view name;
   uint32_t field_rid = 0;
   if (token.table() == TableId::kField) {
     const uint32_t owner_rid = image->declaring_type_of_field(token.rid());
-    if (owner_rid == 0 || owner_rid >= defs.size()) {
-      fail("bad Field token");
-      return nullptr;
-    }
+    if (owner_rid == 0 || owner_rid >= defs.size()) return fail("bad Field token");
     owner = defs[owner_rid];
     if (!owner->filled && !owner->filling) fill(owner);
     if (!owner->generic_args.empty() && owner->generic_def == nullptr && ctx.type_args != nullptr) {
       owner = types->instantiate(owner, *ctx.type_args);
-      if (owner == nullptr) {
-        fail("generic field owner given the wrong number of arguments");
-        return nullptr;
-      }
+      if (owner == nullptr) return fail("generic field owner given the wrong number of arguments");
     }
     field_rid = token.rid();
   } else if (token.table() == TableId::kMemberRef) {
     auto row = image->row<MemberRefRow>(token.rid());
-    if (!row) {
-      fail("bad MemberRef token");
-      return nullptr;
-    }
-    owner = resolve_type(row->parent, ctx);
+    if (!row) return fail("bad MemberRef token");
+    BASE_TRY(owner, resolve_type(row->parent, ctx));
     name = row->name;
+  } else {
+    return fail("not a field token");
   }
   for (TypeInfo* t = owner; t != nullptr; t = t->base) {
     for (FieldInfo* f : t->fields) {
       if (field_rid != 0 ? f->def_rid == field_rid : f->name == name) return f;
     }
   }
-  fail("field " + std::string(name) + " not found");
-  return nullptr;
+  return fail("field " + std::string(name) + " not found");
 }
 
 }  // namespace ilvm

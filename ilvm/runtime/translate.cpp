@@ -184,7 +184,12 @@ bool Translator::push_constant(StackKind kind, TypeInfo* type, Slot value) {
   return true;
 }
 
-bool Translator::run() {
+TranslateResult Translator::run() {
+  if (!translate()) return TranslateError{error_};
+  return std::move(code_);
+}
+
+bool Translator::translate() {
   const TypeInfo* owner = method_->owner;
   ts_.prepare(method_);
   auto body = mod_.image->method_body(method_->def_rid);
@@ -204,8 +209,8 @@ bool Translator::run() {
     auto sig = decode_locals_sig(row->signature);
     if (!sig) return fail(sig.error().message);
     for (const LocalVar& l : sig->locals) {
-      TypeInfo* t = mod_.resolve_sig(l.type, ctx_);
-      if (t == nullptr) return fail(mod_.error);
+      TypeInfo* t = resolved(mod_.resolve_sig(l.type, ctx_));
+      if (t == nullptr) return false;
       if (t->kind == ElemKind::kValueType) ts_.finish_layout(t);
       local_types_.push_back(t);
       local_slots_.push_back(next);
@@ -314,8 +319,9 @@ bool Translator::run() {
         if (!unreachable_) return fail("fall-through into a handler at IL_" + std::to_string(off));
         stack_.clear();
         if (c.kind == ClauseKind::kCatch || c.kind == ClauseKind::kFilter) {
-          TypeInfo* ct = c.kind == ClauseKind::kCatch ? mod_.resolve_type(c.class_token, ctx_) : ts_.exception;
-          if (ct == nullptr) return fail(mod_.error);
+          TypeInfo* ct =
+              c.kind == ClauseKind::kCatch ? resolved(mod_.resolve_type(c.class_token, ctx_)) : ts_.exception;
+          if (ct == nullptr) return false;
           Entry& e = push(StackKind::kRef, ct);
           il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
           emit(Op::mov, e.home, clause_slots_[i]);
@@ -327,7 +333,7 @@ bool Translator::run() {
     }
     if (il_to_instr[off] < 0) il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
     if (!instruction(*in)) {
-      error += " (" + std::string(opcode_info(in->opcode).name) + " at IL_" + std::to_string(off) + ")";
+      error_ += " (" + std::string(opcode_info(in->opcode).name) + " at IL_" + std::to_string(off) + ")";
       return false;
     }
     off += in->size;
@@ -373,8 +379,8 @@ bool Translator::run() {
     if (!map_end(uint64_t{c.handler_offset} + c.handler_length, v)) return false;
     e.handler_end = static_cast<uint32_t>(v);
     if (c.kind == ClauseKind::kCatch) {
-      e.catch_type = mod_.resolve_type(c.class_token, ctx_);
-      if (e.catch_type == nullptr) return fail(mod_.error);
+      e.catch_type = resolved(mod_.resolve_type(c.class_token, ctx_));
+      if (e.catch_type == nullptr) return false;
       ts_.finish_layout(e.catch_type);
     }
     e.slot = static_cast<uint32_t>(clause_slots_[i]);
@@ -934,19 +940,16 @@ bool Translator::host_field(FieldInfo* f, OpCode op) {
 
 // The type a token names, laid out; null after failing.
 TypeInfo* Translator::type_operand(const Instruction& in) {
-  TypeInfo* t = mod_.resolve_type(in.token, ctx_);
-  if (t == nullptr) {
-    fail(mod_.error);
-    return nullptr;
-  }
+  TypeInfo* t = resolved(mod_.resolve_type(in.token, ctx_));
+  if (t == nullptr) return nullptr;
   ts_.finish_layout(t);
   return t;
 }
 
 // ldfld, ldflda, stfld; static fields named by them go to static_field().
 bool Translator::instance_field(OpCode op, const Instruction& in) {
-  FieldInfo* f = mod_.resolve_field(in.token, ctx_);
-  if (f == nullptr) return fail(mod_.error);
+  FieldInfo* f = resolved(mod_.resolve_field(in.token, ctx_));
+  if (f == nullptr) return false;
   if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
   if (f->getter != nullptr && !f->is_static) return host_field(f, op);
   if (f->is_static)
@@ -1514,13 +1517,13 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::call:
     case OpCode::callvirt: {
-      MethodInfo* m = mod_.resolve_method(in.token, ctx_);
-      if (m == nullptr) return fail(mod_.error);
+      MethodInfo* m = resolved(mod_.resolve_method(in.token, ctx_));
+      if (m == nullptr) return false;
       return call(m, op == OpCode::callvirt, constrained);
     }
     case OpCode::newobj: {
-      MethodInfo* m = mod_.resolve_method(in.token, ctx_);
-      if (m == nullptr) return fail(mod_.error);
+      MethodInfo* m = resolved(mod_.resolve_method(in.token, ctx_));
+      if (m == nullptr) return false;
       return new_object(m);
     }
     case OpCode::ldfld:
@@ -1530,8 +1533,8 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldsfld:
     case OpCode::ldsflda:
     case OpCode::stsfld: {
-      FieldInfo* f = mod_.resolve_field(in.token, ctx_);
-      if (f == nullptr) return fail(mod_.error);
+      FieldInfo* f = resolved(mod_.resolve_field(in.token, ctx_));
+      if (f == nullptr) return false;
       if (!f->is_static) return fail("static field instruction on the instance field " + f->name);
       if (has_placeholder(f->owner->generic_args)) return fail("field of an open generic type " + f->name);
       if (f->getter != nullptr) return host_field(f, op);
@@ -1669,8 +1672,8 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::ldftn:
     case OpCode::ldvirtftn: {
-      MethodInfo* m = mod_.resolve_method(in.token, ctx_);
-      if (m == nullptr) return fail(mod_.error);
+      MethodInfo* m = resolved(mod_.resolve_method(in.token, ctx_));
+      if (m == nullptr) return false;
       if (!expect_closed(m)) return false;
       ts_.prepare(m);
       ts_.finish_layout(m->owner);
@@ -1694,19 +1697,19 @@ bool Translator::instruction(const Instruction& in) {
         if (in.token.table() == TableId::kMemberRef) {
           auto row = mod_.image->row<MemberRefRow>(in.token.rid());
           if (row && !is_field_sig(row->signature)) {
-            handle = mod_.resolve_method(in.token, ctx_);
+            handle = resolved(mod_.resolve_method(in.token, ctx_));
           } else {
-            handle = mod_.resolve_field(in.token, ctx_);
+            handle = resolved(mod_.resolve_field(in.token, ctx_));
           }
         } else {
-          handle = mod_.resolve_field(in.token, ctx_);
+          handle = resolved(mod_.resolve_field(in.token, ctx_));
         }
       } else if (in.token.table() == TableId::kMethodDef || in.token.table() == TableId::kMethodSpec) {
-        handle = mod_.resolve_method(in.token, ctx_);
+        handle = resolved(mod_.resolve_method(in.token, ctx_));
       } else {
-        handle = mod_.resolve_type(in.token, ctx_);
+        handle = resolved(mod_.resolve_type(in.token, ctx_));
       }
-      if (handle == nullptr) return fail(mod_.error);
+      if (handle == nullptr) return false;
       const bool is_type = in.token.table() == TableId::kTypeDef || in.token.table() == TableId::kTypeRef ||
                            in.token.table() == TableId::kTypeSpec;
       if (TypeInfo* h = ts_.find_bound(is_type ? "System.RuntimeTypeHandle" : "System.RuntimeFieldHandle")) ht = h;
@@ -1732,14 +1735,14 @@ bool ensure_code(Vm& vm, MethodInfo* method) {
   if (module == nullptr || method->is_abstract || method->is_runtime) {
     return vm.raise(RuntimeError::kMissingMethod, "Method has no body: " + TypeSystem::display_name(method));
   }
-  Translator t(vm, *module, method);
-  if (!t.run()) {
-    return vm.raise(RuntimeError::kInvalidProgram, t.error + " in " + TypeSystem::display_name(method));
+  auto code = Translator(vm, *module, method).run();
+  if (!code) {
+    return vm.raise(RuntimeError::kInvalidProgram, code.error().message + " in " + TypeSystem::display_name(method));
   }
   if (const std::string& refused = vm.types().layout_error(); !refused.empty()) {
     return vm.raise(RuntimeError::kTypeLoad, refused + " in " + TypeSystem::display_name(method));
   }
-  method->code = t.take();
+  method->code = std::move(*code);
   return true;
 }
 

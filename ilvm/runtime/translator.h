@@ -5,6 +5,7 @@
 //
 //   kind_of      stack class of a type
 //   Entry        one simulated stack position: its class, type and slot
+//   TranslateResult  a method's code, or the TranslateError that says why the IL was refused
 //   Translator   one method's translation
 #pragma once
 
@@ -73,6 +74,12 @@ struct Entry {
   int64_t value = 0;
 };
 
+// Why a method's IL was refused ("stack underflow (pop at IL_12)").
+struct TranslateError {
+  std::string message;
+};
+using TranslateResult = base::Result<std::unique_ptr<Code>, TranslateError>;
+
 class Translator {
  public:
   Translator(Vm& vm, Module& module, MethodInfo* method)
@@ -82,14 +89,21 @@ class Translator {
         method_(method),
         ctx_{&method->owner->generic_args, &method->method_args} {}
 
-  bool run();
-  std::unique_ptr<Code> take() { return std::move(code_); }
-  std::string error;
+  // The method's code, or why it cannot be translated. Once per translator.
+  [[nodiscard]] TranslateResult run();
 
  private:
+  bool translate();
   bool fail(std::string message) {
-    if (error.empty()) error = std::move(message);
+    if (error_.empty()) error_ = std::move(message);
     return false;
+  }
+  // What resolved, or null with the translation failed for the reason it did not.
+  template <class T>
+  T* resolved(ResolveResult<T*> result) {
+    if (result) return *result;
+    fail(result.error().message);
+    return nullptr;
   }
 
   // ---- Emission -------------------------------------------------------------
@@ -223,6 +237,7 @@ class Translator {
   GenericContext ctx_;
   MethodBody body_;
   std::unique_ptr<Code> code_ = std::make_unique<Code>();
+  std::string error_;  // the first reason the translation failed
   std::vector<TypeInfo*> arg_types_;
   std::vector<int32_t> arg_slots_;
   std::vector<TypeInfo*> local_types_;

@@ -40,16 +40,21 @@ struct PatchCase {
   const char* error;        // part of the message
 };
 
+// Writes `c` into the method whose code starts with `code_start`, its first `fill` bytes made nops first.
+bool patch(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& code_start, size_t fill, const PatchCase& c) {
+  const auto found = std::search(bytes.begin(), bytes.end(), code_start.begin(), code_start.end());
+  if (found == bytes.end()) return false;
+  std::fill(found, found + static_cast<ptrdiff_t>(fill), uint8_t{0});
+  std::copy(c.il.begin(), c.il.end(), found + c.at);
+  return true;
+}
+
 void expect_invalid_program(const char* method, const std::vector<uint8_t>& code_start, size_t fill,
                             const std::vector<PatchCase>& cases) {
   const std::vector<uint8_t> good = fixture_bytes("embedding.dll");
-  const auto found = std::search(good.begin(), good.end(), code_start.begin(), code_start.end());
-  ASSERT_NE(found, good.end()) << method;
-  const auto code = found - good.begin();
   for (const PatchCase& c : cases) {
     std::vector<uint8_t> bytes = good;
-    std::fill(bytes.begin() + code, bytes.begin() + code + static_cast<ptrdiff_t>(fill), uint8_t{0});
-    std::copy(c.il.begin(), c.il.end(), bytes.begin() + code + c.at);
+    ASSERT_TRUE(patch(bytes, code_start, fill, c)) << method;
     auto domain = Domain::create();
     ASSERT_TRUE(domain->load(bytes));
     CallResult r = domain->invoke_static("Fixture.Patched", method, {});
@@ -77,6 +82,22 @@ TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
           {0, {0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},  // ldnull; stloc.0
           {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, "bad MemberRef token"},    // call of a missing member
       });
+}
+
+// Two methods of one module that fail to resolve different tokens each report their own token.
+TEST(LoadErrors, EachUnresolvedTokenIsReportedForItsOwnMethod) {
+  std::vector<uint8_t> bytes = fixture_bytes("embedding.dll");
+  ASSERT_TRUE(patch(bytes, {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14,
+                    {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, "bad MemberRef token"}));  // Target: call
+  ASSERT_TRUE(patch(bytes, {0x00, 0x20, 0x0D, 0xF0, 0xAD, 0x0B}, 19,
+                    {0, {0x7E, 0xFF, 0xFF, 0x00, 0x04, 0x26, 0x16, 0x2A}, "bad Field token"}));  // CallsSame: ldsfld
+  auto domain = Domain::create();
+  ASSERT_TRUE(domain->load(bytes));
+  const CallResult call = domain->invoke_static("Fixture.Patched", "Target", {});
+  EXPECT_NE(call.message.find("bad MemberRef token"), std::string::npos) << call.message;
+  const CallResult field = domain->invoke_static("Fixture.Patched", "CallsSame", {});
+  EXPECT_EQ(field.exception_type, "System.InvalidProgramException");
+  EXPECT_NE(field.message.find("bad Field token"), std::string::npos) << field.message;
 }
 
 // The row of the fixture's field or method named `name` (a one-byte row number), or 0.
