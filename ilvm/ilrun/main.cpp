@@ -87,15 +87,13 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   const ilvm::CallResult r = domain->run_entry_point(args, exit_code);
   std::fflush(stdout);
-  switch (r.status) {
-    case ilvm::CallResult::Status::kOk:
-      return exit_code;
-    case ilvm::CallResult::Status::kException:
-      std::fprintf(stderr, "\nUnhandled Exception:\n%s: %s\n%s", r.exception_type.c_str(), r.message.c_str(),
-                   r.stack_text.c_str());
-      return 1;
-    default:
-      std::fprintf(stderr, "ilrun: %s: %s\n", path.c_str(), r.message.c_str());
-      return 2;
+  if (r) return exit_code;
+  const ilvm::CallError& error = r.error();
+  if (error.kind == ilvm::CallError::Kind::kException) {
+    std::fprintf(stderr, "\nUnhandled Exception:\n%s: %s\n%s", error.exception_type.c_str(), error.message.c_str(),
+                 error.stack_text.c_str());
+    return 1;
   }
+  std::fprintf(stderr, "ilrun: %s: %s\n", path.c_str(), error.message.c_str());
+  return 2;
 }

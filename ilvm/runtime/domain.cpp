@@ -86,8 +86,8 @@ LoadStatus Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols
 }
 
 CallResult Domain::exception_result() {
-  CallResult r;
-  r.status = CallResult::Status::kException;
+  CallError r;
+  r.kind = CallError::Kind::kException;
   Object* e = vm_->take_pending();
   r.exception_type = TypeSystem::display_name(e->type);
   for (char& c : r.exception_type) {
@@ -119,7 +119,7 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
   if (!vm_->ensure_init(method->owner)) return exception_result();
   Slot* base = vm_->free_slots();
   if (base + method->arg_slots + 16 > vm_->stack_limit()) {
-    return {CallResult::Status::kArgumentError, {}, {}, "too many arguments", {}};
+    return CallError{CallError::Kind::kArgumentError, {}, "too many arguments", {}};
   }
   std::memset(static_cast<void*>(base), 0, method->arg_slots * sizeof(Slot));
   const size_t first = self != nullptr ? 1 : 0;
@@ -132,9 +132,8 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
     TypeInfo* p = method->params[i];
     if (!store_value(*vm_, p, args[i], &base[method->arg_offsets[i + first]], holds)) {
       for (uint32_t h : holds) vm_->release(h);
-      return {
-          CallResult::Status::kArgumentError,
-          {},
+      return CallError{
+          CallError::Kind::kArgumentError,
           {},
           "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p),
           {}};
@@ -147,19 +146,18 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
   }
   for (uint32_t h : holds) vm_->release(h);
   if (!ran) return exception_result();
-  CallResult r;
-  if (method->ret_slots > 0) r.result = load_value(*vm_, method->ret, base);
-  return r;
+  if (method->ret_slots > 0) return load_value(*vm_, method->ret, base);
+  return Value::null();
 }
 
 CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& exit_code) {
   exit_code = 0;
-  if (modules_.empty()) return {CallResult::Status::kNotFound, {}, {}, "no assembly loaded", {}};
+  if (modules_.empty()) return CallError{CallError::Kind::kNotFound, {}, "no assembly loaded", {}};
   Module& m = *modules_.back();
   const Token entry = m.image->entry_point();
   auto resolved = entry.table() == TableId::kMethodDef ? m.resolve_method(entry, GenericContext{})
                                                        : ResolveError{"not a method token"};
-  if (!resolved) return {CallResult::Status::kNotFound, {}, {}, "the assembly has no entry point", {}};
+  if (!resolved) return CallError{CallError::Kind::kNotFound, {}, "the assembly has no entry point", {}};
   MethodInfo* main = *resolved;
   TypeSystem& ts = vm_->types();
   ts.prepare(main);
@@ -181,7 +179,7 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
   }
   if (!ran) return exception_result();
   if (main->ret == ts.int32) exit_code = base[0].i4;
-  return {};
+  return Value::null();
 }
 
 CallResult Domain::invoke_static(std::string_view type_full_name, std::string_view method,
@@ -194,9 +192,13 @@ CallResult Domain::invoke_static(std::string_view type_full_name, std::string_vi
         return call(mi, args);
       }
     }
-    return {CallResult::Status::kNotFound, {}, {}, {}, {}};
+    return CallError{CallError::Kind::kNotFound,
+                     {},
+                     "no static method " + std::string(method) + " of " + std::to_string(args.size()) +
+                         " parameters in " + std::string(type_full_name),
+                     {}};
   }
-  return {CallResult::Status::kNotFound, {}, {}, {}, {}};
+  return CallError{CallError::Kind::kNotFound, {}, "no type " + std::string(type_full_name), {}};
 }
 
 std::string Domain::stack_text() const { return vm_->stack_text(); }

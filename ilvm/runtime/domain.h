@@ -9,8 +9,9 @@
 //   run_entry_point       runs the module's entry point like a program's Main
 //   invoke_static         calls a static method by type name, method name and arguments
 //   stack_text            the interpreter's current call stack
-//   Value / CallResult    arguments and outcomes of calls from the host; every scalar
-//                         kind, strings, objects as held handles, value types as bytes
+//   Value / CallResult    arguments and outcomes of calls from the host (a value or a
+//                         CallError); every scalar kind, strings, objects as held handles,
+//                         value types as bytes
 //   host bindings         register_host_type / _method / _struct / _delegate: what module code calls
 //   value types           register_value_type<T>: a host struct bound to its C++ twin
 //   host fields           register_host_field (kept in the object) / _field_accessors (kept by the host)
@@ -128,21 +129,27 @@ struct Value {
   }
 };
 
-// The outcome of a call from the host.
-struct CallResult {
-  enum class Status {
-    kOk,             // the method ran and returned
+// Why a call from the host returned no value.
+struct CallError {
+  enum class Kind {
     kNotFound,       // no such type or method: nothing was called
     kException,      // the program raised and did not catch
     kArgumentError,  // an argument cannot be assigned to its parameter
   };
-  Status status = Status::kOk;
-  Value result;                // Ok: the returned value (Null for void; objects held for the caller)
-  std::string exception_type;  // Exception: the exception's type full name
-  std::string message;         // Exception: its Message; ArgumentError: what did not fit
-  std::string stack_text;      // Exception: where it was raised
-  [[nodiscard]] bool ok() const { return status == Status::kOk; }
+  Kind kind = Kind::kNotFound;
+  std::string exception_type;  // kException: the exception's type full name
+  std::string message;         // kException: its Message; otherwise what is missing or did not fit
+  std::string stack_text;      // kException: where it was raised
 };
+
+// The value a call from the host returned (Null for void; objects held for the caller), or
+// why there is none.
+using CallResult = base::Result<Value, CallError>;
+
+// True when the call failed in that way.
+inline bool failed_with(const CallResult& result, CallError::Kind kind) {
+  return !result && result.error().kind == kind;
+}
 
 class Domain;
 class CallContext;

@@ -392,10 +392,10 @@ CallResult Domain::create_object(std::string_view type_full_name, uint32_t& hand
   TypeInfo* t = type_by_name(type_full_name);
   if (t == nullptr || t->kind != ElemKind::kRef || t->is_abstract || t->is_interface || t->is_array || t->is_delegate ||
       t == vm_->types().string || t->is_generic_param_def) {
-    return {CallResult::Status::kNotFound, {}, {}, {}, {}};
+    return CallError{CallError::Kind::kNotFound, {}, {}, {}};
   }
   for (const TypeInfo* c = t; c != nullptr; c = c->base) {
-    if (!c->generic_args.empty() && c->generic_def == nullptr) return {CallResult::Status::kNotFound, {}, {}, {}, {}};
+    if (!c->generic_args.empty() && c->generic_def == nullptr) return CallError{CallError::Kind::kNotFound, {}, {}, {}};
   }
   vm_->types().finish_layout(t);
   for (MethodInfo* ctor : t->methods) {
@@ -411,7 +411,7 @@ CallResult Domain::create_object(std::string_view type_full_name, uint32_t& hand
     }
     return r;
   }
-  return {CallResult::Status::kNotFound, {}, {}, {}, {}};
+  return CallError{CallError::Kind::kNotFound, {}, {}, {}};
 }
 
 void Domain::release(uint32_t handle) { vm_->release(handle); }
@@ -489,13 +489,12 @@ HostCallback Domain::convert_delegate(uint32_t handle) {
 CallResult Domain::invoke_delegate(uint32_t handle, const std::vector<Value>& args) {
   Object* d = vm_->held(handle);
   MethodInfo* invoke = d != nullptr && d->type->is_delegate ? invoke_of(d) : nullptr;
-  if (invoke == nullptr) return {CallResult::Status::kNotFound, {}, {}, "not a delegate", {}};
+  if (invoke == nullptr) return CallError{CallError::Kind::kNotFound, {}, "not a delegate", {}};
   if (invoke->params.size() != args.size()) {
-    return {CallResult::Status::kArgumentError,
-            {},
-            {},
-            "the delegate takes " + std::to_string(invoke->params.size()) + " arguments",
-            {}};
+    return CallError{CallError::Kind::kArgumentError,
+                     {},
+                     "the delegate takes " + std::to_string(invoke->params.size()) + " arguments",
+                     {}};
   }
   return call(invoke, args, d);
 }

@@ -185,8 +185,8 @@ std::optional<Value> Domain::get_field(uint32_t handle, std::string_view name) {
   if (f == nullptr) return std::nullopt;
   if (f->getter != nullptr) {
     CallResult r = call(f->getter, {}, o);
-    if (!r.ok()) return std::nullopt;
-    return r.result;
+    if (!r) return std::nullopt;
+    return *std::move(r);
   }
   const uint32_t base = o->type->is_value_type() ? kObjectHeader : 0;
   return load_value(*vm_, f->type, reinterpret_cast<uint8_t*>(o) + base + f->offset, nullptr, Storage::kField);
@@ -211,7 +211,7 @@ std::optional<Value> Domain::get_static_field(std::string_view type_full_name, s
   if (f == nullptr) return std::nullopt;
   if (f->getter != nullptr) {
     CallResult r = call(f->getter, {});
-    return r.ok() ? std::optional<Value>(r.result) : std::nullopt;
+    return r ? std::optional<Value>(*std::move(r)) : std::nullopt;
   }
   vm_->types().finish_layout(f->owner);
   if (!vm_->ensure_init(f->owner)) {

@@ -261,28 +261,26 @@ std::vector<std::pair<std::string, std::string>> IlvmHost::text_pairs(ilvm::Call
   // Every handle a call hands back is held for us and let go here.
   std::vector<std::uint32_t> held;
   const auto keep = [&held](const ilvm::CallResult& r) {
-    if (r.ok() && r.result.handle() != 0) held.push_back(r.result.handle());
+    if (r && r->handle() != 0) held.push_back(r->handle());
     return r;
   };
   const std::uint32_t dictionary_handle = domain_->hold(argument.handle());
   held.push_back(dictionary_handle);
   ilvm::Adaptor dictionary(*domain_, dictionary_handle);
   const ilvm::CallResult keys = keep(dictionary.call("get_Keys", {}));
-  const ilvm::CallResult enumerator = keys.ok()
-                                          ? keep(ilvm::Adaptor(*domain_, keys.result.handle())
-                                                     .call("System.Collections.Generic.IEnumerable.GetEnumerator", {}))
-                                          : keys;
-  if (enumerator.ok() && enumerator.result.handle() != 0) {
-    ilvm::IteratorAdaptor each(*domain_, enumerator.result.handle());
-    for (ilvm::CallResult moved = each.move_next(); moved.ok() && moved.result.integer != 0; moved = each.move_next()) {
+  const ilvm::CallResult enumerator = keys ? keep(ilvm::Adaptor(*domain_, keys->handle())
+                                                      .call("System.Collections.Generic.IEnumerable.GetEnumerator", {}))
+                                           : keys;
+  if (enumerator && enumerator->handle() != 0) {
+    ilvm::IteratorAdaptor each(*domain_, enumerator->handle());
+    for (ilvm::CallResult moved = each.move_next(); moved && moved->integer != 0; moved = each.move_next()) {
       const ilvm::CallResult key = keep(each.current());
-      if (!key.ok()) break;
-      const std::string key_text = value_text(key.result, "System.String");
-      const ilvm::CallResult value = keep(dictionary.call("get_Item", {key.result}));
-      if (!value.ok()) break;
-      pairs.emplace_back(key_text, value.result.handle() != 0
-                                       ? value_text(value.result, domain_->type_name(value.result.handle()))
-                                       : value_text(value.result, "null"));
+      if (!key) break;
+      const std::string key_text = value_text(*key, "System.String");
+      const ilvm::CallResult value = keep(dictionary.call("get_Item", {*key}));
+      if (!value) break;
+      pairs.emplace_back(key_text, value->handle() != 0 ? value_text(*value, domain_->type_name(value->handle()))
+                                                        : value_text(*value, "null"));
     }
   }
   for (std::uint32_t h : held) domain_->release(h);
@@ -321,13 +319,13 @@ void IlvmHost::sweep_objects() {
   sweep_at_ = std::max<std::size_t>(64, objects_.size() * 2);
 }
 
-void IlvmHost::log_exception(std::string_view where, const ilvm::CallResult& result) {
+void IlvmHost::log_exception(std::string_view where, const ilvm::CallError& error) {
   std::string line(where);
   line += ": ";
-  if (result.status == ilvm::CallResult::Status::kException) {
-    line += result.exception_type + ": " + result.message + "\n" + result.stack_text;
+  if (error.kind == ilvm::CallError::Kind::kException) {
+    line += error.exception_type + ": " + error.message + "\n" + error.stack_text;
   } else {
-    line += result.message;
+    line += error.message;
   }
   engine::log_error(line);
 }

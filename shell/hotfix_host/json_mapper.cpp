@@ -114,7 +114,7 @@ struct Mapper {
       if (!value_of(element, item_json, item, depth + 1)) return false;
       const ilvm::CallResult added = adder.call("Add", {item});
       if (item.handle() != 0) domain.release(item.handle());
-      if (!added.ok()) return fail("an element does not fit " + type + ": " + added.message);
+      if (!added) return fail("an element does not fit " + type + ": " + added.error().message);
     }
     return true;
   }
@@ -124,8 +124,8 @@ struct Mapper {
     std::uint32_t handle = 0;
     const ilvm::CallResult made = domain.create_object(type, handle);
     if (!made.ok() || handle == 0) {
-      return fail(made.status == ilvm::CallResult::Status::kException
-                      ? type + "'s constructor raised " + made.exception_type
+      return fail(ilvm::failed_with(made, ilvm::CallError::Kind::kException)
+                      ? type + "'s constructor raised " + made.error().exception_type
                       : "no " + type + " can be made");
     }
     out = ilvm::Value::object(handle);
@@ -165,10 +165,10 @@ json object_fields_json(ilvm::Domain& domain, std::uint32_t handle, int depth) {
     json items = json::array();
     ilvm::Adaptor list(domain, handle);
     const ilvm::CallResult count = list.call("get_Count", {});
-    for (std::int64_t i = 0; count.ok() && i < count.result.integer; ++i) {
+    for (std::int64_t i = 0; count && i < count->integer; ++i) {
       const ilvm::CallResult item = list.call("get_Item", {ilvm::Value::of(static_cast<std::int32_t>(i))});
-      items.push_back(item.ok() ? value_json(domain, item.result, depth + 1) : json());
-      if (item.result.handle() != 0) domain.release(item.result.handle());
+      items.push_back(item ? value_json(domain, *item, depth + 1) : json());
+      if (item && item->handle() != 0) domain.release(item->handle());
     }
     return items;
   }

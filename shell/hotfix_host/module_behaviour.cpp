@@ -21,8 +21,8 @@ void ModuleBehaviour::attach(std::shared_ptr<IlvmHost> host, std::uint32_t handl
 bool ModuleBehaviour::forward(std::string_view method, std::optional<bool> flag) {
   if (!adaptor_) return true;  // not linked yet: the add's first creation hook
   const ilvm::CallResult result = flag ? adaptor_->call(method, {ilvm::Value::of(*flag)}) : adaptor_->call(method, {});
-  if (result.status == ilvm::CallResult::Status::kNotFound) return false;
-  if (!result.ok()) IlvmHost::log_exception(type_ + "." + std::string(method) + " on \"" + name() + "\"", result);
+  if (ilvm::failed_with(result, ilvm::CallError::Kind::kNotFound)) return false;
+  if (!result) IlvmHost::log_exception(type_ + "." + std::string(method) + " on \"" + name() + "\"", result.error());
   return true;
 }
 

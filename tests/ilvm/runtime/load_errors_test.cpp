@@ -58,10 +58,11 @@ void expect_invalid_program(const char* method, const std::vector<uint8_t>& code
     auto domain = Domain::create();
     ASSERT_TRUE(domain->load(bytes));
     CallResult r = domain->invoke_static("Fixture.Patched", method, {});
-    EXPECT_EQ(r.status, CallResult::Status::kException) << c.error;
-    EXPECT_EQ(r.exception_type, "System.InvalidProgramException") << c.error;
-    EXPECT_NE(r.message.find(c.error), std::string::npos) << r.message;
-    EXPECT_NE(r.message.find(std::string("Fixture.Patched::") + method), std::string::npos) << r.message;
+    EXPECT_TRUE(failed_with(r, CallError::Kind::kException)) << c.error;
+    EXPECT_EQ(r.error().exception_type, "System.InvalidProgramException") << c.error;
+    EXPECT_NE(r.error().message.find(c.error), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find(std::string("Fixture.Patched::") + method), std::string::npos)
+        << r.error().message;
   }
 }
 
@@ -94,10 +95,10 @@ TEST(LoadErrors, EachUnresolvedTokenIsReportedForItsOwnMethod) {
   auto domain = Domain::create();
   ASSERT_TRUE(domain->load(bytes));
   const CallResult call = domain->invoke_static("Fixture.Patched", "Target", {});
-  EXPECT_NE(call.message.find("bad MemberRef token"), std::string::npos) << call.message;
+  EXPECT_NE(call.error().message.find("bad MemberRef token"), std::string::npos) << call.error().message;
   const CallResult field = domain->invoke_static("Fixture.Patched", "CallsSame", {});
-  EXPECT_EQ(field.exception_type, "System.InvalidProgramException");
-  EXPECT_NE(field.message.find("bad Field token"), std::string::npos) << field.message;
+  EXPECT_EQ(field.error().exception_type, "System.InvalidProgramException");
+  EXPECT_NE(field.error().message.find("bad Field token"), std::string::npos) << field.error().message;
 }
 
 // The row of the fixture's field or method named `name` (a one-byte row number), or 0.
@@ -160,8 +161,8 @@ TEST(LoadErrors, EntryPointMissingIsReported) {
   ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")));
   int exit_code = 0;
   CallResult r = domain->run_entry_point({}, exit_code);
-  EXPECT_EQ(r.status, CallResult::Status::kNotFound);
-  EXPECT_FALSE(r.message.empty());
+  EXPECT_TRUE(failed_with(r, CallError::Kind::kNotFound));
+  EXPECT_FALSE(r.error().message.empty());
 }
 
 // A frame is measured before it is used: locals beyond the interpreter's slot stack refuse the
@@ -170,11 +171,11 @@ TEST(LoadErrors, FramesLargerThanTheSlotStackAreRefused) {
   auto domain = Domain::create();
   ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")));
   CallResult one = domain->invoke_static("Fixture.Frames", "OneBigLocal", {});
-  ASSERT_EQ(one.status, CallResult::Status::kOk) << one.message;
-  EXPECT_EQ(one.result.integer, 3);
+  ASSERT_TRUE(one) << one.error().message;
+  EXPECT_EQ(one->integer, 3);
   CallResult two = domain->invoke_static("Fixture.Frames", "TwoBigLocals", {});
-  EXPECT_EQ(two.status, CallResult::Status::kException);
-  EXPECT_NE(two.message.find("too large for the interpreter stack"), std::string::npos) << two.message;
+  EXPECT_TRUE(failed_with(two, CallError::Kind::kException));
+  EXPECT_NE(two.error().message.find("too large for the interpreter stack"), std::string::npos) << two.error().message;
 }
 
 }  // namespace
