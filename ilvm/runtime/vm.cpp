@@ -122,18 +122,11 @@ String* Vm::intern(std::u16string_view text) {
   return s;
 }
 
-InvokeResult Vm::invoke(MethodInfo* method, Slot* base) {
+bool Vm::run(MethodInfo* method, Slot* base) {
   if (!method->sig_ready) types_->prepare(method);
-  bool returned;
-  if (method->native != nullptr) {
-    returned = method->native(*this, *method, base);
-  } else if (!method->code && !ensure_code(*this, method)) {
-    returned = false;
-  } else {
-    returned = use_switch_dispatch ? run_code_switch(*this, method, base) : run_code(*this, method, base);
-  }
-  if (returned) return {};
-  return Thrown{pending_};
+  if (method->native != nullptr) return method->native(*this, *method, base);
+  if (!method->code && !ensure_code(*this, method)) return false;
+  return use_switch_dispatch ? run_code_switch(*this, method, base) : run_code(*this, method, base);
 }
 
 bool Vm::raise(Object* exception) {
