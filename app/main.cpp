@@ -179,13 +179,12 @@ bool parse(int argc, char** argv, Options& options) {
     return false;
   }
   const engine::DeviceFlags flags = engine::apply_device_flags(options.device_args, options.launcher.facts);
-  if (flags.error) {
-    std::fprintf(stderr, "shell: %s\n", flags.error->c_str());
+  if (!flags) {
+    std::fprintf(stderr, "shell: %s\n", flags.error().c_str());
     return false;
   }
-  if (!flags.other_args.empty()) {
-    std::fprintf(stderr, "shell: unknown option \"%s\" (see shell --help)\n",
-                 std::string(flags.other_args.front()).c_str());
+  if (!flags->empty()) {
+    std::fprintf(stderr, "shell: unknown option \"%s\" (see shell --help)\n", std::string(flags->front()).c_str());
     return false;
   }
   return true;

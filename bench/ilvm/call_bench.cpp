@@ -18,7 +18,7 @@ std::unique_ptr<ilvm::Domain> load_module() {
   std::ifstream in(ILVM_BENCH_MODULE, std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   auto domain = ilvm::Domain::create();
-  if (!domain->load(std::move(bytes)).ok) return nullptr;
+  if (!domain->load(std::move(bytes))) return nullptr;
   return domain;
 }
 

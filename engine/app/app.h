@@ -5,7 +5,10 @@
 //                 the credential store (read on first use) and the web service (trusted CA
 //                 file from the device settings)
 //   App::of       the app that runs a world: a component's route to its platform (App::of(*this))
-//   App::current  the live app, for code that has no world at hand
+//   App::current  the live app, only for static entry points that have no world (the
+//                 system's static settings, paths and utilities, the host API's static
+//                 members, the update entries' paths); everything that has a component or
+//                 a world reaches its app with App::of
 //   App::run      the frame loop on the real clock, then the stored preferences saved
 //
 // One App exists at a time: creating it makes it current, destroying it clears that. It owns

@@ -85,7 +85,7 @@ std::optional<std::string> enum_flag(std::string_view arg, std::string_view valu
 // Applies one argument; false when it is not a device flag.
 bool apply_flag(std::string_view arg, DeviceFacts& facts, std::optional<std::string>& error) {
   if (auto v = flag_value(arg, "device-file")) {
-    error = read_device_file(std::filesystem::path(*v), facts);
+    if (auto read = read_device_file(std::filesystem::path(*v), facts); !read) error = read.take_error();
   } else if (auto r = flag_value(arg, "reachability")) {
     error = enum_flag(arg, *r, &parse_reachability, facts.reachability);
   } else if (auto l = flag_value(arg, "language")) {
@@ -113,7 +113,7 @@ bool apply_flag(std::string_view arg, DeviceFacts& facts, std::optional<std::str
 
 }  // namespace
 
-std::optional<std::string> read_device_file(const std::filesystem::path& file, DeviceFacts& facts) {
+DeviceFileRead read_device_file(const std::filesystem::path& file, DeviceFacts& facts) {
   const LocalFile read = read_local_file(file, kMaxDeviceFileBytes);
   if (read.status == LocalFile::Status::kMissing)
     return "cannot open device settings " + file.string() + " (no such file)";
@@ -125,21 +125,22 @@ std::optional<std::string> read_device_file(const std::filesystem::path& file, D
     return "device settings " + file.string() + ": " + *error;
   }
   facts = std::move(updated);
-  return std::nullopt;
+  return {};
 }
 
 DeviceFlags apply_device_flags(std::span<const std::string_view> args, DeviceFacts& facts) {
-  DeviceFlags result;
+  std::vector<std::string_view> other_args;
   DeviceFacts updated = facts;
   for (const std::string_view arg : args) {
-    if (!apply_flag(arg, updated, result.error)) {
-      result.other_args.push_back(arg);
-    } else if (result.error) {
-      return result;
+    std::optional<std::string> error;
+    if (!apply_flag(arg, updated, error)) {
+      other_args.push_back(arg);
+    } else if (error) {
+      return *error;
     }
   }
   facts = std::move(updated);
-  return result;
+  return other_args;
 }
 
 std::string_view device_flags_help() {

@@ -21,22 +21,23 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "engine/device/device_facts.h"
 
 namespace engine {
 
 // ---- Settings file -------------------------------------------------------------------------
 
-// On success the file's values replace those in `facts`; on error `facts` is unchanged and the
-// text names the file and the offending key.
-[[nodiscard]] std::optional<std::string> read_device_file(const std::filesystem::path& file, DeviceFacts& facts);
+// Done, or the text that names the file and the offending key.
+using DeviceFileRead = base::Result<void, std::string>;
+
+// On success the file's values replace those in `facts`; on error `facts` is unchanged.
+DeviceFileRead read_device_file(const std::filesystem::path& file, DeviceFacts& facts);
 
 // ---- Command-line flags --------------------------------------------------------------------
 
-struct DeviceFlags {
-  std::optional<std::string> error;          // the first bad flag, with what is expected
-  std::vector<std::string_view> other_args;  // arguments that are not device flags, in order
-};
+// The arguments that are not device flags, in order; or the first bad flag, with what is expected.
+using DeviceFlags = base::Result<std::vector<std::string_view>, std::string>;
 
 // Applies "--device-file=", "--reachability=", "--language=", "--app-version=",
 // "--persistent-data-path=", "--streaming-assets-path=", "--platform=" and

@@ -30,12 +30,11 @@ BodySink::~BodySink() {
   if (out_ != nullptr) (void)finish(false, resumable_);
 }
 
-std::optional<std::string> BodySink::open(std::optional<std::filesystem::path> file, WebChunkHandler handler,
-                                          bool resumable) {
+SinkResult BodySink::open(std::optional<std::filesystem::path> file, WebChunkHandler handler, bool resumable) {
   handler_ = std::move(handler);
   file_ = std::move(file);
   resumable_ = resumable;
-  if (!file_) return std::nullopt;
+  if (!file_) return {};
   part_ = *file_;
   part_ += ".part";
   std::error_code ec;
@@ -46,13 +45,13 @@ std::optional<std::string> BodySink::open(std::optional<std::filesystem::path> f
     if (out_ != nullptr && std::fseek(out_, 0, SEEK_END) == 0) {
       kept_ = size;
       deciding_ = true;
-      return std::nullopt;
+      return {};
     }
     if (out_ != nullptr) std::fclose(out_);
   }
   out_ = with_buffer(std::fopen(part_.c_str(), "wb"));
   if (out_ == nullptr) return "cannot write " + part_.string() + ": " + std::strerror(errno);
-  return std::nullopt;
+  return {};
 }
 
 bool BodySink::begin_body(bool continues_kept) {
@@ -110,8 +109,8 @@ void BodySink::write_to_memory(std::span<const std::uint8_t> chunk) {
   received_ += chunk.size();
 }
 
-std::optional<std::string> BodySink::finish(bool success, bool keep_partial) {
-  if (!file_) return std::nullopt;
+SinkResult BodySink::finish(bool success, bool keep_partial) {
+  if (!file_) return {};
   std::optional<std::string> error;
   if (out_ != nullptr) {
     if (std::fclose(out_) != 0 && success) error = "cannot write " + part_.string() + ": " + std::strerror(errno);
@@ -125,7 +124,8 @@ std::optional<std::string> BodySink::finish(bool success, bool keep_partial) {
   const bool keep = !success && keep_partial && (received_ > 0 || kept_ > 0);
   if ((!success && !keep) || error) std::filesystem::remove(part_, ec);
   file_.reset();
-  return error;
+  if (error) return *error;
+  return {};
 }
 
 }  // namespace engine

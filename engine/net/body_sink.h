@@ -15,9 +15,13 @@
 #include <span>
 #include <string>
 
+#include "base/result.h"
+
 namespace engine {
 
 using WebChunkHandler = std::function<bool(std::span<const std::uint8_t> chunk)>;
+// Done, or the text of why the file could not be created or completed.
+using SinkResult = base::Result<void, std::string>;
 
 class BodySink {
  public:
@@ -26,10 +30,9 @@ class BodySink {
   BodySink& operator=(const BodySink&) = delete;
   ~BodySink();
 
-  // Chooses the targets; an error text when the file cannot be created. With `resumable`, the
-  // bytes of an earlier "<file>.part" are kept (kept() tells how many) until begin_body decides.
-  [[nodiscard]] std::optional<std::string> open(std::optional<std::filesystem::path> file, WebChunkHandler handler,
-                                                bool resumable = false);
+  // Chooses the targets; fails when the file cannot be created. With `resumable`, the bytes of
+  // an earlier "<file>.part" are kept (kept() tells how many) until begin_body decides.
+  SinkResult open(std::optional<std::filesystem::path> file, WebChunkHandler handler, bool resumable = false);
 
   // Bytes an earlier transfer left that this one may continue from; 0 when none.
   std::uint64_t kept() const { return kept_; }
@@ -44,9 +47,9 @@ class BodySink {
   // Keeps bytes in memory only (an error page must not reach the file or the handler).
   void write_to_memory(std::span<const std::uint8_t> chunk);
 
-  // Completes the file on success (an error text when that fails); otherwise removes it, or
-  // with `keep_partial` (a resumable transfer that broke off) keeps it for the next one.
-  [[nodiscard]] std::optional<std::string> finish(bool success, bool keep_partial = false);
+  // Completes the file on success (failing when that fails); otherwise removes it, or with
+  // `keep_partial` (a resumable transfer that broke off) keeps it for the next one.
+  SinkResult finish(bool success, bool keep_partial = false);
 
   const std::string& memory() const { return memory_; }  // the body when no file is the target
   std::uint64_t received() const { return received_; }   // bytes taken so far

@@ -207,8 +207,8 @@ void WebClient::Transfers::send(const std::shared_ptr<WebRequestState>& request)
   state.client = &owner;
   active.push_back(request);
 
-  if (const auto error = state.sink.open(state.body_file, state.chunk_handler, state.resumable)) {
-    complete(request, WebResult::kDataProcessingError, *error);
+  if (auto opened = state.sink.open(state.body_file, state.chunk_handler, state.resumable); !opened) {
+    complete(request, WebResult::kDataProcessingError, opened.take_error());
     return;
   }
   const WebAddress address = classify_address(state.url);
@@ -363,9 +363,9 @@ void WebClient::Transfers::complete(const std::shared_ptr<WebRequestState>& stat
   release(*state);
   // A transfer that broke off keeps its part when it may be resumed; a refused answer does not.
   const bool keep_partial = state->resumable && result == WebResult::kConnectionError;
-  if (const auto sink_error = state->sink.finish(result == WebResult::kSuccess, keep_partial)) {
+  if (auto finished = state->sink.finish(result == WebResult::kSuccess, keep_partial); !finished) {
     result = WebResult::kDataProcessingError;
-    error = *sink_error;
+    error = finished.take_error();
   }
   state->result = result;
   state->error = std::move(error);

@@ -78,24 +78,22 @@ int main(int argc, char** argv) {
   }
   auto domain = ilvm::Domain::create();
   if (!utf8_locale()) domain->set_output(write_ascii);
-  const ilvm::LoadOutcome loaded = domain->load(std::move(bytes), std::move(symbols));
-  if (!loaded.ok) {
-    std::fprintf(stderr, "ilrun: cannot load %s: %s\n", path.c_str(), loaded.error.c_str());
+  const ilvm::LoadStatus loaded = domain->load(std::move(bytes), std::move(symbols));
+  if (!loaded) {
+    std::fprintf(stderr, "ilrun: cannot load %s: %s\n", path.c_str(), loaded.error().to_string().c_str());
     return 2;
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   int exit_code = 0;
   const ilvm::CallResult r = domain->run_entry_point(args, exit_code);
   std::fflush(stdout);
-  switch (r.status) {
-    case ilvm::CallResult::Status::Ok:
-      return exit_code;
-    case ilvm::CallResult::Status::Exception:
-      std::fprintf(stderr, "\nUnhandled Exception:\n%s: %s\n%s", r.exception_type.c_str(), r.message.c_str(),
-                   r.stack_text.c_str());
-      return 1;
-    default:
-      std::fprintf(stderr, "ilrun: %s: %s\n", path.c_str(), r.message.c_str());
-      return 2;
+  if (r) return exit_code;
+  const ilvm::CallError& error = r.error();
+  if (error.kind == ilvm::CallError::Kind::kException) {
+    std::fprintf(stderr, "\nUnhandled Exception:\n%s: %s\n%s", error.exception_type.c_str(), error.message.c_str(),
+                 error.stack_text.c_str());
+    return 1;
   }
+  std::fprintf(stderr, "ilrun: %s: %s\n", path.c_str(), error.message.c_str());
+  return 2;
 }

@@ -28,7 +28,7 @@ Domain::Domain() : vm_(std::make_unique<Vm>()) {
   vm_->source_line = [this](const MethodInfo& m, uint32_t il) -> std::string {
     for (const auto& s : symbols_) {
       if (s->module != m.owner->module) continue;
-      const SequencePoint* p = s->symbols.find(Token(TableId::MethodDef, m.def_rid), il);
+      const SequencePoint* p = s->symbols.find(Token(TableId::kMethodDef, m.def_rid), il);
       if (p == nullptr) return {};
       const auto& docs = s->symbols.documents();
       const std::string file = p->document < docs.size() ? docs[p->document] : "";
@@ -68,13 +68,13 @@ void Domain::load_library() {
 
 std::unique_ptr<Domain> Domain::create() { return std::unique_ptr<Domain>(new Domain()); }
 
-LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
+LoadStatus Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbols) {
   auto image = ModuleImage::load(std::move(bytes));
-  if (!image) return {false, image.error().to_string()};
+  if (!image) return image.take_error();
   auto module = Module::create(
       vm_->types(), std::move(*image),
       [this](std::string_view assembly, std::string_view full_name) { return external_type(assembly, full_name); });
-  if (!module) return {false, module.error().to_string()};
+  if (!module) return module.take_error();
   Module* m = module->get();
   modules_.push_back(std::move(*module));
   if (!symbols.empty()) {
@@ -82,12 +82,12 @@ LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbol
     auto parsed = DebugSymbols::load(Bytes(symbols.data(), symbols.size()), row ? &row->mvid : nullptr);
     if (parsed) symbols_.push_back(std::make_unique<Symbols>(Symbols{m, std::move(*parsed)}));
   }
-  return {true, {}};
+  return Ok{};
 }
 
 CallResult Domain::exception_result() {
-  CallResult r;
-  r.status = CallResult::Status::Exception;
+  CallError r;
+  r.kind = CallError::Kind::kException;
   Object* e = vm_->take_pending();
   r.exception_type = TypeSystem::display_name(e->type);
   for (char& c : r.exception_type) {
@@ -96,7 +96,6 @@ CallResult Domain::exception_result() {
   Slot* base = vm_->free_slots();
   base[0].ref = e;
   const uint32_t h = vm_->hold(e);
-  String* text = nullptr;
   // The message through the exception's own Message property.
   MethodInfo* get_message = nullptr;
   for (MethodInfo* m : e->type->vtable) {
@@ -110,7 +109,6 @@ CallResult Domain::exception_result() {
   }
   auto* trace = field<String*>(e, kObjectHeader + 16);
   if (trace != nullptr) r.stack_text = narrow(view(trace));
-  (void)text;
   vm_->release(h);
   return r;
 }
@@ -121,7 +119,7 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
   if (!vm_->ensure_init(method->owner)) return exception_result();
   Slot* base = vm_->free_slots();
   if (base + method->arg_slots + 16 > vm_->stack_limit()) {
-    return {CallResult::Status::ArgumentError, {}, {}, "too many arguments", {}};
+    return CallError{CallError::Kind::kArgumentError, {}, "too many arguments", {}};
   }
   std::memset(static_cast<void*>(base), 0, method->arg_slots * sizeof(Slot));
   const size_t first = self != nullptr ? 1 : 0;
@@ -134,33 +132,33 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
     TypeInfo* p = method->params[i];
     if (!store_value(*vm_, p, args[i], &base[method->arg_offsets[i + first]], holds)) {
       for (uint32_t h : holds) vm_->release(h);
-      return {
-          CallResult::Status::ArgumentError,
-          {},
+      return CallError{
+          CallError::Kind::kArgumentError,
           {},
           "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p),
           {}};
     }
   }
-  bool ok;
+  InvokeResult ran;
   {
     const StackReservation reserved(*vm_, base + method->arg_slots);
-    ok = vm_->invoke(method, base);
+    ran = vm_->invoke(method, base);
   }
   for (uint32_t h : holds) vm_->release(h);
-  if (!ok) return exception_result();
-  CallResult r;
-  if (method->ret_slots > 0) r.result = load_value(*vm_, method->ret, base);
-  return r;
+  if (!ran) return exception_result();
+  if (method->ret_slots > 0) return load_value(*vm_, method->ret, base);
+  return Value::null();
 }
 
 CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& exit_code) {
   exit_code = 0;
-  if (modules_.empty()) return {CallResult::Status::NotFound, {}, {}, "no assembly loaded", {}};
+  if (modules_.empty()) return CallError{CallError::Kind::kNotFound, {}, "no assembly loaded", {}};
   Module& m = *modules_.back();
   const Token entry = m.image->entry_point();
-  MethodInfo* main = entry.table() == TableId::MethodDef ? m.resolve_method(entry, GenericContext{}) : nullptr;
-  if (main == nullptr) return {CallResult::Status::NotFound, {}, {}, "the assembly has no entry point", {}};
+  auto resolved = entry.table() == TableId::kMethodDef ? m.resolve_method(entry, GenericContext{})
+                                                       : ResolveError{"not a method token"};
+  if (!resolved) return CallError{CallError::Kind::kNotFound, {}, "the assembly has no entry point", {}};
+  MethodInfo* main = *resolved;
   TypeSystem& ts = vm_->types();
   ts.prepare(main);
   if (!vm_->ensure_init(main->owner)) return exception_result();
@@ -174,14 +172,14 @@ CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& ex
       std::memcpy(a->data() + i * sizeof s, &s, sizeof s);
     }
   }
-  bool ok;
+  InvokeResult ran;
   {
     const StackReservation reserved(*vm_, base + main->arg_slots);
-    ok = vm_->invoke(main, base);
+    ran = vm_->invoke(main, base);
   }
-  if (!ok) return exception_result();
+  if (!ran) return exception_result();
   if (main->ret == ts.int32) exit_code = base[0].i4;
-  return {};
+  return Value::null();
 }
 
 CallResult Domain::invoke_static(std::string_view type_full_name, std::string_view method,
@@ -194,9 +192,13 @@ CallResult Domain::invoke_static(std::string_view type_full_name, std::string_vi
         return call(mi, args);
       }
     }
-    return {CallResult::Status::NotFound, {}, {}, {}, {}};
+    return CallError{CallError::Kind::kNotFound,
+                     {},
+                     "no static method " + std::string(method) + " of " + std::to_string(args.size()) +
+                         " parameters in " + std::string(type_full_name),
+                     {}};
   }
-  return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  return CallError{CallError::Kind::kNotFound, {}, "no type " + std::string(type_full_name), {}};
 }
 
 std::string Domain::stack_text() const { return vm_->stack_text(); }

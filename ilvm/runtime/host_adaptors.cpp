@@ -29,8 +29,8 @@ Adaptor::Method Adaptor::find(std::string_view method, size_t param_count) {
 
 CallResult Adaptor::call(Method method, const std::vector<Value>& args) {
   Object* o = domain_.vm().held(handle_);
-  if (o == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is no longer held", {}};
-  if (!method || method.info->params.size() != args.size()) return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  if (o == nullptr) return CallError{CallError::Kind::kNotFound, {}, "the object is no longer held", {}};
+  if (!method || method.info->params.size() != args.size()) return CallError{CallError::Kind::kNotFound, {}, {}, {}};
   return domain_.call(method.info, args, o);
 }
 
@@ -66,7 +66,7 @@ IteratorAdaptor::IteratorAdaptor(Domain& domain, uint32_t handle) : domain_(doma
 CallResult IteratorAdaptor::call_member(MethodInfo* member) {
   Object* o = domain_.vm().held(handle_);
   if (o == nullptr || member == nullptr)
-    return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}};
+    return CallError{CallError::Kind::kNotFound, {}, "the object is not an IEnumerator", {}};
   return domain_.call(member, {}, o);
 }
 
@@ -76,7 +76,7 @@ CallResult IteratorAdaptor::reset() { return call_member(reset_); }
 
 CallResult IteratorAdaptor::dispose() {
   // Not every iterator is disposable: then there is nothing to do.
-  if (dispose_ == nullptr && domain_.vm().held(handle_) != nullptr) return {};
+  if (dispose_ == nullptr && domain_.vm().held(handle_) != nullptr) return Value::null();
   return call_member(dispose_);
 }
 

@@ -85,7 +85,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   const Code* code = method->code.get();
   Slot* const top = base + code->frame_slots;
   if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth || reinterpret_cast<uintptr_t>(&probe) < vm.native_stack_floor_) {
-    return vm.raise(RuntimeError::StackOverflow);
+    return vm.raise(RuntimeError::kStackOverflow);
   }
   const Instr* begin = code->instrs.data();
   const Instr* ip = begin;
@@ -109,7 +109,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     goto exception;               \
   } while (0)
 #define CHECK_NULL(o) \
-  if (base[ip->o].ptr == nullptr) RAISE(NullReference)
+  if (base[ip->o].ptr == nullptr) RAISE(kNullReference)
 // Calls a resolved target: bound members directly, translated code through the loop.
 #define INVOKE(target, args)                                 \
   do {                                                       \
@@ -132,7 +132,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     const Code* const c_ = m_->code.get();                                              \
     Slot* const e_ = b_ + c_->frame_slots;                                              \
     if (e_ + kFrameSlots > vm.stack_end_) {                                             \
-      vm.raise(RuntimeError::StackOverflow);                                            \
+      vm.raise(RuntimeError::kStackOverflow);                                           \
       goto exception;                                                                   \
     }                                                                                   \
     vm.stack_end_ -= kFrameSlots;                                                       \
@@ -212,102 +212,102 @@ dispatch:
   }
 
   // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
-#define INT_OPS(T, F, U, UF)                                                                     \
-  CASE(add_##T) {                                                                                \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF);                                   \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(sub_##T) {                                                                                \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF);                                   \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(mul_##T) {                                                                                \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF);                                   \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                   \
-  CASE(div_##T) {                                                                                \
-    if (S(c).F == 0) RAISE(DivideByZero);                                                        \
-    if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow); \
-    S(a).F = S(b).F / S(c).F;                                                                    \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(div_un_##T) {                                                                             \
-    if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
-    S(a).UF = S(b).UF / S(c).UF;                                                                 \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(rem_##T) {                                                                                \
-    if (S(c).F == 0) RAISE(DivideByZero);                                                        \
-    if (S(c).F == -1) {                                                                          \
-      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow);               \
-      S(a).F = 0;                                                                                \
-    } else {                                                                                     \
-      S(a).F = S(b).F % S(c).F;                                                                  \
-    }                                                                                            \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(rem_un_##T) {                                                                             \
-    if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
-    S(a).UF = S(b).UF % S(c).UF;                                                                 \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(and_##T) {                                                                                \
-    S(a).F = S(b).F & S(c).F;                                                                    \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(or_##T) {                                                                                 \
-    S(a).F = S(b).F | S(c).F;                                                                    \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(xor_##T) {                                                                                \
-    S(a).F = S(b).F ^ S(c).F;                                                                    \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                 \
-  CASE(shl_##T) {                                                                                \
-    S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1));                                        \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(shr_##T) {                                                                                \
-    S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1));                                          \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(shr_un_##T) {                                                                             \
-    S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1));                                        \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(neg_##T) {                                                                                \
-    S(a).UF = U{0} - S(b).UF;                                                                    \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(not_##T) {                                                                                \
-    S(a).UF = ~S(b).UF;                                                                          \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(add_ovf_##T) {                                                                            \
-    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(add_ovf_un_##T) {                                                                         \
-    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(sub_ovf_##T) {                                                                            \
-    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(sub_ovf_un_##T) {                                                                         \
-    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(mul_ovf_##T) {                                                                            \
-    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(mul_ovf_un_##T) {                                                                         \
-    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
-    NEXT;                                                                                        \
+#define INT_OPS(T, F, U, UF)                                                                      \
+  CASE(add_##T) {                                                                                 \
+    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF);                                    \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(sub_##T) {                                                                                 \
+    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF);                                    \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(mul_##T) {                                                                                 \
+    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF);                                    \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                    \
+  CASE(div_##T) {                                                                                 \
+    if (S(c).F == 0) RAISE(kDivideByZero);                                                        \
+    if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(kOverflow); \
+    S(a).F = S(b).F / S(c).F;                                                                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(div_un_##T) {                                                                              \
+    if (S(c).UF == 0) RAISE(kDivideByZero);                                                       \
+    S(a).UF = S(b).UF / S(c).UF;                                                                  \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(rem_##T) {                                                                                 \
+    if (S(c).F == 0) RAISE(kDivideByZero);                                                        \
+    if (S(c).F == -1) {                                                                           \
+      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(kOverflow);               \
+      S(a).F = 0;                                                                                 \
+    } else {                                                                                      \
+      S(a).F = S(b).F % S(c).F;                                                                   \
+    }                                                                                             \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(rem_un_##T) {                                                                              \
+    if (S(c).UF == 0) RAISE(kDivideByZero);                                                       \
+    S(a).UF = S(b).UF % S(c).UF;                                                                  \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(and_##T) {                                                                                 \
+    S(a).F = S(b).F & S(c).F;                                                                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(or_##T) {                                                                                  \
+    S(a).F = S(b).F | S(c).F;                                                                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(xor_##T) {                                                                                 \
+    S(a).F = S(b).F ^ S(c).F;                                                                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                  \
+  CASE(shl_##T) {                                                                                 \
+    S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1));                                         \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(shr_##T) {                                                                                 \
+    S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1));                                           \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(shr_un_##T) {                                                                              \
+    S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1));                                         \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(neg_##T) {                                                                                 \
+    S(a).UF = U{0} - S(b).UF;                                                                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(not_##T) {                                                                                 \
+    S(a).UF = ~S(b).UF;                                                                           \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(add_ovf_##T) {                                                                             \
+    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(kOverflow);                        \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(add_ovf_un_##T) {                                                                          \
+    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(kOverflow);                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(sub_ovf_##T) {                                                                             \
+    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(kOverflow);                        \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(sub_ovf_un_##T) {                                                                          \
+    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(kOverflow);                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(mul_ovf_##T) {                                                                             \
+    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(kOverflow);                        \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(mul_ovf_un_##T) {                                                                          \
+    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(kOverflow);                     \
+    NEXT;                                                                                         \
   }
   INT_OPS(i4, i4, uint32_t, u4)
   INT_OPS(i8, i8, uint64_t, u8)
@@ -471,7 +471,8 @@ dispatch:
     NEXT;
   }
   CASE(conv_ovf_i4_i8) {
-    if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max()) RAISE(Overflow);
+    if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max())
+      RAISE(kOverflow);
     S(a).i4 = static_cast<int32_t>(S(b).i8);
     NEXT;
   }
@@ -479,7 +480,7 @@ dispatch:
   CASE(conv_ovf_range_i4) {
     const auto lo = static_cast<int32_t>(ip->x.i8 & 0xffffffff);
     const auto hi = static_cast<int32_t>(ip->x.i8 >> 32);
-    if (S(b).i4 < lo || S(b).i4 > hi) RAISE(Overflow);
+    if (S(b).i4 < lo || S(b).i4 > hi) RAISE(kOverflow);
     S(a).i4 = S(b).i4;
     NEXT;
   }
@@ -611,8 +612,8 @@ dispatch:
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
     if (target == nullptr) {
       frame->ip = ip;
-      vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
-                                                TypeSystem::display_name(S(a).ref->type));
+      vm.raise(RuntimeError::kMissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
+                                                 TypeSystem::display_name(S(a).ref->type));
       goto exception;
     }
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
@@ -787,7 +788,7 @@ dispatch:
   // ECMA-335 III.4.20 newarr: a negative length raises overflow.
   CASE(newarr) {
     frame->ip = ip;
-    if (S(b).i4 < 0) RAISE(Overflow);
+    if (S(b).i4 < 0) RAISE(kOverflow);
     vm.safe_point();
     S(a).ref = &vm.new_array(ip->x.t, S(b).i4)->header;
     NEXT;
@@ -800,7 +801,7 @@ dispatch:
 #define ELEM(arr, idx, size) (reinterpret_cast<Array*>(S(arr).ref)->data() + static_cast<size_t>(S(idx).u4) * (size))
 #define CHECK_INDEX(arr, idx) \
   CHECK_NULL(arr);            \
-  if (S(idx).u4 >= static_cast<uint32_t>(reinterpret_cast<Array*>(S(arr).ref)->length)) RAISE(IndexOutOfRange)
+  if (S(idx).u4 >= static_cast<uint32_t>(reinterpret_cast<Array*>(S(arr).ref)->length)) RAISE(kIndexOutOfRange)
   // ECMA-335 III.4.7 ldelem, III.4.26 stelem: null arrays and bad indexes raise.
   CASE(ldelem_i1) {
     CHECK_INDEX(b, c);
@@ -886,14 +887,14 @@ dispatch:
   CASE(stelem_ref) {
     CHECK_INDEX(a, b);
     Object* value = S(c).ref;
-    if (value != nullptr && !vm.types().is_assignable(value->type, S(a).ref->type->element)) RAISE(ArrayTypeMismatch);
+    if (value != nullptr && !vm.types().is_assignable(value->type, S(a).ref->type->element)) RAISE(kArrayTypeMismatch);
     store<Object*>(ELEM(a, b, 8), value);
     NEXT;
   }
   CASE(ldelema) {
     CHECK_INDEX(b, c);
     const TypeInfo* at = S(b).ref->type;
-    if (ip->x.t != nullptr && at->element != ip->x.t && !at->element->is_value_type()) RAISE(ArrayTypeMismatch);
+    if (ip->x.t != nullptr && at->element != ip->x.t && !at->element->is_value_type()) RAISE(kArrayTypeMismatch);
     S(a).ptr = ELEM(b, c, at->elem_size);
     NEXT;
   }
@@ -929,7 +930,7 @@ dispatch:
   CASE(unbox_nullable) {
     const TypeInfo* t = ip->x.t;
     Object* o = S(b).ref;
-    if (o != nullptr && !vm.types().is_boxed_as(o->type, t->generic_args[0])) RAISE(InvalidCast);
+    if (o != nullptr && !vm.types().is_boxed_as(o->type, t->generic_args[0])) RAISE(kInvalidCast);
     uint8_t value[64] = {};
     if (o != nullptr) {
       value[t->fields[0]->offset] = 1;
@@ -942,20 +943,20 @@ dispatch:
   // ECMA-335 III.4.32 unbox, III.4.33 unbox.any
   CASE(unbox) {
     CHECK_NULL(b);
-    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(InvalidCast);
+    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(kInvalidCast);
     S(a).ptr = reinterpret_cast<uint8_t*>(S(b).ref) + kObjectHeader;
     NEXT;
   }
   CASE(unbox_any) {
     CHECK_NULL(b);
-    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(InvalidCast);
+    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(kInvalidCast);
     std::memmove(&S(a), reinterpret_cast<uint8_t*>(S(b).ref) + kObjectHeader, ip->x.t->size);
     NEXT;
   }
   // ECMA-335 III.4.3 castclass, III.4.6 isinst
   CASE(castclass) {
     Object* o = S(b).ref;
-    if (o != nullptr && !vm.types().is_assignable(o->type, ip->x.t)) RAISE(InvalidCast);
+    if (o != nullptr && !vm.types().is_assignable(o->type, ip->x.t)) RAISE(kInvalidCast);
     S(a).ref = o;
     NEXT;
   }
@@ -974,7 +975,7 @@ dispatch:
     TypeInfo* t = S(b).ref->type;
     if (m->owner->is_interface) {
       m = vm.types().resolve_interface(t, m);
-      if (m == nullptr) RAISE(MissingMethod);
+      if (m == nullptr) RAISE(kMissingMethod);
     } else if (m->vtable_slot >= 0) {
       m = t->vtable[static_cast<size_t>(m->vtable_slot)];
     }
@@ -989,7 +990,7 @@ dispatch:
   // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
   CASE(throw_) {
     frame->ip = ip;
-    if (S(a).ref == nullptr) RAISE(NullReference);
+    if (S(a).ref == nullptr) RAISE(kNullReference);
     vm.raise(S(a).ref);
     goto exception;
   }
@@ -1040,10 +1041,10 @@ clause = 0;
 search : for (; clause < code->clauses.size(); ++clause) {
   const EhClause& c = code->clauses[clause];
   if (pc < c.try_begin || pc >= c.try_end) continue;
-  if (c.kind == EhClause::Kind::Catch) {
+  if (c.kind == EhClause::Kind::kCatch) {
     if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
     base[c.slot].ref = vm.take_pending();
-  } else if (c.kind == EhClause::Kind::Filter) {
+  } else if (c.kind == EhClause::Kind::kFilter) {
     base[c.slot].ref = vm.take_pending();
     base[c.slot + 1].i8 = static_cast<int64_t>(clause);
     ip = begin + c.filter_begin;

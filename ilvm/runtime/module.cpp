@@ -7,20 +7,20 @@ namespace ilvm {
 namespace {
 
 uint32_t generic_param_count(const ModuleImage& image, Token owner) {
-  auto coded = ModuleImage::encode_coded_index(CodedIndex::TypeOrMethodDef, owner);
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::kTypeOrMethodDef, owner);
   if (!coded) return 0;
-  return image.rows_with(TableId::GenericParam, 2, *coded).size();
+  return image.rows_with(TableId::kGenericParam, 2, *coded).size();
 }
 
 // True when `owner` carries an attribute of the library type `full_name`.
 bool has_library_attribute(const ModuleImage& image, Token owner, std::string_view full_name) {
-  auto coded = ModuleImage::encode_coded_index(CodedIndex::HasCustomAttribute, owner);
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::kHasCustomAttribute, owner);
   if (!coded) return false;
-  for (uint32_t r : image.rows_with(TableId::CustomAttribute, 0, *coded)) {
+  for (uint32_t r : image.rows_with(TableId::kCustomAttribute, 0, *coded)) {
     auto row = image.row<CustomAttributeRow>(r);
-    if (!row || row->constructor.table() != TableId::MemberRef) continue;
+    if (!row || row->constructor.table() != TableId::kMemberRef) continue;
     auto ctor = image.row<MemberRefRow>(row->constructor.rid());
-    if (ctor && ctor->parent.table() == TableId::TypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name)
+    if (ctor && ctor->parent.table() == TableId::kTypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name)
       return true;
   }
   return false;
@@ -35,7 +35,7 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   m->external = std::move(external);
   m->image = std::move(image);
   const ModuleImage& img = *m->image;
-  const uint32_t count = img.row_count(TableId::TypeDef);
+  const uint32_t count = img.row_count(TableId::kTypeDef);
   m->defs.assign(count + 1, nullptr);
   for (uint32_t rid = 1; rid <= count; ++rid) {
     auto row = img.row<TypeDefRow>(rid);
@@ -47,7 +47,7 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
     t->module = m.get();
     t->def_rid = rid;
     t->is_module_type = true;
-    const uint32_t arity = generic_param_count(img, Token(TableId::TypeDef, rid));
+    const uint32_t arity = generic_param_count(img, Token(TableId::kTypeDef, rid));
     for (uint32_t i = 0; i < arity; ++i) t->generic_args.push_back(types.generic_param(i, false));
     m->defs[rid] = t;
     m->by_name_[t->full_name] = t;
@@ -55,14 +55,14 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   for (uint32_t rid = 1; rid <= count; ++rid) {
     TypeInfo* t = m->defs[rid];
     if (!t->filled && !t->filling) m->fill(t);
-    if (!m->error.empty()) return load_error(m->error, 0);
+    if (!m->fault_.empty()) return load_error(m->fault_, 0);
   }
   for (uint32_t rid = 1; rid <= count; ++rid) {
     TypeInfo* t = m->defs[rid];
     if (t->generic_args.empty()) types.finish_layout(t);
   }
-  if (m->error.empty()) m->error = types.layout_error();
-  if (!m->error.empty()) return load_error(m->error, 0);
+  if (m->fault_.empty()) m->fault_ = types.layout_error();
+  if (!m->fault_.empty()) return load_error(m->fault_, 0);
   return m;
 }
 
@@ -71,10 +71,15 @@ std::string_view Module::assembly_name() const {
   return row ? row->name : std::string_view{};
 }
 
-TypeInfo* Module::fail(std::string message) {
-  if (error.empty()) error = std::move(message);
-  return nullptr;
+void Module::note(std::string message) {
+  if (fault_.empty()) fault_ = std::move(message);
 }
+
+namespace {
+
+ResolveError fail(std::string message) { return ResolveError{std::move(message)}; }
+
+}  // namespace
 
 TypeInfo* Module::find_type(std::string_view full_name) const {
   auto it = by_name_.find(std::string(full_name));
@@ -108,19 +113,19 @@ void Module::fill_members(TypeInfo* t) {
   t->is_interface = (row->flags & kTypeInterface) != 0;
   t->is_abstract = (row->flags & kTypeAbstract) != 0;
   t->is_sealed = (row->flags & kTypeSealed) != 0;
-  if (!row->extends.is_null()) t->base = resolve_type(row->extends, ctx);
+  if (!row->extends.is_null()) t->base = or_note(resolve_type(row->extends, ctx));
   if (t->base == types->value_type) {
-    t->kind = ElemKind::ValueType;
+    t->kind = ElemKind::kValueType;
   } else if (t->base == types->enum_) {
     t->is_enum = true;
-    t->is_flags = has_library_attribute(*image, Token(TableId::TypeDef, rid), "System.FlagsAttribute");
-    t->kind = ElemKind::I4;
+    t->is_flags = has_library_attribute(*image, Token(TableId::kTypeDef, rid), "System.FlagsAttribute");
+    t->kind = ElemKind::kI4;
     for (uint32_t f : image->fields_of(rid)) {
       auto fr = image->row<FieldRow>(f);
       if (!fr || (fr->flags & kFieldStatic) != 0) continue;
       auto sig = decode_field_sig(fr->signature);
       if (!sig) continue;
-      TypeInfo* u = resolve_sig(sig->type, ctx);
+      TypeInfo* u = or_note(resolve_sig(sig->type, ctx));
       if (u != nullptr) {
         t->kind = u->kind;
         t->size = u->size;
@@ -133,14 +138,14 @@ void Module::fill_members(TypeInfo* t) {
   // Generic definitions only need their kind; instances get the members.
   if (generic_def) return;
 
-  for (uint32_t r : image->rows_with(TableId::ClassLayout, 2, rid)) {
+  for (uint32_t r : image->rows_with(TableId::kClassLayout, 2, rid)) {
     auto layout = image->row<ClassLayoutRow>(r);
-    if (layout && t->kind == ElemKind::ValueType) t->size = layout->class_size;
+    if (layout && t->kind == ElemKind::kValueType) t->size = layout->class_size;
   }
-  for (uint32_t r : image->rows_with(TableId::InterfaceImpl, 0, rid)) {
+  for (uint32_t r : image->rows_with(TableId::kInterfaceImpl, 0, rid)) {
     auto ii = image->row<InterfaceImplRow>(r);
     if (!ii) continue;
-    if (TypeInfo* i = resolve_type(ii->interface_type, ctx)) t->interfaces.push_back(i);
+    if (TypeInfo* i = or_note(resolve_type(ii->interface_type, ctx))) t->interfaces.push_back(i);
   }
   for (uint32_t f : image->fields_of(rid)) {
     auto fr = image->row<FieldRow>(f);
@@ -151,7 +156,7 @@ void Module::fill_members(TypeInfo* t) {
     }
     auto sig = decode_field_sig(fr->signature);
     if (!sig) {
-      fail("field " + std::string(fr->name) + ": " + sig.error().message);
+      note("field " + std::string(fr->name) + ": " + sig.error().message);
       continue;
     }
     FieldInfo* fi = types->new_field();
@@ -159,7 +164,7 @@ void Module::fill_members(TypeInfo* t) {
     fi->name = fr->name;
     fi->is_static = (fr->flags & kFieldStatic) != 0;
     fi->def_rid = f;
-    fi->type = resolve_sig(sig->type, ctx);
+    fi->type = or_note(resolve_sig(sig->type, ctx));
     if (fi->type == nullptr) fi->type = types->object;
     if ((fr->flags & kFieldHasFieldRva) != 0) {
       types->finish_layout(fi->type);
@@ -177,26 +182,26 @@ void Module::fill_members(TypeInfo* t) {
     t->methods.push_back(m);
     if (m->name == ".cctor") t->cctor = m;
   }
-  for (uint32_t r : image->rows_with(TableId::MethodImpl, 0, rid)) {
+  for (uint32_t r : image->rows_with(TableId::kMethodImpl, 0, rid)) {
     auto mi = image->row<MethodImplRow>(r);
-    if (!mi || mi->body.table() != TableId::MethodDef) continue;
+    if (!mi || mi->body.table() != TableId::kMethodDef) continue;
     MethodInfo* body = method_of(t, mi->body.rid());
-    MethodInfo* decl = resolve_method(mi->declaration, ctx);
+    MethodInfo* decl = or_note(resolve_method(mi->declaration, ctx));
     if (body != nullptr && decl != nullptr && decl->owner->is_interface) t->interface_impls[decl] = body;
   }
 }
 
 void Module::read_enum_value(TypeInfo* t, uint32_t field_rid, std::string_view name) {
-  auto coded = ModuleImage::encode_coded_index(CodedIndex::HasConstant, Token(TableId::Field, field_rid));
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::kHasConstant, Token(TableId::kField, field_rid));
   if (!coded) return;
-  for (uint32_t r : image->rows_with(TableId::Constant, 1, *coded)) {
+  for (uint32_t r : image->rows_with(TableId::kConstant, 1, *coded)) {
     auto c = image->row<ConstantRow>(r);
     if (!c) continue;
     auto v = decode_constant(c->type, c->value);
     if (!v) continue;
-    const bool is_unsigned = v->type == ElementType::U1 || v->type == ElementType::U2 || v->type == ElementType::U4 ||
-                             v->type == ElementType::U8 || v->type == ElementType::Char ||
-                             v->type == ElementType::Boolean;
+    const bool is_unsigned = v->type == ElementType::kU1 || v->type == ElementType::kU2 ||
+                             v->type == ElementType::kU4 || v->type == ElementType::kU8 ||
+                             v->type == ElementType::kChar || v->type == ElementType::kBoolean;
     t->enum_values.emplace_back(is_unsigned ? static_cast<int64_t>(v->unsigned_integer) : v->integer,
                                 std::string(name));
   }
@@ -207,7 +212,7 @@ MethodInfo* Module::make_method(TypeInfo* owner, uint32_t method_rid, const std:
   if (!row) return nullptr;
   auto sig = decode_method_sig(row->signature);
   if (!sig) {
-    fail("method " + std::string(row->name) + ": " + sig.error().message);
+    note("method " + std::string(row->name) + ": " + sig.error().message);
     return nullptr;
   }
   MethodInfo* m = types->new_method();
@@ -228,10 +233,10 @@ MethodInfo* Module::make_method(TypeInfo* owner, uint32_t method_rid, const std:
   m->method_args = method_args.empty() ? placeholders : method_args;
   GenericContext ctx{&owner->generic_args, &m->method_args};
   for (const TypeSig& p : sig->params) {
-    TypeInfo* pt = resolve_sig(p, ctx);
+    TypeInfo* pt = or_note(resolve_sig(p, ctx));
     m->params.push_back(pt != nullptr ? pt : types->object);
   }
-  m->ret = resolve_sig(sig->return_type, ctx);
+  m->ret = or_note(resolve_sig(sig->return_type, ctx));
   if (m->ret == nullptr) m->ret = types->object;
   if (owner->is_delegate && m->is_runtime && m->name == "Invoke") m->native = types->delegate_invoke;
   return m;
@@ -253,27 +258,27 @@ MethodInfo* Module::method_of(TypeInfo* owner, uint32_t method_rid) {
   return nullptr;
 }
 
-TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
+ResolveResult<TypeInfo*> Module::resolve_type(Token token, const GenericContext& ctx) {
   switch (token.table()) {
-    case TableId::TypeDef: {
+    case TableId::kTypeDef: {
       if (token.rid() == 0 || token.rid() >= defs.size()) return fail("bad TypeDef token");
       TypeInfo* t = defs[token.rid()];
       if (!t->filled && !t->filling) fill(t);
       return t;
     }
-    case TableId::TypeRef: {
+    case TableId::kTypeRef: {
       // The outermost reference decides where the type lives.
       uint32_t rid = token.rid();
       auto row = image->row<TypeRefRow>(rid);
       if (!row) return fail("bad TypeRef token");
       Token scope = row->resolution_scope;
-      for (int guard = 0; scope.table() == TableId::TypeRef && guard < 64; ++guard) {
+      for (int guard = 0; scope.table() == TableId::kTypeRef && guard < 64; ++guard) {
         auto outer = image->row<TypeRefRow>(scope.rid());
         if (!outer) return fail("bad TypeRef scope");
         scope = outer->resolution_scope;
       }
       const std::string full = image->type_ref_full_name(rid);
-      if (scope.table() == TableId::AssemblyRef) {
+      if (scope.table() == TableId::kAssemblyRef) {
         auto assembly = image->row<AssemblyRefRow>(scope.rid());
         if (!assembly) return fail("bad AssemblyRef scope");
         if (TypeInfo* t = external ? external(assembly->name, full) : nullptr) {
@@ -289,7 +294,7 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
       }
       return fail("type " + full + " not found");
     }
-    case TableId::TypeSpec: {
+    case TableId::kTypeSpec: {
       auto row = image->row<TypeSpecRow>(token.rid());
       if (!row) return fail("bad TypeSpec token");
       auto sig = decode_type_spec(row->signature);
@@ -301,76 +306,73 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
   }
 }
 
-TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
+ResolveResult<TypeInfo*> Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
   TypeSystem& ts = *types;
   switch (sig.kind) {
-    case ElementType::Void:
+    case ElementType::kVoid:
       return ts.void_;
-    case ElementType::Boolean:
+    case ElementType::kBoolean:
       return ts.boolean;
-    case ElementType::Char:
+    case ElementType::kChar:
       return ts.char_;
-    case ElementType::I1:
+    case ElementType::kI1:
       return ts.sbyte;
-    case ElementType::U1:
+    case ElementType::kU1:
       return ts.byte;
-    case ElementType::I2:
+    case ElementType::kI2:
       return ts.int16;
-    case ElementType::U2:
+    case ElementType::kU2:
       return ts.uint16;
-    case ElementType::I4:
+    case ElementType::kI4:
       return ts.int32;
-    case ElementType::U4:
+    case ElementType::kU4:
       return ts.uint32;
-    case ElementType::I8:
+    case ElementType::kI8:
       return ts.int64;
-    case ElementType::U8:
+    case ElementType::kU8:
       return ts.uint64;
-    case ElementType::R4:
+    case ElementType::kR4:
       return ts.single;
-    case ElementType::R8:
+    case ElementType::kR8:
       return ts.double_;
-    case ElementType::I:
+    case ElementType::kI:
       return ts.intptr;
-    case ElementType::U:
+    case ElementType::kU:
       return ts.uintptr;
-    case ElementType::String:
+    case ElementType::kString:
       return ts.string;
-    case ElementType::Object:
+    case ElementType::kObject:
       return ts.object;
-    case ElementType::Class:
-    case ElementType::ValueType:
+    case ElementType::kClass:
+    case ElementType::kValueType:
       return resolve_type(sig.type, ctx);
-    case ElementType::Var:
+    case ElementType::kVar:
       if (ctx.type_args != nullptr && sig.generic_index < ctx.type_args->size())
         return (*ctx.type_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, false);
-    case ElementType::MVar:
+    case ElementType::kMVar:
       if (ctx.method_args != nullptr && sig.generic_index < ctx.method_args->size())
         return (*ctx.method_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, true);
-    case ElementType::SzArray: {
-      TypeInfo* e = resolve_sig(sig.element(), ctx);
-      return e != nullptr ? ts.array_of(e) : nullptr;
+    case ElementType::kSzArray: {
+      BASE_TRY(TypeInfo * e, resolve_sig(sig.element(), ctx));
+      return ts.array_of(e);
     }
-    case ElementType::ByRef:
-    case ElementType::Ptr: {
-      TypeInfo* e = resolve_sig(sig.element(), ctx);
-      return e != nullptr ? ts.byref_of(e) : nullptr;
+    case ElementType::kByRef:
+    case ElementType::kPtr: {
+      BASE_TRY(TypeInfo * e, resolve_sig(sig.element(), ctx));
+      return ts.byref_of(e);
     }
-    case ElementType::Array: {
-      TypeInfo* e = resolve_sig(sig.element(), ctx);
-      if (e == nullptr) return nullptr;
+    case ElementType::kArray: {
+      BASE_TRY(TypeInfo * e, resolve_sig(sig.element(), ctx));
       if (sig.rank == 0 || sig.rank > 32) return fail("array rank out of range");
       return ts.md_array_of(e, sig.rank);
     }
-    case ElementType::GenericInst: {
-      TypeInfo* def = resolve_type(sig.type, ctx);
-      if (def == nullptr) return nullptr;
+    case ElementType::kGenericInst: {
+      BASE_TRY(TypeInfo * def, resolve_type(sig.type, ctx));
       std::vector<TypeInfo*> args;
       for (const TypeSig& a : sig.args) {
-        TypeInfo* t = resolve_sig(a, ctx);
-        if (t == nullptr) return nullptr;
+        BASE_TRY(TypeInfo * t, resolve_sig(a, ctx));
         args.push_back(t);
       }
       if (const auto arity = ts.generic_arity(def); arity && *arity != args.size()) {
@@ -401,26 +403,18 @@ MethodInfo* Module::unbound(uint32_t token, std::string name) {
   return m;
 }
 
-MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) {
+ResolveResult<MethodInfo*> Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) {
   auto row = image->row<MemberRefRow>(rid);
-  if (!row) {
-    fail("bad MemberRef token");
-    return nullptr;
-  }
-  TypeInfo* owner = resolve_type(row->parent, ctx);
-  if (owner == nullptr) return nullptr;
+  if (!row) return fail("bad MemberRef token");
+  BASE_TRY(TypeInfo * owner, resolve_type(row->parent, ctx));
   auto sig = decode_method_sig(row->signature);
-  if (!sig) {
-    fail("MemberRef " + std::string(row->name) + ": " + sig.error().message);
-    return nullptr;
-  }
+  if (!sig) return fail("MemberRef " + std::string(row->name) + ": " + sig.error().message);
   std::vector<TypeInfo*> placeholders;
   for (uint32_t i = 0; i < sig->generic_param_count; ++i) placeholders.push_back(types->generic_param(i, true));
   GenericContext member_ctx{&owner->generic_args, &placeholders};
   std::vector<TypeInfo*> params;
   for (const TypeSig& p : sig->params) {
-    TypeInfo* t = resolve_sig(p, member_ctx);
-    if (t == nullptr) return nullptr;
+    BASE_TRY(TypeInfo * t, resolve_sig(p, member_ctx));
     params.push_back(t);
   }
   for (TypeInfo* t = owner; t != nullptr; t = t->base) {
@@ -434,115 +428,87 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
   std::string name = TypeSystem::display_name(owner) + "::" + std::string(row->name) + "(";
   for (size_t i = 0; i < params.size(); ++i) name += (i ? "," : "") + TypeSystem::display_name(params[i]);
   name += ")";
-  if (owner->module != nullptr) {
-    fail("method " + name + " not found");
-    return nullptr;
-  }
-  MethodInfo* stub = unbound(Token(TableId::MemberRef, rid).value, name);
+  if (owner->module != nullptr) return fail("method " + name + " not found");
+  MethodInfo* stub = unbound(Token(TableId::kMemberRef, rid).value, name);
   // A constructor's stub keeps its type, so that newobj of it still has one.
   if (row->name == ".ctor") stub->owner = owner;
   stub->is_static = !sig->has_this;
   stub->params = params;
   stub->ret = types->void_;
-  if (TypeInfo* r = resolve_sig(sig->return_type, member_ctx)) stub->ret = r;
+  if (TypeInfo* r = or_note(resolve_sig(sig->return_type, member_ctx))) stub->ret = r;
   types->prepare(stub);
   return stub;
 }
 
-MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
+ResolveResult<MethodInfo*> Module::resolve_method(Token token, const GenericContext& ctx) {
   switch (token.table()) {
-    case TableId::MethodDef: {
+    case TableId::kMethodDef: {
       const uint32_t owner_rid = image->declaring_type_of_method(token.rid());
-      if (owner_rid == 0 || owner_rid >= defs.size()) {
-        fail("bad MethodDef token");
-        return nullptr;
-      }
+      if (owner_rid == 0 || owner_rid >= defs.size()) return fail("bad MethodDef token");
       TypeInfo* owner = defs[owner_rid];
       if (!owner->filled && !owner->filling) fill(owner);
       if (!owner->generic_args.empty() && owner->generic_def == nullptr) {
-        if (ctx.type_args == nullptr) {
-          fail("generic method owner without arguments");
-          return nullptr;
-        }
+        if (ctx.type_args == nullptr) return fail("generic method owner without arguments");
         owner = types->instantiate(owner, *ctx.type_args);
-        if (owner == nullptr) {
-          fail("generic method owner given the wrong number of arguments");
-          return nullptr;
-        }
+        if (owner == nullptr) return fail("generic method owner given the wrong number of arguments");
       }
-      return method_of(owner, token.rid());
+      if (MethodInfo* m = method_of(owner, token.rid())) return m;
+      return fail("method row " + std::to_string(token.rid()) + " unreadable");
     }
-    case TableId::MemberRef:
+    case TableId::kMemberRef:
       return resolve_member_ref(token.rid(), ctx);
-    case TableId::MethodSpec: {
+    case TableId::kMethodSpec: {
       auto row = image->row<MethodSpecRow>(token.rid());
-      if (!row) {
-        fail("bad MethodSpec token");
-        return nullptr;
-      }
-      MethodInfo* def = resolve_method(row->method, ctx);
-      if (def == nullptr) return nullptr;
+      if (!row) return fail("bad MethodSpec token");
+      BASE_TRY(MethodInfo * def, resolve_method(row->method, ctx));
       auto inst = decode_method_spec(row->instantiation);
-      if (!inst) {
-        fail("MethodSpec: " + inst.error().message);
-        return nullptr;
-      }
+      if (!inst) return fail("MethodSpec: " + inst.error().message);
       std::vector<TypeInfo*> args;
       for (const TypeSig& a : *inst) {
-        TypeInfo* t = resolve_sig(a, ctx);
-        if (t == nullptr) return nullptr;
+        BASE_TRY(TypeInfo * t, resolve_sig(a, ctx));
         args.push_back(t);
       }
       if (def->native == types->unbound_member) return def;
       if (def->generic_arity != args.size()) {
-        fail("generic method " + def->name + " of " + std::to_string(def->generic_arity) + " parameters given " +
-             std::to_string(args.size()) + " arguments");
-        return nullptr;
+        return fail("generic method " + def->name + " of " + std::to_string(def->generic_arity) + " parameters given " +
+                    std::to_string(args.size()) + " arguments");
       }
-      return types->instantiate(def, args);
+      if (MethodInfo* m = types->instantiate(def, args)) return m;
+      return fail("generic method " + def->name + " cannot be instantiated");
     }
     default:
-      fail("not a method token");
-      return nullptr;
+      return fail("not a method token");
   }
 }
 
-FieldInfo* Module::resolve_field(Token token, const GenericContext& ctx) {
+ResolveResult<FieldInfo*> Module::resolve_field(Token token, const GenericContext& ctx) {
   TypeInfo* owner = nullptr;
   std::string_view name;
   uint32_t field_rid = 0;
-  if (token.table() == TableId::Field) {
+  if (token.table() == TableId::kField) {
     const uint32_t owner_rid = image->declaring_type_of_field(token.rid());
-    if (owner_rid == 0 || owner_rid >= defs.size()) {
-      fail("bad Field token");
-      return nullptr;
-    }
+    if (owner_rid == 0 || owner_rid >= defs.size()) return fail("bad Field token");
     owner = defs[owner_rid];
     if (!owner->filled && !owner->filling) fill(owner);
     if (!owner->generic_args.empty() && owner->generic_def == nullptr && ctx.type_args != nullptr) {
       owner = types->instantiate(owner, *ctx.type_args);
-      if (owner == nullptr) {
-        fail("generic field owner given the wrong number of arguments");
-        return nullptr;
-      }
+      if (owner == nullptr) return fail("generic field owner given the wrong number of arguments");
     }
     field_rid = token.rid();
-  } else if (token.table() == TableId::MemberRef) {
+  } else if (token.table() == TableId::kMemberRef) {
     auto row = image->row<MemberRefRow>(token.rid());
-    if (!row) {
-      fail("bad MemberRef token");
-      return nullptr;
-    }
-    owner = resolve_type(row->parent, ctx);
+    if (!row) return fail("bad MemberRef token");
+    BASE_TRY(owner, resolve_type(row->parent, ctx));
     name = row->name;
+  } else {
+    return fail("not a field token");
   }
   for (TypeInfo* t = owner; t != nullptr; t = t->base) {
     for (FieldInfo* f : t->fields) {
       if (field_rid != 0 ? f->def_rid == field_rid : f->name == name) return f;
     }
   }
-  fail("field " + std::string(name) + " not found");
-  return nullptr;
+  return fail("field " + std::string(name) + " not found");
 }
 
 }  // namespace ilvm

@@ -5,6 +5,7 @@
 //
 //   kind_of      stack class of a type
 //   Entry        one simulated stack position: its class, type and slot
+//   TranslateResult  a method's code, or the TranslateError that says why the IL was refused
 //   Translator   one method's translation
 #pragma once
 
@@ -28,41 +29,41 @@ namespace ilvm {
 
 inline StackKind kind_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::Void:
-      return StackKind::None;
-    case ElemKind::Bool:
-    case ElemKind::Char:
-    case ElemKind::I1:
-    case ElemKind::U1:
-    case ElemKind::I2:
-    case ElemKind::U2:
-    case ElemKind::I4:
-    case ElemKind::U4:
-      return StackKind::I4;
-    case ElemKind::I8:
-    case ElemKind::U8:
-    case ElemKind::I:
-    case ElemKind::U:
-      return StackKind::I8;
-    case ElemKind::R4:
-      return StackKind::R4;
-    case ElemKind::R8:
-      return StackKind::R8;
-    case ElemKind::Ref:
-      return StackKind::Ref;
-    case ElemKind::ByRef:
-      return StackKind::Ptr;
-    case ElemKind::ValueType:
-      return StackKind::Value;
+    case ElemKind::kVoid:
+      return StackKind::kNone;
+    case ElemKind::kBool:
+    case ElemKind::kChar:
+    case ElemKind::kI1:
+    case ElemKind::kU1:
+    case ElemKind::kI2:
+    case ElemKind::kU2:
+    case ElemKind::kI4:
+    case ElemKind::kU4:
+      return StackKind::kI4;
+    case ElemKind::kI8:
+    case ElemKind::kU8:
+    case ElemKind::kI:
+    case ElemKind::kU:
+      return StackKind::kI8;
+    case ElemKind::kR4:
+      return StackKind::kR4;
+    case ElemKind::kR8:
+      return StackKind::kR8;
+    case ElemKind::kRef:
+      return StackKind::kRef;
+    case ElemKind::kByRef:
+      return StackKind::kPtr;
+    case ElemKind::kValueType:
+      return StackKind::kValue;
   }
-  return StackKind::None;
+  return StackKind::kNone;
 }
 
 // Open generic definitions (placeholders for arguments) have no code of their own to run.
 bool has_placeholder(const std::vector<TypeInfo*>& args);
 
 struct Entry {
-  StackKind kind = StackKind::None;
+  StackKind kind = StackKind::kNone;
   TypeInfo* type = nullptr;  // exact type when known (references, values)
   int32_t home = 0;          // the slot of this stack position
   int32_t slot = 0;          // where the value is now: home, or a local or constant not yet copied
@@ -73,6 +74,12 @@ struct Entry {
   int64_t value = 0;
 };
 
+// Why a method's IL was refused ("stack underflow (pop at IL_12)").
+struct TranslateError {
+  std::string message;
+};
+using TranslateResult = base::Result<std::unique_ptr<Code>, TranslateError>;
+
 class Translator {
  public:
   Translator(Vm& vm, Module& module, MethodInfo* method)
@@ -82,14 +89,21 @@ class Translator {
         method_(method),
         ctx_{&method->owner->generic_args, &method->method_args} {}
 
-  bool run();
-  std::unique_ptr<Code> take() { return std::move(code_); }
-  std::string error;
+  // The method's code, or why it cannot be translated. Once per translator.
+  [[nodiscard]] TranslateResult run();
 
  private:
+  bool translate();
   bool fail(std::string message) {
-    if (error.empty()) error = std::move(message);
+    if (error_.empty()) error_ = std::move(message);
     return false;
+  }
+  // What resolved, or null with the translation failed for the reason it did not.
+  template <class T>
+  T* resolved(ResolveResult<T*> result) {
+    if (result) return *result;
+    fail(result.error().message);
+    return nullptr;
   }
 
   // ---- Emission -------------------------------------------------------------
@@ -128,7 +142,7 @@ class Translator {
     // Past the frame limit the method is refused; homes then stay small so nothing wraps.
     e.home = frame_too_large_ ? 0 : next_home();
     e.slot = e.home;
-    e.slots = kind == StackKind::Value ? type->slots() : 1;
+    e.slots = kind == StackKind::kValue ? type->slots() : 1;
     stack_.push_back(e);
     note_slots(static_cast<uint64_t>(e.home) + e.slots);
     return stack_.back();
@@ -211,7 +225,7 @@ class Translator {
   // except a value type's instance methods: its values exist without that.
   void init_before(TypeInfo* t) {
     const bool own = t == method_->owner && (method_->is_static || !t->is_value_type());
-    if (t->cctor != nullptr && !own && t->init != InitState::Done) emit(Op::init_type).x.t = t;
+    if (t->cctor != nullptr && !own && t->init != InitState::kDone) emit(Op::init_type).x.t = t;
   }
   void place_args(size_t count, int32_t& base, const MethodInfo* m);
   bool instruction(const Instruction& in);
@@ -223,6 +237,7 @@ class Translator {
   GenericContext ctx_;
   MethodBody body_;
   std::unique_ptr<Code> code_ = std::make_unique<Code>();
+  std::string error_;  // the first reason the translation failed
   std::vector<TypeInfo*> arg_types_;
   std::vector<int32_t> arg_slots_;
   std::vector<TypeInfo*> local_types_;

@@ -40,11 +40,11 @@ engine::Routine ILRuntimeEnterpoint::LoadHotFixAssembly() {
   if (!request.error().empty()) engine::log_error(request.error());
   const auto bytes = request.data();
   msHotfixDll.emplace(bytes.begin(), bytes.end());
-  const ilvm::LoadOutcome loaded =
+  const ilvm::LoadStatus loaded =
       appdomain->domain().load(*msHotfixDll, msHotfixPdb.value_or(std::vector<std::uint8_t>{}));
-  if (!loaded.ok) {
+  if (!loaded) {
     engine::log_error(std::string(kLoadFailure));
-    engine::log_info("hotfix.dll: " + loaded.error);
+    engine::log_info("hotfix.dll: " + loaded.error().to_string());
   }
   InitializeInterpreter();
   OnHotFixLoaded();
@@ -70,9 +70,8 @@ void ILRuntimeEnterpoint::OnHotFixLoaded() {
   const ilvm::CallResult result = appdomain->domain().invoke_static(
       AppConfig::EnterpointClass, AppConfig::EnterpointMethod,
       {ilvm::Value::object(host_object), ilvm::Value::of(VersionUpdater::serverTimeSpanSeconds)});
-  if (result.status == ilvm::CallResult::Status::Exception ||
-      result.status == ilvm::CallResult::Status::ArgumentError) {
-    IlvmHost::log_exception("Hotfix.UnityEnterPoint.Run", result);
+  if (!result && result.error().kind != ilvm::CallError::Kind::kNotFound) {
+    IlvmHost::log_exception("Hotfix.UnityEnterPoint.Run", result.error());
     return;
   }
   const auto elapsed =
@@ -92,8 +91,8 @@ void ILRuntimeEnterpoint::call_in(const std::string& c, const std::string& metho
   const ilvm::CallResult result = appdomain->domain().invoke_static(c, method, args);
   // An exception or an argument that does not fit reaches the caller's log: the host
   // code that made the call has no one else to tell.
-  if (result.status == ilvm::CallResult::Status::Exception || result.status == ilvm::CallResult::Status::ArgumentError)
-    IlvmHost::log_exception(c + "." + method, result);
+  if (!result && result.error().kind != ilvm::CallError::Kind::kNotFound)
+    IlvmHost::log_exception(c + "." + method, result.error());
 }
 
 void ILRuntimeEnterpoint::CallILMethod_P1(const std::string& c, const std::string& method, const std::string& p1) {

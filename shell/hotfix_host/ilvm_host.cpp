@@ -59,7 +59,7 @@ class IlvmCall final : public HostCall {
   float single(std::size_t i) const override { return static_cast<float>(context_.arg(i).real); }
   std::string text(std::size_t i) const override {
     ilvm::Value v = context_.arg(i);
-    return v.kind == ilvm::Value::Kind::String ? v.text : std::string();
+    return v.kind == ilvm::Value::Kind::kString ? v.text : std::string();
   }
   std::string display_text(std::size_t i) const override { return host_.text_form(context_, i); }
   std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t i) const override {
@@ -227,22 +227,22 @@ std::string IlvmHost::text_form(ilvm::CallContext& call, std::size_t index) {
 
 std::string IlvmHost::value_text(const ilvm::Value& value, std::string_view type_name) {
   ilvm::Value v = value;
-  if (v.kind == ilvm::Value::Kind::Object) v = domain_->unbox(v.handle());
+  if (v.kind == ilvm::Value::Kind::kObject) v = domain_->unbox(v.handle());
   switch (v.kind) {
-    case ilvm::Value::Kind::String:
+    case ilvm::Value::Kind::kString:
       return v.text;
-    case ilvm::Value::Kind::Bool:
+    case ilvm::Value::Kind::kBool:
       return v.integer != 0 ? "True" : "False";
-    case ilvm::Value::Kind::Int32:
-    case ilvm::Value::Kind::Int64:
-    case ilvm::Value::Kind::UInt32:
+    case ilvm::Value::Kind::kInt32:
+    case ilvm::Value::Kind::kInt64:
+    case ilvm::Value::Kind::kUInt32:
       return std::to_string(v.integer);
-    case ilvm::Value::Kind::UInt64:
+    case ilvm::Value::Kind::kUInt64:
       return std::to_string(static_cast<std::uint64_t>(v.integer));
-    case ilvm::Value::Kind::Double:
-    case ilvm::Value::Kind::Single: {
+    case ilvm::Value::Kind::kDouble:
+    case ilvm::Value::Kind::kSingle: {
       // As the module's own ToString prints it: invariant digits, so ASCII throughout.
-      const auto text = v.kind == ilvm::Value::Kind::Double
+      const auto text = v.kind == ilvm::Value::Kind::kDouble
                             ? ilvm::text::format_double(v.real, u"")
                             : ilvm::text::format_single(static_cast<float>(v.real), u"");
       std::string out;
@@ -265,28 +265,26 @@ std::vector<std::pair<std::string, std::string>> IlvmHost::text_pairs(ilvm::Call
   // Every handle a call hands back is held for us and let go here.
   std::vector<std::uint32_t> held;
   const auto keep = [&held](const ilvm::CallResult& r) {
-    if (r.ok() && r.result.handle() != 0) held.push_back(r.result.handle());
+    if (r && r->handle() != 0) held.push_back(r->handle());
     return r;
   };
   const std::uint32_t dictionary_handle = domain_->hold(argument.handle());
   held.push_back(dictionary_handle);
   ilvm::Adaptor dictionary(*domain_, dictionary_handle);
   const ilvm::CallResult keys = keep(dictionary.call("get_Keys", {}));
-  const ilvm::CallResult enumerator = keys.ok()
-                                          ? keep(ilvm::Adaptor(*domain_, keys.result.handle())
-                                                     .call("System.Collections.Generic.IEnumerable.GetEnumerator", {}))
-                                          : keys;
-  if (enumerator.ok() && enumerator.result.handle() != 0) {
-    ilvm::IteratorAdaptor each(*domain_, enumerator.result.handle());
-    for (ilvm::CallResult moved = each.move_next(); moved.ok() && moved.result.integer != 0; moved = each.move_next()) {
+  const ilvm::CallResult enumerator = keys ? keep(ilvm::Adaptor(*domain_, keys->handle())
+                                                      .call("System.Collections.Generic.IEnumerable.GetEnumerator", {}))
+                                           : keys;
+  if (enumerator && enumerator->handle() != 0) {
+    ilvm::IteratorAdaptor each(*domain_, enumerator->handle());
+    for (ilvm::CallResult moved = each.move_next(); moved && moved->integer != 0; moved = each.move_next()) {
       const ilvm::CallResult key = keep(each.current());
-      if (!key.ok()) break;
-      const std::string key_text = value_text(key.result, "System.String");
-      const ilvm::CallResult value = keep(dictionary.call("get_Item", {key.result}));
-      if (!value.ok()) break;
-      pairs.emplace_back(key_text, value.result.handle() != 0
-                                       ? value_text(value.result, domain_->type_name(value.result.handle()))
-                                       : value_text(value.result, "null"));
+      if (!key) break;
+      const std::string key_text = value_text(*key, "System.String");
+      const ilvm::CallResult value = keep(dictionary.call("get_Item", {*key}));
+      if (!value) break;
+      pairs.emplace_back(key_text, value->handle() != 0 ? value_text(*value, domain_->type_name(value->handle()))
+                                                        : value_text(*value, "null"));
     }
   }
   for (std::uint32_t h : held) domain_->release(h);
@@ -349,13 +347,13 @@ bool IlvmHost::DomainWeakRefs::alive(std::uint32_t weak) const {
   return held != 0;
 }
 
-void IlvmHost::log_exception(std::string_view where, const ilvm::CallResult& result) {
+void IlvmHost::log_exception(std::string_view where, const ilvm::CallError& error) {
   std::string line(where);
   line += ": ";
-  if (result.status == ilvm::CallResult::Status::Exception) {
-    line += result.exception_type + ": " + result.message + "\n" + result.stack_text;
+  if (error.kind == ilvm::CallError::Kind::kException) {
+    line += error.exception_type + ": " + error.message + "\n" + error.stack_text;
   } else {
-    line += result.message;
+    line += error.message;
   }
   engine::log_error(line);
 }

@@ -78,7 +78,7 @@ class IlvmHost {
   std::vector<std::pair<std::string, std::string>> text_pairs(ilvm::CallContext& call, std::size_t index);
 
   // "<where>: <type>: <message>\n<stack>", an error line.
-  static void log_exception(std::string_view where, const ilvm::CallResult& result);
+  static void log_exception(std::string_view where, const ilvm::CallError& error);
 
  private:
   IlvmHost();

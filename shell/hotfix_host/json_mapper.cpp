@@ -114,7 +114,7 @@ struct Mapper {
       if (!value_of(element, item_json, item, depth + 1)) return false;
       const ilvm::CallResult added = adder.call("Add", {item});
       if (item.handle() != 0) domain.release(item.handle());
-      if (!added.ok()) return fail("an element does not fit " + type + ": " + added.message);
+      if (!added) return fail("an element does not fit " + type + ": " + added.error().message);
     }
     return true;
   }
@@ -124,8 +124,8 @@ struct Mapper {
     std::uint32_t handle = 0;
     const ilvm::CallResult made = domain.create_object(type, handle);
     if (!made.ok() || handle == 0) {
-      return fail(made.status == ilvm::CallResult::Status::Exception
-                      ? type + "'s constructor raised " + made.exception_type
+      return fail(ilvm::failed_with(made, ilvm::CallError::Kind::kException)
+                      ? type + "'s constructor raised " + made.error().exception_type
                       : "no " + type + " can be made");
     }
     out = ilvm::Value::object(handle);
@@ -165,10 +165,10 @@ json object_fields_json(ilvm::Domain& domain, std::uint32_t handle, int depth) {
     json items = json::array();
     ilvm::Adaptor list(domain, handle);
     const ilvm::CallResult count = list.call("get_Count", {});
-    for (std::int64_t i = 0; count.ok() && i < count.result.integer; ++i) {
+    for (std::int64_t i = 0; count && i < count->integer; ++i) {
       const ilvm::CallResult item = list.call("get_Item", {ilvm::Value::of(static_cast<std::int32_t>(i))});
-      items.push_back(item.ok() ? value_json(domain, item.result, depth + 1) : json());
-      if (item.result.handle() != 0) domain.release(item.result.handle());
+      items.push_back(item ? value_json(domain, *item, depth + 1) : json());
+      if (item && item->handle() != 0) domain.release(item->handle());
     }
     return items;
   }
@@ -185,25 +185,25 @@ json object_fields_json(ilvm::Domain& domain, std::uint32_t handle, int depth) {
 
 json value_json(ilvm::Domain& domain, const ilvm::Value& v, int depth) {
   switch (v.kind) {
-    case Kind::Null:
+    case Kind::kNull:
       return nullptr;
-    case Kind::Bool:
+    case Kind::kBool:
       return v.integer != 0;
-    case Kind::Int32:
-    case Kind::Int64:
-    case Kind::UInt32:
-    case Kind::Char:
+    case Kind::kInt32:
+    case Kind::kInt64:
+    case Kind::kUInt32:
+    case Kind::kChar:
       return v.integer;
-    case Kind::UInt64:
+    case Kind::kUInt64:
       return static_cast<std::uint64_t>(v.integer);
-    case Kind::Double:
-    case Kind::Single:
+    case Kind::kDouble:
+    case Kind::kSingle:
       return v.real;
-    case Kind::String:
+    case Kind::kString:
       return v.text;
-    case Kind::Object:
+    case Kind::kObject:
       return object_fields_json(domain, v.handle(), depth);
-    case Kind::Struct: {
+    case Kind::kStruct: {
       engine::Quaternion q;
       engine::Vector3 v3;
       engine::Vector2 v2;
@@ -244,7 +244,7 @@ JsonMapped map_json(ilvm::Domain& domain, std::string_view type_full_name, std::
     if (out.handle() != 0) domain.release(out.handle());
     return {0, mapper.error};
   }
-  if (out.kind != Kind::Object && out.kind != Kind::Null)
+  if (out.kind != Kind::kObject && out.kind != Kind::kNull)
     return {0, std::string(type_full_name) + " is not an object type"};
   return {out.handle(), {}};
 }

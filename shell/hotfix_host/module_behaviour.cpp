@@ -26,8 +26,8 @@ bool ModuleBehaviour::forward(std::string_view method, const engine::MessageValu
   if (const bool* flag = std::get_if<bool>(&argument)) args.push_back(ilvm::Value::of(*flag));
   if (const int* number = std::get_if<int>(&argument)) args.push_back(ilvm::Value::of(std::int32_t{*number}));
   const ilvm::CallResult result = adaptor_->call(method, args);
-  if (result.status == ilvm::CallResult::Status::NotFound) return false;
-  if (!result.ok()) IlvmHost::log_exception(type_ + "." + std::string(method) + " on \"" + name() + "\"", result);
+  if (ilvm::failed_with(result, ilvm::CallError::Kind::kNotFound)) return false;
+  if (!result) IlvmHost::log_exception(type_ + "." + std::string(method) + " on \"" + name() + "\"", result.error());
   return true;
 }
 

@@ -119,8 +119,8 @@ class ModuleCall {
   R operator()(Args... args) const {
     Crossing crossing(held_->host());
     const ilvm::CallResult result = call_({to_value(crossing, std::forward<Args>(args))...});
-    if (!result.ok()) IlvmHost::log_exception("module callback", result);
-    if constexpr (!std::is_void_v<R>) return result.ok() ? from_value<R>(result.result) : R{};
+    if (!result) IlvmHost::log_exception("module callback", result.error());
+    if constexpr (!std::is_void_v<R>) return result ? from_value<R>(*result) : R{};
   }
   std::uint32_t delegate() const { return held_->handle(); }
 

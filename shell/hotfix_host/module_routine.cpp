@@ -14,8 +14,8 @@ struct HeldObject {
   ~HeldObject() {
     if (!finished) {
       const ilvm::CallResult disposed = ilvm::Adaptor(host->domain(), handle).call("Dispose", {});
-      if (!disposed.ok() && disposed.status != ilvm::CallResult::Status::NotFound)
-        IlvmHost::log_exception(host->domain().type_name(handle) + ".Dispose", disposed);
+      if (!disposed && disposed.error().kind != ilvm::CallError::Kind::kNotFound)
+        IlvmHost::log_exception(host->domain().type_name(handle) + ".Dispose", disposed.error());
     }
     host->domain().release(handle);
   }
@@ -30,8 +30,8 @@ struct HeldObject {
 // The wait an iterator's current item asks for.
 RoutineWait current_wait(IlvmHost& host, ilvm::Adaptor& iterator) {
   ilvm::CallResult current = iterator.call("System.Collections.IEnumerator.get_Current", {});
-  if (current.status == ilvm::CallResult::Status::NotFound) current = iterator.call("get_Current", {});
-  const std::uint32_t item = current.result.handle();
+  if (ilvm::failed_with(current, ilvm::CallError::Kind::kNotFound)) current = iterator.call("get_Current", {});
+  const std::uint32_t item = current ? current->handle() : 0;
   if (item == 0) return {WaitKind::next_frame, 0};
   RoutineWait wait{WaitKind::next_frame, 0};
   const std::string type = host.domain().type_name(item);
@@ -53,10 +53,10 @@ engine::Routine run_module_routine(std::shared_ptr<IlvmHost> host, std::uint32_t
     const ilvm::CallResult next = steps.call("MoveNext", {});
     if (!next.ok()) {
       held.finished = true;
-      IlvmHost::log_exception(where, next);
+      IlvmHost::log_exception(where, next.error());
       co_return;
     }
-    if (next.result.integer == 0) {
+    if (next->integer == 0) {
       held.finished = true;
       co_return;
     }

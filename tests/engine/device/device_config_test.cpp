@@ -35,7 +35,7 @@ TEST_F(DeviceConfigTest, FileSetsEveryFactAndResolvesFoldersFromItsOwnFolder) {
     "persistent_data_path": "data", "streaming_assets_path": "/opt/package",
     "platform": "Android", "settings": {"trusted_ca_file": "ca.pem", "update_access_key": "k"}})");
   DeviceFacts facts;
-  ASSERT_EQ(read_device_file(file, facts), std::nullopt);
+  ASSERT_TRUE(read_device_file(file, facts));
   EXPECT_EQ(facts.reachability, NetworkReachability::kReachableViaCarrierDataNetwork);
   EXPECT_EQ(facts.language, SystemLanguage::kChineseTraditional);
   EXPECT_EQ(facts.app_version, "101");
@@ -62,19 +62,20 @@ TEST_F(DeviceConfigTest, BadFileNamesTheFaultAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     DeviceFacts facts;
-    const std::optional<std::string> error = read_device_file(write(c.json), facts);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find(c.expected), std::string::npos) << *error;
-    EXPECT_NE(error->find("device.json"), std::string::npos) << *error;
+    const DeviceFileRead read = read_device_file(write(c.json), facts);
+    ASSERT_FALSE(read);
+    const std::string& error = read.error();
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_NE(error.find("device.json"), std::string::npos) << error;
     EXPECT_EQ(facts.app_version, DeviceFacts{}.app_version);
   }
   DeviceFacts facts;
-  EXPECT_TRUE(read_device_file(folder_ / "missing.json", facts).has_value());
+  EXPECT_FALSE(read_device_file(folder_ / "missing.json", facts));
   // A folder where the file should be is an error text, not an exception from the read.
   std::filesystem::create_directories(folder_ / "folder.json");
-  const std::optional<std::string> folder = read_device_file(folder_ / "folder.json", facts);
-  ASSERT_TRUE(folder.has_value());
-  EXPECT_NE(folder->find("is a folder"), std::string::npos) << *folder;
+  const DeviceFileRead folder = read_device_file(folder_ / "folder.json", facts);
+  ASSERT_FALSE(folder);
+  EXPECT_NE(folder.error().find("is a folder"), std::string::npos) << folder.error();
 }
 
 TEST_F(DeviceConfigTest, FlagsApplyInOrderAndLeaveOtherArguments) {
@@ -84,8 +85,8 @@ TEST_F(DeviceConfigTest, FlagsApplyInOrderAndLeaveOtherArguments) {
       "--platform=ios", "scene.json"};
   DeviceFacts facts;
   const DeviceFlags flags = apply_device_flags(args, facts);
-  ASSERT_EQ(flags.error, std::nullopt);
-  EXPECT_EQ(flags.other_args, (std::vector<std::string_view>{"--frames=3", "scene.json"}));
+  ASSERT_TRUE(flags) << flags.error();
+  EXPECT_EQ(*flags, (std::vector<std::string_view>{"--frames=3", "scene.json"}));
   EXPECT_EQ(facts.language, SystemLanguage::kKorean);
   EXPECT_EQ(facts.app_version, "6");
   EXPECT_EQ(facts.reachability, NetworkReachability::kNotReachable);
@@ -99,7 +100,7 @@ TEST_F(DeviceConfigTest, BadFlagIsReportedAndChangesNothing) {
     const std::vector<std::string_view> args = {"--app-version=9", bad};
     DeviceFacts facts;
     const DeviceFlags flags = apply_device_flags(args, facts);
-    ASSERT_TRUE(flags.error.has_value());
+    ASSERT_FALSE(flags);
     EXPECT_EQ(facts.app_version, DeviceFacts{}.app_version);
   }
 }

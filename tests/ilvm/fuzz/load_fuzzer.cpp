@@ -46,7 +46,7 @@ void decode_raw(ilvm::Bytes bytes) {
 // method it rejects leaves a pending exception, dropped.
 void translate_all(const uint8_t* data, size_t size) {
   auto domain = ilvm::Domain::create();
-  if (!domain->load(std::vector<uint8_t>(data, data + size)).ok) return;
+  if (!domain->load(std::vector<uint8_t>(data, data + size))) return;
   ilvm::Vm& vm = domain->vm();
   std::vector<ilvm::MethodInfo*> methods;
   for (const auto& type : vm.types().all_types()) {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto symbols = ilvm::DebugSymbols::load(bytes);
   if (symbols) {
     for (const std::string& document : symbols->documents()) (void)document.size();
-    (void)symbols->find(ilvm::Token(ilvm::TableId::MethodDef, 1), 0);
+    (void)symbols->find(ilvm::Token(ilvm::TableId::kMethodDef, 1), 0);
   }
   if (size <= 4096) decode_raw(bytes);
   return 0;

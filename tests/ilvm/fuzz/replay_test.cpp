@@ -44,9 +44,11 @@ TEST(FuzzReplayTest, HostileSizesAndCountsAreRefused) {
   for (const Case& c :
        {Case{"oom-statics.min", "too large"}, Case{"hbo-dictionary-arity.min", "of 2 parameters given 1"}}) {
     auto domain = ilvm::Domain::create();
-    const ilvm::LoadOutcome outcome = domain->load(read_file(dir / c.file));
-    EXPECT_FALSE(outcome.ok) << c.file;
-    EXPECT_NE(outcome.error.find(c.message), std::string::npos) << c.file << ": " << outcome.error;
+    const ilvm::LoadStatus outcome = domain->load(read_file(dir / c.file));
+    EXPECT_FALSE(outcome) << c.file;
+    if (outcome) continue;
+    const std::string error = outcome.error().to_string();
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
   }
   auto symbols = ilvm::DebugSymbols::load(read_file(dir / "ubsan-mdb-line-overflow.min"));
   ASSERT_FALSE(symbols);

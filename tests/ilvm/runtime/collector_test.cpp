@@ -12,7 +12,7 @@ class Collector : public ::testing::Test {
  protected:
   void SetUp() override {
     domain_ = Domain::create();
-    ASSERT_TRUE(domain_->load(fixture_bytes("embedding.dll")).ok);
+    ASSERT_TRUE(domain_->load(fixture_bytes("embedding.dll")));
   }
   std::unique_ptr<Domain> domain_;
 };
@@ -20,14 +20,14 @@ class Collector : public ::testing::Test {
 TEST_F(Collector, AllocationLoopWithCyclesRunsInBoundedMemory) {
   // About 60 MB of cycles in all; the heap must stay far below that.
   CallResult r = domain_->invoke_static("Fixture.Garbage", "Churn", {Value::of(200000)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 200000 * 32);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 200000 * 32);
   Heap& heap = domain_->vm().heap();
   EXPECT_GT(heap.collections(), 0u);
   domain_->collect();
   EXPECT_LT(heap.live_bytes(), size_t{4} << 20);
   r = domain_->invoke_static("Fixture.Garbage", "Strings", {Value::of(50000)});
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << r.error().message;
   domain_->collect();
   EXPECT_LT(heap.live_bytes(), size_t{4} << 20);
 }
@@ -45,8 +45,8 @@ TEST_F(Collector, StaticsAndHostHandlesKeepObjectsAlive) {
   EXPECT_EQ(vm.held(handle), held);
   EXPECT_EQ(held->type, vm.types().object);
   CallResult r = domain_->invoke_static("Fixture.Garbage", "Kept", {});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 7);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 7);
   vm.release(handle);
   EXPECT_EQ(vm.held(handle), nullptr);
   domain_->collect();

@@ -12,28 +12,28 @@ class Embedding : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     domain_ = Domain::create();
     domain_->vm().use_switch_dispatch = GetParam();
-    LoadOutcome r = domain_->load(fixture_bytes("embedding.dll"), fixture_bytes("embedding.dll.mdb"));
-    ASSERT_TRUE(r.ok) << r.error;
+    LoadStatus r = domain_->load(fixture_bytes("embedding.dll"), fixture_bytes("embedding.dll.mdb"));
+    ASSERT_TRUE(r) << r.error().to_string();
   }
   std::unique_ptr<Domain> domain_;
 };
 
 TEST_P(Embedding, InvokeChoosesByNameAndArgumentCount) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Add", {Value::of(2), Value::of(40)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 42);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 42);
   r = domain_->invoke_static("Fixture.Calls", "Greet", {Value::of(std::string("a")), Value::of(std::string("b"))});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.text, "a+b");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->text, "a+b");
   r = domain_->invoke_static("Fixture.Calls", "Greet", {Value::of(std::string("you"))});
-  EXPECT_EQ(r.result.text, "hi you");
+  EXPECT_EQ(r->text, "hi you");
   r = domain_->invoke_static("Fixture.Calls", "Half", {Value::of(3.0)});
-  EXPECT_DOUBLE_EQ(r.result.real, 1.5);
+  EXPECT_DOUBLE_EQ(r->real, 1.5);
   // Scalars passed as object arrive boxed and print as the program would.
   r = domain_->invoke_static("Fixture.Calls", "Describe", {Value::of(7)});
-  EXPECT_EQ(r.result.text, "7");
+  EXPECT_EQ(r->text, "7");
   r = domain_->invoke_static("Fixture.Calls", "Describe", {Value::null()});
-  EXPECT_EQ(r.result.text, "null");
+  EXPECT_EQ(r->text, "null");
 }
 
 TEST_P(Embedding, MissingTypeOrMethodCallsNothing) {
@@ -41,65 +41,67 @@ TEST_P(Embedding, MissingTypeOrMethodCallsNothing) {
     const char* type;
     const char* method;
     size_t args;
+    const char* message;
   } cases[] = {
-      {"Fixture.Nowhere", "Add", 2},     // no such type
-      {"Fixture.Calls", "Subtract", 2},  // no such method
-      {"Fixture.Calls", "Add", 3},       // no overload with three arguments
+      {"Fixture.Nowhere", "Add", 2, "no type Fixture.Nowhere"},
+      {"Fixture.Calls", "Subtract", 2, "no static method Subtract of 2 parameters in Fixture.Calls"},
+      {"Fixture.Calls", "Add", 3, "no static method Add of 3 parameters in Fixture.Calls"},
   };
   for (const auto& c : cases) {
     std::vector<Value> args(c.args, Value::of(1));
     CallResult r = domain_->invoke_static(c.type, c.method, args);
-    EXPECT_EQ(r.status, CallResult::Status::NotFound) << c.type << "::" << c.method;
+    ASSERT_TRUE(failed_with(r, CallError::Kind::kNotFound)) << c.type << "::" << c.method;
+    EXPECT_EQ(r.error().message, c.message);
   }
 }
 
 TEST_P(Embedding, ArgumentThatDoesNotFitIsAnArgumentError) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Add", {Value::of(std::string("x")), Value::of(1)});
-  EXPECT_EQ(r.status, CallResult::Status::ArgumentError);
-  EXPECT_NE(r.message.find("System.Int32"), std::string::npos) << r.message;
+  EXPECT_TRUE(failed_with(r, CallError::Kind::kArgumentError));
+  EXPECT_NE(r.error().message.find("System.Int32"), std::string::npos) << r.error().message;
   r = domain_->invoke_static("Fixture.Calls", "Add", {Value::null(), Value::of(1)});
-  EXPECT_EQ(r.status, CallResult::Status::ArgumentError);
+  EXPECT_TRUE(failed_with(r, CallError::Kind::kArgumentError));
 }
 
 TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Fail", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
-  EXPECT_EQ(r.exception_type, "System.InvalidOperationException");
-  EXPECT_EQ(r.message, "bad state");
+  ASSERT_TRUE(failed_with(r, CallError::Kind::kException));
+  EXPECT_EQ(r.error().exception_type, "System.InvalidOperationException");
+  EXPECT_EQ(r.error().message, "bad state");
   // Innermost first, with the module's method names and source lines.
-  const size_t inner = r.stack_text.find("Fixture.Calls.Inner");
-  const size_t outer = r.stack_text.find("Fixture.Calls.Fail");
-  ASSERT_NE(inner, std::string::npos) << r.stack_text;
-  ASSERT_NE(outer, std::string::npos) << r.stack_text;
+  const size_t inner = r.error().stack_text.find("Fixture.Calls.Inner");
+  const size_t outer = r.error().stack_text.find("Fixture.Calls.Fail");
+  ASSERT_NE(inner, std::string::npos) << r.error().stack_text;
+  ASSERT_NE(outer, std::string::npos) << r.error().stack_text;
   EXPECT_LT(inner, outer);
-  EXPECT_NE(r.stack_text.find("embedding.cs:"), std::string::npos) << r.stack_text;
+  EXPECT_NE(r.error().stack_text.find("embedding.cs:"), std::string::npos) << r.error().stack_text;
   // The domain stays usable, and a caught exception stays inside the program.
   r = domain_->invoke_static("Fixture.Calls", "Caught", {});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 9);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 9);
 }
 
 TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(1000)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 1000);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 1000);
   r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(100000000)});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
-  EXPECT_EQ(r.exception_type, "System.StackOverflowException");
+  ASSERT_TRUE(failed_with(r, CallError::Kind::kException));
+  EXPECT_EQ(r.error().exception_type, "System.StackOverflowException");
   // Unwound cleanly: the domain still runs.
-  EXPECT_EQ(domain_->invoke_static("Fixture.Calls", "Add", {Value::of(1), Value::of(2)}).result.integer, 3);
+  EXPECT_EQ(domain_->invoke_static("Fixture.Calls", "Add", {Value::of(1), Value::of(2)})->integer, 3);
 }
 
 TEST_P(Embedding, UnboundMemberRaisesNamingIt) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Unbound", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
-  EXPECT_EQ(r.exception_type, "System.MissingMethodException");
-  EXPECT_NE(r.message.find("System.IO.File::Exists(System.String)"), std::string::npos) << r.message;
+  ASSERT_TRUE(failed_with(r, CallError::Kind::kException));
+  EXPECT_EQ(r.error().exception_type, "System.MissingMethodException");
+  EXPECT_NE(r.error().message.find("System.IO.File::Exists(System.String)"), std::string::npos) << r.error().message;
   // A library generic type that is not bound: its constructor raises when it runs.
   r = domain_->invoke_static("Fixture.Calls", "UnboundGeneric", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception) << r.message;
-  EXPECT_EQ(r.exception_type, "System.MissingMethodException");
-  EXPECT_NE(r.message.find("LinkedList`1<System.Int32>::.ctor()"), std::string::npos) << r.message;
+  ASSERT_TRUE(failed_with(r, CallError::Kind::kException)) << r.error().message;
+  EXPECT_EQ(r.error().exception_type, "System.MissingMethodException");
+  EXPECT_NE(r.error().message.find("LinkedList`1<System.Int32>::.ctor()"), std::string::npos) << r.error().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, Embedding, ::testing::Values(false, true),
@@ -113,12 +115,12 @@ namespace {
 
 TEST(TwoModules, ModuleCallsIntoAPackageLoadedBeforeIt) {
   auto domain = Domain::create();
-  ASSERT_TRUE(domain->load(fixture_bytes("package.dll")).ok);
-  LoadOutcome r = domain->load(fixture_bytes("uses_package.dll"));
-  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(domain->load(fixture_bytes("package.dll")));
+  LoadStatus r = domain->load(fixture_bytes("uses_package.dll"));
+  ASSERT_TRUE(r) << r.error().to_string();
   CallResult run = domain->invoke_static("Game.UsesPackage", "Run", {});
-  ASSERT_TRUE(run.ok()) << run.message << run.stack_text;
-  EXPECT_EQ(run.result.text, "square 4 4 4 1 6 a 1");
+  ASSERT_TRUE(run.ok()) << run.error().message << run.error().stack_text;
+  EXPECT_EQ(run->text, "square 4 4 4 1 6 a 1");
   // The package's static state is one, whichever module reaches it.
   EXPECT_EQ(domain->get_static_field("Pkg.Tools", "calls")->integer, 1);
 }

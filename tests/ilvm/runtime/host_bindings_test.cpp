@@ -10,27 +10,26 @@ using HostBindings = HostedDomain;
 
 TEST_F(HostBindings, ModuleCallsHostMethodsAndHostStructs) {
   CallResult r = domain_->invoke_static("Game.Entry", "UseTwice", {Value::of(21)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 42);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 42);
   r = domain_->invoke_static("Game.Entry", "MakeVec", {});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_DOUBLE_EQ(r.result.real, 25.0);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_DOUBLE_EQ(r->real, 25.0);
 }
 
 TEST_F(HostBindings, HostObjectsPassInAndCarryTheirTag) {
   const uint32_t go = domain_->new_host_object("Host.GameObject", 77);
   ASSERT_NE(go, 0u);
   CallResult r = domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(1.5)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.text, "object 77 at 1.5");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->text, "object 77 at 1.5");
   EXPECT_TRUE(domain_->set_host_tag(go, 8));
-  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(2.0)}).result.text,
-            "object 8 at 2");
+  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(2.0)})->text, "object 8 at 2");
   // An object of another type does not fit the parameter.
   uint32_t enemy = 0;
   ASSERT_TRUE(domain_->create_object("Game.Enemy", enemy).ok());
-  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(enemy), Value::of(1.0)}).status,
-            CallResult::Status::ArgumentError);
+  EXPECT_TRUE(failed_with(domain_->invoke_static("Game.Entry", "Run", {Value::object(enemy), Value::of(1.0)}),
+                          CallError::Kind::kArgumentError));
   EXPECT_EQ(domain_->new_host_object("System.String", 1), 0u);
   domain_->release(go);
   domain_->release(enemy);
@@ -45,8 +44,8 @@ TEST_F(HostBindings, FirstRedirectionWinsAndAbsentMethodsAreIgnored) {
   EXPECT_FALSE(domain_->register_redirection("Host.Log", "Thrice", {"System.Int32"}, times(5)));
   EXPECT_FALSE(domain_->register_redirection("Host.Nowhere", "Twice", {"System.Int32"}, times(5)));
   CallResult r = domain_->invoke_static("Game.Entry", "UseTwice", {Value::of(5)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 15);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 15);
 }
 
 TEST_F(HostBindings, RedirectionSeesStackGenericArgumentsAndCanRaise) {
@@ -65,14 +64,14 @@ TEST_F(HostBindings, RedirectionSeesStackGenericArgumentsAndCanRaise) {
     c.raise("System.InvalidOperationException", "made " + std::to_string(made != 0));
   }));
   CallResult r = domain_->invoke_static("Game.Entry", "Generic", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception) << r.message;
-  EXPECT_EQ(r.exception_type, "System.InvalidOperationException");
-  EXPECT_EQ(r.message, "made 1");
+  ASSERT_TRUE(failed_with(r, CallError::Kind::kException)) << r.error().message;
+  EXPECT_EQ(r.error().exception_type, "System.InvalidOperationException");
+  EXPECT_EQ(r.error().message, "made 1");
   EXPECT_EQ(generic, std::vector<std::string>{"System.String"});
   // The module object has no constructor run: its counter is zero.
   Adaptor a(*domain_, made);
   r = a.call("Score", {Value::of(1)});
-  EXPECT_EQ(r.result.integer, 10);
+  EXPECT_EQ(r->integer, 10);
   domain_->release(made);
 }
 
@@ -83,11 +82,11 @@ TEST_F(HostBindings, AdaptorCallsModuleOverridesByNameAndCount) {
   EXPECT_TRUE(a.call("Update", {}).ok());
   EXPECT_TRUE(a.call("Update", {}).ok());
   CallResult r = a.call("Score", {Value::of(4)});
-  ASSERT_TRUE(r.ok()) << r.message;
-  EXPECT_EQ(r.result.integer, 42);
-  EXPECT_EQ(a.call("Score", {}).status, CallResult::Status::NotFound);
-  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::NotFound);
-  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::NotFound);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 42);
+  EXPECT_TRUE(failed_with(a.call("Score", {}), CallError::Kind::kNotFound));
+  EXPECT_TRUE(failed_with(a.call("Missing", {}), CallError::Kind::kNotFound));
+  EXPECT_TRUE(failed_with(a.call("Missing", {}), CallError::Kind::kNotFound));
   EXPECT_EQ(log_, (std::vector<std::string>{"update 1", "update 2"}));
   domain_->release(handle);
 }
@@ -119,7 +118,7 @@ TEST_F(HostBindings, LaterDelegateConverterReplacesEarlierOne) {
   EXPECT_TRUE(cb({Value::of(9)}).ok());
   EXPECT_EQ(used, "second");
   EXPECT_EQ(log_.back(), "event 9");
-  EXPECT_EQ(domain_->invoke_delegate(handler, {}).status, CallResult::Status::ArgumentError);
+  EXPECT_TRUE(failed_with(domain_->invoke_delegate(handler, {}), CallError::Kind::kArgumentError));
   domain_->release(handler);
 }
 
@@ -134,13 +133,14 @@ TEST_F(HostedDomain, ArgumentsAHostMethodReadLetGoWhenItRaises) {
   ASSERT_TRUE(domain_->invoke_static("Game.Entry", "Run", {Value::object(warm), Value::of(1.0)}).ok());
   domain_->release(warm);
   ASSERT_TRUE(domain_->register_redirection("Host.GameObject", "get_Name", {}, [](CallContext& c) {
-    EXPECT_EQ(c.arg(0).kind, Value::Kind::Object);
+    EXPECT_EQ(c.arg(0).kind, Value::Kind::kObject);
     c.raise("System.InvalidOperationException", "no name");
   }));
   domain_->collect();
   const size_t before = domain_->live_objects();
   const uint32_t go = domain_->new_host_object("Host.GameObject", 2);
-  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(1.0)}).message, "no name");
+  EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(go), Value::of(1.0)}).error().message,
+            "no name");
   domain_->release(go);
   domain_->collect();
   EXPECT_EQ(domain_->live_objects(), before);

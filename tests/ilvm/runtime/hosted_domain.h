@@ -45,8 +45,8 @@ class HostedDomain : public ::testing::Test {
     ASSERT_TRUE(d.register_host_struct("Host.Vec2", {{"x", "System.Single"}, {"y", "System.Single"}}));
     bind_vector3();
     bind_drager();
-    LoadOutcome r = d.load(fixture_bytes("hosted.dll"), fixture_bytes("hosted.dll.mdb"));
-    ASSERT_TRUE(r.ok) << r.error;
+    LoadStatus r = d.load(fixture_bytes("hosted.dll"), fixture_bytes("hosted.dll.mdb"));
+    ASSERT_TRUE(r) << r.error().to_string();
   }
 
   void bind_vector3() {

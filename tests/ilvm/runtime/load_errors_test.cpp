@@ -24,9 +24,11 @@ TEST(LoadErrors, EmptyTruncatedAndCorruptedAssemblies) {
   };
   for (size_t i = 0; i < bad.size(); ++i) {
     auto domain = Domain::create();
-    LoadOutcome r = domain->load(bad[i]);
-    EXPECT_FALSE(r.ok) << "case " << i;
-    EXPECT_FALSE(r.error.empty()) << "case " << i;
+    LoadStatus r = domain->load(bad[i]);
+    EXPECT_FALSE(r) << "case " << i;
+    if (!r) {
+      EXPECT_FALSE(r.error().message.empty()) << "case " << i;
+    }
   }
 }
 
@@ -38,23 +40,29 @@ struct PatchCase {
   const char* error;        // part of the message
 };
 
+// Writes `c` into the method whose code starts with `code_start`, its first `fill` bytes made nops first.
+bool patch(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& code_start, size_t fill, const PatchCase& c) {
+  const auto found = std::search(bytes.begin(), bytes.end(), code_start.begin(), code_start.end());
+  if (found == bytes.end()) return false;
+  std::fill(found, found + static_cast<ptrdiff_t>(fill), uint8_t{0});
+  std::copy(c.il.begin(), c.il.end(), found + c.at);
+  return true;
+}
+
 void expect_invalid_program(const char* method, const std::vector<uint8_t>& code_start, size_t fill,
                             const std::vector<PatchCase>& cases) {
   const std::vector<uint8_t> good = fixture_bytes("embedding.dll");
-  const auto found = std::search(good.begin(), good.end(), code_start.begin(), code_start.end());
-  ASSERT_NE(found, good.end()) << method;
-  const auto code = found - good.begin();
   for (const PatchCase& c : cases) {
     std::vector<uint8_t> bytes = good;
-    std::fill(bytes.begin() + code, bytes.begin() + code + static_cast<ptrdiff_t>(fill), uint8_t{0});
-    std::copy(c.il.begin(), c.il.end(), bytes.begin() + code + c.at);
+    ASSERT_TRUE(patch(bytes, code_start, fill, c)) << method;
     auto domain = Domain::create();
-    ASSERT_TRUE(domain->load(bytes).ok);
+    ASSERT_TRUE(domain->load(bytes));
     CallResult r = domain->invoke_static("Fixture.Patched", method, {});
-    EXPECT_EQ(r.status, CallResult::Status::Exception) << c.error;
-    EXPECT_EQ(r.exception_type, "System.InvalidProgramException") << c.error;
-    EXPECT_NE(r.message.find(c.error), std::string::npos) << r.message;
-    EXPECT_NE(r.message.find(std::string("Fixture.Patched::") + method), std::string::npos) << r.message;
+    EXPECT_TRUE(failed_with(r, CallError::Kind::kException)) << c.error;
+    EXPECT_EQ(r.error().exception_type, "System.InvalidProgramException") << c.error;
+    EXPECT_NE(r.error().message.find(c.error), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find(std::string("Fixture.Patched::") + method), std::string::npos)
+        << r.error().message;
   }
 }
 
@@ -75,6 +83,22 @@ TEST(LoadErrors, MalformedMethodBodiesRaiseInvalidProgram) {
           {0, {0x14, 0x0A, 0x06, 0x2A}, "the variable expects System.Int32"},  // ldnull; stloc.0
           {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, "bad MemberRef token"},    // call of a missing member
       });
+}
+
+// Two methods of one module that fail to resolve different tokens each report their own token.
+TEST(LoadErrors, EachUnresolvedTokenIsReportedForItsOwnMethod) {
+  std::vector<uint8_t> bytes = fixture_bytes("embedding.dll");
+  ASSERT_TRUE(patch(bytes, {0x00, 0x20, 0x44, 0x33, 0x22, 0x11}, 14,
+                    {0, {0x28, 0xFF, 0xFF, 0x00, 0x0A, 0x2A}, "bad MemberRef token"}));  // Target: call
+  ASSERT_TRUE(patch(bytes, {0x00, 0x20, 0x0D, 0xF0, 0xAD, 0x0B}, 19,
+                    {0, {0x7E, 0xFF, 0xFF, 0x00, 0x04, 0x26, 0x16, 0x2A}, "bad Field token"}));  // CallsSame: ldsfld
+  auto domain = Domain::create();
+  ASSERT_TRUE(domain->load(bytes));
+  const CallResult call = domain->invoke_static("Fixture.Patched", "Target", {});
+  EXPECT_NE(call.error().message.find("bad MemberRef token"), std::string::npos) << call.error().message;
+  const CallResult field = domain->invoke_static("Fixture.Patched", "CallsSame", {});
+  EXPECT_EQ(field.error().exception_type, "System.InvalidProgramException");
+  EXPECT_NE(field.error().message.find("bad Field token"), std::string::npos) << field.error().message;
 }
 
 // The row of the fixture's field or method named `name` (a one-byte row number), or 0.
@@ -134,24 +158,24 @@ TEST(LoadErrors, DelegateFromAnyNumberRaisesInvalidProgram) {
 
 TEST(LoadErrors, EntryPointMissingIsReported) {
   auto domain = Domain::create();
-  ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")).ok);
+  ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")));
   int exit_code = 0;
   CallResult r = domain->run_entry_point({}, exit_code);
-  EXPECT_EQ(r.status, CallResult::Status::NotFound);
-  EXPECT_FALSE(r.message.empty());
+  EXPECT_TRUE(failed_with(r, CallError::Kind::kNotFound));
+  EXPECT_FALSE(r.error().message.empty());
 }
 
 // A frame is measured before it is used: locals beyond the interpreter's slot stack refuse the
 // method instead of wrapping the slot count.
 TEST(LoadErrors, FramesLargerThanTheSlotStackAreRefused) {
   auto domain = Domain::create();
-  ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")).ok);
+  ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")));
   CallResult one = domain->invoke_static("Fixture.Frames", "OneBigLocal", {});
-  ASSERT_EQ(one.status, CallResult::Status::Ok) << one.message;
-  EXPECT_EQ(one.result.integer, 3);
+  ASSERT_TRUE(one) << one.error().message;
+  EXPECT_EQ(one->integer, 3);
   CallResult two = domain->invoke_static("Fixture.Frames", "TwoBigLocals", {});
-  EXPECT_EQ(two.status, CallResult::Status::Exception);
-  EXPECT_NE(two.message.find("too large for the interpreter stack"), std::string::npos) << two.message;
+  EXPECT_TRUE(failed_with(two, CallError::Kind::kException));
+  EXPECT_NE(two.error().message.find("too large for the interpreter stack"), std::string::npos) << two.error().message;
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ TEST_P(Programs, PrintWhatTheReferenceRuntimePrints) {
   domain->vm().use_switch_dispatch = switch_dispatch;
   std::string out;
   domain->set_output([&out](std::string_view s) { out += s; });
-  LoadOutcome loaded = domain->load(fixture_bytes(std::string("programs/") + name + ".exe"));
-  ASSERT_TRUE(loaded.ok) << loaded.error;
+  LoadStatus loaded = domain->load(fixture_bytes(std::string("programs/") + name + ".exe"));
+  ASSERT_TRUE(loaded) << loaded.error().to_string();
   int exit_code = -1;
   CallResult r = domain->run_entry_point({}, exit_code);
-  ASSERT_TRUE(r.ok()) << r.exception_type << ": " << r.message << "\n" << r.stack_text;
+  ASSERT_TRUE(r.ok()) << r.error().exception_type << ": " << r.error().message << "\n" << r.error().stack_text;
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(out, read_text(std::string(ILVM_PROGRAM_SOURCES) + "/" + name + ".expected"));
 }
