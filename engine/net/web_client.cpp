@@ -22,9 +22,10 @@ namespace {
 // Bytes of a local file read per pump, so a large file does not stall a frame.
 constexpr std::size_t kFileBytesPerPump = 4U << 20U;
 constexpr long kMaxRedirects = 10;
-// OpenSSL reads this much of the socket at once instead of each record's header and body in
-// two calls (16 KiB records): a fast transfer costs a sixteenth of the receive calls.
-constexpr int kTlsReadAhead = 256 * 1024;
+// OpenSSL reads up to this much of the socket at once instead of each record's header and body
+// in two calls: four whole records of 16 KiB, an eighth of the receive calls. Not more: before
+// each record it moves what is left of the buffer to its start, a cost that grows with the size.
+constexpr int kTlsReadAhead = 4 * (16 * 1024 + 64);
 
 std::span<const std::uint8_t> as_bytes(const char* data, std::size_t size) {
   return {reinterpret_cast<const std::uint8_t*>(data), size};
