@@ -78,8 +78,13 @@ void blend_translucent(Rgba8& destination, Rgba8 source, unsigned alpha) {
 }  // namespace detail
 
 void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour) {
+  if (colour.a == 0) return;
   const Span xs = pixel_span(rect.x, rect.width, target.width());
   const Span ys = pixel_span(rect.y, rect.height, target.height());
+  if (colour.a == 255) {  // backgrounds and panels: a plain store, row by row
+    for (int y = ys.begin; y < ys.end; ++y) std::fill(target.row(y) + xs.begin, target.row(y) + xs.end, colour);
+    return;
+  }
   for (int y = ys.begin; y < ys.end; ++y) {
     Rgba8* row = target.row(y);
     for (int x = xs.begin; x < xs.end; ++x) blend_over(row[x], colour);
