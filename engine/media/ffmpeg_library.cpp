@@ -1,39 +1,20 @@
 #include "engine/media/ffmpeg_library.h"
 
-#include <dlfcn.h>
-
-#include <array>
-#include <utility>
+#include "engine/core/system_library.h"
 
 namespace engine {
 namespace {
 
-// The sonames of the versions the headers describe, so a table never meets another ABI.
+// The sonames of the versions the headers describe, so the table never meets another ABI.
 #define ENGINE_SONAME(name, major) "lib" name ".so." AV_STRINGIFY(major)
-constexpr std::array<const char*, 4> kLibraries = {
-    ENGINE_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR), ENGINE_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
-    ENGINE_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR), ENGINE_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR)};
-#undef ENGINE_SONAME
 
 base::Result<FfmpegLibrary, std::string> load() {
-  std::array<void*, kLibraries.size()> handles{};
-  for (std::size_t i = 0; i < kLibraries.size(); ++i) {
-    handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
-    if (handles[i] == nullptr) return std::string("cannot load FFmpeg: ") + dlerror();
-  }
-  std::string missing;
-  // Each function is looked up in every library: which one defines it is FFmpeg's business.
-  auto find = [&](auto& slot, const char* name) {
-    for (void* handle : handles) {
-      if (void* symbol = dlsym(handle, name)) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
-        return;
-      }
-    }
-    missing += missing.empty() ? name : std::string(", ") + name;
-  };
+  auto libraries = SystemLibraries::open(
+      {ENGINE_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR), ENGINE_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
+       ENGINE_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR), ENGINE_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR)});
+  if (!libraries) return "cannot load FFmpeg: " + libraries.error();
   FfmpegLibrary av{};
-#define ENGINE_FIND(name) find(av.name, #name)
+#define ENGINE_FIND(name) libraries->find(av.name, #name)
   ENGINE_FIND(av_strerror);
   ENGINE_FIND(av_log_set_level);
   ENGINE_FIND(av_dict_set);
@@ -66,7 +47,8 @@ base::Result<FfmpegLibrary, std::string> load() {
   ENGINE_FIND(sws_freeContext);
   ENGINE_FIND(sws_scale_frame);
 #undef ENGINE_FIND
-  if (!missing.empty()) return "FFmpeg's libraries lack " + missing;
+#undef ENGINE_SONAME
+  if (!libraries->missing().empty()) return "FFmpeg's libraries lack " + libraries->missing();
   // The library's own console lines would bypass the engine's log, and may come from its
   // worker threads; failures are reported through the decoder's results instead.
   av.av_log_set_level(AV_LOG_QUIET);
@@ -75,10 +57,6 @@ base::Result<FfmpegLibrary, std::string> load() {
 
 }  // namespace
 
-base::Result<const FfmpegLibrary*, std::string> ffmpeg_library() {
-  static const base::Result<FfmpegLibrary, std::string> loaded = load();
-  if (!loaded) return loaded.error();
-  return &loaded.value();
-}
+base::Result<const FfmpegLibrary*, std::string> ffmpeg_library() { return loaded_once<FfmpegLibrary, load>(); }
 
 }  // namespace engine
