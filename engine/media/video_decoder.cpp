@@ -2,28 +2,27 @@
 
 #include <cmath>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/media/ffmpeg_library.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxSide = 8192;
 
-std::string describe(int code) {
+std::string describe(const FfmpegLibrary& av, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  av.av_strerror(code, text, sizeof text);
   return text;
 }
 
 }  // namespace
 
 struct VideoDecoder::State {
+  explicit State(const FfmpegLibrary& library) : av(library) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  const FfmpegLibrary& av;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   AVPacket* packet = nullptr;
@@ -39,13 +38,13 @@ struct VideoDecoder::State {
   bool flushed = false;    // the end of the file was sent to the decoder
 
   ~State() {
-    sws_freeContext(scaler);
-    av_frame_free(&converted);
-    av_frame_free(&current);
-    av_frame_free(&next);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    av.sws_freeContext(scaler);
+    av.av_frame_free(&converted);
+    av.av_frame_free(&current);
+    av.av_frame_free(&next);
+    av.av_packet_free(&packet);
+    av.avcodec_free_context(&codec);
+    av.avformat_close_input(&format);
   }
 };
 
@@ -53,29 +52,25 @@ VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : state_(std::move(stat
 VideoDecoder::~VideoDecoder() = default;
 
 LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& path) {
-  // The library's own console lines would bypass the engine's log, and may come from
-  // its worker threads; failures are reported through the results below instead.
-  static const bool quiet = [] {
-    av_log_set_level(AV_LOG_QUIET);
-    return true;
-  }();
-  static_cast<void>(quiet);
-  auto state = std::make_unique<State>();
   const auto fail = [&](LoadErrorCode code, const std::string& why) {
     return load_error(code, "video \"" + path + "\": " + why);
   };
+  const auto library = ffmpeg_library();
+  if (!library) return fail(LoadErrorCode::kIoError, library.error());
+  const FfmpegLibrary& av = **library;
+  auto state = std::make_unique<State>(av);
   // Local files only: a source address must not make the player reach the network.
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int status = avformat_open_input(&state->format, path.c_str(), nullptr, &options);
-  av_dict_free(&options);
+  av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+  int status = av.avformat_open_input(&state->format, path.c_str(), nullptr, &options);
+  av.av_dict_free(&options);
   if (status < 0)
     return fail(status == AVERROR(ENOENT) ? LoadErrorCode::kNotFound : LoadErrorCode::kBadFormat,
-                "cannot be opened (" + describe(status) + ")");
-  status = avformat_find_stream_info(state->format, nullptr);
-  if (status < 0) return fail(LoadErrorCode::kBadFormat, "no stream information (" + describe(status) + ")");
+                "cannot be opened (" + describe(av, status) + ")");
+  status = av.avformat_find_stream_info(state->format, nullptr);
+  if (status < 0) return fail(LoadErrorCode::kBadFormat, "no stream information (" + describe(av, status) + ")");
   const AVCodec* codec = nullptr;
-  state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  state->stream = av.av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
   if (state->stream < 0 || codec == nullptr)
     return fail(LoadErrorCode::kBadFormat, "holds no video stream that can be decoded");
   AVStream* stream = state->format->streams[state->stream];
@@ -83,16 +78,16 @@ LoadResult<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& 
       stream->codecpar->height > kMaxSide)
     return fail(LoadErrorCode::kBadFormat, "frame size " + std::to_string(stream->codecpar->width) + "x" +
                                                std::to_string(stream->codecpar->height) + " is not played");
-  state->codec = avcodec_alloc_context3(codec);
-  if (state->codec == nullptr || avcodec_parameters_to_context(state->codec, stream->codecpar) < 0)
+  state->codec = av.avcodec_alloc_context3(codec);
+  if (state->codec == nullptr || av.avcodec_parameters_to_context(state->codec, stream->codecpar) < 0)
     return fail(LoadErrorCode::kBadFormat, "decoder set-up failed");
   state->codec->thread_count = 0;  // as many as the codec finds useful
-  status = avcodec_open2(state->codec, codec, nullptr);
-  if (status < 0) return fail(LoadErrorCode::kBadFormat, "decoder refused the stream (" + describe(status) + ")");
-  state->packet = av_packet_alloc();
-  state->next = av_frame_alloc();
-  state->current = av_frame_alloc();
-  state->converted = av_frame_alloc();
+  status = av.avcodec_open2(state->codec, codec, nullptr);
+  if (status < 0) return fail(LoadErrorCode::kBadFormat, "decoder refused the stream (" + describe(av, status) + ")");
+  state->packet = av.av_packet_alloc();
+  state->next = av.av_frame_alloc();
+  state->current = av.av_frame_alloc();
+  state->converted = av.av_frame_alloc();
   state->time_base = av_q2d(stream->time_base);
   state->start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(state)));
@@ -102,7 +97,8 @@ int VideoDecoder::width() const { return state_->codec->width; }
 int VideoDecoder::height() const { return state_->codec->height; }
 
 double VideoDecoder::frame_rate() const {
-  const AVRational rate = av_guess_frame_rate(state_->format, state_->format->streams[state_->stream], nullptr);
+  const AVRational rate =
+      state_->av.av_guess_frame_rate(state_->format, state_->format->streams[state_->stream], nullptr);
   return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 }
 
@@ -120,8 +116,9 @@ std::int64_t VideoDecoder::frame_count() const {
 
 VideoDecoder::Next VideoDecoder::next_frame(double& seconds) {
   State& s = *state_;
+  const FfmpegLibrary& av = s.av;
   for (;;) {
-    int status = avcodec_receive_frame(s.codec, s.next);
+    int status = av.avcodec_receive_frame(s.codec, s.next);
     if (status == 0) {
       const std::int64_t stamp =
           s.next->best_effort_timestamp != AV_NOPTS_VALUE ? s.next->best_effort_timestamp : s.next->pts;
@@ -130,37 +127,38 @@ VideoDecoder::Next VideoDecoder::next_frame(double& seconds) {
     }
     if (status == AVERROR_EOF) return Next::end;
     if (status != AVERROR(EAGAIN)) {
-      error_ = "decoding failed (" + describe(status) + ")";
+      error_ = "decoding failed (" + describe(av, status) + ")";
       return Next::error;
     }
     if (s.flushed) return Next::end;
-    status = av_read_frame(s.format, s.packet);
+    status = av.av_read_frame(s.format, s.packet);
     if (status < 0) {
       // The end of the file (or of what is readable of it): drain the decoder.
       s.flushed = true;
-      avcodec_send_packet(s.codec, nullptr);
+      av.avcodec_send_packet(s.codec, nullptr);
       continue;
     }
     if (s.packet->stream_index == s.stream) {
-      status = avcodec_send_packet(s.codec, s.packet);
+      status = av.avcodec_send_packet(s.codec, s.packet);
       // A damaged packet is skipped; the decoder picks up again at the next good one.
       if (status < 0 && status != AVERROR(EAGAIN) && status != AVERROR_INVALIDDATA) {
-        av_packet_unref(s.packet);
-        error_ = "decoding failed (" + describe(status) + ")";
+        av.av_packet_unref(s.packet);
+        error_ = "decoding failed (" + describe(av, status) + ")";
         return Next::error;
       }
     }
-    av_packet_unref(s.packet);
+    av.av_packet_unref(s.packet);
   }
 }
 
 void VideoDecoder::present() {
-  av_frame_unref(state_->current);
-  av_frame_move_ref(state_->current, state_->next);
+  state_->av.av_frame_unref(state_->current);
+  state_->av.av_frame_move_ref(state_->current, state_->next);
 }
 
 void VideoDecoder::convert(PixelImage& pixels) {
   State& s = *state_;
+  const FfmpegLibrary& av = s.av;
   const AVFrame* frame = s.current;
   if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide) return;
   if (pixels.width() != frame->width || pixels.height() != frame->height)
@@ -168,19 +166,19 @@ void VideoDecoder::convert(PixelImage& pixels) {
   const auto format = static_cast<AVPixelFormat>(frame->format);
   if (s.scaler == nullptr || s.scaler_width != frame->width || s.scaler_height != frame->height ||
       s.scaler_format != format) {
-    sws_freeContext(s.scaler);
-    s.scaler = sws_alloc_context();
+    av.sws_freeContext(s.scaler);
+    s.scaler = av.sws_alloc_context();
     if (s.scaler == nullptr) return;
-    av_opt_set_int(s.scaler, "srcw", frame->width, 0);
-    av_opt_set_int(s.scaler, "srch", frame->height, 0);
-    av_opt_set_int(s.scaler, "src_format", format, 0);
-    av_opt_set_int(s.scaler, "dstw", frame->width, 0);
-    av_opt_set_int(s.scaler, "dsth", frame->height, 0);
-    av_opt_set_int(s.scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
-    av_opt_set_int(s.scaler, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(s.scaler, "threads", 0, 0);  // slices converted side by side
-    if (sws_init_context(s.scaler, nullptr, nullptr) < 0) {
-      sws_freeContext(s.scaler);
+    av.av_opt_set_int(s.scaler, "srcw", frame->width, 0);
+    av.av_opt_set_int(s.scaler, "srch", frame->height, 0);
+    av.av_opt_set_int(s.scaler, "src_format", format, 0);
+    av.av_opt_set_int(s.scaler, "dstw", frame->width, 0);
+    av.av_opt_set_int(s.scaler, "dsth", frame->height, 0);
+    av.av_opt_set_int(s.scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
+    av.av_opt_set_int(s.scaler, "sws_flags", SWS_BILINEAR, 0);
+    av.av_opt_set_int(s.scaler, "threads", 0, 0);  // slices converted side by side
+    if (av.sws_init_context(s.scaler, nullptr, nullptr) < 0) {
+      av.sws_freeContext(s.scaler);
       s.scaler = nullptr;
       return;
     }
@@ -193,7 +191,7 @@ void VideoDecoder::convert(PixelImage& pixels) {
   const std::size_t bytes = pixels.pixels().size() * sizeof(Rgba8);
   auto* data = reinterpret_cast<std::uint8_t*>(pixels.row(0));
   AVFrame* target = s.converted;
-  target->buf[0] = av_buffer_create(
+  target->buf[0] = av.av_buffer_create(
       data, bytes, [](void*, std::uint8_t*) {}, nullptr, 0);
   if (target->buf[0] == nullptr) return;
   target->width = frame->width;
@@ -201,14 +199,15 @@ void VideoDecoder::convert(PixelImage& pixels) {
   target->format = AV_PIX_FMT_RGBA;
   target->data[0] = data;
   target->linesize[0] = frame->width * 4;
-  sws_scale_frame(s.scaler, target, frame);
-  av_frame_unref(target);
+  av.sws_scale_frame(s.scaler, target, frame);
+  av.av_frame_unref(target);
 }
 
 bool VideoDecoder::rewind() {
   State& s = *state_;
-  if (av_seek_frame(s.format, s.stream, s.start, AVSEEK_FLAG_BACKWARD) < 0) return false;
-  avcodec_flush_buffers(s.codec);
+  const FfmpegLibrary& av = s.av;
+  if (av.av_seek_frame(s.format, s.stream, s.start, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  av.avcodec_flush_buffers(s.codec);
   s.flushed = false;
   return true;
 }

@@ -22,6 +22,10 @@ namespace {
 // Bytes of a local file read per pump, so a large file does not stall a frame.
 constexpr std::size_t kFileBytesPerPump = 4U << 20U;
 constexpr long kMaxRedirects = 10;
+// OpenSSL reads up to this much of the socket at once instead of each record's header and body
+// in two calls: four whole records of 16 KiB, an eighth of the receive calls. Not more: before
+// each record it moves what is left of the buffer to its start, a cost that grows with the size.
+constexpr int kTlsReadAhead = 4 * (16 * 1024 + 64);
 
 std::span<const std::uint8_t> as_bytes(const char* data, std::size_t size) {
   return {reinterpret_cast<const std::uint8_t*>(data), size};
@@ -59,6 +63,28 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return state.sink.write(as_bytes(data, bytes)) ? bytes : 0;
 }
 
+// The minimum rate, over consecutive windows of min_rate_seconds from the moment the request
+// is out (as libcurl's own rule counts; its rule is not used because resuming a transfer, as
+// draining buffered TLS data does, restarts its clock).
+bool too_slow(WebRequestState& state, std::chrono::steady_clock::time_point now) {
+  if (state.min_rate_bytes <= 0 || state.min_rate_seconds <= 0) return false;
+  if (!state.rate_window_start) {
+    curl_off_t request_out = 0;
+    curl_easy_getinfo(state.easy, CURLINFO_PRETRANSFER_TIME_T, &request_out);
+    if (request_out <= 0) return false;
+    state.rate_window_start = now;
+    state.bytes_at_window_start = state.sink.received();
+    return false;
+  }
+  if (now - *state.rate_window_start < std::chrono::seconds(state.min_rate_seconds)) return false;
+  const std::uint64_t arrived = state.sink.received() - state.bytes_at_window_start;
+  if (arrived < static_cast<std::uint64_t>(state.min_rate_bytes) * static_cast<std::uint64_t>(state.min_rate_seconds))
+    return true;
+  state.rate_window_start = now;
+  state.bytes_at_window_start = state.sink.received();
+  return false;
+}
+
 int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto& state = *static_cast<WebRequestState*>(user);
   if (download_total > 0) state.expected_bytes = download_total;
@@ -69,8 +95,12 @@ int on_progress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, c
     state.body_too_large = true;
     return 1;
   }
-  if (state.stall_seconds <= 0) return 0;
   const auto now = std::chrono::steady_clock::now();
+  if (too_slow(state, now)) {
+    state.too_slow = true;
+    return 1;
+  }
+  if (state.stall_seconds <= 0) return 0;
   if (state.sink.received() != state.bytes_at_last_check) {
     state.bytes_at_last_check = state.sink.received();
     state.last_byte_at = now;
@@ -103,7 +133,10 @@ std::string connection_host(CURL* easy) {
 // OpenSSL checks the host against the certificate's subject alternative names only: a
 // certificate that names its host in the common name alone is refused.
 CURLcode on_ssl_context(CURL* easy, void* ssl_context, void*) {
-  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(static_cast<SSL_CTX*>(ssl_context));
+  SSL_CTX* context = static_cast<SSL_CTX*>(ssl_context);
+  SSL_CTX_set_read_ahead(context, 1);
+  SSL_CTX_set_default_read_buffer_len(context, kTlsReadAhead);
+  X509_VERIFY_PARAM* param = SSL_CTX_get0_param(context);
   X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
   const std::string host = connection_host(easy);
   if (host.empty()) return CURLE_URL_MALFORMAT;
@@ -137,6 +170,7 @@ struct WebClient::Transfers {
   void pump_until(std::chrono::steady_clock::time_point deadline);
   void start_transfer(WebRequestState& state);
   void read_file_part(WebRequestState& state);
+  void drain_buffered_tls(WebRequestState& state);
   void complete(const std::shared_ptr<WebRequestState>& state, WebResult result, std::string error);
   void complete_transfer(WebRequestState& state, CURLcode code);
   void release(WebRequestState& state);
@@ -270,10 +304,6 @@ void WebClient::Transfers::start_transfer(WebRequestState& state) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &on_ssl_context);
-  if (state.min_rate_bytes > 0 && state.min_rate_seconds > 0) {
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(state.min_rate_bytes));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state.min_rate_seconds));
-  }
   if (!settings.trusted_ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.trusted_ca_file.c_str());
   if (state.timeout_seconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(state.timeout_seconds));
   if (state.method == WebMethod::kPost) {
@@ -298,10 +328,34 @@ void WebClient::Transfers::pump() {
     complete_transfer(*state, message->data.result);
   }
 
+  for (const auto& state : active) {
+    if (state->easy != nullptr) drain_buffered_tls(*state);
+  }
   const std::vector<std::shared_ptr<WebRequestState>> reading = active;
   for (const auto& state : reading) {
     if (state->source != nullptr) read_file_part(*state);
   }
+}
+
+// With read-ahead, OpenSSL may hold whole records beyond the one libcurl decoded, while
+// libcurl reads again only when the socket is readable or the current record has bytes left:
+// the last records of an answer would wait for the server to hang up. A pause and resume makes
+// libcurl read on its next perform (and so the pump's wait returns at once). Once per arrival:
+// when nothing came of it the buffer holds only part of a record, and the socket brings the rest.
+void WebClient::Transfers::drain_buffered_tls(WebRequestState& state) {
+  curl_tlssessioninfo* tls = nullptr;
+  if (curl_easy_getinfo(state.easy, CURLINFO_TLS_SSL_PTR, &tls) != CURLE_OK || tls == nullptr ||
+      tls->backend != CURLSSLBACKEND_OPENSSL || tls->internals == nullptr)
+    return;
+  if (SSL_has_pending(static_cast<SSL*>(tls->internals)) != 1) return;
+  long header_bytes = 0;
+  curl_easy_getinfo(state.easy, CURLINFO_HEADER_SIZE, &header_bytes);
+  // One more than the bytes seen, so that a first drain before any byte counts as progress.
+  const std::uint64_t progress = state.sink.received() + static_cast<std::uint64_t>(header_bytes) + 1;
+  if (progress == state.progress_at_nudge) return;
+  state.progress_at_nudge = progress;
+  curl_easy_pause(state.easy, CURLPAUSE_RECV);
+  curl_easy_pause(state.easy, CURLPAUSE_CONT);
 }
 
 void WebClient::Transfers::read_file_part(WebRequestState& state) {
@@ -349,6 +403,10 @@ void WebClient::Transfers::complete_transfer(WebRequestState& state, CURLcode co
                  " (" + state.curl_error + ")");
   } else if (code == CURLE_WRITE_ERROR && !state.sink.error().empty()) {
     complete(shared, WebResult::kDataProcessingError, state.sink.error());
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && state.too_slow) {
+    complete(shared, WebResult::kConnectionError,
+             "Operation too slow: fewer than " + std::to_string(state.min_rate_bytes) +
+                 " bytes a second arrived over " + std::to_string(state.min_rate_seconds) + " seconds");
   } else if (code == CURLE_ABORTED_BY_CALLBACK && state.stalled) {
     complete(shared, WebResult::kConnectionError,
              "no data received for " + std::to_string(state.stall_seconds) + " seconds");

@@ -8,6 +8,8 @@
 // Nothing runs in the background: transfers advance only inside pump() and wait(), on the
 // calling thread. TLS peers are always verified, certificate and host name both; the host
 // must be named in the certificate's subject alternative names (no common-name fallback).
+// TLS is read from the socket in large blocks; records read ahead reach their request at once,
+// never only when more bytes arrive.
 #pragma once
 
 #include <chrono>

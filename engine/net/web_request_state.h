@@ -51,7 +51,11 @@ struct WebRequestState {
   std::FILE* source = nullptr;                         // file reads
   std::chrono::steady_clock::time_point last_byte_at;  // for the stall time-out
   std::uint64_t bytes_at_last_check = 0;
+  std::optional<std::chrono::steady_clock::time_point> rate_window_start;  // once the request is out
+  std::uint64_t bytes_at_window_start = 0;
+  std::uint64_t progress_at_nudge = 0;    // what had arrived when buffered TLS data was last drained
   bool stalled = false;                   // ended by the stall time-out
+  bool too_slow = false;                  // ended by the minimum rate
   bool body_too_large = false;            // ended by the body limit
   bool error_page_cut = false;            // an error page reached kErrorPageKeptBytes
   char curl_error[CURL_ERROR_SIZE] = {};  // curl's detailed message

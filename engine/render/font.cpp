@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/platform_state.h"
-#include "engine/io/file_util.h"
 
 namespace engine {
 namespace {
@@ -74,10 +75,18 @@ struct Font::FaceHandle {
 
 Font::~Font() = default;
 
+// FreeType maps the file and reads only the tables and outlines in use: a CJK face is megabytes,
+// of which the interface touches a small part, and none of it is copied onto the heap.
 LoadResult<std::shared_ptr<Font>> Font::load_file(const std::string& path) {
-  auto bytes = read_file_bytes(path);
-  if (!bytes) return load_error(bytes.error().code, "font: " + bytes.error().message);
-  return from_bytes(std::move(bytes.value()), path);
+  FT_Library library = freetype();
+  if (library == nullptr) return load_error(LoadErrorCode::kIoError, "font: FreeType did not start");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return load_error(LoadErrorCode::kNotFound, "font: " + path + " is not a readable file");
+  FT_Face face = nullptr;
+  const FT_Error status = FT_New_Face(library, path.c_str(), 0, &face);
+  if (status == FT_Err_Cannot_Open_Resource) return load_error(LoadErrorCode::kIoError, "font: cannot read " + path);
+  return adopt(std::shared_ptr<Font>(new Font()), face, status, path);
 }
 
 LoadResult<std::shared_ptr<Font>> Font::from_bytes(std::vector<std::uint8_t> bytes, std::string name) {
@@ -88,6 +97,11 @@ LoadResult<std::shared_ptr<Font>> Font::from_bytes(std::vector<std::uint8_t> byt
   FT_Face face = nullptr;
   const FT_Error status =
       FT_New_Memory_Face(library, font->bytes_.data(), static_cast<FT_Long>(font->bytes_.size()), 0, &face);
+  return adopt(std::move(font), face, status, std::move(name));
+}
+
+LoadResult<std::shared_ptr<Font>> Font::adopt(std::shared_ptr<Font> font, FT_FaceRec_* face, int status,
+                                              std::string name) {
   if (status != 0) {
     return load_error(LoadErrorCode::kBadFormat,
                       "font: " + name + " is not a font FreeType can read (error " + std::to_string(status) + ")");

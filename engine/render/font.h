@@ -20,6 +20,8 @@
 #include "engine/io/asset.h"
 #include "engine/io/load_result.h"
 
+struct FT_FaceRec_;  // FreeType's face, kept out of this header
+
 namespace engine {
 
 // ---- Styles and metrics -----------------------------------------------------
@@ -72,8 +74,11 @@ class Font final : public Asset {
   struct FaceHandle;
   Font() = default;
   Glyph rasterise(char32_t code, int pixel_size, FontStyle style) const;
+  // The font with FreeType's face, or the error `status` (nonzero) stands for.
+  static LoadResult<std::shared_ptr<Font>> adopt(std::shared_ptr<Font> font, FT_FaceRec_* face, int status,
+                                                 std::string name);
 
-  std::vector<std::uint8_t> bytes_;                         // FreeType reads the face from here
+  std::vector<std::uint8_t> bytes_;                         // a face loaded from bytes is read from here
   std::unique_ptr<FaceHandle> face_;                        // ends before bytes_; empty for the placeholder
   mutable std::unordered_map<std::uint64_t, Glyph> cache_;  // glyph bitmaps by code/size/style
 };

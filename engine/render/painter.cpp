@@ -1,6 +1,7 @@
 #include "engine/render/painter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -78,11 +79,32 @@ void blend_translucent(Rgba8& destination, Rgba8 source, unsigned alpha) {
 }  // namespace detail
 
 void fill_rect(PixelImage& target, DrawRect rect, Rgba8 colour) {
+  if (colour.a == 0) return;
   const Span xs = pixel_span(rect.x, rect.width, target.width());
   const Span ys = pixel_span(rect.y, rect.height, target.height());
+  if (colour.a == 255) {  // backgrounds and panels: a plain store, row by row
+    for (int y = ys.begin; y < ys.end; ++y) std::fill(target.row(y) + xs.begin, target.row(y) + xs.end, colour);
+    return;
+  }
+  // Over an opaque pixel (the usual frame) each channel comes out of that channel alone:
+  // blend_over's arithmetic, tabulated once per rectangle.
+  const unsigned kept = 255 - colour.a;
+  std::array<std::array<std::uint8_t, 256>, 3> over{};
+  for (unsigned d = 0; d < 256; ++d) {
+    over[0][d] = static_cast<std::uint8_t>(mul255(colour.r, colour.a) + mul255(d, kept));
+    over[1][d] = static_cast<std::uint8_t>(mul255(colour.g, colour.a) + mul255(d, kept));
+    over[2][d] = static_cast<std::uint8_t>(mul255(colour.b, colour.a) + mul255(d, kept));
+  }
   for (int y = ys.begin; y < ys.end; ++y) {
     Rgba8* row = target.row(y);
-    for (int x = xs.begin; x < xs.end; ++x) blend_over(row[x], colour);
+    for (int x = xs.begin; x < xs.end; ++x) {
+      Rgba8& pixel = row[x];
+      if (pixel.a == 255) {
+        pixel = Rgba8{over[0][pixel.r], over[1][pixel.g], over[2][pixel.b], 255};
+      } else {
+        blend_over(pixel, colour);
+      }
+    }
   }
 }
 

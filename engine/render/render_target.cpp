@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t kMaxPooledTargets = 8;
 
 struct DisplayState {
-  PixelImage frame{1080, 1920};
+  int width = 1080;
+  int height = 1920;
+  PixelImage frame;  // made at the screen's size when first asked for
   std::shared_ptr<RenderTexture> active;
   std::vector<std::shared_ptr<RenderTexture>> pool;
 };
@@ -22,24 +24,32 @@ DisplayState& display() {
   static DisplayState process_own;
   return platform_state(process_own, [](const DisplayState& own) {
     auto app_display = std::make_unique<DisplayState>();
-    app_display->frame = PixelImage(own.frame.width(), own.frame.height());
+    app_display->width = own.width;
+    app_display->height = own.height;
     return app_display;
   });
 }
 
+// Made when first drawn into or read, not when sized: a size set at start (every app sets its
+// own) costs no frame of the size before it; 1080 by 1920 pixels are 8 MB.
+PixelImage& frame_of(DisplayState& state) {
+  if (state.frame.width() != state.width || state.frame.height() != state.height)
+    state.frame = PixelImage(state.width, state.height);
+  return state.frame;
+}
+
 }  // namespace
 
-int Screen::width() { return display().frame.width(); }
-int Screen::height() { return display().frame.height(); }
+int Screen::width() { return display().width; }
+int Screen::height() { return display().height; }
 
 void Screen::set_size(int width, int height) {
   DisplayState& state = display();
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  if (width != state.frame.width() || height != state.frame.height()) state.frame = PixelImage(width, height);
+  state.width = std::max(width, 1);
+  state.height = std::max(height, 1);
 }
 
-PixelImage& Screen::frame() { return display().frame; }
+PixelImage& Screen::frame() { return frame_of(display()); }
 
 RenderTexture::RenderTexture(int width, int height, int depth_bits) : pixels_(width, height), depth_bits_(depth_bits) {}
 
@@ -73,7 +83,7 @@ void RenderTexture::set_active(std::shared_ptr<RenderTexture> target) { display(
 
 PixelImage& active_pixels() {
   DisplayState& state = display();
-  return state.active != nullptr ? state.active->pixels() : state.frame;
+  return state.active != nullptr ? state.active->pixels() : frame_of(state);
 }
 
 void blit(const Texture& source, RenderTexture& target) { copy_image(target.pixels(), source.pixels()); }

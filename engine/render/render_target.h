@@ -23,7 +23,7 @@ class Screen {
  public:
   static int width();
   static int height();
-  // Sizes below 1 become 1; the frame is resized (and cleared) to match.
+  // Sizes below 1 become 1; the frame is made anew (cleared) at that size when next asked for.
   static void set_size(int width, int height);
   // The frame of the last drawing, of the screen's size.
   static PixelImage& frame();

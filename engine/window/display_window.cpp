@@ -1,7 +1,5 @@
 #include "engine/window/display_window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -10,27 +8,33 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_target.h"
+#include "engine/window/sdl_library.h"
 
 namespace engine {
 
 struct DisplayWindow::Native {
+  explicit Native(const SdlLibrary& library) : sdl(library) {}
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+
+  const SdlLibrary& sdl;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   PixelSize texture_size;
 
   ~Native() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (texture != nullptr) sdl.SDL_DestroyTexture(texture);
+    if (renderer != nullptr) sdl.SDL_DestroyRenderer(renderer);
+    if (window != nullptr) sdl.SDL_DestroyWindow(window);
+    sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 };
 
 namespace {
 
-LoadError window_error(const std::string& what) {
-  return load_error(LoadErrorCode::kIoError, "window: " + what + ": " + SDL_GetError());
+LoadError window_error(const SdlLibrary& sdl, const std::string& what) {
+  return load_error(LoadErrorCode::kIoError, "window: " + what + ": " + sdl.SDL_GetError());
 }
 
 KeyCode key_of(SDL_Keycode key) {
@@ -80,34 +84,37 @@ KeyCode mouse_button_of(Uint8 button) {
   }
 }
 
-PixelSize usable_desktop() {
+PixelSize usable_desktop(const SdlLibrary& sdl) {
   SDL_Rect bounds{};
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {};
+  if (sdl.SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {};
   return {bounds.w, bounds.h};
 }
 
 }  // namespace
 
 LoadResult<std::unique_ptr<DisplayWindow>> DisplayWindow::open(const WindowSettings& settings) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return window_error("no display");
-  auto native = std::make_unique<Native>();
+  const auto library = sdl_library();
+  if (!library) return load_error(LoadErrorCode::kIoError, "window: " + library.error());
+  const SdlLibrary& sdl = **library;
+  if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return window_error(sdl, "no display");
+  auto native = std::make_unique<Native>(sdl);
   // Without a display the window system falls back to drivers that show nothing; only a
   // caller who names one of them on purpose (tests) gets a window there.
-  const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const std::string_view driver = sdl.SDL_GetCurrentVideoDriver() != nullptr ? sdl.SDL_GetCurrentVideoDriver() : "";
   if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr)
     return load_error(LoadErrorCode::kIoError, "window: no display found (DISPLAY or WAYLAND_DISPLAY names none)");
-  const WindowFit fit = initial_window_fit(settings.device_screen, usable_desktop(), settings.max_scale);
+  const WindowFit fit = initial_window_fit(settings.device_screen, usable_desktop(sdl), settings.max_scale);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  native->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    fit.window.width, fit.window.height, flags);
-  if (native->window == nullptr) return window_error("cannot open a window");
-  native->renderer = SDL_CreateRenderer(native->window, -1, SDL_RENDERER_ACCELERATED);
-  if (native->renderer == nullptr) native->renderer = SDL_CreateRenderer(native->window, -1, SDL_RENDERER_SOFTWARE);
-  if (native->renderer == nullptr) return window_error("cannot draw into the window");
+  native->window = sdl.SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        fit.window.width, fit.window.height, flags);
+  if (native->window == nullptr) return window_error(sdl, "cannot open a window");
+  native->renderer = sdl.SDL_CreateRenderer(native->window, -1, SDL_RENDERER_ACCELERATED);
+  if (native->renderer == nullptr) native->renderer = sdl.SDL_CreateRenderer(native->window, -1, SDL_RENDERER_SOFTWARE);
+  if (native->renderer == nullptr) return window_error(sdl, "cannot draw into the window");
   // A window manager may have placed the window at another size than asked for.
   int width = 0;
   int height = 0;
-  SDL_GetWindowSize(native->window, &width, &height);
+  sdl.SDL_GetWindowSize(native->window, &width, &height);
   const WindowFit placed = resized(fit, {width, height});
   Screen::set_size(placed.screen.width, placed.screen.height);
   return std::unique_ptr<DisplayWindow>(new DisplayWindow(std::move(native), placed));
@@ -117,7 +124,7 @@ DisplayWindow::DisplayWindow(std::unique_ptr<Native> native, WindowFit fit) : na
 
 DisplayWindow::~DisplayWindow() = default;
 
-unsigned DisplayWindow::window_id() const { return SDL_GetWindowID(native_->window); }
+unsigned DisplayWindow::window_id() const { return native_->sdl.SDL_GetWindowID(native_->window); }
 
 // A press and its release within one pump would both land in one frame, where no handler
 // could see the button down: the release waits for the next frame.
@@ -135,8 +142,9 @@ void DisplayWindow::feed(KeyCode key, bool pressed) {
 void DisplayWindow::pump(World& world) {
   pressed_.clear();
   for (const Change& change : std::exchange(pending_, {})) feed(change.key, change.pressed);
+  const SdlLibrary& sdl = native_->sdl;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (sdl.SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
         world.request_quit();
@@ -173,23 +181,24 @@ void DisplayWindow::pump(World& world) {
 void DisplayWindow::present(const PixelImage& frame) {
   if (frame.empty()) return;
   Native& n = *native_;
+  const SdlLibrary& sdl = n.sdl;
   const PixelSize size{frame.width(), frame.height()};
   if (n.texture == nullptr || !(n.texture_size == size)) {
-    if (n.texture != nullptr) SDL_DestroyTexture(n.texture);
+    if (n.texture != nullptr) sdl.SDL_DestroyTexture(n.texture);
     // Bytes R, G, B, A in memory, as the engine's pixels are laid out.
     n.texture =
-        SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+        sdl.SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
     n.texture_size = size;
     if (n.texture == nullptr) {
-      log_error(std::string("window: cannot make the frame's texture: ") + SDL_GetError());
+      log_error(std::string("window: cannot make the frame's texture: ") + sdl.SDL_GetError());
       return;
     }
-    SDL_SetTextureBlendMode(n.texture, SDL_BLENDMODE_NONE);
+    sdl.SDL_SetTextureBlendMode(n.texture, SDL_BLENDMODE_NONE);
   }
-  SDL_UpdateTexture(n.texture, nullptr, frame.pixels().data(), size.width * static_cast<int>(sizeof(Rgba8)));
-  SDL_RenderClear(n.renderer);
-  SDL_RenderCopy(n.renderer, n.texture, nullptr, nullptr);
-  SDL_RenderPresent(n.renderer);
+  sdl.SDL_UpdateTexture(n.texture, nullptr, frame.pixels().data(), size.width * static_cast<int>(sizeof(Rgba8)));
+  sdl.SDL_RenderClear(n.renderer);
+  sdl.SDL_RenderCopy(n.renderer, n.texture, nullptr, nullptr);
+  sdl.SDL_RenderPresent(n.renderer);
 }
 
 }  // namespace engine

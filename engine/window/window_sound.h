@@ -18,6 +18,8 @@
 
 namespace engine {
 
+struct SdlLibrary;
+
 class WindowSound final : public AudioOutput {
  public:
   static constexpr double kMostQueuedSeconds = 0.25;
@@ -31,8 +33,9 @@ class WindowSound final : public AudioOutput {
   double queued_seconds() const;  // what waits for the device to play it
 
  private:
-  explicit WindowSound(unsigned device) : device_(device) {}
+  WindowSound(const SdlLibrary& sdl, unsigned device) : sdl_(sdl), device_(device) {}
 
+  const SdlLibrary& sdl_;
   unsigned device_;
 };
 

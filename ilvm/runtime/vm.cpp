@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ilvm/runtime/code.h"
 #include "ilvm/runtime/corlib.h"
@@ -73,13 +75,19 @@ uintptr_t native_stack_floor() {
   return floor;
 }
 
-Vm::Vm() : types_(std::make_unique<TypeSystem>(*this)), stack_(std::make_unique<Slot[]>(kStackSlots)) {
+// Zeroed by calloc rather than by a pass over it: the pages a program never reaches stay
+// untouched, so the frame stack costs memory only as deep as calls go (not 8 MiB up front).
+Vm::Vm()
+    : types_(std::make_unique<TypeSystem>(*this)), stack_(static_cast<Slot*>(std::calloc(kStackSlots, sizeof(Slot)))) {
+  if (!stack_) throw std::bad_alloc();
   stack_end_ = stack_.get() + kStackSlots;
   stack_top_ = stack_.get();
   bind_corlib(*types_);
 }
 
 Vm::~Vm() = default;
+
+void Vm::FreeSlots::operator()(Slot* slots) const { std::free(slots); }
 
 Object* Vm::new_object(TypeInfo* type) {
   const uint32_t size = type->is_value_type() ? kObjectHeader + type->size : type->size;

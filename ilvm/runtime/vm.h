@@ -177,7 +177,10 @@ class Vm {
 
   Heap heap_;
   std::unique_ptr<TypeSystem> types_;
-  std::unique_ptr<Slot[]> stack_;
+  struct FreeSlots {
+    void operator()(Slot* slots) const;
+  };
+  std::unique_ptr<Slot[], FreeSlots> stack_;
   Slot* stack_end_ = nullptr;  // the slots' limit: frames of the loop's calls lie above it
   Object* pending_ = nullptr;
   std::unordered_map<std::u16string, String*> interned_;

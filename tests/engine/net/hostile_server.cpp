@@ -14,8 +14,10 @@ HostileServer::HostileServer() {
   listen();
 }
 
-HostileServer::HostileServer(const std::filesystem::path& cert, const std::filesystem::path& key)
+HostileServer::HostileServer(const std::filesystem::path& cert, const std::filesystem::path& key,
+                             std::chrono::seconds idle_timeout)
     : LoopbackServer(cert, key) {
+  http().set_keep_alive_timeout(idle_timeout.count());
   add_routes();
   listen();
 }

@@ -25,7 +25,9 @@ namespace engine::testing {
 class HostileServer : public LoopbackServer {
  public:
   HostileServer();
-  HostileServer(const std::filesystem::path& cert, const std::filesystem::path& key);
+  // `idle_timeout`: how long an idle keep-alive connection stays open (the library's 5 s).
+  HostileServer(const std::filesystem::path& cert, const std::filesystem::path& key,
+                std::chrono::seconds idle_timeout = std::chrono::seconds(5));
   ~HostileServer();
 
   void answer(const std::string& path, std::string body, int status = 200);

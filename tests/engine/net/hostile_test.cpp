@@ -57,6 +57,7 @@ class HostileTest : public ::testing::Test {
   }
 
   static std::filesystem::path folder() { return *folder_; }
+  static const testing::TestPki& pki() { return *pki_; }
 
   std::unique_ptr<HostileServer> tls_;
   std::unique_ptr<HostileServer> plain_;  // plain http, the place a redirect must not lead
@@ -171,6 +172,27 @@ TEST_F(HostileTest, SlowDripFailsTheMinimumRate) {
   EXPECT_EQ(request.result(), WebResult::kConnectionError);
   EXPECT_NE(request.error().find("too slow"), std::string::npos) << request.error();
   EXPECT_GT(request.downloaded_bytes(), 0U);
+}
+
+// The client reads TLS records ahead of the one it decodes; those it already holds must reach
+// the request without more bytes on the socket. This server keeps idle connections open for
+// ten minutes, so an answer whose last records sat unread would end only with its hang-up.
+TEST_F(HostileTest, AnswersEndWhileTheServerKeepsTheConnectionOpen) {
+  HostileServer holding(pki().server_cert, pki().server_key, 600s);
+  ASSERT_TRUE(holding.running());
+  const std::string large(300 * 1024, 'x');  // many records, more than one read holds
+  holding.answer("/small", "small");         // the head and the body in records of their own
+  holding.answer("/large", large);
+  // The same connection serves each in turn, the way the update flow's requests follow.
+  for (const auto& [path, body] :
+       {std::pair<std::string, std::string>{"/small", "small"}, {"/large", large}, {"/small", "small"}}) {
+    SCOPED_TRACE(path);
+    WebRequest request = WebRequest::get(holding.url(path));
+    run(request);
+    EXPECT_EQ(request.result(), WebResult::kSuccess) << request.error();
+    EXPECT_EQ(request.text(), body);
+  }
+  client_.reset();  // its connection closes before the server waits for it to
 }
 
 TEST_F(HostileTest, DroppedConnectionFailsAndLeavesNoFile) {
