@@ -630,6 +630,9 @@ dispatch:
     // still in S(a), so it runs like any call.
     if (ctor->native == nullptr) {
       if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      if (ctor->code->only_returns) {
+        NEXT;
+      }
       if (!ctor->code->writes_this) ENTER(ctor, &S(a));
     }
     if (!vm.invoke(ctor, &S(a))) goto exception;
@@ -646,6 +649,9 @@ dispatch:
     value[n].ptr = value;
     if (ctor->native == nullptr) {
       if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      if (ctor->code->only_returns) {
+        NEXT;
+      }
       ENTER(ctor, value + n);
     }
     if (!vm.invoke(ctor, value + n)) goto exception;

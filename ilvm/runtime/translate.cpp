@@ -382,6 +382,7 @@ bool Translator::run() {
   }
   if (frame_too_large_) return fail("frame too large for the interpreter stack");
   code_->frame_slots = max_slots_ + 2;
+  code_->only_returns = code_->instrs.size() == 1 && code_->instrs[0].op == Op::ret_void;
   return true;
 }
 
@@ -804,6 +805,10 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
     }
     ts_.finish_layout(target->owner);
     if (!target->owner->is_sealed && target->vtable_slot >= 0) op = Op::callvirt;
+  }
+  if (op == Op::call && !virt && target->native == ts_.no_op && m->ret_slots == 0) {
+    stack_.resize(stack_.size() - count);
+    return true;
   }
   int32_t base = 0;
   place_args(count, base, target);
