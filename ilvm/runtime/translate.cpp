@@ -121,6 +121,11 @@ bool float_op(OpCode op, FloatOp& f) {
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   Entry& e = push_type(type);
   if (e.kind == StackKind::Value) {
+    // "stloc v; ldloc v" of a value: its copy is still in the stack slots.
+    if (value_store_ >= 0 && static_cast<size_t>(value_store_) == code_->instrs.size() - 1) {
+      const Instr& stored = code_->instrs.back();
+      if (stored.a == slot && stored.b == e.home && stored.n == e.slots) return;
+    }
     emit(Op::movn, e.home, slot).n = static_cast<uint16_t>(e.slots);
   } else if (deferrable && !address_taken_.contains(slot)) {
     e.slot = slot;
@@ -138,6 +143,7 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
     convert_in_place(e, want);
   if (e.kind == StackKind::Value) {
     emit(Op::movn, slot, e.slot).n = static_cast<uint16_t>(type->slots());
+    value_store_ = static_cast<int32_t>(code_->instrs.size() - 1);
     return true;
   }
   // Retarget the instruction that computed the value, when nothing lies between.
@@ -295,6 +301,7 @@ bool Translator::run() {
     if (targets_.contains(off)) {
       materialize_all();
       last_def_ = -1;
+      value_store_ = -1;
       auto st = states_.find(off);
       if (unreachable_) {
         stack_ = st != states_.end() ? st->second : std::vector<Entry>{};
@@ -983,8 +990,11 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
     emit_def(Op::ldflda, r.home, obj.slot, off);
     return true;
   }
+  const int32_t variable = take_address_of_variable(obj);
   Entry& r = push_type(f->type);
-  if (obj.kind == StackKind::Value) {
+  if (variable >= 0) {
+    emit(load_op(LoadAccess::value_field, w), r.home, variable, off).n = size;
+  } else if (obj.kind == StackKind::Value) {
     emit(load_op(LoadAccess::value_field, w), r.home, obj.slot, off).n = size;
   } else if (w == Width::of_vt) {
     emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
@@ -1059,6 +1069,15 @@ bool Translator::load_indirect(OpCode op, const Instruction& in) {
   if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
   Entry& r = push_type(t);
   const Width w = width_of(t);
+  // "ldelema; ldobj" of a value element is one element load.
+  if (w == Width::of_vt && just_defined(p) && code_->instrs.back().op == Op::ldelema &&
+      code_->instrs.back().x.t == nullptr && p.type->element == t) {
+    Instr& load = code_->instrs.back();
+    load.op = Op::ldelem_vt;
+    load.n = static_cast<uint16_t>(t->size);
+    last_def_ = -1;
+    return true;
+  }
   if (w == Width::of_vt) {
     emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
   } else {

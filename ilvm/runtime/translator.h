@@ -147,6 +147,21 @@ class Translator {
       max_slots_ = static_cast<uint32_t>(n);
     }
   }
+  // The entry's value is what the last instruction wrote, in its home slot.
+  bool just_defined(const Entry& e) const {
+    return last_def_ >= 0 && static_cast<size_t>(last_def_) == code_->instrs.size() - 1 &&
+           code_->instrs.back().a == e.home && e.slot == e.home;
+  }
+  // An address just taken of an argument or local (ldarga, ldloca) and used
+  // at once: drops the lda and returns the variable's slot, else -1.
+  int32_t take_address_of_variable(const Entry& e) {
+    if (e.kind != StackKind::Ptr || !just_defined(e) || code_->instrs.back().op != Op::lda) return -1;
+    const int32_t slot = code_->instrs.back().b;
+    code_->instrs.pop_back();
+    code_->il_offsets.pop_back();
+    last_def_ = -1;
+    return slot;
+  }
   // Copies deferred loads into their home slots.
   void materialize(Entry& e) {
     if (e.slot == e.home) return;
@@ -241,6 +256,7 @@ class Translator {
   uint32_t max_slots_ = 0;
   bool frame_too_large_ = false;  // the frame would not fit the interpreter's slot stack
   int32_t last_def_ = -1;
+  int32_t value_store_ = -1;  // the movn of the last value stored to a variable, while it is the last instruction
   uint32_t il_offset_ = 0;
   TypeInfo* constrained_ = nullptr;
   bool unreachable_ = false;

@@ -1,0 +1,81 @@
+// Shapes the translator shortens: fields read through a variable's address,
+// value elements loaded by address, values stored and loaded back, calls that
+// do nothing, small calls and returns, branches to returns, compares with constants.
+using System;
+
+struct Pair {
+  public int A;
+  public long B;
+  public Pair(int a, long b) { A = a; B = b; }
+  public int Sum() { return A + (int)B; }
+  public void Bump() { A++; B += 10; }
+}
+
+class Empty { }
+class Base { public int Made; public Base() { Made = 1; } }
+class Derived : Base { public int Own; public Derived() { Own = Made + 1; } }
+class Counter { public static int Calls; public Counter() { Calls++; } }
+
+class Program {
+  static int Fields(Pair p, Pair q) { return p.A * 100 + q.A + (int)(p.B - q.B); }
+  static long Through(Pair p) {
+    p.Bump();  // the argument's address escapes into the call
+    return p.A + p.B;
+  }
+  static int Classify(int n) { return n < 2 ? n : n > 100 ? 100 : -n; }
+  static int Steps(int n) {
+    int s = 0;
+    for (int i = 0; i < n; i++) {
+      if (i == 3) continue;
+      if (i >= 7) break;
+      s += i;
+    }
+    return s;
+  }
+  static Pair Swap(Pair p) {
+    Pair t = p;
+    Pair u = t;
+    if (u.A > 0) u = new Pair((int)t.B, t.A);
+    return u;
+  }
+  static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
+  static int Deep(int n) { return n == 0 ? 0 : 1 + Deep(n - 1); }
+  static int Thrower(int n) {
+    if (n > 2) throw new InvalidOperationException("deep " + n);
+    return Thrower(n + 1) + 1;
+  }
+
+  static void Main() {
+    var a = new Pair(3, 40);
+    var b = new Pair(5, 7);
+    Console.WriteLine("fields " + Fields(a, b));
+    Console.WriteLine("through " + Through(a) + " unchanged " + a.A + " " + a.B);
+    Pair[] ps = { new Pair(1, 2), new Pair(3, 4), new Pair(5, 6) };
+    long total = 0;
+    for (int i = 0; i < ps.Length; i++) {
+      Pair p = ps[i];
+      total += p.Sum() * (i + 1);
+    }
+    ps[1].Bump();
+    Console.WriteLine("elements " + total + " bumped " + ps[1].A + " " + ps[1].B);
+    try {
+      Pair none = ps[3];
+      Console.WriteLine("no raise " + none.A);
+    } catch (IndexOutOfRangeException) {
+      Console.WriteLine("index raises");
+    }
+    Pair s = Swap(new Pair(8, 9));
+    Console.WriteLine("swap " + s.A + " " + s.B);
+    Console.WriteLine("empty " + (new Empty() != null) + " derived " + new Derived().Own);
+    for (int i = 0; i < 3; i++) new Counter();
+    Console.WriteLine("counted " + Counter.Calls);
+    Console.WriteLine("classify " + Classify(1) + " " + Classify(50) + " " + Classify(500));
+    Console.WriteLine("steps " + Steps(20));
+    Console.WriteLine("fib " + Fib(20) + " deep " + Deep(10000));
+    try {
+      Thrower(0);
+    } catch (InvalidOperationException e) {
+      Console.WriteLine("caught " + e.Message);
+    }
+  }
+}
