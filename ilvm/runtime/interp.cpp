@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,6 +30,18 @@ T load(const void* p) {
 template <class T>
 void store(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
+}
+// A result fills its whole slot, a narrow one with a zero upper half: a later
+// 8-byte copy of the slot then reads what one store wrote, which the
+// processor forwards without a stall.
+template <class T>
+void put(Slot& slot, T v) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+  if constexpr (sizeof(T) == 4) {
+    slot.u8 = std::bit_cast<uint32_t>(v);
+  } else {
+    slot.u8 = std::bit_cast<uint64_t>(v);
+  }
 }
 
 // The float-to-integer conversions of ECMA-335 III.3.27 leave out-of-range
@@ -82,25 +95,26 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   // Both stacks are bounded: the slot stack and the thread's own.
   if (vm.depth_ == 0) vm.native_stack_floor_ = native_stack_floor();
   char probe = 0;
-  const Code* code = method->code.get();
-  Slot* const top = base + code->frame_slots;
+  const Code* entry_code = method->code.get();
+  Slot* const top = base + entry_code->frame_slots;
   if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth || reinterpret_cast<uintptr_t>(&probe) < vm.native_stack_floor_) {
     return vm.raise(RuntimeError::StackOverflow);
   }
-  const Instr* begin = code->instrs.data();
-  const Instr* ip = begin;
-  Frame entry{method, begin, vm.frame_, base, vm.stack_top_};
+  const Instr* ip = entry_code->instrs.data();
+  Frame entry{method, ip, vm.frame_, base, vm.stack_top_};
   Frame* frame = &entry;
   vm.frame_ = frame;
   vm.stack_top_ = top;
   ++vm.depth_;
-  start_frame(*code, base);
+  start_frame(*entry_code, base);
   bool ok = true;
   Object* exc = nullptr;
   uint32_t pc = 0;
   size_t clause = 0;
 
 #define S(o) base[ip->o]
+// Writes slot a as `member`'s type, the whole slot (see put).
+#define PUT(member, value) put(S(a), static_cast<decltype(S(a).member)>(value))
 #define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
 #define RAISE(kind)               \
   do {                            \
@@ -139,16 +153,24 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
     vm.frame_ = frame;                                                                  \
     vm.stack_top_ = e_;                                                                 \
-    code = c_;                                                                          \
-    begin = ip = c_->instrs.data();                                                     \
+    ip = c_->instrs.data();                                                             \
     base = b_;                                                                          \
-    start_frame(*code, base);                                                           \
+    start_frame(*c_, base);                                                             \
     DISPATCH();                                                                         \
   } while (0)
-#define JUMP(target)       \
-  do {                     \
-    ip = begin + (target); \
-    DISPATCH();            \
+// Branch operands are relative to the branching instruction, so the loop
+// keeps no code start in a register; the rare absolute jumps (switches,
+// handlers, finally returns) find it from the frame.
+#define CODE() (frame->method->code.get())
+#define JUMP(offset) \
+  do {               \
+    ip += (offset);  \
+    DISPATCH();      \
+  } while (0)
+#define JUMP_TO(index)                    \
+  do {                                    \
+    ip = CODE()->instrs.data() + (index); \
+    DISPATCH();                           \
   } while (0)
 
 #if defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH)
@@ -175,7 +197,7 @@ dispatch:
 
   CASE(nop) { NEXT; }
   CASE(ldc_i4) {
-    S(a).i4 = static_cast<int32_t>(ip->x.i8);
+    PUT(i4, ip->x.i8);
     NEXT;
   }
   CASE(ldc_i8) {
@@ -183,7 +205,7 @@ dispatch:
     NEXT;
   }
   CASE(ldc_r4) {
-    S(a).r4 = ip->x.r4;
+    PUT(r4, ip->x.r4);
     NEXT;
   }
   CASE(ldc_r8) {
@@ -207,162 +229,174 @@ dispatch:
     NEXT;
   }
   CASE(add_i4_imm) {
-    S(a).i4 = static_cast<int32_t>(S(b).u4 + static_cast<uint32_t>(ip->x.i8));
+    PUT(i4, S(b).u4 + static_cast<uint32_t>(ip->x.i8));
     NEXT;
   }
 
   // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
 #define INT_OPS(T, F, U, UF)                                                                     \
   CASE(add_##T) {                                                                                \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF);                                   \
+    PUT(F, S(b).UF + S(c).UF);                                                                   \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(sub_##T) {                                                                                \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF);                                   \
+    PUT(F, S(b).UF - S(c).UF);                                                                   \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(mul_##T) {                                                                                \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF);                                   \
+    PUT(F, S(b).UF* S(c).UF);                                                                    \
     NEXT;                                                                                        \
   }                                                                                              \
   /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                   \
   CASE(div_##T) {                                                                                \
     if (S(c).F == 0) RAISE(DivideByZero);                                                        \
     if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow); \
-    S(a).F = S(b).F / S(c).F;                                                                    \
+    PUT(F, S(b).F / S(c).F);                                                                     \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(div_un_##T) {                                                                             \
     if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
-    S(a).UF = S(b).UF / S(c).UF;                                                                 \
+    PUT(UF, S(b).UF / S(c).UF);                                                                  \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(rem_##T) {                                                                                \
     if (S(c).F == 0) RAISE(DivideByZero);                                                        \
     if (S(c).F == -1) {                                                                          \
       if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow);               \
-      S(a).F = 0;                                                                                \
+      PUT(F, 0);                                                                                 \
     } else {                                                                                     \
-      S(a).F = S(b).F % S(c).F;                                                                  \
+      PUT(F, S(b).F % S(c).F);                                                                   \
     }                                                                                            \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(rem_un_##T) {                                                                             \
     if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
-    S(a).UF = S(b).UF % S(c).UF;                                                                 \
+    PUT(UF, S(b).UF % S(c).UF);                                                                  \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(and_##T) {                                                                                \
-    S(a).F = S(b).F & S(c).F;                                                                    \
+    PUT(F, S(b).F& S(c).F);                                                                      \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(or_##T) {                                                                                 \
-    S(a).F = S(b).F | S(c).F;                                                                    \
+    PUT(F, S(b).F | S(c).F);                                                                     \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(xor_##T) {                                                                                \
-    S(a).F = S(b).F ^ S(c).F;                                                                    \
+    PUT(F, S(b).F ^ S(c).F);                                                                     \
     NEXT;                                                                                        \
   }                                                                                              \
   /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                 \
   CASE(shl_##T) {                                                                                \
-    S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1));                                        \
+    PUT(UF, S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1)));                                         \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(shr_##T) {                                                                                \
-    S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1));                                          \
+    PUT(F, S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                           \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(shr_un_##T) {                                                                             \
-    S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1));                                        \
+    PUT(UF, S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                         \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(neg_##T) {                                                                                \
-    S(a).UF = U{0} - S(b).UF;                                                                    \
+    PUT(UF, U{0} - S(b).UF);                                                                     \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(not_##T) {                                                                                \
-    S(a).UF = ~S(b).UF;                                                                          \
+    PUT(UF, ~S(b).UF);                                                                           \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(add_ovf_##T) {                                                                            \
-    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
+    decltype(S(a).F) r_;                                                                         \
+    if (__builtin_add_overflow(S(b).F, S(c).F, &r_)) RAISE(Overflow);                            \
+    put(S(a), r_);                                                                               \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(add_ovf_un_##T) {                                                                         \
-    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
+    decltype(S(a).UF) r_;                                                                        \
+    if (__builtin_add_overflow(S(b).UF, S(c).UF, &r_)) RAISE(Overflow);                          \
+    put(S(a), r_);                                                                               \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(sub_ovf_##T) {                                                                            \
-    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
+    decltype(S(a).F) r_;                                                                         \
+    if (__builtin_sub_overflow(S(b).F, S(c).F, &r_)) RAISE(Overflow);                            \
+    put(S(a), r_);                                                                               \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(sub_ovf_un_##T) {                                                                         \
-    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
+    decltype(S(a).UF) r_;                                                                        \
+    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &r_)) RAISE(Overflow);                          \
+    put(S(a), r_);                                                                               \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(mul_ovf_##T) {                                                                            \
-    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(Overflow);                        \
+    decltype(S(a).F) r_;                                                                         \
+    if (__builtin_mul_overflow(S(b).F, S(c).F, &r_)) RAISE(Overflow);                            \
+    put(S(a), r_);                                                                               \
     NEXT;                                                                                        \
   }                                                                                              \
   CASE(mul_ovf_un_##T) {                                                                         \
-    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(Overflow);                     \
+    decltype(S(a).UF) r_;                                                                        \
+    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &r_)) RAISE(Overflow);                          \
+    put(S(a), r_);                                                                               \
     NEXT;                                                                                        \
   }
   INT_OPS(i4, i4, uint32_t, u4)
   INT_OPS(i8, i8, uint64_t, u8)
 #undef INT_OPS
 
-#define FLOAT_OPS(T)                    \
-  CASE(add_##T) {                       \
-    S(a).T = S(b).T + S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(sub_##T) {                       \
-    S(a).T = S(b).T - S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(mul_##T) {                       \
-    S(a).T = S(b).T * S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(div_##T) {                       \
-    S(a).T = S(b).T / S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(rem_##T) {                       \
-    S(a).T = std::fmod(S(b).T, S(c).T); \
-    NEXT;                               \
-  }                                     \
-  CASE(neg_##T) {                       \
-    S(a).T = -S(b).T;                   \
-    NEXT;                               \
+#define FLOAT_OPS(T)                   \
+  CASE(add_##T) {                      \
+    PUT(T, S(b).T + S(c).T);           \
+    NEXT;                              \
+  }                                    \
+  CASE(sub_##T) {                      \
+    PUT(T, S(b).T - S(c).T);           \
+    NEXT;                              \
+  }                                    \
+  CASE(mul_##T) {                      \
+    PUT(T, S(b).T* S(c).T);            \
+    NEXT;                              \
+  }                                    \
+  CASE(div_##T) {                      \
+    PUT(T, S(b).T / S(c).T);           \
+    NEXT;                              \
+  }                                    \
+  CASE(rem_##T) {                      \
+    PUT(T, std::fmod(S(b).T, S(c).T)); \
+    NEXT;                              \
+  }                                    \
+  CASE(neg_##T) {                      \
+    PUT(T, -S(b).T);                   \
+    NEXT;                              \
   }
   FLOAT_OPS(r4)
   FLOAT_OPS(r8)
 #undef FLOAT_OPS
 
   // ECMA-335 III.3.21 ceq, III.3.22 cgt, III.3.23 cgt.un, III.3.24 clt, III.3.25 clt.un
-#define CMP_OPS(T, F, UF)        \
-  CASE(ceq_##T) {                \
-    S(a).i4 = S(b).F == S(c).F;  \
-    NEXT;                        \
-  }                              \
-  CASE(cgt_##T) {                \
-    S(a).i4 = S(b).F > S(c).F;   \
-    NEXT;                        \
-  }                              \
-  CASE(cgt_un_##T) {             \
-    S(a).i4 = UF(S(b), S(c), >); \
-    NEXT;                        \
-  }                              \
-  CASE(clt_##T) {                \
-    S(a).i4 = S(b).F < S(c).F;   \
-    NEXT;                        \
-  }                              \
-  CASE(clt_un_##T) {             \
-    S(a).i4 = UF(S(b), S(c), <); \
-    NEXT;                        \
+#define CMP_OPS(T, F, UF)       \
+  CASE(ceq_##T) {               \
+    PUT(i4, S(b).F == S(c).F);  \
+    NEXT;                       \
+  }                             \
+  CASE(cgt_##T) {               \
+    PUT(i4, S(b).F > S(c).F);   \
+    NEXT;                       \
+  }                             \
+  CASE(cgt_un_##T) {            \
+    PUT(i4, UF(S(b), S(c), >)); \
+    NEXT;                       \
+  }                             \
+  CASE(clt_##T) {               \
+    PUT(i4, S(b).F < S(c).F);   \
+    NEXT;                       \
+  }                             \
+  CASE(clt_un_##T) {            \
+    PUT(i4, UF(S(b), S(c), <)); \
+    NEXT;                       \
   }
 #define UN_U4(x, y, op) ((x).u4 op(y).u4)
 #define UN_U8(x, y, op) ((x).u8 op(y).u8)
@@ -375,19 +409,19 @@ dispatch:
 #undef CMP_OPS
 
   CASE(conv_i1_i4) {
-    S(a).i4 = static_cast<int8_t>(S(b).i4);
+    PUT(i4, static_cast<int8_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_u1_i4) {
-    S(a).i4 = static_cast<uint8_t>(S(b).i4);
+    PUT(i4, static_cast<uint8_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_i2_i4) {
-    S(a).i4 = static_cast<int16_t>(S(b).i4);
+    PUT(i4, static_cast<int16_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_u2_i4) {
-    S(a).i4 = static_cast<uint16_t>(S(b).i4);
+    PUT(i4, static_cast<uint16_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_i8_i4) {
@@ -399,7 +433,7 @@ dispatch:
     NEXT;
   }
   CASE(conv_r4_i4) {
-    S(a).r4 = static_cast<float>(S(b).i4);
+    PUT(r4, static_cast<float>(S(b).i4));
     NEXT;
   }
   CASE(conv_r8_i4) {
@@ -411,11 +445,11 @@ dispatch:
     NEXT;
   }
   CASE(conv_i4_i8) {
-    S(a).i4 = static_cast<int32_t>(S(b).i8);
+    PUT(i4, S(b).i8);
     NEXT;
   }
   CASE(conv_r4_i8) {
-    S(a).r4 = static_cast<float>(S(b).i8);
+    PUT(r4, static_cast<float>(S(b).i8));
     NEXT;
   }
   CASE(conv_r8_i8) {
@@ -427,11 +461,11 @@ dispatch:
     NEXT;
   }
   CASE(conv_i4_r4) {
-    S(a).i4 = float_to_int<int32_t>(S(b).r4);
+    PUT(i4, float_to_int<int32_t>(S(b).r4));
     NEXT;
   }
   CASE(conv_u4_r4) {
-    S(a).u4 = float_to_int<uint32_t>(S(b).r4);
+    PUT(u4, float_to_int<uint32_t>(S(b).r4));
     NEXT;
   }
   CASE(conv_i8_r4) {
@@ -447,11 +481,11 @@ dispatch:
     NEXT;
   }
   CASE(conv_i4_r8) {
-    S(a).i4 = float_to_int<int32_t>(S(b).r8);
+    PUT(i4, float_to_int<int32_t>(S(b).r8));
     NEXT;
   }
   CASE(conv_u4_r8) {
-    S(a).u4 = float_to_int<uint32_t>(S(b).r8);
+    PUT(u4, float_to_int<uint32_t>(S(b).r8));
     NEXT;
   }
   CASE(conv_i8_r8) {
@@ -463,7 +497,7 @@ dispatch:
     NEXT;
   }
   CASE(conv_r4_r8) {
-    S(a).r4 = static_cast<float>(S(b).r8);
+    PUT(r4, static_cast<float>(S(b).r8));
     NEXT;
   }
   CASE(conv_r8_r8) {
@@ -472,7 +506,7 @@ dispatch:
   }
   CASE(conv_ovf_i4_i8) {
     if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max()) RAISE(Overflow);
-    S(a).i4 = static_cast<int32_t>(S(b).i8);
+    PUT(i4, S(b).i8);
     NEXT;
   }
   // x packs the accepted range: low 32 bits the minimum, high the maximum.
@@ -480,7 +514,7 @@ dispatch:
     const auto lo = static_cast<int32_t>(ip->x.i8 & 0xffffffff);
     const auto hi = static_cast<int32_t>(ip->x.i8 >> 32);
     if (S(b).i4 < lo || S(b).i4 > hi) RAISE(Overflow);
-    S(a).i4 = S(b).i4;
+    PUT(i4, S(b).i4);
     NEXT;
   }
 
@@ -551,9 +585,29 @@ dispatch:
   BR_OPS(r8, r8, BUN_R8)
 #undef BR_OPS
 
+#define BR_IMM(name, test)                          \
+  CASE(name) {                                      \
+    const auto v_ = S(a).i4;                        \
+    const auto x_ = static_cast<int32_t>(ip->x.i8); \
+    if (test) JUMP(ip->c);                          \
+    NEXT;                                           \
+  }
+  BR_IMM(beq_i4_imm, v_ == x_)
+  BR_IMM(bne_un_i4_imm, v_ != x_)
+  BR_IMM(blt_i4_imm, v_ < x_)
+  BR_IMM(ble_i4_imm, v_ <= x_)
+  BR_IMM(bgt_i4_imm, v_ > x_)
+  BR_IMM(bge_i4_imm, v_ >= x_)
+  BR_IMM(blt_un_i4_imm, static_cast<uint32_t>(v_) < static_cast<uint32_t>(x_))
+  BR_IMM(ble_un_i4_imm, static_cast<uint32_t>(v_) <= static_cast<uint32_t>(x_))
+  BR_IMM(bgt_un_i4_imm, static_cast<uint32_t>(v_) > static_cast<uint32_t>(x_))
+  BR_IMM(bge_un_i4_imm, static_cast<uint32_t>(v_) >= static_cast<uint32_t>(x_))
+#undef BR_IMM
+
   // ECMA-335 III.3.66 switch: out-of-range values fall through.
   CASE(switch_i4) {
-    if (S(a).u4 < static_cast<uint32_t>(ip->b)) JUMP(code->switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
+    if (S(a).u4 < static_cast<uint32_t>(ip->b))
+      JUMP_TO(CODE()->switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
     NEXT;
   }
 
@@ -683,27 +737,27 @@ dispatch:
 #define LOADS(P, ADDR, CHECK)         \
   CASE(P##_i1) {                      \
     CHECK;                            \
-    S(a).i4 = load<int8_t>(ADDR);     \
+    PUT(i4, load<int8_t>(ADDR));      \
     NEXT;                             \
   }                                   \
   CASE(P##_u1) {                      \
     CHECK;                            \
-    S(a).i4 = load<uint8_t>(ADDR);    \
+    PUT(i4, load<uint8_t>(ADDR));     \
     NEXT;                             \
   }                                   \
   CASE(P##_i2) {                      \
     CHECK;                            \
-    S(a).i4 = load<int16_t>(ADDR);    \
+    PUT(i4, load<int16_t>(ADDR));     \
     NEXT;                             \
   }                                   \
   CASE(P##_u2) {                      \
     CHECK;                            \
-    S(a).i4 = load<uint16_t>(ADDR);   \
+    PUT(i4, load<uint16_t>(ADDR));    \
     NEXT;                             \
   }                                   \
   CASE(P##_i4) {                      \
     CHECK;                            \
-    S(a).i4 = load<int32_t>(ADDR);    \
+    PUT(i4, load<int32_t>(ADDR));     \
     NEXT;                             \
   }                                   \
   CASE(P##_i8) {                      \
@@ -713,7 +767,7 @@ dispatch:
   }                                   \
   CASE(P##_r4) {                      \
     CHECK;                            \
-    S(a).r4 = load<float>(ADDR);      \
+    PUT(r4, load<float>(ADDR));       \
     NEXT;                             \
   }                                   \
   CASE(P##_r8) {                      \
@@ -810,27 +864,27 @@ dispatch:
   // ECMA-335 III.4.7 ldelem, III.4.26 stelem: null arrays and bad indexes raise.
   CASE(ldelem_i1) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<int8_t>(ELEM(b, c, 1));
+    PUT(i4, load<int8_t>(ELEM(b, c, 1)));
     NEXT;
   }
   CASE(ldelem_u1) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<uint8_t>(ELEM(b, c, 1));
+    PUT(i4, load<uint8_t>(ELEM(b, c, 1)));
     NEXT;
   }
   CASE(ldelem_i2) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<int16_t>(ELEM(b, c, 2));
+    PUT(i4, load<int16_t>(ELEM(b, c, 2)));
     NEXT;
   }
   CASE(ldelem_u2) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<uint16_t>(ELEM(b, c, 2));
+    PUT(i4, load<uint16_t>(ELEM(b, c, 2)));
     NEXT;
   }
   CASE(ldelem_i4) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<int32_t>(ELEM(b, c, 4));
+    PUT(i4, load<int32_t>(ELEM(b, c, 4)));
     NEXT;
   }
   CASE(ldelem_i8) {
@@ -840,7 +894,7 @@ dispatch:
   }
   CASE(ldelem_r4) {
     CHECK_INDEX(b, c);
-    S(a).r4 = load<float>(ELEM(b, c, 4));
+    PUT(r4, load<float>(ELEM(b, c, 4)));
     NEXT;
   }
   CASE(ldelem_r8) {
@@ -1006,15 +1060,15 @@ dispatch:
   }
   // ECMA-335 III.3.46 leave: finally blocks run from the innermost out.
   CASE(call_finally) {
-    S(a).i8 = (ip - begin) + 1;
+    S(a).i8 = (ip - CODE()->instrs.data()) + 1;
     JUMP(ip->c);
   }
   CASE(endfinally) {
-    if (S(a).i8 >= 0) JUMP(S(a).i8);
+    if (S(a).i8 >= 0) JUMP_TO(S(a).i8);
     // Unwinding: go on with the clauses after this one.
     clause = static_cast<size_t>(-S(a).i8);
     exc = base[ip->a + 1].ref;
-    pc = code->clauses[clause - 1].try_begin;
+    pc = CODE()->clauses[clause - 1].try_begin;
     vm.raise_again(exc);
     goto search;
   }
@@ -1023,10 +1077,10 @@ dispatch:
   // filter sees the state before inner finally blocks ran.
   CASE(endfilter) {
     const auto k = static_cast<size_t>(base[ip->b + 1].i8);
-    if (S(a).i4 != 0) JUMP(code->clauses[k].handler_begin);
+    if (S(a).i4 != 0) JUMP_TO(CODE()->clauses[k].handler_begin);
     exc = base[ip->b].ref;
     clause = k + 1;
-    pc = code->clauses[k].try_begin;
+    pc = CODE()->clauses[k].try_begin;
     vm.raise_again(exc);
     goto search;
   }
@@ -1041,10 +1095,10 @@ exception :
     // ECMA-335 I.12.4.2.5: the first clause, innermost first, whose protected
     // range holds the faulting instruction and that accepts the exception.
     exc = vm.pending();
-pc = static_cast<uint32_t>(frame->ip - begin);
+pc = static_cast<uint32_t>(frame->ip - CODE()->instrs.data());
 clause = 0;
-search : for (; clause < code->clauses.size(); ++clause) {
-  const EhClause& c = code->clauses[clause];
+search : for (; clause < CODE()->clauses.size(); ++clause) {
+  const EhClause& c = CODE()->clauses[clause];
   if (pc < c.try_begin || pc >= c.try_end) continue;
   if (c.kind == EhClause::Kind::Catch) {
     if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
@@ -1052,13 +1106,13 @@ search : for (; clause < code->clauses.size(); ++clause) {
   } else if (c.kind == EhClause::Kind::Filter) {
     base[c.slot].ref = vm.take_pending();
     base[c.slot + 1].i8 = static_cast<int64_t>(clause);
-    ip = begin + c.filter_begin;
+    ip = CODE()->instrs.data() + c.filter_begin;
     DISPATCH();
   } else {
     base[c.slot].i8 = -static_cast<int64_t>(clause + 1);
     base[c.slot + 1].ref = vm.take_pending();
   }
-  ip = begin + c.handler_begin;
+  ip = CODE()->instrs.data() + c.handler_begin;
   DISPATCH();
 }
 ok = false;
@@ -1069,8 +1123,6 @@ if (frame != &entry) {
   // Back in the caller, at its call instruction; a raise goes on unwinding there.
   vm.stack_end_ += kFrameSlots;
   frame = frame->parent;
-  code = frame->method->code.get();
-  begin = code->instrs.data();
   base = frame->base;
   ip = frame->ip;
   if (!ok) {
@@ -1082,10 +1134,13 @@ if (frame != &entry) {
 --vm.depth_;
 return ok;
 #undef S
+#undef PUT
 #undef PTR
 #undef RAISE
 #undef CHECK_NULL
 #undef JUMP
+#undef JUMP_TO
+#undef CODE
 #undef INVOKE
 #undef ENTER
 #undef DISPATCH

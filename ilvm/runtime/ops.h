@@ -10,7 +10,8 @@
 // the translator selects operations from (op_families.h).
 //
 // Operands a, b, c are slot indices relative to the frame base unless the
-// meaning says otherwise; x is the immediate (constant, pointer, target).
+// meaning says otherwise; x is the immediate (constant, pointer, target). A
+// branch's c counts instructions from the branch itself ("goto c").
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,19 @@ struct FieldInfo;
   X(ble_un_##T, "goto c if a <= b unsigned or unordered") \
   X(bgt_un_##T, "goto c if a > b unsigned or unordered")  \
   X(bge_un_##T, "goto c if a >= b unsigned or unordered")
+
+// The int32 branches against a constant, in the order of ILVM_BRANCHES.
+#define ILVM_BRANCHES_IMM(X)                    \
+  X(beq_i4_imm, "goto c if a == x")             \
+  X(bne_un_i4_imm, "goto c if a != x")          \
+  X(blt_i4_imm, "goto c if a < x")              \
+  X(ble_i4_imm, "goto c if a <= x")             \
+  X(bgt_i4_imm, "goto c if a > x")              \
+  X(bge_i4_imm, "goto c if a >= x")             \
+  X(blt_un_i4_imm, "goto c if a < x unsigned")  \
+  X(ble_un_i4_imm, "goto c if a <= x unsigned") \
+  X(bgt_un_i4_imm, "goto c if a > x unsigned")  \
+  X(bge_un_i4_imm, "goto c if a >= x unsigned")
 
 // Loads and stores of one scalar width: the widths a field, array element or
 // pointer target can have.
@@ -147,7 +161,8 @@ struct FieldInfo;
   ILVM_BRANCHES(X, i8)                                                                                       \
   ILVM_BRANCHES(X, r4)                                                                                       \
   ILVM_BRANCHES(X, r8)                                                                                       \
-  X(switch_i4, "goto targets[x + a] if a < b")                                                               \
+  ILVM_BRANCHES_IMM(X)                                                                                       \
+  X(switch_i4, "goto instruction targets[x + a] if a < b")                                                   \
   X(check_null, "raise NullReferenceException if a is null")                                                 \
   X(call, "call method x with its arguments at a")                                                           \
   X(call_native, "call bound member x with its arguments at a")                                              \
@@ -208,7 +223,7 @@ struct Instr {
   uint16_t n = 0;   // slot count (moves, value results)
   int32_t a = 0;    // first operand
   int32_t b = 0;    // second operand
-  int32_t c = 0;    // third operand or branch target (instruction index)
+  int32_t c = 0;    // third operand or branch offset (instructions from this one)
   union {
     int64_t i8;
     double r8;

@@ -354,7 +354,25 @@ bool Translator::run() {
     return true;
   };
   for (auto& [index, target] : fixups_) {
-    if (!map(target, code_->instrs[index].c)) return false;
+    Instr& branch = code_->instrs[index];
+    if (!map(target, branch.c)) return false;
+    // A branch to a return returns in place.
+    const Instr& landing = code_->instrs[static_cast<size_t>(branch.c)];
+    if (branch.op == Op::br && (landing.op == Op::ret || landing.op == Op::ret_void)) {
+      branch = landing;
+      continue;
+    }
+    branch.c -= static_cast<int32_t>(index);
+  }
+  // "mov x, y; ret x" returns y at once; the ret stays for branches to it.
+  for (size_t i = 1; i < code_->instrs.size(); ++i) {
+    const Instr& ret = code_->instrs[i];
+    Instr& before = code_->instrs[i - 1];
+    if (ret.op == Op::ret && ret.n == 1 && before.op == Op::mov && before.a == ret.a) {
+      before.op = Op::ret;
+      before.a = before.b;
+      before.n = 1;
+    }
   }
   for (auto& [index, target] : switch_fixups_) {
     if (!map(target, code_->switch_targets[index])) return false;
@@ -541,6 +559,24 @@ bool Translator::branch_compare(OpCode op, uint32_t target) {
     default:
       member = BranchOp::bge_un_;
       break;
+  }
+  // Against an int32 constant the branch carries it: one from a constant
+  // slot, or from the ldc just emitted, which goes.
+  if (type == CompareType::i4 && b.is_const) {
+    const bool from_slot = b.slot != b.home;
+    const bool just_loaded =
+        just_defined(b) && code_->instrs.back().op == Op::ldc_i4 && code_->instrs.back().x.i8 == b.value;
+    if (from_slot || just_loaded) {
+      if (just_loaded) {
+        code_->instrs.pop_back();
+        code_->il_offsets.pop_back();
+        last_def_ = -1;
+      }
+      materialize_all();
+      if (!emit_branch(op_of(kBranchImmOps, member), a.slot, 0, target)) return false;
+      code_->instrs[fixups_.back().first].x.i8 = b.value;
+      return true;
+    }
   }
   materialize_all();
   return emit_branch(op_of(kBranchOps[static_cast<size_t>(type)], member), a.slot, b.slot, target);
@@ -1524,7 +1560,7 @@ bool Translator::instruction(const Instruction& in) {
         Entry e;
         if (!pop(e) || !expect(e, method_->ret, "ret")) return false;
         const StackKind want = kind_of(method_->ret);
-        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr) {
+        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && e.kind != want) {
           materialize(e);
           convert_in_place(e, want);
         }
