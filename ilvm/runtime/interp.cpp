@@ -111,16 +111,32 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   Object* exc = nullptr;
   uint32_t pc = 0;
   size_t clause = 0;
+  // A frameless callee running (Code::frameless): its caller's call and slots.
+  const Instr* leaf_call = nullptr;
+  Slot* leaf_caller_base = nullptr;
+  MethodInfo* leaf_method = nullptr;
 
 #define S(o) base[ip->o]
 // Writes slot a as `member`'s type, the whole slot (see put).
 #define PUT(member, value) put(S(a), static_cast<decltype(S(a).member)>(value))
 #define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
-#define RAISE(kind)               \
-  do {                            \
-    frame->ip = ip;               \
-    vm.raise(RuntimeError::kind); \
-    goto exception;               \
+#define RAISE(kind)                         \
+  do {                                      \
+    if (leaf_call != nullptr) GIVE_FRAME(); \
+    frame->ip = ip;                         \
+    vm.raise(RuntimeError::kind);           \
+    goto exception;                         \
+  } while (0)
+// A frameless callee that raises gets its Frame, for the stack text and the
+// unwinding; the room for it was checked on entry.
+#define GIVE_FRAME()                                                                \
+  do {                                                                              \
+    frame->ip = leaf_call;                                                          \
+    vm.stack_end_ -= kFrameSlots;                                                   \
+    frame = new (vm.stack_end_) Frame{leaf_method, ip, frame, base, vm.stack_top_}; \
+    vm.frame_ = frame;                                                              \
+    vm.stack_top_ = base + leaf_method->code->frame_slots;                          \
+    leaf_call = nullptr;                                                            \
   } while (0)
 #define CHECK_NULL(o) \
   if (base[ip->o].ptr == nullptr) RAISE(NullReference)
@@ -148,6 +164,15 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     if (e_ + kFrameSlots > vm.stack_end_) {                                             \
       vm.raise(RuntimeError::StackOverflow);                                            \
       goto exception;                                                                   \
+    }                                                                                   \
+    if (c_->frameless) {                                                                \
+      leaf_call = ip;                                                                   \
+      leaf_caller_base = base;                                                          \
+      leaf_method = m_;                                                                 \
+      ip = c_->instrs.data();                                                           \
+      base = b_;                                                                        \
+      start_frame(*c_, base);                                                           \
+      DISPATCH();                                                                       \
     }                                                                                   \
     vm.stack_end_ -= kFrameSlots;                                                       \
     frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
@@ -1117,7 +1142,13 @@ search : for (; clause < CODE()->clauses.size(); ++clause) {
 }
 ok = false;
 
-done : vm.frame_ = frame->parent;
+done : if (leaf_call != nullptr) {
+  ip = leaf_call;
+  base = leaf_caller_base;
+  leaf_call = nullptr;
+  NEXT;
+}
+vm.frame_ = frame->parent;
 vm.stack_top_ = frame->saved_top;
 if (frame != &entry) {
   // Back in the caller, at its call instruction; a raise goes on unwinding there.
@@ -1137,6 +1168,7 @@ return ok;
 #undef PUT
 #undef PTR
 #undef RAISE
+#undef GIVE_FRAME
 #undef CHECK_NULL
 #undef JUMP
 #undef JUMP_TO
