@@ -52,8 +52,6 @@ struct Code {
   std::vector<Slot> constants;                   // copied to slots locals_end.. on entry (methods with loops)
   bool writes_this = false;                      // stores to argument 0 or takes its address
   bool only_returns = false;                     // its one instruction is ret_void: constructions skip it
-  bool frameless = false;                        // calls nothing, allocates nothing, has no handlers: runs
-                                                 // without a Frame of its own until it raises
 };
 
 }  // namespace ilvm

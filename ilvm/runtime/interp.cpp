@@ -111,7 +111,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   Object* exc = nullptr;
   uint32_t pc = 0;
   size_t clause = 0;
-  // A frameless callee running (Code::frameless): its caller's call and slots.
+  // A method entered without its Frame (ENTER): its caller's call and slots.
   const Instr* leaf_call = nullptr;
   Slot* leaf_caller_base = nullptr;
   MethodInfo* leaf_method = nullptr;
@@ -120,15 +120,20 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
 // Writes slot a as `member`'s type, the whole slot (see put).
 #define PUT(member, value) put(S(a), static_cast<decltype(S(a).member)>(value))
 #define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
-#define RAISE(kind)                         \
+#define RAISE(kind)               \
+  do {                            \
+    HERE();                       \
+    vm.raise(RuntimeError::kind); \
+    goto exception;               \
+  } while (0)
+// The running method's frame notes the instruction: before calls, raises,
+// allocation (a safe point may collect) and anything else that sees frames.
+#define HERE()                              \
   do {                                      \
     if (leaf_call != nullptr) GIVE_FRAME(); \
     frame->ip = ip;                         \
-    vm.raise(RuntimeError::kind);           \
-    goto exception;                         \
   } while (0)
-// A frameless callee that raises gets its Frame, for the stack text and the
-// unwinding; the room for it was checked on entry.
+// A method entered without its Frame gets it here; the room for it was checked on entry.
 #define GIVE_FRAME()                                                                \
   do {                                                                              \
     frame->ip = leaf_call;                                                          \
@@ -152,36 +157,26 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
       ENTER(t_, (args));                                     \
     }                                                        \
   } while (0)
-// Enters translated code: its frame taken from the slot stack's far end (the
-// callee's own callees write past its slots, so the frame cannot sit there),
-// then its first instruction.
-#define ENTER(callee, args)                                                             \
-  do {                                                                                  \
-    MethodInfo* const m_ = (callee);                                                    \
-    Slot* const b_ = (args);                                                            \
-    const Code* const c_ = m_->code.get();                                              \
-    Slot* const e_ = b_ + c_->frame_slots;                                              \
-    if (e_ + kFrameSlots > vm.stack_end_) {                                             \
-      vm.raise(RuntimeError::StackOverflow);                                            \
-      goto exception;                                                                   \
-    }                                                                                   \
-    if (c_->frameless) {                                                                \
-      leaf_call = ip;                                                                   \
-      leaf_caller_base = base;                                                          \
-      leaf_method = m_;                                                                 \
-      ip = c_->instrs.data();                                                           \
-      base = b_;                                                                        \
-      start_frame(*c_, base);                                                           \
-      DISPATCH();                                                                       \
-    }                                                                                   \
-    vm.stack_end_ -= kFrameSlots;                                                       \
-    frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
-    vm.frame_ = frame;                                                                  \
-    vm.stack_top_ = e_;                                                                 \
-    ip = c_->instrs.data();                                                             \
-    base = b_;                                                                          \
-    start_frame(*c_, base);                                                             \
-    DISPATCH();                                                                         \
+// Enters translated code without its Frame: the caller's call and slots
+// wait in registers, and the callee gets its Frame (from the slot stack's far
+// end: its own callees write past its slots) only when it calls, allocates or
+// raises. Most small methods return first. A caller has its Frame already.
+#define ENTER(callee, args)                                   \
+  do {                                                        \
+    MethodInfo* const m_ = (callee);                          \
+    Slot* const b_ = (args);                                  \
+    const Code* const c_ = m_->code.get();                    \
+    if (b_ + c_->frame_slots + kFrameSlots > vm.stack_end_) { \
+      vm.raise(RuntimeError::StackOverflow);                  \
+      goto exception;                                         \
+    }                                                         \
+    leaf_call = ip;                                           \
+    leaf_caller_base = base;                                  \
+    leaf_method = m_;                                         \
+    ip = c_->instrs.data();                                   \
+    base = b_;                                                \
+    start_frame(*c_, base);                                   \
+    DISPATCH();                                               \
   } while (0)
 // Branch operands are relative to the branching instruction, so the loop
 // keeps no code start in a register; the rare absolute jumps (switches,
@@ -631,6 +626,7 @@ dispatch:
 
   // ECMA-335 III.3.66 switch: out-of-range values fall through.
   CASE(switch_i4) {
+    if (leaf_call != nullptr) GIVE_FRAME();
     if (S(a).u4 < static_cast<uint32_t>(ip->b))
       JUMP_TO(CODE()->switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
     NEXT;
@@ -642,12 +638,12 @@ dispatch:
   }
   CASE(call) {
     MethodInfo* callee = ip->x.m;
-    frame->ip = ip;
+    HERE();
     if (!callee->code && !ensure_code(vm, callee)) goto exception;
     ENTER(callee, &S(a));
   }
   CASE(call_native) {
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
     NEXT;
@@ -656,7 +652,7 @@ dispatch:
   // the delegate's slot or, for a static method, the arguments move down.
   CASE(invoke_delegate) {
     CHECK_NULL(a);
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     const auto* d = reinterpret_cast<const uint8_t*>(S(a).ref);
     if (load<Array*>(d + kDelegateList) != nullptr) {
@@ -677,7 +673,7 @@ dispatch:
   // ECMA-335 III.4.2 callvirt: null receivers raise before the call.
   CASE(callvirt) {
     CHECK_NULL(a);
-    frame->ip = ip;
+    HERE();
     MethodInfo* target = S(a).ref->type->vtable[static_cast<size_t>(ip->x.m->vtable_slot)];
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
     INVOKE(target, &S(a));
@@ -686,10 +682,10 @@ dispatch:
   // Interface methods and generic virtual methods: resolved per receiver type.
   CASE(callintf) {
     CHECK_NULL(a);
-    frame->ip = ip;
+    HERE();
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
     if (target == nullptr) {
-      frame->ip = ip;
+      HERE();
       vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
                                                 TypeSystem::display_name(S(a).ref->type));
       goto exception;
@@ -700,7 +696,7 @@ dispatch:
   }
   CASE(newobj) {
     MethodInfo* ctor = ip->x.m;
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     std::memmove(static_cast<void*>(&S(a) + 1), &S(a), static_cast<size_t>(ip->b) * sizeof(Slot));
     Object* obj = vm.new_object(ctor->owner);
@@ -720,7 +716,7 @@ dispatch:
   }
   CASE(newobj_vt) {
     MethodInfo* ctor = ip->x.m;
-    frame->ip = ip;
+    HERE();
     Slot* value = &S(a);
     const uint16_t n = ip->n;
     std::memmove(static_cast<void*>(value + n + 1), value, static_cast<size_t>(ip->b) * sizeof(Slot));
@@ -737,13 +733,13 @@ dispatch:
     NEXT;
   }
   CASE(newdelegate) {
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     if (!vm.types().make_delegate(ip->x.t, &S(a))) goto exception;
     NEXT;
   }
   CASE(init_type) {
-    frame->ip = ip;
+    HERE();
     if (!vm.ensure_init(ip->x.t)) goto exception;
     // Initialised for good: later passes skip the check.
     const_cast<Instr*>(ip)->op = Op::nop;
@@ -871,7 +867,7 @@ dispatch:
 
   // ECMA-335 III.4.20 newarr: a negative length raises overflow.
   CASE(newarr) {
-    frame->ip = ip;
+    HERE();
     if (S(b).i4 < 0) RAISE(Overflow);
     vm.safe_point();
     S(a).ref = &vm.new_array(ip->x.t, S(b).i4)->header;
@@ -987,7 +983,7 @@ dispatch:
 
   // ECMA-335 III.4.1 box: reference types pass unchanged.
   CASE(box) {
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     TypeInfo* t = ip->x.t;
     Object* obj = vm.new_object(t);
@@ -997,7 +993,7 @@ dispatch:
   }
   // ECMA-335 III.4.1: a Nullable boxes as its value, or as null without one.
   CASE(box_nullable) {
-    frame->ip = ip;
+    HERE();
     const TypeInfo* t = ip->x.t;
     const auto* data = reinterpret_cast<const uint8_t*>(&S(b));
     if (data[t->fields[0]->offset] == 0) {
@@ -1073,22 +1069,24 @@ dispatch:
 
   // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
   CASE(throw_) {
-    frame->ip = ip;
+    HERE();
     if (S(a).ref == nullptr) RAISE(NullReference);
     vm.raise(S(a).ref);
     goto exception;
   }
   CASE(rethrow) {
-    frame->ip = ip;
+    HERE();
     vm.raise_again(S(a).ref);
     goto exception;
   }
   // ECMA-335 III.3.46 leave: finally blocks run from the innermost out.
   CASE(call_finally) {
+    if (leaf_call != nullptr) GIVE_FRAME();
     S(a).i8 = (ip - CODE()->instrs.data()) + 1;
     JUMP(ip->c);
   }
   CASE(endfinally) {
+    if (leaf_call != nullptr) GIVE_FRAME();
     if (S(a).i8 >= 0) JUMP_TO(S(a).i8);
     // Unwinding: go on with the clauses after this one.
     clause = static_cast<size_t>(-S(a).i8);
@@ -1101,6 +1099,7 @@ dispatch:
   // ECMA-335 III.3.34 endfilter. Filters run as the search reaches them, so a
   // filter sees the state before inner finally blocks ran.
   CASE(endfilter) {
+    if (leaf_call != nullptr) GIVE_FRAME();
     const auto k = static_cast<size_t>(base[ip->b + 1].i8);
     if (S(a).i4 != 0) JUMP_TO(CODE()->clauses[k].handler_begin);
     exc = base[ip->b].ref;

@@ -116,35 +116,6 @@ bool float_op(OpCode op, FloatOp& f) {
   }
 }
 
-// What a method without a Frame may do: anything but calling out, allocating
-// (a safe point may collect), handlers, and the jumps that find the code
-// through the frame. Raising is fine: the frame is made then.
-bool runs_without_frame(Op op) {
-  switch (op) {
-    case Op::call:
-    case Op::call_native:
-    case Op::invoke_delegate:
-    case Op::callvirt:
-    case Op::callintf:
-    case Op::newobj:
-    case Op::newobj_vt:
-    case Op::newdelegate:
-    case Op::init_type:
-    case Op::newarr:
-    case Op::box:
-    case Op::box_nullable:
-    case Op::throw_:
-    case Op::rethrow:
-    case Op::switch_i4:
-    case Op::call_finally:
-    case Op::endfinally:
-    case Op::endfilter:
-      return false;
-    default:
-      return true;
-  }
-}
-
 }  // namespace
 
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
@@ -437,8 +408,6 @@ bool Translator::run() {
   if (frame_too_large_) return fail("frame too large for the interpreter stack");
   code_->frame_slots = max_slots_ + 2;
   code_->only_returns = code_->instrs.size() == 1 && code_->instrs[0].op == Op::ret_void;
-  code_->frameless = code_->clauses.empty() && std::all_of(code_->instrs.begin(), code_->instrs.end(),
-                                                           [](const Instr& in) { return runs_without_frame(in.op); });
   return true;
 }
 
