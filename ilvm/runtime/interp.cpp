@@ -253,6 +253,27 @@ dispatch:
     NEXT;
   }
 
+  CASE(add_i4_fld) {
+    CHECK_NULL(c);
+    PUT(i4, S(b).u4 + load<uint32_t>(PTR(c) + ip->x.i8));
+    NEXT;
+  }
+#define FIELD_PAIR_OP(name, T, op)                                                                                 \
+  CASE(name) {                                                                                                     \
+    const auto offsets_ = static_cast<uint64_t>(ip->x.i8);                                                         \
+    const auto* b_ = reinterpret_cast<const uint8_t*>(&S(b));                                                      \
+    const auto* c_ = reinterpret_cast<const uint8_t*>(&S(c));                                                      \
+    PUT(T, load<decltype(S(a).T)>(b_ + (offsets_ & 0xffffffff)) op load<decltype(S(a).T)>(c_ + (offsets_ >> 32))); \
+    NEXT;                                                                                                          \
+  }
+  FIELD_PAIR_OP(add_r4_vf2, r4, +)
+  FIELD_PAIR_OP(sub_r4_vf2, r4, -)
+  FIELD_PAIR_OP(mul_r4_vf2, r4, *)
+  FIELD_PAIR_OP(add_r8_vf2, r8, +)
+  FIELD_PAIR_OP(sub_r8_vf2, r8, -)
+  FIELD_PAIR_OP(mul_r8_vf2, r8, *)
+#undef FIELD_PAIR_OP
+
   // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
 #define INT_OPS(T, F, U, UF)                                                                     \
   CASE(add_##T) {                                                                                \

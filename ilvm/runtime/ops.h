@@ -72,6 +72,13 @@ struct FieldInfo;
   X(bgt_un_##T, "goto c if a > b unsigned or unordered")  \
   X(bge_un_##T, "goto c if a >= b unsigned or unordered")
 
+// Floating arithmetic on two fields of values in slots (struct arguments
+// and locals), the offsets packed in x: low 32 bits for b, high for c.
+#define ILVM_FIELD_PAIR_OPS(X, T)                            \
+  X(add_##T##_vf2, "a := field x.lo of b + field x.hi of c") \
+  X(sub_##T##_vf2, "a := field x.lo of b - field x.hi of c") \
+  X(mul_##T##_vf2, "a := field x.lo of b * field x.hi of c")
+
 // The int32 branches against a constant, in the order of ILVM_BRANCHES.
 #define ILVM_BRANCHES_IMM(X)                    \
   X(beq_i4_imm, "goto c if a == x")             \
@@ -118,6 +125,9 @@ struct FieldInfo;
   X(lda, "a := address of slot b")                                                                           \
   X(ldstr, "a := interned string x")                                                                         \
   X(add_i4_imm, "a := b + x")                                                                                \
+  X(add_i4_fld, "a := b + int32 field at offset x of object or pointer c")                                   \
+  ILVM_FIELD_PAIR_OPS(X, r4)                                                                                 \
+  ILVM_FIELD_PAIR_OPS(X, r8)                                                                                 \
   ILVM_INT_BINOPS(X, i4)                                                                                     \
   ILVM_INT_BINOPS(X, i8)                                                                                     \
   ILVM_FLOAT_BINOPS(X, r4)                                                                                   \

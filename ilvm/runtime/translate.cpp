@@ -332,6 +332,7 @@ bool Translator::run() {
       translated_targets_.insert(off);
       unreachable_ = false;
     }
+    if (targets_.contains(off)) block_start_ = code_->instrs.size();
     if (il_to_instr[off] < 0) il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
     if (!instruction(*in)) {
       error += " (" + std::string(opcode_info(in->opcode).name) + " at IL_" + std::to_string(off) + ")";
@@ -461,7 +462,51 @@ bool Translator::binary(OpCode op) {
       return true;
     }
   }
+  if (fuse_field_operands(base, a, b, r)) return true;
   emit_def(base, r.home, a.slot, b.slot);
+  return true;
+}
+
+// Operations on fields just loaded: "ldfld; add" of int32 reads the field
+// itself, and float arithmetic on two fields of values in slots (ldarga or
+// ldloca, ldfld, twice) is one operation.
+bool Translator::fuse_field_operands(Op op, const Entry& a, const Entry& b, const Entry& r) {
+  std::vector<Instr>& instrs = code_->instrs;
+  if (op == Op::add_i4 && just_defined(b) && instrs.back().op == Op::ldfld_i4) {
+    Instr& load = instrs.back();
+    const int32_t offset = load.c;
+    load.op = Op::add_i4_fld;
+    load.c = load.b;
+    load.a = r.home;
+    load.b = a.slot;
+    load.x.i8 = offset;
+    last_def_ = static_cast<int32_t>(instrs.size() - 1);
+    return true;
+  }
+  struct Pair {
+    Op op, load, fused;
+  };
+  static constexpr Pair kPairs[] = {
+      {Op::add_r4, Op::ldvf_r4, Op::add_r4_vf2}, {Op::sub_r4, Op::ldvf_r4, Op::sub_r4_vf2},
+      {Op::mul_r4, Op::ldvf_r4, Op::mul_r4_vf2}, {Op::add_r8, Op::ldvf_r8, Op::add_r8_vf2},
+      {Op::sub_r8, Op::ldvf_r8, Op::sub_r8_vf2}, {Op::mul_r8, Op::ldvf_r8, Op::mul_r8_vf2}};
+  const Pair* pair = nullptr;
+  for (const Pair& p : kPairs) {
+    if (p.op == op) pair = &p;
+  }
+  const size_t n = instrs.size();
+  if (pair == nullptr || n < 2 || n - 2 < block_start_ || a.slot != a.home || b.slot != b.home) return false;
+  Instr& first = instrs[n - 2];
+  const Instr& second = instrs[n - 1];
+  if (first.op != pair->load || second.op != pair->load || first.a != a.home || second.a != b.home) return false;
+  const uint64_t offsets = static_cast<uint32_t>(first.c) | (uint64_t{static_cast<uint32_t>(second.c)} << 32);
+  first.op = pair->fused;
+  first.a = r.home;
+  first.c = second.b;
+  first.x.i8 = static_cast<int64_t>(offsets);
+  instrs.pop_back();
+  code_->il_offsets.pop_back();
+  last_def_ = -1;
   return true;
 }
 

@@ -207,6 +207,7 @@ class Translator {
   bool store_var(int32_t slot, TypeInfo* type);
   void convert_in_place(Entry& e, StackKind to);
   bool binary(OpCode op);
+  bool fuse_field_operands(Op op, const Entry& a, const Entry& b, const Entry& r);
   bool comparison_type(Entry& a, Entry& b, CompareType& type);
   bool compare(OpCode op);
   bool branch_compare(OpCode op, uint32_t target);
@@ -256,6 +257,7 @@ class Translator {
   uint32_t max_slots_ = 0;
   bool frame_too_large_ = false;  // the frame would not fit the interpreter's slot stack
   int32_t last_def_ = -1;
+  size_t block_start_ = 0;    // the first instruction after the last branch target: fusions stay after it
   int32_t value_store_ = -1;  // the movn of the last value stored to a variable, while it is the last instruction
   uint32_t il_offset_ = 0;
   TypeInfo* constrained_ = nullptr;

@@ -11,6 +11,16 @@ struct Pair {
   public void Bump() { A++; B += 10; }
 }
 
+struct V2 {
+  public float X, Y;
+  public V2(float x, float y) { X = x; Y = y; }
+}
+struct D2 {
+  public double X, Y;
+  public D2(double x, double y) { X = x; Y = y; }
+}
+class Cell { public int Count, Step; public Cell Next; }
+
 class Empty { }
 class Base { public int Made; public Base() { Made = 1; } }
 class Derived : Base { public int Own; public Derived() { Own = Made + 1; } }
@@ -37,6 +47,14 @@ class Program {
     Pair u = t;
     if (u.A > 0) u = new Pair((int)t.B, t.A);
     return u;
+  }
+  static float Cross(V2 a, V2 b) { return a.X * b.Y - a.Y * b.X; }
+  static float Mixed(V2 a, V2 b) { return (a.X - b.Y) + (a.Y + b.X) * (a.X * a.Y); }
+  static double Wide(D2 a, D2 b) { return a.X * b.Y - (a.Y - b.X) + (a.Y + b.Y); }
+  static int SumCells(Cell c) {
+    int s = 0;
+    for (; c != null; c = c.Next) s = s + c.Count + c.Step;
+    return s;
   }
   static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
   static int Deep(int n) { return n == 0 ? 0 : 1 + Deep(n - 1); }
@@ -71,6 +89,18 @@ class Program {
     Console.WriteLine("counted " + Counter.Calls);
     Console.WriteLine("classify " + Classify(1) + " " + Classify(50) + " " + Classify(500));
     Console.WriteLine("steps " + Steps(20));
+    var u = new V2(1.5f, -2f);
+    var w = new V2(4f, 0.25f);
+    V2 local = u;
+    Console.WriteLine("floats " + Cross(u, w) + " " + Mixed(u, w) + " " + (local.X * w.X - local.Y * w.Y));
+    Console.WriteLine("doubles " + Wide(new D2(0.5, 3), new D2(-1, 2)));
+    var cells = new Cell { Count = 2, Step = 5, Next = new Cell { Count = 7, Step = -1 } };
+    Console.WriteLine("cells " + SumCells(cells));
+    try {
+      Console.WriteLine("no raise " + SumCells(new Cell { Next = new Cell { Next = null } }) + (cells.Next.Next.Count + 1));
+    } catch (NullReferenceException) {
+      Console.WriteLine("null field raises");
+    }
     Console.WriteLine("fib " + Fib(20) + " deep " + Deep(10000));
     try {
       Thrower(0);
