@@ -253,6 +253,10 @@ dispatch:
     NEXT;
   }
 
+  CASE(add_i8_i4) {
+    PUT(i8, S(b).u8 + static_cast<uint64_t>(static_cast<int64_t>(S(c).i4)));
+    NEXT;
+  }
   CASE(add_i4_fld) {
     CHECK_NULL(c);
     PUT(i4, S(b).u4 + load<uint32_t>(PTR(c) + ip->x.i8));
@@ -657,18 +661,33 @@ dispatch:
     CHECK_NULL(a);
     NEXT;
   }
-  CASE(call) {
-    MethodInfo* callee = ip->x.m;
-    HERE();
-    if (!callee->code && !ensure_code(vm, callee)) goto exception;
-    ENTER(callee, &S(a));
+#define CALL()                                                       \
+  do {                                                               \
+    MethodInfo* callee_ = ip->x.m;                                   \
+    HERE();                                                          \
+    if (!callee_->code && !ensure_code(vm, callee_)) goto exception; \
+    ENTER(callee_, &S(a));                                           \
+  } while (0)
+#define CALL_NATIVE()                                          \
+  do {                                                         \
+    HERE();                                                    \
+    vm.safe_point();                                           \
+    if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception; \
+    NEXT;                                                      \
+  } while (0)
+  CASE(call) { CALL(); }
+  CASE(call_native) { CALL_NATIVE(); }
+  // Instance calls through callvirt of a method that is not virtual.
+  CASE(call_checked) {
+    CHECK_NULL(a);
+    CALL();
   }
-  CASE(call_native) {
-    HERE();
-    vm.safe_point();
-    if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
-    NEXT;
+  CASE(call_native_checked) {
+    CHECK_NULL(a);
+    CALL_NATIVE();
   }
+#undef CALL
+#undef CALL_NATIVE
   // A single delegate runs its method without a native hop: the target takes
   // the delegate's slot or, for a static method, the arguments move down.
   CASE(invoke_delegate) {

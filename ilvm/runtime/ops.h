@@ -126,6 +126,7 @@ struct FieldInfo;
   X(ldstr, "a := interned string x")                                                                         \
   X(add_i4_imm, "a := b + x")                                                                                \
   X(add_i4_fld, "a := b + int32 field at offset x of object or pointer c")                                   \
+  X(add_i8_i4, "a := b + (int64)c, c an int32")                                                              \
   ILVM_FIELD_PAIR_OPS(X, r4)                                                                                 \
   ILVM_FIELD_PAIR_OPS(X, r8)                                                                                 \
   ILVM_INT_BINOPS(X, i4)                                                                                     \
@@ -176,6 +177,8 @@ struct FieldInfo;
   X(check_null, "raise NullReferenceException if a is null")                                                 \
   X(call, "call method x with its arguments at a")                                                           \
   X(call_native, "call bound member x with its arguments at a")                                              \
+  X(call_checked, "call method x with its arguments at a, raising first if the receiver a is null")          \
+  X(call_native_checked, "call bound member x at a, raising first if the receiver a is null")                \
   X(invoke_delegate, "call Invoke x of the delegate at a: a single one's method in place")                   \
   X(callvirt, "call the override of x in the class of the object at a")                                      \
   X(callintf, "call the implementation of interface or generic virtual method (site x) for the object at a") \

@@ -472,6 +472,17 @@ bool Translator::binary(OpCode op) {
 // ldloca, ldfld, twice) is one operation.
 bool Translator::fuse_field_operands(Op op, const Entry& a, const Entry& b, const Entry& r) {
   std::vector<Instr>& instrs = code_->instrs;
+  // A long sum of ints: "conv.i8; add" in one.
+  if (op == Op::add_i8 && !instrs.empty() && instrs.size() - 1 >= block_start_ && instrs.back().op == Op::conv_i8_i4 &&
+      instrs.back().a == b.home && b.slot == b.home) {
+    Instr& widen = instrs.back();
+    widen.op = Op::add_i8_i4;
+    widen.c = widen.b;
+    widen.b = a.slot;
+    widen.a = r.home;
+    last_def_ = static_cast<int32_t>(instrs.size() - 1);
+    return true;
+  }
   if (op == Op::add_i4 && just_defined(b) && instrs.back().op == Op::ldfld_i4) {
     Instr& load = instrs.back();
     const int32_t offset = load.c;
@@ -903,10 +914,12 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   if (op == Op::call && target->native == ts_.delegate_invoke) {
     op = Op::invoke_delegate;
   } else {
-    if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
+    const bool checked = op == Op::call && virt && !target->is_static;
     if (op == Op::call && target->native != nullptr) op = Op::call_native;
+    if (checked) op = op == Op::call ? Op::call_checked : Op::call_native_checked;
   }
-  if (op == Op::call && target->is_abstract) return fail("call of abstract method " + TypeSystem::display_name(target));
+  if ((op == Op::call || op == Op::call_checked) && target->is_abstract)
+    return fail("call of abstract method " + TypeSystem::display_name(target));
   emit(op, base).x.m = target;
   note_slots(static_cast<uint64_t>(base) + target->arg_slots + 1);
   if (m->ret_slots > 0) {

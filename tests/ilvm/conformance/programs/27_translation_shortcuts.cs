@@ -19,7 +19,11 @@ struct D2 {
   public double X, Y;
   public D2(double x, double y) { X = x; Y = y; }
 }
-class Cell { public int Count, Step; public Cell Next; }
+class Cell {
+  public int Count, Step;
+  public Cell Next;
+  public int Total() { return Count + Step; }
+}
 
 class Empty { }
 class Base { public int Made; public Base() { Made = 1; } }
@@ -101,6 +105,10 @@ class Program {
     } catch (NullReferenceException) {
       Console.WriteLine("null field raises");
     }
+    Cell noCell = null;
+    var noList = (System.Collections.Generic.List<int>)null;
+    try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
+    try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     Console.WriteLine("fib " + Fib(20) + " deep " + Deep(10000));
     try {
       Thrower(0);
