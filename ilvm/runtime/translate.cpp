@@ -127,7 +127,7 @@ void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
       if (stored.a == slot && stored.b == e.home && stored.n == e.slots) return;
     }
     emit(Op::movn, e.home, slot).n = static_cast<uint16_t>(e.slots);
-  } else if (deferrable && !address_taken_.contains(slot)) {
+  } else if (deferrable) {
     e.slot = slot;
   } else {
     emit_def(Op::mov, e.home, slot);
@@ -838,6 +838,7 @@ void Translator::place_args(size_t count, int32_t& base, const MethodInfo* m) {
 
 bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   if (!expect_closed(m)) return false;
+  materialize_address_taken();
   ts_.prepare(m);
   const size_t count = m->params.size() + (m->is_static ? 0 : 1);
   if (stack_.size() < count) return fail("stack underflow at call");
@@ -931,6 +932,7 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
 
 bool Translator::new_object(MethodInfo* ctor) {
   if (!expect_closed(ctor)) return false;
+  materialize_address_taken();
   ts_.prepare(ctor);
   TypeInfo* t = ctor->owner;
   ts_.finish_layout(t);
@@ -1186,6 +1188,7 @@ bool Translator::store_indirect(OpCode op, const Instruction& in) {
   if (t == nullptr) return false;
   Entry v, p;
   if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
+  materialize_address_taken();
   const StackKind want = kind_of(t);
   if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
     materialize(v);
@@ -1680,6 +1683,7 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry p;
       if (!pop(p) || !expect_address(p, t)) return false;
+      materialize_address_taken();
       emit(Op::initobj, p.slot).n = static_cast<uint16_t>(t->kind == ElemKind::Ref ? 8 : t->size);
       return true;
     }

@@ -171,6 +171,13 @@ class Translator {
   void materialize_all() {
     for (Entry& e : stack_) materialize(e);
   }
+  // Before what may write through a pointer (calls, stind, stobj, initobj):
+  // deferred loads of variables whose address is taken get their value now.
+  void materialize_address_taken() {
+    for (Entry& e : stack_) {
+      if (e.slot != e.home && address_taken_.contains(e.slot)) materialize(e);
+    }
+  }
   void materialize_local(int32_t slot) {
     for (Entry& e : stack_) {
       if (e.slot == slot) materialize(e);

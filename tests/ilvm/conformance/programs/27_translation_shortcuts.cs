@@ -60,6 +60,25 @@ class Program {
     for (; c != null; c = c.Next) s = s + c.Count + c.Step;
     return s;
   }
+  static int Inc(ref int v) {
+    v += 10;
+    return v;
+  }
+  static void Set(out int v) { v = 42; }
+  // Loads of a variable whose address is taken, pending while a call writes it.
+  static void ThroughAddresses() {
+    int x = 1;
+    int y = x + Inc(ref x) + x;
+    int z;
+    int w = 5;
+    int sum = w + (int.TryParse("7", out z) ? z : 0) + z;
+    int q = 3;
+    int r = q * 2 + q.ToString().Length + q;
+    int o = 9;
+    int t = o - Inc(ref o) - o;
+    Set(out o);
+    Console.WriteLine("addresses " + y + " " + x + " " + sum + " " + r + " " + t + " " + o);
+  }
   static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
   static int Deep(int n) { return n == 0 ? 0 : 1 + Deep(n - 1); }
   static int Thrower(int n) {
@@ -109,6 +128,7 @@ class Program {
     var noList = (System.Collections.Generic.List<int>)null;
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
+    ThroughAddresses();
     Console.WriteLine("fib " + Fib(20) + " deep " + Deep(10000));
     try {
       Thrower(0);
