@@ -31,6 +31,20 @@ template <class T>
 void store(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
+// Value copies: most values are a few bytes, copied here without a library
+// call; both halves are read before either is written, so overlaps are fine.
+inline void move_bytes(void* dst, const void* src, size_t n) {
+  if (n >= 8 && n <= 16) {
+    const auto* from = static_cast<const uint8_t*>(src);
+    const auto head = load<uint64_t>(from);
+    const auto tail = load<uint64_t>(from + n - 8);
+    store(dst, head);
+    store(static_cast<uint8_t*>(dst) + n - 8, tail);
+  } else {
+    std::memmove(dst, src, n);
+  }
+}
+
 // A result fills its whole slot, a narrow one with a zero upper half: a later
 // 8-byte copy of the slot then reads what one store wrote, which the
 // processor forwards without a stall.
@@ -237,7 +251,7 @@ dispatch:
     NEXT;
   }
   CASE(movn) {
-    std::memmove(static_cast<void*>(&S(a)), &S(b), ip->n * sizeof(Slot));
+    move_bytes(&S(a), &S(b), ip->n * sizeof(Slot));
     NEXT;
   }
   CASE(lda) {
@@ -785,61 +799,75 @@ dispatch:
     const_cast<Instr*>(ip)->op = Op::nop;
     NEXT;
   }
+  // A method that never got its Frame returns here, each return form with a
+  // dispatch of its own (the shared one at `done` predicts worse).
+#define LEAF_RETURN()         \
+  if (leaf_call != nullptr) { \
+    ip = leaf_call;           \
+    base = leaf_caller_base;  \
+    leaf_call = nullptr;      \
+    NEXT;                     \
+  }
   CASE(ret) {
     if (ip->n == 1) {
       base[0] = S(a);
     } else {
-      std::memmove(static_cast<void*>(base), &S(a), ip->n * sizeof(Slot));
+      move_bytes(base, &S(a), ip->n * sizeof(Slot));
     }
+    LEAF_RETURN();
     goto done;
   }
-  CASE(ret_void) { goto done; }
+  CASE(ret_void) {
+    LEAF_RETURN();
+    goto done;
+  }
+#undef LEAF_RETURN
 
-#define LOADS(P, ADDR, CHECK)         \
-  CASE(P##_i1) {                      \
-    CHECK;                            \
-    PUT(i4, load<int8_t>(ADDR));      \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_u1) {                      \
-    CHECK;                            \
-    PUT(i4, load<uint8_t>(ADDR));     \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_i2) {                      \
-    CHECK;                            \
-    PUT(i4, load<int16_t>(ADDR));     \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_u2) {                      \
-    CHECK;                            \
-    PUT(i4, load<uint16_t>(ADDR));    \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_i4) {                      \
-    CHECK;                            \
-    PUT(i4, load<int32_t>(ADDR));     \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_i8) {                      \
-    CHECK;                            \
-    S(a).i8 = load<int64_t>(ADDR);    \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_r4) {                      \
-    CHECK;                            \
-    PUT(r4, load<float>(ADDR));       \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_r8) {                      \
-    CHECK;                            \
-    S(a).r8 = load<double>(ADDR);     \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_vt) {                      \
-    CHECK;                            \
-    std::memmove(&S(a), ADDR, ip->n); \
-    NEXT;                             \
+#define LOADS(P, ADDR, CHECK)       \
+  CASE(P##_i1) {                    \
+    CHECK;                          \
+    PUT(i4, load<int8_t>(ADDR));    \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_u1) {                    \
+    CHECK;                          \
+    PUT(i4, load<uint8_t>(ADDR));   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_i2) {                    \
+    CHECK;                          \
+    PUT(i4, load<int16_t>(ADDR));   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_u2) {                    \
+    CHECK;                          \
+    PUT(i4, load<uint16_t>(ADDR));  \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_i4) {                    \
+    CHECK;                          \
+    PUT(i4, load<int32_t>(ADDR));   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_i8) {                    \
+    CHECK;                          \
+    S(a).i8 = load<int64_t>(ADDR);  \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_r4) {                    \
+    CHECK;                          \
+    PUT(r4, load<float>(ADDR));     \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_r8) {                    \
+    CHECK;                          \
+    S(a).r8 = load<double>(ADDR);   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_vt) {                    \
+    CHECK;                          \
+    move_bytes(&S(a), ADDR, ip->n); \
+    NEXT;                           \
   }
 #define STORES(P, ADDR, CHECK, V)                        \
   CASE(P##_i1) {                                         \
@@ -874,7 +902,7 @@ dispatch:
   }                                                      \
   CASE(P##_vt) {                                         \
     CHECK;                                               \
-    std::memmove(ADDR, &S(V), ip->n);                    \
+    move_bytes(ADDR, &S(V), ip->n);                      \
     NEXT;                                                \
   }
 
@@ -965,7 +993,7 @@ dispatch:
   }
   CASE(ldelem_vt) {
     CHECK_INDEX(b, c);
-    std::memmove(&S(a), ELEM(b, c, ip->n), ip->n);
+    move_bytes(&S(a), ELEM(b, c, ip->n), ip->n);
     NEXT;
   }
   CASE(stelem_i1) {
@@ -1000,7 +1028,7 @@ dispatch:
   }
   CASE(stelem_vt) {
     CHECK_INDEX(a, b);
-    std::memmove(ELEM(a, b, ip->n), &S(c), ip->n);
+    move_bytes(ELEM(a, b, ip->n), &S(c), ip->n);
     NEXT;
   }
   // ECMA-335 III.4.26: storing into a covariant array checks the element type.
@@ -1181,13 +1209,8 @@ search : for (; clause < CODE()->clauses.size(); ++clause) {
 }
 ok = false;
 
-done : if (leaf_call != nullptr) {
-  ip = leaf_call;
-  base = leaf_caller_base;
-  leaf_call = nullptr;
-  NEXT;
-}
-vm.frame_ = frame->parent;
+// Returns of methods with a Frame, and raises leaving one.
+done : vm.frame_ = frame->parent;
 vm.stack_top_ = frame->saved_top;
 if (frame != &entry) {
   // Back in the caller, at its call instruction; a raise goes on unwinding there.
