@@ -663,6 +663,12 @@ dispatch:
   BR_IMM(bge_un_i4_imm, static_cast<uint32_t>(v_) >= static_cast<uint32_t>(x_))
 #undef BR_IMM
 
+  CASE(blt_i4_len) {
+    CHECK_NULL(b);
+    if (S(a).i4 < reinterpret_cast<Array*>(S(b).ref)->length) JUMP(ip->c);
+    NEXT;
+  }
+
   // ECMA-335 III.3.66 switch: out-of-range values fall through.
   CASE(switch_i4) {
     if (leaf_call != nullptr) GIVE_FRAME();

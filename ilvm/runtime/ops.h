@@ -173,6 +173,7 @@ struct FieldInfo;
   ILVM_BRANCHES(X, r4)                                                                                       \
   ILVM_BRANCHES(X, r8)                                                                                       \
   ILVM_BRANCHES_IMM(X)                                                                                       \
+  X(blt_i4_len, "goto c if a < the length of array b")                                                       \
   X(switch_i4, "goto instruction targets[x + a] if a < b")                                                   \
   X(check_null, "raise NullReferenceException if a is null")                                                 \
   X(call, "call method x with its arguments at a")                                                           \

@@ -616,6 +616,15 @@ bool Translator::branch_compare(OpCode op, uint32_t target) {
       member = BranchOp::bge_un_;
       break;
   }
+  // "i < a.Length": the branch reads the length itself.
+  if (type == CompareType::i4 && member == BranchOp::blt_ && just_defined(b) && code_->instrs.back().op == Op::ldlen) {
+    const int32_t array = code_->instrs.back().b;
+    code_->instrs.pop_back();
+    code_->il_offsets.pop_back();
+    last_def_ = -1;
+    materialize_all();
+    return emit_branch(Op::blt_i4_len, a.slot, array, target);
+  }
   // Against an int32 constant the branch carries it: one from a constant
   // slot, or from the ldc just emitted, which goes.
   if (type == CompareType::i4 && b.is_const) {
@@ -797,6 +806,9 @@ bool Translator::conversion(OpCode op) {
     default:
       return fail("conversion of a value type");
   }
+  // An array length is an int32 already.
+  if (first == Op::conv_i4_i8 && !ovf && narrow == Op::nop && just_defined(e) && code_->instrs.back().op == Op::ldlen)
+    first = Op::nop;
   Entry& r = push(result, nullptr);
   int32_t cur = src;
   if (first != Op::nop) {
@@ -1067,7 +1079,6 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
     if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
     const StackKind want = kind_of(f->type);
     if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-      materialize(v);
       convert_in_place(v, want);
     }
     const int32_t off =
@@ -1191,7 +1202,6 @@ bool Translator::store_indirect(OpCode op, const Instruction& in) {
   materialize_address_taken();
   const StackKind want = kind_of(t);
   if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-    materialize(v);
     convert_in_place(v, want);
   }
   emit(store_op(StoreAccess::indirect, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
@@ -1205,7 +1215,6 @@ bool Translator::load_element(OpCode op, const Instruction& in) {
   Entry i, a;
   if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
   if (i.kind != StackKind::I4) {
-    materialize(i);
     convert_in_place(i, StackKind::I4);
   }
   if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
@@ -1231,12 +1240,10 @@ bool Translator::store_element(OpCode op, const Instruction& in) {
   Entry v, i, a;
   if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
   if (i.kind != StackKind::I4) {
-    materialize(i);
     convert_in_place(i, StackKind::I4);
   }
   const StackKind want = kind_of(t);
   if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
-    materialize(v);
     convert_in_place(v, want);
   }
   if (t->kind == ElemKind::Ref) {
@@ -1622,7 +1629,6 @@ bool Translator::instruction(const Instruction& in) {
         if (!pop(e) || !expect(e, method_->ret, "ret")) return false;
         const StackKind want = kind_of(method_->ret);
         if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && e.kind != want) {
-          materialize(e);
           convert_in_place(e, want);
         }
         emit(Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
@@ -1695,7 +1701,6 @@ bool Translator::instruction(const Instruction& in) {
       if (n.kind != StackKind::I4 && n.kind != StackKind::I8)
         return fail("stack type mismatch: newarr expects a length");
       if (n.kind != StackKind::I4) {
-        materialize(n);
         convert_in_place(n, StackKind::I4);
       }
       TypeInfo* at = ts_.array_of(t);

@@ -79,6 +79,21 @@ class Program {
     Set(out o);
     Console.WriteLine("addresses " + y + " " + x + " " + sum + " " + r + " " + t + " " + o);
   }
+  static int CountUp(int[] a) {
+    int s = 0;
+    for (int i = 0; i < a.Length; i++) s += a[i];
+    return s;
+  }
+  static long Sieve(int limit) {
+    bool[] composite = new bool[limit + 1];
+    long found = 0;
+    for (int i = 2; i <= limit; i++) {
+      if (composite[i]) continue;
+      found += i;
+      for (long j = (long)i * i; j <= limit; j += i) composite[j] = true;
+    }
+    return found;
+  }
   static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
   static int Deep(int n) { return n == 0 ? 0 : 1 + Deep(n - 1); }
   static int Thrower(int n) {
@@ -129,6 +144,12 @@ class Program {
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     ThroughAddresses();
+    Console.WriteLine("lengths " + CountUp(new[] { 4, 5, 6 }) + " " + CountUp(new int[0]) + " sieve " + Sieve(100));
+    try {
+      Console.WriteLine(CountUp(null));
+    } catch (NullReferenceException) {
+      Console.WriteLine("null array raises");
+    }
     Console.WriteLine("fib " + Fib(20) + " deep " + Deep(10000));
     try {
       Thrower(0);
