@@ -267,6 +267,22 @@ dispatch:
     NEXT;
   }
 
+#define IMM_OP(name, expr)                           \
+  CASE(name) {                                       \
+    const auto v_ = S(b).u4;                         \
+    const auto x_ = static_cast<uint32_t>(ip->x.i8); \
+    PUT(i4, expr);                                   \
+    NEXT;                                            \
+  }
+  IMM_OP(mul_i4_imm, v_ * x_)
+  IMM_OP(and_i4_imm, v_ & x_)
+  IMM_OP(or_i4_imm, v_ | x_)
+  IMM_OP(xor_i4_imm, v_ ^ x_)
+  // ECMA-335 III.3.58 shl and the shifts right: the count masked as for slots.
+  IMM_OP(shl_i4_imm, v_ << (x_ & 31))
+  IMM_OP(shr_i4_imm, static_cast<int32_t>(v_) >> (x_ & 31))
+  IMM_OP(shr_un_i4_imm, v_ >> (x_ & 31))
+#undef IMM_OP
   CASE(add_i8_i4) {
     PUT(i8, S(b).u8 + static_cast<uint64_t>(static_cast<int64_t>(S(c).i4)));
     NEXT;

@@ -125,6 +125,13 @@ struct FieldInfo;
   X(lda, "a := address of slot b")                                                                           \
   X(ldstr, "a := interned string x")                                                                         \
   X(add_i4_imm, "a := b + x")                                                                                \
+  X(mul_i4_imm, "a := b * x")                                                                                \
+  X(and_i4_imm, "a := b & x")                                                                                \
+  X(or_i4_imm, "a := b | x")                                                                                 \
+  X(xor_i4_imm, "a := b ^ x")                                                                                \
+  X(shl_i4_imm, "a := b << x")                                                                               \
+  X(shr_i4_imm, "a := b >> x arithmetic")                                                                    \
+  X(shr_un_i4_imm, "a := b >> x logical")                                                                    \
   X(add_i4_fld, "a := b + int32 field at offset x of object or pointer c")                                   \
   X(add_i8_i4, "a := b + (int64)c, c an int32")                                                              \
   ILVM_FIELD_PAIR_OPS(X, r4)                                                                                 \

@@ -116,6 +116,31 @@ bool float_op(OpCode op, FloatOp& f) {
   }
 }
 
+// The form with an immediate operand of an int32 operation, or nop.
+Op int_immediate_op(Op op) {
+  switch (op) {
+    case Op::add_i4:
+    case Op::sub_i4:
+      return Op::add_i4_imm;
+    case Op::mul_i4:
+      return Op::mul_i4_imm;
+    case Op::and_i4:
+      return Op::and_i4_imm;
+    case Op::or_i4:
+      return Op::or_i4_imm;
+    case Op::xor_i4:
+      return Op::xor_i4_imm;
+    case Op::shl_i4:
+      return Op::shl_i4_imm;
+    case Op::shr_i4:
+      return Op::shr_i4_imm;
+    case Op::shr_un_i4:
+      return Op::shr_un_i4_imm;
+    default:
+      return Op::nop;
+  }
+}
+
 }  // namespace
 
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
@@ -444,21 +469,18 @@ bool Translator::binary(OpCode op) {
     base = op_of(kFloatOps[k == StackKind::R4 ? 0 : 1], f);
   }
   Entry& r = push(k == StackKind::Ref ? StackKind::I8 : k, nullptr);
-  // "ldc.i4 n; add" and "ldc.i4 n; sub" fold into one add of an immediate.
-  if ((base == Op::add_i4 || base == Op::sub_i4) && b.is_const && b.slot != b.home) {
-    emit_def(Op::add_i4_imm, r.home, a.slot).x.i8 = base == Op::add_i4 ? b.value : -b.value;
-    return true;
-  }
-  if ((base == Op::add_i4 || base == Op::sub_i4) && last_def_ >= 0 &&
-      static_cast<size_t>(last_def_) == code_->instrs.size() - 1) {
-    Instr& prev = code_->instrs.back();
-    if (prev.op == Op::ldc_i4 && prev.a == b.slot && b.slot == b.home) {
-      const int64_t imm = prev.x.i8;
-      prev.op = Op::add_i4_imm;
-      prev.a = r.home;
-      prev.b = a.slot;
-      prev.x.i8 = base == Op::add_i4 ? imm : -imm;
-      last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
+  // Int32 arithmetic with a constant carries it: one from a constant slot,
+  // or from the ldc just emitted, which goes. A subtraction adds the negation.
+  if (const Op imm = int_immediate_op(base); imm != Op::nop) {
+    const bool from_slot = b.is_const && b.slot != b.home;
+    const bool just_loaded = just_defined(b) && code_->instrs.back().op == Op::ldc_i4;
+    if (from_slot || just_loaded) {
+      const int64_t value = just_loaded ? code_->instrs.back().x.i8 : b.value;
+      if (just_loaded) {
+        code_->instrs.pop_back();
+        code_->il_offsets.pop_back();
+      }
+      emit_def(imm, r.home, a.slot).x.i8 = base == Op::sub_i4 ? -value : value;
       return true;
     }
   }
@@ -916,7 +938,8 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
       return true;
     }
     ts_.finish_layout(target->owner);
-    if (!target->owner->is_sealed && target->vtable_slot >= 0) op = Op::callvirt;
+    // Delegate types are sealed (ECMA-335 II.14.6), bound generic ones included.
+    if (!target->owner->is_sealed && !target->owner->is_delegate && target->vtable_slot >= 0) op = Op::callvirt;
   }
   if (op == Op::call && !virt && target->native == ts_.no_op && m->ret_slots == 0) {
     stack_.resize(stack_.size() - count);

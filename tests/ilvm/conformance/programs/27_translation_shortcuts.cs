@@ -94,6 +94,12 @@ class Program {
     }
     return found;
   }
+  static string Immediates(int v) {
+    int shift = 33;
+    uint u = (uint)v;
+    return (v * -3) + " " + (v & 0xFF) + " " + (v | 5) + " " + (v ^ -1) + " " + (v << 3) + " " + (v >> 2) + " " +
+           (u >> 28) + " " + (v - int.MinValue) + " " + (v + int.MaxValue) + " " + (v << shift) + " " + (v * 65599);
+  }
   static int Fib(int n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
   static int Deep(int n) { return n == 0 ? 0 : 1 + Deep(n - 1); }
   static int Thrower(int n) {
@@ -144,6 +150,10 @@ class Program {
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     ThroughAddresses();
+    Console.WriteLine("immediates " + Immediates(-77) + " / " + Immediates(123456789));
+    Func<int, int> twice = n => n * 2;
+    Func<int, int, int> both = (x, y) => x - y;
+    Console.WriteLine("funcs " + twice(21) + " " + both(10, 4));
     Console.WriteLine("lengths " + CountUp(new[] { 4, 5, 6 }) + " " + CountUp(new int[0]) + " sieve " + Sieve(100));
     try {
       Console.WriteLine(CountUp(null));
