@@ -843,6 +843,11 @@ dispatch:
     LEAF_RETURN();
     goto done;
   }
+  CASE(ret_i4_imm) {
+    put(base[0], static_cast<int32_t>(ip->x.i8));
+    LEAF_RETURN();
+    goto done;
+  }
 #undef LEAF_RETURN
 
 #define LOADS(P, ADDR, CHECK)       \

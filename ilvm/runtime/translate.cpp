@@ -390,14 +390,18 @@ bool Translator::run() {
     }
     branch.c -= static_cast<int32_t>(index);
   }
-  // "mov x, y; ret x" returns y at once; the ret stays for branches to it.
+  // "mov x, y; ret x" returns y at once, "ldc.i4 x, k; ret x" returns k; the
+  // ret stays for branches to it.
   for (size_t i = 1; i < code_->instrs.size(); ++i) {
     const Instr& ret = code_->instrs[i];
     Instr& before = code_->instrs[i - 1];
-    if (ret.op == Op::ret && ret.n == 1 && before.op == Op::mov && before.a == ret.a) {
+    if (ret.op != Op::ret || ret.n != 1 || before.a != ret.a) continue;
+    if (before.op == Op::mov) {
       before.op = Op::ret;
       before.a = before.b;
       before.n = 1;
+    } else if (before.op == Op::ldc_i4) {
+      before.op = Op::ret_i4_imm;
     }
   }
   for (auto& [index, target] : switch_fixups_) {
