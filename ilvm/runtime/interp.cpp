@@ -848,6 +848,16 @@ dispatch:
     LEAF_RETURN();
     goto done;
   }
+  CASE(ret_add_i4) {
+    put(base[0], S(b).u4 + S(c).u4);
+    LEAF_RETURN();
+    goto done;
+  }
+  CASE(ret_add_i4_imm) {
+    put(base[0], S(b).u4 + static_cast<uint32_t>(ip->x.i8));
+    LEAF_RETURN();
+    goto done;
+  }
 #undef LEAF_RETURN
 
 #define LOADS(P, ADDR, CHECK)       \

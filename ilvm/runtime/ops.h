@@ -197,6 +197,8 @@ struct FieldInfo;
   X(ret, "result := n slots at a; return")                                                                   \
   X(ret_void, "return")                                                                                      \
   X(ret_i4_imm, "result := int32 x; return")                                                                 \
+  X(ret_add_i4, "result := b + c; return")                                                                   \
+  X(ret_add_i4_imm, "result := b + x; return")                                                               \
   ILVM_WIDTHS(X, ldfld, "a := field at offset c of object or pointer b")                                     \
   ILVM_WIDTHS(X, ldvf, "a := field at offset c of the value in slots b")                                     \
   ILVM_STORE_WIDTHS(X, stfld, "field at offset c of object or pointer a := b")                               \

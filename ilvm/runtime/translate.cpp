@@ -390,8 +390,8 @@ bool Translator::run() {
     }
     branch.c -= static_cast<int32_t>(index);
   }
-  // "mov x, y; ret x" returns y at once, "ldc.i4 x, k; ret x" returns k; the
-  // ret stays for branches to it.
+  // "mov x, y; ret x" returns y at once, "ldc.i4 x, k; ret x" returns k, an
+  // int32 add into x returns the sum; the ret stays for branches to it.
   for (size_t i = 1; i < code_->instrs.size(); ++i) {
     const Instr& ret = code_->instrs[i];
     Instr& before = code_->instrs[i - 1];
@@ -402,6 +402,10 @@ bool Translator::run() {
       before.n = 1;
     } else if (before.op == Op::ldc_i4) {
       before.op = Op::ret_i4_imm;
+    } else if (before.op == Op::add_i4) {
+      before.op = Op::ret_add_i4;
+    } else if (before.op == Op::add_i4_imm) {
+      before.op = Op::ret_add_i4_imm;
     }
   }
   for (auto& [index, target] : switch_fixups_) {
