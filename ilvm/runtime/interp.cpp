@@ -287,6 +287,12 @@ dispatch:
     PUT(i8, S(b).u8 + static_cast<uint64_t>(static_cast<int64_t>(S(c).i4)));
     NEXT;
   }
+  CASE(add_fld_i4_imm) {
+    CHECK_NULL(a);
+    uint8_t* field = PTR(a) + ip->c;
+    store<uint32_t>(field, load<uint32_t>(field) + static_cast<uint32_t>(ip->x.i8));
+    NEXT;
+  }
   CASE(add_i4_fld) {
     CHECK_NULL(c);
     PUT(i4, S(b).u4 + load<uint32_t>(PTR(c) + ip->x.i8));

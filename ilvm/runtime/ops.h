@@ -133,6 +133,7 @@ struct FieldInfo;
   X(shr_i4_imm, "a := b >> x arithmetic")                                                                    \
   X(shr_un_i4_imm, "a := b >> x logical")                                                                    \
   X(add_i4_fld, "a := b + int32 field at offset x of object or pointer c")                                   \
+  X(add_fld_i4_imm, "int32 field at offset c of object or pointer a += x")                                   \
   X(add_i8_i4, "a := b + (int64)c, c an int32")                                                              \
   ILVM_FIELD_PAIR_OPS(X, r4)                                                                                 \
   ILVM_FIELD_PAIR_OPS(X, r8)                                                                                 \

@@ -1115,6 +1115,22 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
     const int32_t off =
         static_cast<int32_t>(f->offset) +
         (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+    // "o.f += k" (o.f++, o.f -= k) of an int32 field: one update in place.
+    std::vector<Instr>& instrs = code_->instrs;
+    if (w == Width::of_i4 && v.slot == v.home && last_wrote(Op::add_i4_imm, v.home) && instrs.size() >= 2 &&
+        instrs.size() - 2 >= block_start_) {
+      Instr& load = instrs[instrs.size() - 2];
+      const Instr& add = instrs.back();
+      if (add.b == v.home && load.op == Op::ldfld_i4 && load.a == v.home && load.b == obj.slot && load.c == off) {
+        load.op = Op::add_fld_i4_imm;
+        load.a = obj.slot;
+        load.x.i8 = add.x.i8;
+        instrs.pop_back();
+        code_->il_offsets.pop_back();
+        last_def_ = -1;
+        return true;
+      }
+    }
     emit(store_op(StoreAccess::field, w), obj.slot, v.slot, off).n = size;
     return true;
   }

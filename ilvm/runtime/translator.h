@@ -116,6 +116,11 @@ class Translator {
     if (enters_region(il_offset_, il_target)) return fail("branch into a protected region or handler");
     return save_state(il_target);
   }
+  // The last instruction wrote `slot`, after the last branch target.
+  bool last_wrote(Op op, int32_t slot) const {
+    return !code_->instrs.empty() && code_->instrs.size() - 1 >= block_start_ && code_->instrs.back().op == op &&
+           code_->instrs.back().a == slot;
+  }
 
   // ---- Stack ----------------------------------------------------------------
   int32_t next_home() const {

@@ -23,6 +23,10 @@ class Cell {
   public int Count, Step;
   public Cell Next;
   public int Total() { return Count + Step; }
+  public void Advance() {
+    Count++;
+    Step -= 3;
+  }
 }
 
 class Empty { }
@@ -145,7 +149,14 @@ class Program {
     } catch (NullReferenceException) {
       Console.WriteLine("null field raises");
     }
+    var c1 = new Cell { Count = 1, Step = 10 };
+    var c2 = new Cell { Count = 100, Step = 0 };
+    c1.Advance();
+    c2.Count += 7;
+    c1.Step = c2.Count + 1;
+    Console.WriteLine("updates " + c1.Count + " " + c1.Step + " " + c2.Count);
     Cell noCell = null;
+    try { noCell.Count++; } catch (NullReferenceException) { Console.WriteLine("null update raises"); }
     var noList = (System.Collections.Generic.List<int>)null;
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
