@@ -814,6 +814,14 @@ dispatch:
     if (!vm.invoke(ctor, value + n)) goto exception;
     NEXT;
   }
+  // Constructions by constructors that only store their arguments (packing_width).
+  CASE(pack_vt) {
+    uint8_t packed[8 * sizeof(Slot)] = {};
+    const auto width = static_cast<size_t>(ip->x.i8);
+    for (int32_t i = 0; i < ip->c; ++i) std::memcpy(packed + static_cast<size_t>(i) * width, &S(b) + i, width);
+    std::memcpy(static_cast<void*>(&S(a)), packed, ip->n * sizeof(Slot));
+    NEXT;
+  }
   CASE(newdelegate) {
     HERE();
     vm.safe_point();

@@ -193,6 +193,7 @@ struct FieldInfo;
   X(callintf, "call the implementation of interface or generic virtual method (site x) for the object at a") \
   X(newobj, "a := new object of x's class constructed with the b argument slots at a")                       \
   X(newobj_vt, "a .. a+n := new value constructed by x with the b argument slots at a")                      \
+  X(pack_vt, "a .. a+n := a value whose fields at 0, x, 2x, ... hold the low x bytes of the c slots at b")   \
   X(newdelegate, "a := new delegate of type x for target a and method a+1")                                  \
   X(init_type, "run type x's static constructor once")                                                       \
   X(ret, "result := n slots at a; return")                                                                   \

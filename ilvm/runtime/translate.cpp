@@ -116,6 +116,33 @@ bool float_op(OpCode op, FloatOp& f) {
   }
 }
 
+// A struct constructor already translated whose body only stores its
+// arguments, in order, into consecutive fields of one width (4 or 8 bytes):
+// "new Vec3(x, y, z)". Its construction packs the arguments in place of the
+// call. Returns the width, or 0.
+uint32_t packing_width(const MethodInfo* ctor) {
+  const TypeInfo* t = ctor->owner;
+  const Code* code = ctor->code.get();
+  const size_t k = ctor->params.size();
+  if (!t->is_value_type() || code == nullptr || !code->clauses.empty() || k == 0 || t->slots() > 8 ||
+      code->instrs.size() != k + 1 || code->instrs.back().op != Op::ret_void) {
+    return 0;
+  }
+  uint32_t width = 0;
+  for (size_t i = 0; i < k; ++i) {
+    const Instr& in = code->instrs[i];
+    const uint32_t w = in.op == Op::stfld_i4 || in.op == Op::stfld_r4   ? 4
+                       : in.op == Op::stfld_i8 || in.op == Op::stfld_r8 ? 8
+                                                                        : 0;
+    if (w == 0 || (width != 0 && w != width) || kind_of(ctor->params[i]) == StackKind::Value || in.a != 0 ||
+        in.b != static_cast<int32_t>(ctor->arg_offsets[i + 1]) || in.c != static_cast<int32_t>(i * w)) {
+      return 0;
+    }
+    width = w;
+  }
+  return k * width <= t->size ? width : 0;
+}
+
 // The form with an immediate operand of an int32 operation, or nop.
 Op int_immediate_op(Op op) {
   switch (op) {
@@ -1022,7 +1049,12 @@ bool Translator::new_object(MethodInfo* ctor) {
   base = count > 0 ? stack_[first].home : next_home();
   stack_.resize(first);
   const int32_t arg_slots = static_cast<int32_t>(ctor->arg_slots) - 1;
-  if (t->is_value_type()) {
+  if (const uint32_t width = packing_width(ctor); width != 0) {
+    Instr& in = emit(Op::pack_vt, base, base, static_cast<int32_t>(count));
+    in.n = static_cast<uint16_t>(t->slots());
+    in.x.i8 = width;
+    note_slots(static_cast<uint64_t>(base) + t->slots());
+  } else if (t->is_value_type()) {
     Instr& in = emit(Op::newobj_vt, base, arg_slots);
     in.x.m = ctor;
     in.n = static_cast<uint16_t>(t->slots());

@@ -19,6 +19,17 @@ struct D2 {
   public double X, Y;
   public D2(double x, double y) { X = x; Y = y; }
 }
+struct Backwards {
+  public int A, B;
+  public Backwards(int a, int b) { B = b; A = a; }
+}
+struct Padded {
+  public int A;
+  public int B;
+  public long C;
+  public Padded(int a, int b) { A = a; B = b; C = 0; }
+}
+
 class Cell {
   public int Count, Step;
   public Cell Next;
@@ -55,6 +66,15 @@ class Program {
     Pair u = t;
     if (u.A > 0) u = new Pair((int)t.B, t.A);
     return u;
+  }
+  static V2 MakeV2(float x, float y) { return new V2(x, y); }
+  static D2 MakeD2(double x, double y) { return new D2(x, y); }
+  static string Constructions() {
+    V2 v = MakeV2(1.25f, -3f);
+    D2 d = MakeD2(0.5, 1e10);
+    Backwards b = new Backwards(3, 4);
+    Padded p = new Padded(5, 6);
+    return v.X + " " + v.Y + " " + d.X + " " + d.Y + " " + b.A + " " + b.B + " " + p.A + " " + p.B + " " + p.C;
   }
   static float Cross(V2 a, V2 b) { return a.X * b.Y - a.Y * b.X; }
   static float Mixed(V2 a, V2 b) { return (a.X - b.Y) + (a.Y + b.X) * (a.X * a.Y); }
@@ -161,6 +181,7 @@ class Program {
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     ThroughAddresses();
+    Console.WriteLine("constructions " + Constructions() + " / " + Constructions());
     Console.WriteLine("immediates " + Immediates(-77) + " / " + Immediates(123456789));
     Func<int, int> twice = n => n * 2;
     Func<int, int, int> both = (x, y) => x - y;
