@@ -298,6 +298,17 @@ dispatch:
     PUT(i4, S(b).u4 + load<uint32_t>(PTR(c) + ip->x.i8));
     NEXT;
   }
+#define PRODUCT_OP(name, T, op)                                  \
+  CASE(name) {                                                   \
+    const decltype(S(a).T) product_ = S(c).T * base[ip->x.i8].T; \
+    PUT(T, S(b).T op product_);                                  \
+    NEXT;                                                        \
+  }
+  PRODUCT_OP(mul_add_r4, r4, +)
+  PRODUCT_OP(mul_sub_r4, r4, -)
+  PRODUCT_OP(mul_add_r8, r8, +)
+  PRODUCT_OP(mul_sub_r8, r8, -)
+#undef PRODUCT_OP
 #define FIELD_PAIR_OP(name, T, op)                                                                                 \
   CASE(name) {                                                                                                     \
     const auto offsets_ = static_cast<uint64_t>(ip->x.i8);                                                         \

@@ -136,6 +136,10 @@ struct FieldInfo;
   X(add_fld_i4_imm, "int32 field at offset c of object or pointer a += x")                                   \
   X(add_i8_i4, "a := b + (int64)c, c an int32")                                                              \
   ILVM_FIELD_PAIR_OPS(X, r4)                                                                                 \
+  X(mul_add_r4, "a := b + c * slot x (float32, the product rounded)")                                        \
+  X(mul_sub_r4, "a := b - c * slot x (float32, the product rounded)")                                        \
+  X(mul_add_r8, "a := b + c * slot x (float64, the product rounded)")                                        \
+  X(mul_sub_r8, "a := b - c * slot x (float64, the product rounded)")                                        \
   ILVM_FIELD_PAIR_OPS(X, r8)                                                                                 \
   ILVM_INT_BINOPS(X, i4)                                                                                     \
   ILVM_INT_BINOPS(X, i8)                                                                                     \

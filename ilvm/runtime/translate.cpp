@@ -551,6 +551,32 @@ bool Translator::fuse_field_operands(Op op, const Entry& a, const Entry& b, cons
     last_def_ = static_cast<int32_t>(instrs.size() - 1);
     return true;
   }
+  // "p + q * r" and "p - q * r" of floats when the product was just computed:
+  // one instruction, still rounding the product first.
+  struct Product {
+    Op op, mul, fused;
+  };
+  static constexpr Product kProducts[] = {{Op::add_r4, Op::mul_r4, Op::mul_add_r4},
+                                          {Op::sub_r4, Op::mul_r4, Op::mul_sub_r4},
+                                          {Op::add_r8, Op::mul_r8, Op::mul_add_r8},
+                                          {Op::sub_r8, Op::mul_r8, Op::mul_sub_r8}};
+  for (const Product& p : kProducts) {
+    if (p.op != op) continue;
+    // Addition commutes exactly, so either operand may be the product.
+    const bool second = just_defined(b) && instrs.back().op == p.mul;
+    const bool commutes = p.op == Op::add_r4 || p.op == Op::add_r8;
+    const bool first = !second && commutes && just_defined(a) && instrs.back().op == p.mul;
+    if (!second && !first) break;
+    Instr& mul = instrs.back();
+    const int32_t other = second ? a.slot : b.slot;
+    mul.op = p.fused;
+    mul.x.i8 = mul.c;
+    mul.c = mul.b;
+    mul.b = other;
+    mul.a = r.home;
+    last_def_ = static_cast<int32_t>(instrs.size() - 1);
+    return true;
+  }
   struct Pair {
     Op op, load, fused;
   };

@@ -67,6 +67,15 @@ class Program {
     if (u.A > 0) u = new Pair((int)t.B, t.A);
     return u;
   }
+  static string Products(float t, double d, float c) {
+    float f1 = 1f - t * t;   // the product rounds to float before the subtraction
+    float f2 = t * c + 2f;
+    float f3 = 2f + t * c;
+    double d1 = 1.0 - d * d;
+    double d2 = d * d + 0.5;
+    return ((double)f1).ToString("R") + " " + ((double)f2).ToString("R") + " " + ((double)f3).ToString("R") + " " +
+           d1.ToString("R") + " " + d2.ToString("R");
+  }
   static V2 MakeV2(float x, float y) { return new V2(x, y); }
   static D2 MakeD2(double x, double y) { return new D2(x, y); }
   static string Constructions() {
@@ -181,6 +190,7 @@ class Program {
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     ThroughAddresses();
+    Console.WriteLine("products " + Products(1.000244140625f, 1.0000000149011612, 3f));
     Console.WriteLine("constructions " + Constructions() + " / " + Constructions());
     Console.WriteLine("immediates " + Immediates(-77) + " / " + Immediates(123456789));
     Func<int, int> twice = n => n * 2;
