@@ -309,6 +309,19 @@ dispatch:
   PRODUCT_OP(mul_add_r8, r8, +)
   PRODUCT_OP(mul_sub_r8, r8, -)
 #undef PRODUCT_OP
+#define FIELD_SLOT_OP(name, T, op)                                                                  \
+  CASE(name) {                                                                                      \
+    const auto field_ = load<decltype(S(a).T)>(reinterpret_cast<const uint8_t*>(&S(b)) + ip->x.i8); \
+    PUT(T, field_ op S(c).T);                                                                       \
+    NEXT;                                                                                           \
+  }
+  FIELD_SLOT_OP(add_r4_vf1, r4, +)
+  FIELD_SLOT_OP(sub_r4_vf1, r4, -)
+  FIELD_SLOT_OP(mul_r4_vf1, r4, *)
+  FIELD_SLOT_OP(add_r8_vf1, r8, +)
+  FIELD_SLOT_OP(sub_r8_vf1, r8, -)
+  FIELD_SLOT_OP(mul_r8_vf1, r8, *)
+#undef FIELD_SLOT_OP
 #define FIELD_PAIR_OP(name, T, op)                                                                                 \
   CASE(name) {                                                                                                     \
     const auto offsets_ = static_cast<uint64_t>(ip->x.i8);                                                         \

@@ -73,11 +73,15 @@ struct FieldInfo;
   X(bge_un_##T, "goto c if a >= b unsigned or unordered")
 
 // Floating arithmetic on two fields of values in slots (struct arguments
-// and locals), the offsets packed in x: low 32 bits for b, high for c.
+// and locals), the offsets packed in x: low 32 bits for b, high for c; and on
+// one such field and a slot.
 #define ILVM_FIELD_PAIR_OPS(X, T)                            \
   X(add_##T##_vf2, "a := field x.lo of b + field x.hi of c") \
   X(sub_##T##_vf2, "a := field x.lo of b - field x.hi of c") \
-  X(mul_##T##_vf2, "a := field x.lo of b * field x.hi of c")
+  X(mul_##T##_vf2, "a := field x.lo of b * field x.hi of c") \
+  X(add_##T##_vf1, "a := field x of b + c")                  \
+  X(sub_##T##_vf1, "a := field x of b - c")                  \
+  X(mul_##T##_vf1, "a := field x of b * c")
 
 // The int32 branches against a constant, in the order of ILVM_BRANCHES.
 #define ILVM_BRANCHES_IMM(X)                    \

@@ -578,18 +578,37 @@ bool Translator::fuse_field_operands(Op op, const Entry& a, const Entry& b, cons
     return true;
   }
   struct Pair {
-    Op op, load, fused;
+    Op op, load, fused, with_slot;
   };
-  static constexpr Pair kPairs[] = {
-      {Op::add_r4, Op::ldvf_r4, Op::add_r4_vf2}, {Op::sub_r4, Op::ldvf_r4, Op::sub_r4_vf2},
-      {Op::mul_r4, Op::ldvf_r4, Op::mul_r4_vf2}, {Op::add_r8, Op::ldvf_r8, Op::add_r8_vf2},
-      {Op::sub_r8, Op::ldvf_r8, Op::sub_r8_vf2}, {Op::mul_r8, Op::ldvf_r8, Op::mul_r8_vf2}};
+  static constexpr Pair kPairs[] = {{Op::add_r4, Op::ldvf_r4, Op::add_r4_vf2, Op::add_r4_vf1},
+                                    {Op::sub_r4, Op::ldvf_r4, Op::sub_r4_vf2, Op::sub_r4_vf1},
+                                    {Op::mul_r4, Op::ldvf_r4, Op::mul_r4_vf2, Op::mul_r4_vf1},
+                                    {Op::add_r8, Op::ldvf_r8, Op::add_r8_vf2, Op::add_r8_vf1},
+                                    {Op::sub_r8, Op::ldvf_r8, Op::sub_r8_vf2, Op::sub_r8_vf1},
+                                    {Op::mul_r8, Op::ldvf_r8, Op::mul_r8_vf2, Op::mul_r8_vf1}};
   const Pair* pair = nullptr;
   for (const Pair& p : kPairs) {
     if (p.op == op) pair = &p;
   }
   const size_t n = instrs.size();
-  if (pair == nullptr || n < 2 || n - 2 < block_start_ || a.slot != a.home || b.slot != b.home) return false;
+  if (pair == nullptr || n < 1 || n - 1 < block_start_) return false;
+  // One field and a value in a slot: "a.X * s", or "s * a.X" where the operation commutes.
+  const bool commutes = op != Op::sub_r4 && op != Op::sub_r8;
+  Instr& last = instrs[n - 1];
+  const bool field_first = last.op == pair->load && last.a == a.home && a.slot == a.home;
+  const bool field_second = commutes && last.op == pair->load && last.a == b.home && b.slot == b.home;
+  const bool two_fields = n >= 2 && n - 2 >= block_start_ && last.op == pair->load && last.a == b.home &&
+                          b.slot == b.home && a.slot == a.home && instrs[n - 2].op == pair->load &&
+                          instrs[n - 2].a == a.home;
+  if ((field_first || field_second) && !two_fields) {
+    last.op = pair->with_slot;
+    last.x.i8 = last.c;
+    last.c = field_first ? b.slot : a.slot;
+    last.a = r.home;
+    last_def_ = -1;
+    return true;
+  }
+  if (n < 2 || n - 2 < block_start_ || a.slot != a.home || b.slot != b.home) return false;
   Instr& first = instrs[n - 2];
   const Instr& second = instrs[n - 1];
   if (first.op != pair->load || second.op != pair->load || first.a != a.home || second.a != b.home) return false;

@@ -76,6 +76,10 @@ class Program {
     return ((double)f1).ToString("R") + " " + ((double)f2).ToString("R") + " " + ((double)f3).ToString("R") + " " +
            d1.ToString("R") + " " + d2.ToString("R");
   }
+  static string Scaled(V2 a, float s, D2 d, double t) {
+    return (a.X * s) + " " + (s * a.Y) + " " + (a.X - s) + " " + (s - a.Y) + " " + (a.Y + s) + " " + (d.X * t) + " " +
+           (t - d.Y) + " " + (d.Y - t);
+  }
   static V2 MakeV2(float x, float y) { return new V2(x, y); }
   static D2 MakeD2(double x, double y) { return new D2(x, y); }
   static string Constructions() {
@@ -190,6 +194,7 @@ class Program {
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     ThroughAddresses();
+    Console.WriteLine("scaled " + Scaled(new V2(1.5f, -4f), 2.5f, new D2(3, 0.25), -2));
     Console.WriteLine("products " + Products(1.000244140625f, 1.0000000149011612, 3f));
     Console.WriteLine("constructions " + Constructions() + " / " + Constructions());
     Console.WriteLine("immediates " + Immediates(-77) + " / " + Immediates(123456789));
