@@ -101,10 +101,12 @@ static_assert(sizeof(Frame) % sizeof(Slot) == 0 && alignof(Frame) <= alignof(Slo
 #define ILVM_RUN_CODE_NAME run_code
 #endif
 
-// Calls between translated methods stay in one activation of the loop: the
-// callee's Frame goes on the slot stack's far end, growing down towards the
-// slots, and its return picks the caller's state back up from its parent. The C++ stack grows only
-// where a bound member calls back into the interpreter.
+// Calls between translated methods stay in one activation of the loop: a
+// callee runs first without a Frame (its caller's state waits in locals, see
+// ENTER); one that calls, allocates or raises gets its Frame on the slot
+// stack's far end, growing down towards the slots, and its return picks the
+// caller's state back up from its parent. The C++ stack grows only where a
+// bound member calls back into the interpreter.
 bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   // Both stacks are bounded: the slot stack and the thread's own.
   if (vm.depth_ == 0) vm.native_stack_floor_ = native_stack_floor();
