@@ -7,6 +7,7 @@
 #endif
 
 #include <bit>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -47,11 +48,16 @@ inline void move_bytes(void* dst, const void* src, size_t n) {
 
 // A result fills its whole slot, a narrow one with a zero upper half: a later
 // 8-byte copy of the slot then reads what one store wrote, which the
-// processor forwards without a stall.
+// processor forwards without a stall. Float32 results are the exception: a
+// zero upper half would cost a trip through an integer register on every
+// float operation, so they are stored at their width and copied at it too
+// (mov_r4, ret_r4).
 template <class T>
 void put(Slot& slot, T v) {
   static_assert(sizeof(T) == 4 || sizeof(T) == 8);
-  if constexpr (sizeof(T) == 4) {
+  if constexpr (std::is_same_v<T, float>) {
+    slot.r4 = v;
+  } else if constexpr (sizeof(T) == 4) {
     slot.u8 = std::bit_cast<uint32_t>(v);
   } else {
     slot.u8 = std::bit_cast<uint64_t>(v);
@@ -246,6 +252,10 @@ dispatch:
   }
   CASE(ldc_r8) {
     S(a).r8 = ip->x.r8;
+    NEXT;
+  }
+  CASE(mov_r4) {
+    put(S(a), S(b).r4);
     NEXT;
   }
   CASE(mov) {
@@ -880,6 +890,11 @@ dispatch:
     goto done;
   }
   CASE(ret_void) {
+    LEAF_RETURN();
+    goto done;
+  }
+  CASE(ret_r4) {
+    put(base[0], S(a).r4);
     LEAF_RETURN();
     goto done;
   }

@@ -125,6 +125,7 @@ struct FieldInfo;
   X(ldc_r4, "a := float32 x")                                                                                \
   X(ldc_r8, "a := float64 x")                                                                                \
   X(mov, "a := b (one slot)")                                                                                \
+  X(mov_r4, "a := b (float32, its 4 bytes)")                                                                 \
   X(movn, "slots a .. a+n := b .. b+n")                                                                      \
   X(lda, "a := address of slot b")                                                                           \
   X(ldstr, "a := interned string x")                                                                         \
@@ -206,6 +207,7 @@ struct FieldInfo;
   X(init_type, "run type x's static constructor once")                                                       \
   X(ret, "result := n slots at a; return")                                                                   \
   X(ret_void, "return")                                                                                      \
+  X(ret_r4, "result := float32 in a (its 4 bytes); return")                                                  \
   X(ret_i4_imm, "result := int32 x; return")                                                                 \
   X(ret_add_i4, "result := b + c; return")                                                                   \
   X(ret_add_i4_imm, "result := b + x; return")                                                               \

@@ -182,7 +182,7 @@ void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   } else if (deferrable) {
     e.slot = slot;
   } else {
-    emit_def(Op::mov, e.home, slot);
+    emit_def(move_op(e.kind), e.home, slot);
   }
 }
 
@@ -205,7 +205,7 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
     last_def_ = -1;
     return true;
   }
-  emit(Op::mov, slot, e.slot);
+  emit(move_op(e.kind), slot, e.slot);
   return true;
 }
 
@@ -411,7 +411,7 @@ bool Translator::run() {
     if (!map(target, branch.c)) return false;
     // A branch to a return returns in place.
     const Instr& landing = code_->instrs[static_cast<size_t>(branch.c)];
-    if (branch.op == Op::br && (landing.op == Op::ret || landing.op == Op::ret_void)) {
+    if (branch.op == Op::br && (landing.op == Op::ret || landing.op == Op::ret_r4 || landing.op == Op::ret_void)) {
       branch = landing;
       continue;
     }
@@ -422,16 +422,16 @@ bool Translator::run() {
   for (size_t i = 1; i < code_->instrs.size(); ++i) {
     const Instr& ret = code_->instrs[i];
     Instr& before = code_->instrs[i - 1];
-    if (ret.op != Op::ret || ret.n != 1 || before.a != ret.a) continue;
-    if (before.op == Op::mov) {
-      before.op = Op::ret;
+    if ((ret.op != Op::ret && ret.op != Op::ret_r4) || ret.n != 1 || before.a != ret.a) continue;
+    if (before.op == Op::mov || before.op == Op::mov_r4) {
+      before.op = ret.op;
       before.a = before.b;
       before.n = 1;
-    } else if (before.op == Op::ldc_i4) {
+    } else if (ret.op == Op::ret && before.op == Op::ldc_i4) {
       before.op = Op::ret_i4_imm;
-    } else if (before.op == Op::add_i4) {
+    } else if (ret.op == Op::ret && before.op == Op::add_i4) {
       before.op = Op::ret_add_i4;
-    } else if (before.op == Op::add_i4_imm) {
+    } else if (ret.op == Op::ret && before.op == Op::add_i4_imm) {
       before.op = Op::ret_add_i4_imm;
     }
   }
@@ -1528,7 +1528,7 @@ bool Translator::instruction(const Instruction& in) {
       } else if (top.slot != top.home) {
         e.slot = top.slot;
       } else {
-        emit_def(Op::mov, e.home, top.slot);
+        emit_def(move_op(top.kind), e.home, top.slot);
       }
       return true;
     }
@@ -1755,7 +1755,7 @@ bool Translator::instruction(const Instruction& in) {
         if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && e.kind != want) {
           convert_in_place(e, want);
         }
-        emit(Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
+        emit(want == StackKind::R4 ? Op::ret_r4 : Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
       }
       end_block();
       return true;

@@ -167,10 +167,12 @@ class Translator {
     last_def_ = -1;
     return slot;
   }
+  // The copy of one stack slot of a class: float32 values move at their width.
+  static Op move_op(StackKind kind) { return kind == StackKind::R4 ? Op::mov_r4 : Op::mov; }
   // Copies deferred loads into their home slots.
   void materialize(Entry& e) {
     if (e.slot == e.home) return;
-    emit(Op::mov, e.home, e.slot);
+    emit(move_op(e.kind), e.home, e.slot);
     e.slot = e.home;
   }
   void materialize_all() {

@@ -80,6 +80,14 @@ class Program {
     return (a.X * s) + " " + (s * a.Y) + " " + (a.X - s) + " " + (s - a.Y) + " " + (a.Y + s) + " " + (d.X * t) + " " +
            (t - d.Y) + " " + (d.Y - t);
   }
+  static float Pick(float a, float b) { return a > b ? a : b; }
+  static float Copies(float f) {
+    float x = f;
+    float y = x;
+    y += 1.5f;
+    float z = Pick(x, y) - Pick(y, -x);
+    return z + x * y;
+  }
   static V2 MakeV2(float x, float y) { return new V2(x, y); }
   static D2 MakeD2(double x, double y) { return new D2(x, y); }
   static string Constructions() {
@@ -194,6 +202,7 @@ class Program {
     try { Console.WriteLine(noCell.Total()); } catch (NullReferenceException) { Console.WriteLine("null receiver raises"); }
     try { Console.WriteLine(noList.Count); } catch (NullReferenceException) { Console.WriteLine("null list raises"); }
     ThroughAddresses();
+    Console.WriteLine("float copies " + Copies(2.25f) + " " + Copies(-7f) + " " + Pick(float.NaN, 1f) + " " + Pick(-0f, 0f));
     Console.WriteLine("scaled " + Scaled(new V2(1.5f, -4f), 2.5f, new D2(3, 0.25), -2));
     Console.WriteLine("products " + Products(1.000244140625f, 1.0000000149011612, 3f));
     Console.WriteLine("constructions " + Constructions() + " / " + Constructions());
