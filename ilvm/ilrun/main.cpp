@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
   const ilvm::CallResult r = domain->run_entry_point(args, exit_code);
   std::fflush(stdout);
   switch (r.status) {
-    case ilvm::CallResult::Status::Ok:
+    case ilvm::CallResult::Status::kOk:
       return exit_code;
-    case ilvm::CallResult::Status::Exception:
+    case ilvm::CallResult::Status::kException:
       std::fprintf(stderr, "\nUnhandled Exception:\n%s: %s\n%s", r.exception_type.c_str(), r.message.c_str(),
                    r.stack_text.c_str());
       return 1;

@@ -45,38 +45,38 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
   uint32_t u32 = 0;
   uint64_t u64 = 0;
   switch (opcode_info(in.opcode).operand) {
-    case OperandKind::None:
+    case OperandKind::kNone:
       break;
-    case OperandKind::I1:
+    case OperandKind::kI1:
       if (!r.read_u8(u8)) return truncated(in, offset);
       in.integer = static_cast<int8_t>(u8);
       break;
-    case OperandKind::U1:
-    case OperandKind::ShortVar:
+    case OperandKind::kU1:
+    case OperandKind::kShortVar:
       if (!r.read_u8(u8)) return truncated(in, offset);
       in.integer = u8;
       break;
-    case OperandKind::Var:
+    case OperandKind::kVar:
       if (!r.read_u16(u16)) return truncated(in, offset);
       in.integer = u16;
       break;
-    case OperandKind::I4:
+    case OperandKind::kI4:
       if (!r.read_u32(u32)) return truncated(in, offset);
       in.integer = static_cast<int32_t>(u32);
       break;
-    case OperandKind::I8:
+    case OperandKind::kI8:
       if (!r.read_u64(u64)) return truncated(in, offset);
       in.integer = static_cast<int64_t>(u64);
       break;
-    case OperandKind::R4:
+    case OperandKind::kR4:
       if (!r.read_u32(u32)) return truncated(in, offset);
       in.real = std::bit_cast<float>(u32);
       break;
-    case OperandKind::R8:
+    case OperandKind::kR8:
       if (!r.read_u64(u64)) return truncated(in, offset);
       in.real = std::bit_cast<double>(u64);
       break;
-    case OperandKind::ShortBranch: {
+    case OperandKind::kShortBranch: {
       if (!r.read_u8(u8)) return truncated(in, offset);
       const int64_t target = static_cast<int64_t>(r.position()) + static_cast<int8_t>(u8);
       ILVM_META_TRY(Ok ok, check_target(in, target, code.size()));
@@ -84,7 +84,7 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
       in.target = static_cast<uint32_t>(target);
       break;
     }
-    case OperandKind::Branch: {
+    case OperandKind::kBranch: {
       if (!r.read_u32(u32)) return truncated(in, offset);
       const int64_t target = static_cast<int64_t>(r.position()) + static_cast<int32_t>(u32);
       ILVM_META_TRY(Ok ok, check_target(in, target, code.size()));
@@ -92,7 +92,7 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
       in.target = static_cast<uint32_t>(target);
       break;
     }
-    case OperandKind::Switch: {
+    case OperandKind::kSwitch: {
       if (!r.read_u32(in.switch_count)) return truncated(in, offset);
       in.switch_table = static_cast<uint32_t>(r.position());
       if (in.switch_count > r.remaining() / 4 || !r.skip(static_cast<size_t>(in.switch_count) * 4))
@@ -105,12 +105,12 @@ LoadResult<Instruction> decode_instruction(Bytes code, uint32_t offset) {
       }
       break;
     }
-    case OperandKind::Method:
-    case OperandKind::Field:
-    case OperandKind::Type:
-    case OperandKind::Token:
-    case OperandKind::String:
-    case OperandKind::Sig:
+    case OperandKind::kMethod:
+    case OperandKind::kField:
+    case OperandKind::kType:
+    case OperandKind::kToken:
+    case OperandKind::kString:
+    case OperandKind::kSig:
       if (!r.read_u32(u32)) return truncated(in, offset);
       in.token = Token(u32);
       break;

@@ -20,10 +20,10 @@ LoadStatus check_clause(const ExceptionClause& c, uint32_t code_size, uint64_t a
   };
   if (!inside(c.try_offset, c.try_length) || !inside(c.handler_offset, c.handler_length))
     return load_error("exception clause range lies outside the code (" + std::to_string(code_size) + " bytes)", at);
-  if (c.kind == ClauseKind::Filter && c.filter_offset >= code_size)
+  if (c.kind == ClauseKind::kFilter && c.filter_offset >= code_size)
     return load_error("exception filter lies outside the code", at);
-  if (c.kind != ClauseKind::Catch && c.kind != ClauseKind::Filter && c.kind != ClauseKind::Finally &&
-      c.kind != ClauseKind::Fault)
+  if (c.kind != ClauseKind::kCatch && c.kind != ClauseKind::kFilter && c.kind != ClauseKind::kFinally &&
+      c.kind != ClauseKind::kFault)
     return load_error("unknown exception clause kind " + std::to_string(static_cast<int>(c.kind)), at);
   return Ok{};
 }
@@ -79,8 +79,8 @@ LoadStatus parse_sections(ByteReader& r, uint64_t file_offset, MethodBody& body)
         }
         clause.kind = static_cast<ClauseKind>(flags & 0x7);
         if ((flags & ~0x7u) != 0) clause.kind = static_cast<ClauseKind>(0xFF);
-        if (clause.kind == ClauseKind::Filter) clause.filter_offset = token;
-        if (clause.kind == ClauseKind::Catch) clause.class_token = Token(token);
+        if (clause.kind == ClauseKind::kFilter) clause.filter_offset = token;
+        if (clause.kind == ClauseKind::kCatch) clause.class_token = Token(token);
         ILVM_META_TRY(Ok ok, check_clause(clause, static_cast<uint32_t>(body.code.size()), clause_at));
         (void)ok;
         body.clauses.push_back(clause);
@@ -114,7 +114,7 @@ LoadResult<MethodBody> parse_method_body(Bytes data, uint64_t file_offset) {
     return load_error("bad fat method header size " + std::to_string(header_size), file_offset);
   body.init_locals = (flags_and_size & kFatInitLocals) != 0;
   body.local_signature = Token(local_token);
-  if (local_token != 0 && body.local_signature.table() != TableId::StandAloneSig)
+  if (local_token != 0 && body.local_signature.table() != TableId::kStandAloneSig)
     return load_error("local signature token " + to_hex(local_token) + " is not a StandAloneSig", file_offset + 8);
   if (!r.read_bytes(code_size, body.code))
     return load_error("method code (" + std::to_string(code_size) + " bytes) runs past the end of the section",

@@ -17,14 +17,14 @@ namespace ilvm {
 
 // Kinds of handler (II.25.4.6).
 enum class ClauseKind : uint8_t {
-  Catch = 0,   // typed catch: class_token
-  Filter = 1,  // filter block at filter_offset, then handler
-  Finally = 2,
-  Fault = 4,
+  kCatch = 0,   // typed catch: class_token
+  kFilter = 1,  // filter block at filter_offset, then handler
+  kFinally = 2,
+  kFault = 4,
 };
 
 struct ExceptionClause {
-  ClauseKind kind = ClauseKind::Catch;
+  ClauseKind kind = ClauseKind::kCatch;
   uint32_t try_offset = 0;      // first IL byte of the protected block
   uint32_t try_length = 0;      // bytes
   uint32_t handler_offset = 0;  // first IL byte of the handler

@@ -14,14 +14,14 @@ struct KeyColumn {
   int column;
 };
 constexpr KeyColumn kKeyColumns[] = {
-    {TableId::InterfaceImpl, 0},   {TableId::Constant, 1},
-    {TableId::CustomAttribute, 0}, {TableId::FieldMarshal, 0},
-    {TableId::DeclSecurity, 1},    {TableId::ClassLayout, 2},
-    {TableId::FieldLayout, 1},     {TableId::EventMap, 0},
-    {TableId::PropertyMap, 0},     {TableId::MethodSemantics, 2},
-    {TableId::MethodImpl, 0},      {TableId::ImplMap, 1},
-    {TableId::FieldRva, 1},        {TableId::NestedClass, 0},
-    {TableId::GenericParam, 2},    {TableId::GenericParamConstraint, 0},
+    {TableId::kInterfaceImpl, 0},   {TableId::kConstant, 1},
+    {TableId::kCustomAttribute, 0}, {TableId::kFieldMarshal, 0},
+    {TableId::kDeclSecurity, 1},    {TableId::kClassLayout, 2},
+    {TableId::kFieldLayout, 1},     {TableId::kEventMap, 0},
+    {TableId::kPropertyMap, 0},     {TableId::kMethodSemantics, 2},
+    {TableId::kMethodImpl, 0},      {TableId::kImplMap, 1},
+    {TableId::kFieldRva, 1},        {TableId::kNestedClass, 0},
+    {TableId::kGenericParam, 2},    {TableId::kGenericParamConstraint, 0},
 };
 
 int key_column(TableId table) {
@@ -119,7 +119,7 @@ LoadStatus ModuleImage::parse_streams(Bytes root, uint64_t root_offset) {
 }
 
 bool ModuleImage::contains(Token token) const {
-  if (token.table() == TableId::UserString) return token.rid() != 0 && token.rid() < user_strings_.size();
+  if (token.table() == TableId::kUserString) return token.rid() != 0 && token.rid() < user_strings_.size();
   return token.rid() != 0 && token.rid() <= tables_.row_count(token.table());
 }
 
@@ -135,21 +135,21 @@ RowRange ModuleImage::list_run(TableId owner, int column, TableId target, uint32
 }
 
 RowRange ModuleImage::fields_of(uint32_t type_rid) const {
-  return list_run(TableId::TypeDef, 4, TableId::Field, type_rid);
+  return list_run(TableId::kTypeDef, 4, TableId::kField, type_rid);
 }
 RowRange ModuleImage::methods_of(uint32_t type_rid) const {
-  return list_run(TableId::TypeDef, 5, TableId::MethodDef, type_rid);
+  return list_run(TableId::kTypeDef, 5, TableId::kMethodDef, type_rid);
 }
 RowRange ModuleImage::params_of(uint32_t method_rid) const {
-  return list_run(TableId::MethodDef, 5, TableId::Param, method_rid);
+  return list_run(TableId::kMethodDef, 5, TableId::kParam, method_rid);
 }
 RowRange ModuleImage::events_of(uint32_t type_rid) const {
-  const RowRange map = rows_with(TableId::EventMap, 0, type_rid);
-  return map.empty() ? RowRange{} : list_run(TableId::EventMap, 1, TableId::Event, map.first);
+  const RowRange map = rows_with(TableId::kEventMap, 0, type_rid);
+  return map.empty() ? RowRange{} : list_run(TableId::kEventMap, 1, TableId::kEvent, map.first);
 }
 RowRange ModuleImage::properties_of(uint32_t type_rid) const {
-  const RowRange map = rows_with(TableId::PropertyMap, 0, type_rid);
-  return map.empty() ? RowRange{} : list_run(TableId::PropertyMap, 1, TableId::Property, map.first);
+  const RowRange map = rows_with(TableId::kPropertyMap, 0, type_rid);
+  return map.empty() ? RowRange{} : list_run(TableId::kPropertyMap, 1, TableId::kProperty, map.first);
 }
 
 // The owner row whose run holds `member_rid`: the last owner whose list start
@@ -171,16 +171,16 @@ uint32_t ModuleImage::owner_of(TableId owner, int column, uint32_t member_rid) c
 }
 
 uint32_t ModuleImage::declaring_type_of_method(uint32_t method_rid) const {
-  if (method_rid == 0 || method_rid > tables_.row_count(TableId::MethodDef)) return 0;
-  return owner_of(TableId::TypeDef, 5, method_rid);
+  if (method_rid == 0 || method_rid > tables_.row_count(TableId::kMethodDef)) return 0;
+  return owner_of(TableId::kTypeDef, 5, method_rid);
 }
 uint32_t ModuleImage::declaring_type_of_field(uint32_t field_rid) const {
-  if (field_rid == 0 || field_rid > tables_.row_count(TableId::Field)) return 0;
-  return owner_of(TableId::TypeDef, 4, field_rid);
+  if (field_rid == 0 || field_rid > tables_.row_count(TableId::kField)) return 0;
+  return owner_of(TableId::kTypeDef, 4, field_rid);
 }
 uint32_t ModuleImage::enclosing_type(uint32_t type_rid) const {
-  const RowRange r = rows_with(TableId::NestedClass, 0, type_rid);
-  return r.empty() ? 0 : tables_.cell(TableId::NestedClass, r.first, 1);
+  const RowRange r = rows_with(TableId::kNestedClass, 0, type_rid);
+  return r.empty() ? 0 : tables_.cell(TableId::kNestedClass, r.first, 1);
 }
 
 RowRange ModuleImage::rows_with(TableId table, int column, uint32_t raw_value) const {
@@ -225,15 +225,15 @@ LoadResult<MethodBody> ModuleImage::method_body(uint32_t method_rid) const {
 }
 
 LoadResult<Bytes> ModuleImage::field_data(uint32_t field_rid, uint32_t size) const {
-  const RowRange r = rows_with(TableId::FieldRva, 1, field_rid);
+  const RowRange r = rows_with(TableId::kFieldRva, 1, field_rid);
   if (r.empty()) return load_error("field row " + std::to_string(field_rid) + " has no initial data", 0);
-  return pe_.slice(tables_.cell(TableId::FieldRva, r.first, 0), size, "field data");
+  return pe_.slice(tables_.cell(TableId::kFieldRva, r.first, 0), size, "field data");
 }
 
 std::string ModuleImage::type_def_full_name(uint32_t type_rid, char nested_separator) const {
   std::string name;
   // Nesting is bounded by the table size, which also stops a malformed cycle.
-  for (uint32_t depth = 0; type_rid != 0 && depth <= tables_.row_count(TableId::TypeDef); ++depth) {
+  for (uint32_t depth = 0; type_rid != 0 && depth <= tables_.row_count(TableId::kTypeDef); ++depth) {
     const auto type = row<TypeDefRow>(type_rid);
     if (!type) break;
     std::string part(type->name);
@@ -246,13 +246,13 @@ std::string ModuleImage::type_def_full_name(uint32_t type_rid, char nested_separ
 
 std::string ModuleImage::type_ref_full_name(uint32_t type_ref_rid, char nested_separator) const {
   std::string name;
-  for (uint32_t depth = 0; depth <= tables_.row_count(TableId::TypeRef); ++depth) {
+  for (uint32_t depth = 0; depth <= tables_.row_count(TableId::kTypeRef); ++depth) {
     const auto type = row<TypeRefRow>(type_ref_rid);
     if (!type) break;
     std::string part(type->name);
     if (!type->type_namespace.empty()) part = std::string(type->type_namespace) + "." + part;
     name = name.empty() ? part : part + nested_separator + name;
-    if (type->resolution_scope.table() != TableId::TypeRef) break;
+    if (type->resolution_scope.table() != TableId::kTypeRef) break;
     type_ref_rid = type->resolution_scope.rid();
   }
   return name;

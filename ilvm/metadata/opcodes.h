@@ -25,35 +25,35 @@ inline constexpr int kOpCodeCount = 0
 
 // Operand encodings (ECMA-335 III.1.2 and the operand names of the opcode table).
 enum class OperandKind : uint8_t {
-  None,         // no operand
-  I1,           // int8 (ShortInlineI)
-  U1,           // uint8 (unaligned., no.)
-  I4,           // int32 (InlineI)
-  I8,           // int64 (InlineI8)
-  R4,           // float32 (ShortInlineR)
-  R8,           // float64 (InlineR)
-  ShortVar,     // uint8 argument or local number
-  Var,          // uint16 argument or local number
-  ShortBranch,  // int8 offset from the next instruction
-  Branch,       // int32 offset from the next instruction
-  Switch,       // uint32 count, then count int32 offsets from the end of the table
-  Method,       // MethodDef, MemberRef or MethodSpec token
-  Field,        // Field or MemberRef token
-  Type,         // TypeDef, TypeRef or TypeSpec token
-  Token,        // any of the above (ldtoken)
-  String,       // user-string token 0x70xxxxxx
-  Sig,          // StandAloneSig token (calli)
+  kNone,         // no operand
+  kI1,           // int8 (ShortInlineI)
+  kU1,           // uint8 (unaligned., no.)
+  kI4,           // int32 (InlineI)
+  kI8,           // int64 (InlineI8)
+  kR4,           // float32 (ShortInlineR)
+  kR8,           // float64 (InlineR)
+  kShortVar,     // uint8 argument or local number
+  kVar,          // uint16 argument or local number
+  kShortBranch,  // int8 offset from the next instruction
+  kBranch,       // int32 offset from the next instruction
+  kSwitch,       // uint32 count, then count int32 offsets from the end of the table
+  kMethod,       // MethodDef, MemberRef or MethodSpec token
+  kField,        // Field or MemberRef token
+  kType,         // TypeDef, TypeRef or TypeSpec token
+  kToken,        // any of the above (ldtoken)
+  kString,       // user-string token 0x70xxxxxx
+  kSig,          // StandAloneSig token (calli)
 };
 
 // Control flow after the instruction.
 enum class FlowKind : uint8_t {
-  Next,        // falls through
-  Branch,      // always jumps
-  CondBranch,  // jumps or falls through
-  Call,        // calls, then falls through (jmp: does not return)
-  Return,      // leaves the method or handler (ret, endfinally, endfilter)
-  Throw,       // throws
-  Meta,        // prefix or break: applies to what follows
+  kNext,        // falls through
+  kBranch,      // always jumps
+  kCondBranch,  // jumps or falls through
+  kCall,        // calls, then falls through (jmp: does not return)
+  kReturn,      // leaves the method or handler (ret, endfinally, endfilter)
+  kThrow,       // throws
+  kMeta,        // prefix or break: applies to what follows
 };
 
 struct OpCodeInfo {

@@ -49,11 +49,11 @@ class SigReader {
     std::vector<CustomModifier> mods;
     uint8_t b = 0;
     while (peek(b) &&
-           (b == static_cast<uint8_t>(ElementType::CModReqd) || b == static_cast<uint8_t>(ElementType::CModOpt))) {
+           (b == static_cast<uint8_t>(ElementType::kCModReqd) || b == static_cast<uint8_t>(ElementType::kCModOpt))) {
       (void)r_.skip(1);
       if (mods.size() >= kMaxCount) return fail("too many custom modifiers");
       ILVM_META_TRY(const Token t, type_token());
-      mods.push_back({b == static_cast<uint8_t>(ElementType::CModReqd), t});
+      mods.push_back({b == static_cast<uint8_t>(ElementType::kCModReqd), t});
     }
     return mods;
   }
@@ -67,45 +67,45 @@ class SigReader {
     t.modifiers = std::move(mods);
     t.kind = static_cast<ElementType>(code);
     switch (t.kind) {
-      case ElementType::Void:
-      case ElementType::Boolean:
-      case ElementType::Char:
-      case ElementType::I1:
-      case ElementType::U1:
-      case ElementType::I2:
-      case ElementType::U2:
-      case ElementType::I4:
-      case ElementType::U4:
-      case ElementType::I8:
-      case ElementType::U8:
-      case ElementType::R4:
-      case ElementType::R8:
-      case ElementType::String:
-      case ElementType::TypedByRef:
-      case ElementType::I:
-      case ElementType::U:
-      case ElementType::Object:
+      case ElementType::kVoid:
+      case ElementType::kBoolean:
+      case ElementType::kChar:
+      case ElementType::kI1:
+      case ElementType::kU1:
+      case ElementType::kI2:
+      case ElementType::kU2:
+      case ElementType::kI4:
+      case ElementType::kU4:
+      case ElementType::kI8:
+      case ElementType::kU8:
+      case ElementType::kR4:
+      case ElementType::kR8:
+      case ElementType::kString:
+      case ElementType::kTypedByRef:
+      case ElementType::kI:
+      case ElementType::kU:
+      case ElementType::kObject:
         break;
-      case ElementType::Class:
-      case ElementType::ValueType: {
+      case ElementType::kClass:
+      case ElementType::kValueType: {
         ILVM_META_TRY(t.type, type_token());
         break;
       }
-      case ElementType::Var:
-      case ElementType::MVar: {
+      case ElementType::kVar:
+      case ElementType::kMVar: {
         ILVM_META_TRY(t.generic_index, compressed("generic parameter number"));
         // GenericParam numbers are two bytes wide (II.22.20).
         if (t.generic_index > 0xFFFF) return fail("bad generic parameter number " + std::to_string(t.generic_index));
         break;
       }
-      case ElementType::Ptr:
-      case ElementType::ByRef:
-      case ElementType::SzArray: {
+      case ElementType::kPtr:
+      case ElementType::kByRef:
+      case ElementType::kSzArray: {
         ILVM_META_TRY(TypeSig element, type(depth + 1));
         t.args.push_back(std::move(element));
         break;
       }
-      case ElementType::Array: {  // II.23.2.13 ArrayShape
+      case ElementType::kArray: {  // II.23.2.13 ArrayShape
         ILVM_META_TRY(TypeSig element, type(depth + 1));
         t.args.push_back(std::move(element));
         ILVM_META_TRY(t.rank, compressed("array rank"));
@@ -125,11 +125,11 @@ class SigReader {
         }
         break;
       }
-      case ElementType::GenericInst: {
+      case ElementType::kGenericInst: {
         ILVM_META_TRY(const uint8_t kind, byte("generic instance kind"));
-        if (kind != static_cast<uint8_t>(ElementType::Class) && kind != static_cast<uint8_t>(ElementType::ValueType))
+        if (kind != static_cast<uint8_t>(ElementType::kClass) && kind != static_cast<uint8_t>(ElementType::kValueType))
           return fail("generic instance of neither class nor value type");
-        t.is_value_type = kind == static_cast<uint8_t>(ElementType::ValueType);
+        t.is_value_type = kind == static_cast<uint8_t>(ElementType::kValueType);
         ILVM_META_TRY(t.type, type_token());
         ILVM_META_TRY(const uint32_t n, count("generic argument count"));
         if (n == 0) return fail("generic instance without arguments");
@@ -139,7 +139,7 @@ class SigReader {
         }
         break;
       }
-      case ElementType::FnPtr: {
+      case ElementType::kFnPtr: {
         ILVM_META_TRY(MethodSig sig, method(depth + 1));
         t.method.push_back(std::move(sig));
         break;
@@ -172,13 +172,13 @@ class SigReader {
     sig.params.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
       uint8_t b = 0;
-      if (peek(b) && b == static_cast<uint8_t>(ElementType::Sentinel)) {
+      if (peek(b) && b == static_cast<uint8_t>(ElementType::kSentinel)) {
         if (sig.sentinel >= 0) return fail("second vararg sentinel");
         (void)r_.skip(1);
         sig.sentinel = static_cast<int32_t>(i);
       }
       ILVM_META_TRY(TypeSig p, param(depth));
-      if (p.kind == ElementType::Void) return fail("void parameter");
+      if (p.kind == ElementType::kVoid) return fail("void parameter");
       sig.params.push_back(std::move(p));
     }
     return sig;
@@ -204,11 +204,12 @@ LoadResult<T> finish(LoadResult<T> result, const char* what) {
 }  // namespace
 
 bool TypeSig::is_primitive() const {
-  return (kind >= ElementType::Boolean && kind <= ElementType::R8) || kind == ElementType::I || kind == ElementType::U;
+  return (kind >= ElementType::kBoolean && kind <= ElementType::kR8) || kind == ElementType::kI ||
+         kind == ElementType::kU;
 }
 
 Token decode_type_def_or_ref_encoded(uint32_t value) {
-  static constexpr TableId kTables[] = {TableId::TypeDef, TableId::TypeRef, TableId::TypeSpec};
+  static constexpr TableId kTables[] = {TableId::kTypeDef, TableId::kTypeRef, TableId::kTypeSpec};
   const uint32_t tag = value & 0x3;
   if (tag == 3 || (value >> 2) == 0) return Token{};
   return Token(kTables[tag], value >> 2);
@@ -264,12 +265,12 @@ LoadResult<LocalsSig> decode_locals_sig(Bytes blob) {
       LocalVar local;
       ILVM_META_TRY(std::vector<CustomModifier> mods, r.modifiers());
       uint8_t b = 0;
-      if (r.peek(b) && b == static_cast<uint8_t>(ElementType::Pinned)) {
+      if (r.peek(b) && b == static_cast<uint8_t>(ElementType::kPinned)) {
         (void)r.reader().skip(1);
         local.pinned = true;
       }
       ILVM_META_TRY(local.type, r.type(0));
-      if (local.type.kind == ElementType::Void) return r.fail("void local");
+      if (local.type.kind == ElementType::kVoid) return r.fail("void local");
       mods.insert(mods.end(), local.type.modifiers.begin(), local.type.modifiers.end());
       local.type.modifiers = std::move(mods);
       sig.locals.push_back(std::move(local));
@@ -323,43 +324,43 @@ LoadResult<ConstantValue> decode_constant(uint8_t element_type, Bytes blob) {
     return v;
   };
   switch (v.type) {
-    case ElementType::Boolean:
-    case ElementType::U1:
+    case ElementType::kBoolean:
+    case ElementType::kU1:
       return integer(1, false);
-    case ElementType::I1:
+    case ElementType::kI1:
       return integer(1, true);
-    case ElementType::Char:
-    case ElementType::U2:
+    case ElementType::kChar:
+    case ElementType::kU2:
       return integer(2, false);
-    case ElementType::I2:
+    case ElementType::kI2:
       return integer(2, true);
-    case ElementType::I4:
+    case ElementType::kI4:
       return integer(4, true);
-    case ElementType::U4:
+    case ElementType::kU4:
       return integer(4, false);
-    case ElementType::I8:
+    case ElementType::kI8:
       return integer(8, true);
-    case ElementType::U8:
+    case ElementType::kU8:
       return integer(8, false);
-    case ElementType::R4: {
+    case ElementType::kR4: {
       ILVM_META_TRY(Ok ok, need(4));
       (void)ok;
       v.real = std::bit_cast<float>(read_u32_le(blob.data()));
       return v;
     }
-    case ElementType::R8: {
+    case ElementType::kR8: {
       ILVM_META_TRY(Ok ok, need(8));
       (void)ok;
       v.real = std::bit_cast<double>(read_u64_le(blob.data()));
       return v;
     }
-    case ElementType::String: {
+    case ElementType::kString: {
       if (blob.size() % 2 != 0) return load_error("string constant has an odd number of bytes", 0);
       v.text.resize(blob.size() / 2);
       for (size_t i = 0; i < v.text.size(); ++i) v.text[i] = static_cast<char16_t>(read_u16_le(blob.data() + 2 * i));
       return v;
     }
-    case ElementType::Class: {  // null reference: a 4-byte zero
+    case ElementType::kClass: {  // null reference: a 4-byte zero
       ILVM_META_TRY(Ok ok, need(4));
       (void)ok;
       if (read_u32_le(blob.data()) != 0) return load_error("class constant other than null", 0);

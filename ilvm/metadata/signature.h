@@ -23,39 +23,39 @@
 namespace ilvm {
 
 enum class ElementType : uint8_t {
-  End = 0x00,
-  Void = 0x01,
-  Boolean = 0x02,
-  Char = 0x03,
-  I1 = 0x04,
-  U1 = 0x05,
-  I2 = 0x06,
-  U2 = 0x07,
-  I4 = 0x08,
-  U4 = 0x09,
-  I8 = 0x0A,
-  U8 = 0x0B,
-  R4 = 0x0C,
-  R8 = 0x0D,
-  String = 0x0E,
-  Ptr = 0x0F,          // element: pointee
-  ByRef = 0x10,        // element: referenced type
-  ValueType = 0x11,    // token
-  Class = 0x12,        // token
-  Var = 0x13,          // generic_index: type parameter
-  Array = 0x14,        // element + rank, sizes, lower bounds
-  GenericInst = 0x15,  // token (+ is_value_type) + arguments
-  TypedByRef = 0x16,
-  I = 0x18,
-  U = 0x19,
-  FnPtr = 0x1B,  // method
-  Object = 0x1C,
-  SzArray = 0x1D,  // element: single-dimension, zero-based
-  MVar = 0x1E,     // generic_index: method type parameter
-  CModReqd = 0x1F,
-  CModOpt = 0x20,
-  Sentinel = 0x41,
-  Pinned = 0x45,
+  kEnd = 0x00,
+  kVoid = 0x01,
+  kBoolean = 0x02,
+  kChar = 0x03,
+  kI1 = 0x04,
+  kU1 = 0x05,
+  kI2 = 0x06,
+  kU2 = 0x07,
+  kI4 = 0x08,
+  kU4 = 0x09,
+  kI8 = 0x0A,
+  kU8 = 0x0B,
+  kR4 = 0x0C,
+  kR8 = 0x0D,
+  kString = 0x0E,
+  kPtr = 0x0F,          // element: pointee
+  kByRef = 0x10,        // element: referenced type
+  kValueType = 0x11,    // token
+  kClass = 0x12,        // token
+  kVar = 0x13,          // generic_index: type parameter
+  kArray = 0x14,        // element + rank, sizes, lower bounds
+  kGenericInst = 0x15,  // token (+ is_value_type) + arguments
+  kTypedByRef = 0x16,
+  kI = 0x18,
+  kU = 0x19,
+  kFnPtr = 0x1B,  // method
+  kObject = 0x1C,
+  kSzArray = 0x1D,  // element: single-dimension, zero-based
+  kMVar = 0x1E,     // generic_index: method type parameter
+  kCModReqd = 0x1F,
+  kCModOpt = 0x20,
+  kSentinel = 0x41,
+  kPinned = 0x45,
 };
 
 // A custom modifier (modreq / modopt) in front of a type.
@@ -68,7 +68,7 @@ struct MethodSig;
 
 // One type of a signature.
 struct TypeSig {
-  ElementType kind = ElementType::Void;
+  ElementType kind = ElementType::kVoid;
   Token type;                             // Class, ValueType, GenericInst: the (generic) type
   bool is_value_type = false;             // GenericInst: instance of a value type
   uint32_t generic_index = 0;             // Var, MVar: parameter number
@@ -148,11 +148,11 @@ Token decode_type_def_or_ref_encoded(uint32_t value);
 // ---- Constants --------------------------------------------------------------
 // A literal from the Constant table.
 struct ConstantValue {
-  ElementType type = ElementType::Class;  // Class: null reference
-  int64_t integer = 0;                    // Boolean, Char, I1 .. I8 (sign-extended)
-  uint64_t unsigned_integer = 0;          // U1 .. U8, Char, Boolean (zero-extended)
-  double real = 0;                        // R4 (widened), R8
-  std::u16string text;                    // String
+  ElementType type = ElementType::kClass;  // Class: null reference
+  int64_t integer = 0;                     // Boolean, Char, I1 .. I8 (sign-extended)
+  uint64_t unsigned_integer = 0;           // U1 .. U8, Char, Boolean (zero-extended)
+  double real = 0;                         // R4 (widened), R8
+  std::u16string text;                     // String
 };
 
 LoadResult<ConstantValue> decode_constant(uint8_t element_type, Bytes blob);

@@ -10,41 +10,41 @@ constexpr int kMaxSpecExpansions = 256;
 
 const char* primitive_name(ElementType kind) {
   switch (kind) {
-    case ElementType::Void:
+    case ElementType::kVoid:
       return "System.Void";
-    case ElementType::Boolean:
+    case ElementType::kBoolean:
       return "System.Boolean";
-    case ElementType::Char:
+    case ElementType::kChar:
       return "System.Char";
-    case ElementType::I1:
+    case ElementType::kI1:
       return "System.SByte";
-    case ElementType::U1:
+    case ElementType::kU1:
       return "System.Byte";
-    case ElementType::I2:
+    case ElementType::kI2:
       return "System.Int16";
-    case ElementType::U2:
+    case ElementType::kU2:
       return "System.UInt16";
-    case ElementType::I4:
+    case ElementType::kI4:
       return "System.Int32";
-    case ElementType::U4:
+    case ElementType::kU4:
       return "System.UInt32";
-    case ElementType::I8:
+    case ElementType::kI8:
       return "System.Int64";
-    case ElementType::U8:
+    case ElementType::kU8:
       return "System.UInt64";
-    case ElementType::R4:
+    case ElementType::kR4:
       return "System.Single";
-    case ElementType::R8:
+    case ElementType::kR8:
       return "System.Double";
-    case ElementType::String:
+    case ElementType::kString:
       return "System.String";
-    case ElementType::TypedByRef:
+    case ElementType::kTypedByRef:
       return "System.TypedReference";
-    case ElementType::I:
+    case ElementType::kI:
       return "System.IntPtr";
-    case ElementType::U:
+    case ElementType::kU:
       return "System.UIntPtr";
-    case ElementType::Object:
+    case ElementType::kObject:
       return "System.Object";
     default:
       return nullptr;
@@ -58,27 +58,27 @@ class Printer {
   std::string type(const TypeSig& t, int depth) {
     if (const char* name = primitive_name(t.kind)) return name;
     switch (t.kind) {
-      case ElementType::Class:
-      case ElementType::ValueType:
+      case ElementType::kClass:
+      case ElementType::kValueType:
         return token(t.type, depth);
-      case ElementType::Var:
+      case ElementType::kVar:
         return "!" + std::to_string(t.generic_index);
-      case ElementType::MVar:
+      case ElementType::kMVar:
         return "!!" + std::to_string(t.generic_index);
-      case ElementType::Ptr:
+      case ElementType::kPtr:
         return type(t.element(), depth) + "*";
-      case ElementType::ByRef:
+      case ElementType::kByRef:
         return type(t.element(), depth) + "&";
-      case ElementType::SzArray:
+      case ElementType::kSzArray:
         return type(t.element(), depth) + "[]";
-      case ElementType::Array:
+      case ElementType::kArray:
         return type(t.element(), depth) + "[" + std::string(t.rank - 1, ',') + "]";
-      case ElementType::GenericInst: {
+      case ElementType::kGenericInst: {
         std::string text = token(t.type, depth) + "<";
         for (size_t i = 0; i < t.args.size(); ++i) text += (i ? ", " : "") + type(t.args[i], depth);
         return text + ">";
       }
-      case ElementType::FnPtr: {
+      case ElementType::kFnPtr: {
         const MethodSig& sig = t.method.front();
         return "method " + type(sig.return_type, depth) + " *" + params(sig, depth);
       }
@@ -99,9 +99,9 @@ class Printer {
 
  private:
   std::string token(Token t, int depth) {
-    if (t.table() == TableId::TypeDef) return module_.type_def_full_name(t.rid());
-    if (t.table() == TableId::TypeRef) return module_.type_ref_full_name(t.rid());
-    if (t.table() == TableId::TypeSpec && module_.contains(t) && depth < kMaxSpecDepth &&
+    if (t.table() == TableId::kTypeDef) return module_.type_def_full_name(t.rid());
+    if (t.table() == TableId::kTypeRef) return module_.type_ref_full_name(t.rid());
+    if (t.table() == TableId::kTypeSpec && module_.contains(t) && depth < kMaxSpecDepth &&
         expansions_++ < kMaxSpecExpansions) {
       auto spec = decode_type_spec(module_.row<TypeSpecRow>(t.rid())->signature);
       if (spec) return type(*spec, depth + 1);

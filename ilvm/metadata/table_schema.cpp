@@ -12,54 +12,54 @@ using C = CodedIndex;
 
 constexpr uint8_t kNone = 0xFF;  // a tag value the kind does not use
 
-constexpr ColumnDef u16(const char* n) { return {K::U16, 0, n}; }
-constexpr ColumnDef u32(const char* n) { return {K::U32, 0, n}; }
-constexpr ColumnDef str(const char* n) { return {K::StringIndex, 0, n}; }
-constexpr ColumnDef guid(const char* n) { return {K::GuidIndex, 0, n}; }
-constexpr ColumnDef blob(const char* n) { return {K::BlobIndex, 0, n}; }
-constexpr ColumnDef idx(T t, const char* n) { return {K::Index, static_cast<uint8_t>(t), n}; }
-constexpr ColumnDef coded(C c, const char* n) { return {K::Coded, static_cast<uint8_t>(c), n}; }
+constexpr ColumnDef u16(const char* n) { return {K::kU16, 0, n}; }
+constexpr ColumnDef u32(const char* n) { return {K::kU32, 0, n}; }
+constexpr ColumnDef str(const char* n) { return {K::kStringIndex, 0, n}; }
+constexpr ColumnDef guid(const char* n) { return {K::kGuidIndex, 0, n}; }
+constexpr ColumnDef blob(const char* n) { return {K::kBlobIndex, 0, n}; }
+constexpr ColumnDef idx(T t, const char* n) { return {K::kIndex, static_cast<uint8_t>(t), n}; }
+constexpr ColumnDef coded(C c, const char* n) { return {K::kCoded, static_cast<uint8_t>(c), n}; }
 
 constexpr ColumnDef kModule[] = {u16("Generation"), str("Name"), guid("Mvid"), guid("EncId"), guid("EncBaseId")};
-constexpr ColumnDef kTypeRef[] = {coded(C::ResolutionScope, "ResolutionScope"), str("TypeName"), str("TypeNamespace")};
+constexpr ColumnDef kTypeRef[] = {coded(C::kResolutionScope, "ResolutionScope"), str("TypeName"), str("TypeNamespace")};
 constexpr ColumnDef kTypeDef[] = {u32("Flags"),
                                   str("TypeName"),
                                   str("TypeNamespace"),
-                                  coded(C::TypeDefOrRef, "Extends"),
-                                  idx(T::Field, "FieldList"),
-                                  idx(T::MethodDef, "MethodList")};
-constexpr ColumnDef kFieldPtr[] = {idx(T::Field, "Field")};
+                                  coded(C::kTypeDefOrRef, "Extends"),
+                                  idx(T::kField, "FieldList"),
+                                  idx(T::kMethodDef, "MethodList")};
+constexpr ColumnDef kFieldPtr[] = {idx(T::kField, "Field")};
 constexpr ColumnDef kField[] = {u16("Flags"), str("Name"), blob("Signature")};
-constexpr ColumnDef kMethodPtr[] = {idx(T::MethodDef, "Method")};
+constexpr ColumnDef kMethodPtr[] = {idx(T::kMethodDef, "Method")};
 constexpr ColumnDef kMethodDef[] = {u32("RVA"),  u16("ImplFlags"),  u16("Flags"),
-                                    str("Name"), blob("Signature"), idx(T::Param, "ParamList")};
-constexpr ColumnDef kParamPtr[] = {idx(T::Param, "Param")};
+                                    str("Name"), blob("Signature"), idx(T::kParam, "ParamList")};
+constexpr ColumnDef kParamPtr[] = {idx(T::kParam, "Param")};
 constexpr ColumnDef kParam[] = {u16("Flags"), u16("Sequence"), str("Name")};
-constexpr ColumnDef kInterfaceImpl[] = {idx(T::TypeDef, "Class"), coded(C::TypeDefOrRef, "Interface")};
-constexpr ColumnDef kMemberRef[] = {coded(C::MemberRefParent, "Class"), str("Name"), blob("Signature")};
-constexpr ColumnDef kConstant[] = {u16("Type"), coded(C::HasConstant, "Parent"), blob("Value")};
-constexpr ColumnDef kCustomAttribute[] = {coded(C::HasCustomAttribute, "Parent"), coded(C::CustomAttributeType, "Type"),
-                                          blob("Value")};
-constexpr ColumnDef kFieldMarshal[] = {coded(C::HasFieldMarshal, "Parent"), blob("NativeType")};
-constexpr ColumnDef kDeclSecurity[] = {u16("Action"), coded(C::HasDeclSecurity, "Parent"), blob("PermissionSet")};
-constexpr ColumnDef kClassLayout[] = {u16("PackingSize"), u32("ClassSize"), idx(T::TypeDef, "Parent")};
-constexpr ColumnDef kFieldLayout[] = {u32("Offset"), idx(T::Field, "Field")};
+constexpr ColumnDef kInterfaceImpl[] = {idx(T::kTypeDef, "Class"), coded(C::kTypeDefOrRef, "Interface")};
+constexpr ColumnDef kMemberRef[] = {coded(C::kMemberRefParent, "Class"), str("Name"), blob("Signature")};
+constexpr ColumnDef kConstant[] = {u16("Type"), coded(C::kHasConstant, "Parent"), blob("Value")};
+constexpr ColumnDef kCustomAttribute[] = {coded(C::kHasCustomAttribute, "Parent"),
+                                          coded(C::kCustomAttributeType, "Type"), blob("Value")};
+constexpr ColumnDef kFieldMarshal[] = {coded(C::kHasFieldMarshal, "Parent"), blob("NativeType")};
+constexpr ColumnDef kDeclSecurity[] = {u16("Action"), coded(C::kHasDeclSecurity, "Parent"), blob("PermissionSet")};
+constexpr ColumnDef kClassLayout[] = {u16("PackingSize"), u32("ClassSize"), idx(T::kTypeDef, "Parent")};
+constexpr ColumnDef kFieldLayout[] = {u32("Offset"), idx(T::kField, "Field")};
 constexpr ColumnDef kStandAloneSig[] = {blob("Signature")};
-constexpr ColumnDef kEventMap[] = {idx(T::TypeDef, "Parent"), idx(T::Event, "EventList")};
-constexpr ColumnDef kEventPtr[] = {idx(T::Event, "Event")};
-constexpr ColumnDef kEvent[] = {u16("EventFlags"), str("Name"), coded(C::TypeDefOrRef, "EventType")};
-constexpr ColumnDef kPropertyMap[] = {idx(T::TypeDef, "Parent"), idx(T::Property, "PropertyList")};
-constexpr ColumnDef kPropertyPtr[] = {idx(T::Property, "Property")};
+constexpr ColumnDef kEventMap[] = {idx(T::kTypeDef, "Parent"), idx(T::kEvent, "EventList")};
+constexpr ColumnDef kEventPtr[] = {idx(T::kEvent, "Event")};
+constexpr ColumnDef kEvent[] = {u16("EventFlags"), str("Name"), coded(C::kTypeDefOrRef, "EventType")};
+constexpr ColumnDef kPropertyMap[] = {idx(T::kTypeDef, "Parent"), idx(T::kProperty, "PropertyList")};
+constexpr ColumnDef kPropertyPtr[] = {idx(T::kProperty, "Property")};
 constexpr ColumnDef kProperty[] = {u16("Flags"), str("Name"), blob("Type")};
-constexpr ColumnDef kMethodSemantics[] = {u16("Semantics"), idx(T::MethodDef, "Method"),
-                                          coded(C::HasSemantics, "Association")};
-constexpr ColumnDef kMethodImpl[] = {idx(T::TypeDef, "Class"), coded(C::MethodDefOrRef, "MethodBody"),
-                                     coded(C::MethodDefOrRef, "MethodDeclaration")};
+constexpr ColumnDef kMethodSemantics[] = {u16("Semantics"), idx(T::kMethodDef, "Method"),
+                                          coded(C::kHasSemantics, "Association")};
+constexpr ColumnDef kMethodImpl[] = {idx(T::kTypeDef, "Class"), coded(C::kMethodDefOrRef, "MethodBody"),
+                                     coded(C::kMethodDefOrRef, "MethodDeclaration")};
 constexpr ColumnDef kModuleRef[] = {str("Name")};
 constexpr ColumnDef kTypeSpec[] = {blob("Signature")};
-constexpr ColumnDef kImplMap[] = {u16("MappingFlags"), coded(C::MemberForwarded, "MemberForwarded"), str("ImportName"),
-                                  idx(T::ModuleRef, "ImportScope")};
-constexpr ColumnDef kFieldRva[] = {u32("RVA"), idx(T::Field, "Field")};
+constexpr ColumnDef kImplMap[] = {u16("MappingFlags"), coded(C::kMemberForwarded, "MemberForwarded"), str("ImportName"),
+                                  idx(T::kModuleRef, "ImportScope")};
+constexpr ColumnDef kFieldRva[] = {u32("RVA"), idx(T::kField, "Field")};
 constexpr ColumnDef kEncLog[] = {u32("Token"), u32("FuncCode")};
 constexpr ColumnDef kEncMap[] = {u32("Token")};
 constexpr ColumnDef kAssembly[] = {u32("HashAlgId"),   u16("MajorVersion"),   u16("MinorVersion"),
@@ -70,18 +70,18 @@ constexpr ColumnDef kAssemblyOs[] = {u32("OSPlatformID"), u32("OSMajorVersion"),
 constexpr ColumnDef kAssemblyRef[] = {u16("MajorVersion"),   u16("MinorVersion"), u16("BuildNumber"),
                                       u16("RevisionNumber"), u32("Flags"),        blob("PublicKeyOrToken"),
                                       str("Name"),           str("Culture"),      blob("HashValue")};
-constexpr ColumnDef kAssemblyRefProcessor[] = {u32("Processor"), idx(T::AssemblyRef, "AssemblyRef")};
+constexpr ColumnDef kAssemblyRefProcessor[] = {u32("Processor"), idx(T::kAssemblyRef, "AssemblyRef")};
 constexpr ColumnDef kAssemblyRefOs[] = {u32("OSPlatformId"), u32("OSMajorVersion"), u32("OSMinorVersion"),
-                                        idx(T::AssemblyRef, "AssemblyRef")};
+                                        idx(T::kAssemblyRef, "AssemblyRef")};
 constexpr ColumnDef kFile[] = {u32("Flags"), str("Name"), blob("HashValue")};
 constexpr ColumnDef kExportedType[] = {u32("Flags"), u32("TypeDefId"), str("TypeName"), str("TypeNamespace"),
-                                       coded(C::Implementation, "Implementation")};
+                                       coded(C::kImplementation, "Implementation")};
 constexpr ColumnDef kManifestResource[] = {u32("Offset"), u32("Flags"), str("Name"),
-                                           coded(C::Implementation, "Implementation")};
-constexpr ColumnDef kNestedClass[] = {idx(T::TypeDef, "NestedClass"), idx(T::TypeDef, "EnclosingClass")};
-constexpr ColumnDef kGenericParam[] = {u16("Number"), u16("Flags"), coded(C::TypeOrMethodDef, "Owner"), str("Name")};
-constexpr ColumnDef kMethodSpec[] = {coded(C::MethodDefOrRef, "Method"), blob("Instantiation")};
-constexpr ColumnDef kGenericParamConstraint[] = {idx(T::GenericParam, "Owner"), coded(C::TypeDefOrRef, "Constraint")};
+                                           coded(C::kImplementation, "Implementation")};
+constexpr ColumnDef kNestedClass[] = {idx(T::kTypeDef, "NestedClass"), idx(T::kTypeDef, "EnclosingClass")};
+constexpr ColumnDef kGenericParam[] = {u16("Number"), u16("Flags"), coded(C::kTypeOrMethodDef, "Owner"), str("Name")};
+constexpr ColumnDef kMethodSpec[] = {coded(C::kMethodDefOrRef, "Method"), blob("Instantiation")};
+constexpr ColumnDef kGenericParamConstraint[] = {idx(T::kGenericParam, "Owner"), coded(C::kTypeDefOrRef, "Constraint")};
 
 struct TableEntry {
   const ColumnDef* columns;
@@ -143,26 +143,26 @@ constexpr auto t(T table) { return static_cast<uint8_t>(table); }
 
 // Tables by tag value, kNone for unused tags.
 constexpr CodedIndexDef kCoded[] = {
-    {2, 3, {t(T::TypeDef), t(T::TypeRef), t(T::TypeSpec)}},
-    {2, 3, {t(T::Field), t(T::Param), t(T::Property)}},
-    {5, 22, {t(T::MethodDef),        t(T::Field),        t(T::TypeRef),
-             t(T::TypeDef),          t(T::Param),        t(T::InterfaceImpl),
-             t(T::MemberRef),        t(T::Module),       t(T::DeclSecurity),
-             t(T::Property),         t(T::Event),        t(T::StandAloneSig),
-             t(T::ModuleRef),        t(T::TypeSpec),     t(T::Assembly),
-             t(T::AssemblyRef),      t(T::File),         t(T::ExportedType),
-             t(T::ManifestResource), t(T::GenericParam), t(T::GenericParamConstraint),
-             t(T::MethodSpec)}},
-    {1, 2, {t(T::Field), t(T::Param)}},
-    {2, 3, {t(T::TypeDef), t(T::MethodDef), t(T::Assembly)}},
-    {3, 5, {t(T::TypeDef), t(T::TypeRef), t(T::ModuleRef), t(T::MethodDef), t(T::TypeSpec)}},
-    {1, 2, {t(T::Event), t(T::Property)}},
-    {1, 2, {t(T::MethodDef), t(T::MemberRef)}},
-    {1, 2, {t(T::Field), t(T::MethodDef)}},
-    {2, 3, {t(T::File), t(T::AssemblyRef), t(T::ExportedType)}},
-    {3, 5, {kNone, kNone, t(T::MethodDef), t(T::MemberRef), kNone}},
-    {2, 4, {t(T::Module), t(T::ModuleRef), t(T::AssemblyRef), t(T::TypeRef)}},
-    {1, 2, {t(T::TypeDef), t(T::MethodDef)}},
+    {2, 3, {t(T::kTypeDef), t(T::kTypeRef), t(T::kTypeSpec)}},
+    {2, 3, {t(T::kField), t(T::kParam), t(T::kProperty)}},
+    {5, 22, {t(T::kMethodDef),        t(T::kField),        t(T::kTypeRef),
+             t(T::kTypeDef),          t(T::kParam),        t(T::kInterfaceImpl),
+             t(T::kMemberRef),        t(T::kModule),       t(T::kDeclSecurity),
+             t(T::kProperty),         t(T::kEvent),        t(T::kStandAloneSig),
+             t(T::kModuleRef),        t(T::kTypeSpec),     t(T::kAssembly),
+             t(T::kAssemblyRef),      t(T::kFile),         t(T::kExportedType),
+             t(T::kManifestResource), t(T::kGenericParam), t(T::kGenericParamConstraint),
+             t(T::kMethodSpec)}},
+    {1, 2, {t(T::kField), t(T::kParam)}},
+    {2, 3, {t(T::kTypeDef), t(T::kMethodDef), t(T::kAssembly)}},
+    {3, 5, {t(T::kTypeDef), t(T::kTypeRef), t(T::kModuleRef), t(T::kMethodDef), t(T::kTypeSpec)}},
+    {1, 2, {t(T::kEvent), t(T::kProperty)}},
+    {1, 2, {t(T::kMethodDef), t(T::kMemberRef)}},
+    {1, 2, {t(T::kField), t(T::kMethodDef)}},
+    {2, 3, {t(T::kFile), t(T::kAssemblyRef), t(T::kExportedType)}},
+    {3, 5, {kNone, kNone, t(T::kMethodDef), t(T::kMemberRef), kNone}},
+    {2, 4, {t(T::kModule), t(T::kModuleRef), t(T::kAssemblyRef), t(T::kTypeRef)}},
+    {1, 2, {t(T::kTypeDef), t(T::kMethodDef)}},
 };
 
 }  // namespace
@@ -175,7 +175,7 @@ std::span<const ColumnDef> table_columns(TableId table) {
 
 const char* table_name(TableId table) {
   const auto n = static_cast<size_t>(table);
-  if (table == TableId::UserString) return "UserString";
+  if (table == TableId::kUserString) return "UserString";
   if (n >= kTableCount) return "unknown table";
   return kTables[n].name;
 }

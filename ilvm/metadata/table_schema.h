@@ -16,19 +16,19 @@ namespace ilvm {
 
 // Coded index kinds: a tag in the low bits picks one of several tables.
 enum class CodedIndex : uint8_t {
-  TypeDefOrRef,
-  HasConstant,
-  HasCustomAttribute,
-  HasFieldMarshal,
-  HasDeclSecurity,
-  MemberRefParent,
-  HasSemantics,
-  MethodDefOrRef,
-  MemberForwarded,
-  Implementation,
-  CustomAttributeType,
-  ResolutionScope,
-  TypeOrMethodDef,
+  kTypeDefOrRef,
+  kHasConstant,
+  kHasCustomAttribute,
+  kHasFieldMarshal,
+  kHasDeclSecurity,
+  kMemberRefParent,
+  kHasSemantics,
+  kMethodDefOrRef,
+  kMemberForwarded,
+  kImplementation,
+  kCustomAttributeType,
+  kResolutionScope,
+  kTypeOrMethodDef,
 };
 
 // Tables a coded index kind can refer to, by tag value (0xFF: unused tag).
@@ -48,13 +48,13 @@ std::optional<uint32_t> encode_coded_index(CodedIndex kind, Token token);
 
 // Column kinds of the table schema.
 enum class ColumnKind : uint8_t {
-  U16,          // 2-byte constant (Constant.Type is stored as one byte plus padding)
-  U32,          // 4-byte constant
-  StringIndex,  // #Strings index
-  GuidIndex,    // #GUID index
-  BlobIndex,    // #Blob index
-  Index,        // row id of the table in `target`
-  Coded,        // coded index of the kind in `target`
+  kU16,          // 2-byte constant (Constant.Type is stored as one byte plus padding)
+  kU32,          // 4-byte constant
+  kStringIndex,  // #Strings index
+  kGuidIndex,    // #GUID index
+  kBlobIndex,    // #Blob index
+  kIndex,        // row id of the table in `target`
+  kCoded,        // coded index of the kind in `target`
 };
 
 struct ColumnDef {

@@ -20,12 +20,12 @@ std::string cell_name(TableId table, uint32_t rid, int column) {
 
 bool is_list_column(TableId table, int column) {
   switch (table) {
-    case TableId::TypeDef:
+    case TableId::kTypeDef:
       return column == 4 || column == 5;
-    case TableId::MethodDef:
+    case TableId::kMethodDef:
       return column == 5;
-    case TableId::EventMap:
-    case TableId::PropertyMap:
+    case TableId::kEventMap:
+    case TableId::kPropertyMap:
       return column == 1;
     default:
       return false;
@@ -60,7 +60,7 @@ LoadResult<MetadataTables> MetadataTables::parse(Bytes stream, uint64_t stream_o
     return load_error("truncated table stream header", stream_offset + r.position());
 
   for (TableId pointer :
-       {TableId::FieldPtr, TableId::MethodPtr, TableId::ParamPtr, TableId::EventPtr, TableId::PropertyPtr}) {
+       {TableId::kFieldPtr, TableId::kMethodPtr, TableId::kParamPtr, TableId::kEventPtr, TableId::kPropertyPtr}) {
     if (t.row_count(pointer) != 0)
       return load_error(
           std::string("indirection table ") + table_name(pointer) + " is not supported (edit-and-continue metadata)",
@@ -75,25 +75,25 @@ LoadResult<MetadataTables> MetadataTables::parse(Bytes stream, uint64_t stream_o
     for (const ColumnDef& def : table_columns(static_cast<TableId>(n))) {
       uint8_t width = 2;
       switch (def.kind) {
-        case ColumnKind::U16:
+        case ColumnKind::kU16:
           width = 2;
           break;
-        case ColumnKind::U32:
+        case ColumnKind::kU32:
           width = 4;
           break;
-        case ColumnKind::StringIndex:
+        case ColumnKind::kStringIndex:
           width = (t.heap_flags_ & kHeapStringsWide) ? 4 : 2;
           break;
-        case ColumnKind::GuidIndex:
+        case ColumnKind::kGuidIndex:
           width = (t.heap_flags_ & kHeapGuidWide) ? 4 : 2;
           break;
-        case ColumnKind::BlobIndex:
+        case ColumnKind::kBlobIndex:
           width = (t.heap_flags_ & kHeapBlobWide) ? 4 : 2;
           break;
-        case ColumnKind::Index:
+        case ColumnKind::kIndex:
           width = index_width(t.tables_[def.target].row_count);
           break;
-        case ColumnKind::Coded: {
+        case ColumnKind::kCoded: {
           const CodedIndexDef& coded = coded_index_def(static_cast<CodedIndex>(def.target));
           uint32_t largest = 0;
           for (uint8_t i = 0; i < coded.table_count; ++i) {
@@ -140,7 +140,7 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
     const auto columns = table_columns(table);
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
       const ColumnDef& def = columns[static_cast<size_t>(c)];
-      if (def.kind == ColumnKind::U16 || def.kind == ColumnKind::U32) continue;
+      if (def.kind == ColumnKind::kU16 || def.kind == ColumnKind::kU32) continue;
       const bool wide = l.width[static_cast<size_t>(c)] == 4;
       const uint8_t* p = l.rows + l.offset[static_cast<size_t>(c)];
       uint32_t previous = 0;
@@ -148,25 +148,25 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
         const uint32_t v = wide ? read_u32_le(p) : read_u16_le(p);
         const uint64_t at = l.file_offset + static_cast<uint64_t>(p - l.rows);
         switch (def.kind) {
-          case ColumnKind::U16:
-          case ColumnKind::U32:
+          case ColumnKind::kU16:
+          case ColumnKind::kU32:
             break;
-          case ColumnKind::StringIndex:
+          case ColumnKind::kStringIndex:
             if (!strings.contains(v))
               return load_error(cell_name(table, rid, c) + ": string index " + to_hex(v) + " lies outside #Strings",
                                 at);
             break;
-          case ColumnKind::GuidIndex:
+          case ColumnKind::kGuidIndex:
             if (v > guids.count())
               return load_error(cell_name(table, rid, c) + ": GUID index " + std::to_string(v) + " lies outside #GUID",
                                 at);
             break;
-          case ColumnKind::BlobIndex: {
+          case ColumnKind::kBlobIndex: {
             auto blob = blobs.get(v);
             if (!blob) return load_error(cell_name(table, rid, c) + ": " + blob.error().message, at);
             break;
           }
-          case ColumnKind::Index: {
+          case ColumnKind::kIndex: {
             const uint32_t count = tables_[def.target].row_count;
             if (is_list_column(table, c)) {
               if (v == 0 || v > count + 1)
@@ -181,7 +181,7 @@ LoadStatus MetadataTables::validate(const StringHeap& strings, const GuidHeap& g
             }
             break;
           }
-          case ColumnKind::Coded: {
+          case ColumnKind::kCoded: {
             if (v == 0) break;
             const CodedIndexDef& coded = coded_index_def(static_cast<CodedIndex>(def.target));
             const uint32_t tag = v & ((1u << coded.tag_bits) - 1);

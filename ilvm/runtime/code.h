@@ -17,8 +17,8 @@ namespace ilvm {
 
 // One exception clause (ECMA-335 II.25.4.6), innermost first.
 struct EhClause {
-  enum class Kind : uint8_t { Catch, Filter, Finally, Fault };
-  Kind kind = Kind::Catch;
+  enum class Kind : uint8_t { kCatch, kFilter, kFinally, kFault };
+  Kind kind = Kind::kCatch;
   uint32_t try_begin = 0;          // first protected instruction
   uint32_t try_end = 0;            // one past the last
   uint32_t handler_begin = 0;      // first handler instruction

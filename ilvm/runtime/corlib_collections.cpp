@@ -19,7 +19,7 @@ uint32_t offset_of(const TypeInfo* t, size_t field_index) { return t->fields[fie
 
 // ---- Element operations: hashing and equality of a T stored at a pointer ------
 
-bool is_plain(const TypeInfo* t) { return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType; }
+bool is_plain(const TypeInfo* t) { return t->kind != ElemKind::kRef && t->kind != ElemKind::kValueType; }
 
 Object* box_copy(Vm& vm, TypeInfo* t, const void* p) {
   Object* o = vm.new_object(t);
@@ -34,7 +34,7 @@ bool elem_hash(Vm& vm, TypeInfo* t, const void* p, int32_t& out) {
     out = static_cast<int32_t>(v ^ (v >> 32));
     return true;
   }
-  Object* o = t->kind == ElemKind::Ref ? *static_cast<Object* const*>(p) : box_copy(vm, t, p);
+  Object* o = t->kind == ElemKind::kRef ? *static_cast<Object* const*>(p) : box_copy(vm, t, p);
   if (o != nullptr && o->type == vm.types().string) {
     uint32_t h = 352654597u;
     for (char16_t c : view(reinterpret_cast<String*>(o))) h = ((h << 5) + h + (h >> 27)) ^ c;
@@ -49,7 +49,7 @@ bool elem_equals(Vm& vm, TypeInfo* t, const void* a, const void* b, bool& out) {
     out = std::memcmp(a, b, size_of(t)) == 0;
     return true;
   }
-  if (t->kind == ElemKind::Ref) {
+  if (t->kind == ElemKind::kRef) {
     Object* x = *static_cast<Object* const*>(a);
     Object* y = *static_cast<Object* const*>(b);
     if (x != nullptr && y != nullptr && x->type == vm.types().string && y->type == x->type) {
@@ -89,14 +89,14 @@ void list_grow(Vm& vm, Object* list, int32_t need) {
 
 bool out_of_range(Vm& vm) {
   return vm.raise(
-      RuntimeError::ArgumentOutOfRange,
+      RuntimeError::kArgumentOutOfRange,
       "Index was out of range. Must be non-negative and less than the size of the collection.\nParameter name: index");
 }
 
 bool list_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
   if (!m.params.empty()) {
     if (b[1].i4 < 0)
-      return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
+      return vm.raise(RuntimeError::kArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
     list_grow(vm, b[0].ref, b[1].i4);
   }
   return true;
@@ -243,7 +243,7 @@ bool list_add_range(Vm& vm, const MethodInfo& m, Slot* b) {
 
 // Calls a one-argument delegate on an element; the result in `result`.
 bool call_delegate(Vm& vm, Object* d, TypeInfo* t, const uint8_t* value, Slot& result) {
-  if (d == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: match");
+  if (d == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: match");
   MethodInfo* invoke = nullptr;
   for (MethodInfo* mm : d->type->methods) {
     if (mm->name == "Invoke") invoke = mm;
@@ -294,7 +294,7 @@ bool list_predicate_last(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   TypeInfo* t = arg0(m);
   const uint32_t es = size_of(t);
-  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: match");
+  if (b[1].ref == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: match");
   const bool all = m.name == "TrueForAll";
   for (int32_t k = 0; k < count(list); ++k) {
     const int32_t i = all ? k : count(list) - 1 - k;
@@ -326,12 +326,12 @@ bool list_predicate_last(Vm& vm, const MethodInfo& m, Slot* b) {
 // A range [index, index + n) of the list; raises as the standard library does when it is not one.
 bool check_range(Vm& vm, Object* list, int32_t index, int32_t n) {
   if (index < 0 || n < 0) {
-    return vm.raise(RuntimeError::ArgumentOutOfRange, index < 0
-                                                          ? "Non-negative number required.\nParameter name: index"
-                                                          : "Non-negative number required.\nParameter name: count");
+    return vm.raise(RuntimeError::kArgumentOutOfRange, index < 0
+                                                           ? "Non-negative number required.\nParameter name: index"
+                                                           : "Non-negative number required.\nParameter name: count");
   }
   if (count(list) - index < n)
-    return vm.raise(RuntimeError::Argument,
+    return vm.raise(RuntimeError::kArgument,
                     "Offset and length were out of bounds for the array or count is greater than the number of "
                     "elements from index to the end of the source collection.");
   return true;
@@ -365,7 +365,7 @@ bool list_insert_range(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   if (b[1].i4 < 0 || b[1].i4 > count(list)) return out_of_range(vm);
   if (b[2].ref == nullptr)
-    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+    return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: collection");
   TypeInfo* t = arg0(m);
   const uint32_t es = size_of(t);
   // The elements first (the source may be the list itself), then one move. The
@@ -413,7 +413,7 @@ bool list_convert_all(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   Object* converter = b[1].ref;
   if (converter == nullptr)
-    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: converter");
+    return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: converter");
   TypeInfo* t = arg0(m);
   TypeInfo* out_type = m.method_args[0];
   const uint32_t es = size_of(t), os = size_of(out_type);
@@ -464,7 +464,7 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
       TypeInfo* comparer = vm.types().instantiate(vm.types().find_bound("System.Collections.Generic.IComparer`1"), {t});
       invoke = vm.types().resolve_interface(comparison->type, comparer->methods[0]);
       if (invoke == nullptr)
-        return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
+        return vm.raise(RuntimeError::kInvalidOperation, "Failed to compare two elements in the array.");
     }
     const uint32_t slots = t->slots();
     std::vector<Slot> args(1 + 2 * slots);
@@ -476,7 +476,7 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
     out = r.i4;
     return true;
   }
-  if (t->kind == ElemKind::Ref) {
+  if (t->kind == ElemKind::kRef) {
     Object* x = *reinterpret_cast<Object* const*>(a);
     Object* y = *reinterpret_cast<Object* const*>(c);
     if (x == nullptr || y == nullptr) {
@@ -491,15 +491,16 @@ bool compare_elems(Vm& vm, TypeInfo* t, Object* comparison, const uint8_t* a, co
     }
   }
   MethodInfo* compare_to = nullptr;
-  for (MethodInfo* mm : t->kind == ElemKind::Ref ? (*reinterpret_cast<Object* const*>(a))->type->methods : t->methods) {
+  for (MethodInfo* mm :
+       t->kind == ElemKind::kRef ? (*reinterpret_cast<Object* const*>(a))->type->methods : t->methods) {
     if (mm->name == "CompareTo" && mm->params.size() == 1 && mm->params[0] == t) compare_to = mm;
   }
   if (compare_to == nullptr)
-    return vm.raise(RuntimeError::InvalidOperation, "Failed to compare two elements in the array.");
+    return vm.raise(RuntimeError::kInvalidOperation, "Failed to compare two elements in the array.");
   const uint32_t slots = t->slots();
   std::vector<Slot> args(1 + slots);
   args[0].ptr = const_cast<uint8_t*>(a);
-  if (t->kind == ElemKind::Ref) std::memcpy(static_cast<void*>(&args[0]), a, sizeof(Object*));
+  if (t->kind == ElemKind::kRef) std::memcpy(static_cast<void*>(&args[0]), a, sizeof(Object*));
   std::memcpy(static_cast<void*>(&args[1]), c, size_of(t));
   Slot r;
   if (!call_back(vm, compare_to, args.data(), static_cast<uint32_t>(args.size()), &r)) return false;
@@ -612,10 +613,10 @@ bool list_find(Vm& vm, const MethodInfo& m, Slot* b) {
 bool list_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* list = b[0].ref;
   auto* to = reinterpret_cast<Array*>(b[1].ref);
-  if (to == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (to == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: array");
   const int32_t n = count(list);
   if (b[2].i4 < 0 || b[2].i4 > to->length || to->length - b[2].i4 < n) {
-    return vm.raise(RuntimeError::Argument, "Destination array was not long enough.");
+    return vm.raise(RuntimeError::kArgument, "Destination array was not long enough.");
   }
   const uint32_t es = size_of(arg0(m));
   if (n > 0)
@@ -646,9 +647,9 @@ bool list_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   std::memcpy(&list, self + offset_of(e, 0), sizeof list);
   std::memcpy(&index, self + offset_of(e, 1), sizeof index);
   std::memcpy(&version, self + offset_of(e, 2), sizeof version);
-  if (list == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (list == nullptr) return vm.raise(RuntimeError::kNullReference);
   if (version != field<int32_t>(list, kVersion)) {
-    return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
+    return vm.raise(RuntimeError::kInvalidOperation, "Collection was modified; enumeration operation may not execute.");
   }
   const uint32_t es = size_of(e->generic_args[0]);
   if (index < count(list)) {
@@ -677,7 +678,7 @@ bool enum_current_boxed(Vm& vm, const MethodInfo& m, Slot* b) {
   const size_t last = e->fields.size() - 1;
   TypeInfo* t = e->fields[last]->type;
   const uint8_t* current = static_cast<uint8_t*>(b[0].ptr) + offset_of(e, last);
-  if (t->kind == ElemKind::Ref) {
+  if (t->kind == ElemKind::kRef) {
     std::memcpy(&b[0], current, sizeof(Object*));
   } else {
     b[0].ref = box_copy(vm, t, current);
@@ -702,7 +703,7 @@ void implement_enumerable(TypeSystem& ts, TypeInfo* owner, TypeInfo* element, Me
   TypeInfo* ie = ts.instantiate(ts.find_bound("System.Collections.Generic.IEnumerable`1"), {element});
   MethodInfo* decl = ie->methods[0];
   MethodInfo* impl = ts.bind_method(owner, "System.Collections.Generic.IEnumerable.GetEnumerator", {}, decl->ret,
-                                    boxed_get_enumerator, CallKind::Virtual);
+                                    boxed_get_enumerator, CallKind::kVirtual);
   impl->is_newslot = true;
   impl->native_data = get_enumerator;
   owner->interfaces.push_back(ie);
@@ -786,8 +787,8 @@ void dict_resize(Vm& vm, const DictView& d, int32_t size) {
 // The entry index of `key`, or -1. `h` receives the key's hash.
 bool dict_find(Vm& vm, const DictView& d, const void* key, int32_t& index, int32_t& h) {
   index = -1;
-  if (d.key->kind == ElemKind::Ref && *static_cast<Object* const*>(key) == nullptr) {
-    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: key");
+  if (d.key->kind == ElemKind::kRef && *static_cast<Object* const*>(key) == nullptr) {
+    return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: key");
   }
   if (!elem_hash(vm, d.key, key, h)) return false;
   h &= 0x7FFFFFFF;
@@ -811,10 +812,10 @@ bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool 
   if (!dict_find(vm, d, key, i, h)) return false;
   if (i >= 0) {
     if (!replace) {
-      Object* boxed = d.key->kind == ElemKind::Ref ? *static_cast<Object* const*>(key) : box_copy(vm, d.key, key);
+      Object* boxed = d.key->kind == ElemKind::kRef ? *static_cast<Object* const*>(key) : box_copy(vm, d.key, key);
       String* text = nullptr;
       if (!to_string(vm, boxed, text)) return false;
-      return vm.raise(RuntimeError::Argument,
+      return vm.raise(RuntimeError::kArgument,
                       "An item with the same key has already been added. Key: " + narrow(view(text)));
     }
     std::memcpy(d.value_at(i), value, size_of(d.value));
@@ -844,9 +845,9 @@ bool dict_insert(Vm& vm, Object* dict, const void* key, const void* value, bool 
 }
 
 bool dict_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
-  if (!m.params.empty() && m.params[0]->kind == ElemKind::I4) {
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::kI4) {
     if (b[1].i4 < 0)
-      return vm.raise(RuntimeError::ArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
+      return vm.raise(RuntimeError::kArgumentOutOfRange, "Non-negative number required.\nParameter name: capacity");
     if (b[1].i4 > 0) dict_resize(vm, dict_view(b[0].ref), next_prime(b[1].i4));
   }
   return true;
@@ -859,7 +860,7 @@ bool dict_get(Vm& vm, const MethodInfo&, Slot* b) {
   DictView d = dict_view(b[0].ref);
   int32_t i, h;
   if (!dict_find(vm, d, &b[1], i, h)) return false;
-  if (i < 0) return vm.raise(RuntimeError::KeyNotFound);
+  if (i < 0) return vm.raise(RuntimeError::kKeyNotFound);
   std::memmove(&b[0], d.value_at(i), size_of(d.value));
   return true;
 }
@@ -938,7 +939,7 @@ bool dict_contains_value(Vm& vm, const MethodInfo&, Slot* b) {
 
 // Dictionary enumerators (pairs, keys or values): _dict, _index, _version, _current.
 // Which part lands in _current depends on the enumerator type's native_info.
-enum class Part { Pair, Key, Value };
+enum class Part { kPair, kKey, kValue };
 
 bool dict_get_enumerator(Vm&, const MethodInfo& m, Slot* b) {
   Object* dict = b[0].ref;
@@ -959,9 +960,9 @@ bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   std::memcpy(&dict, self + offset_of(e, 0), sizeof dict);
   std::memcpy(&index, self + offset_of(e, 1), sizeof index);
   std::memcpy(&version, self + offset_of(e, 2), sizeof version);
-  if (dict == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (dict == nullptr) return vm.raise(RuntimeError::kNullReference);
   if (version != field<int32_t>(dict, kDictVersion)) {
-    return vm.raise(RuntimeError::InvalidOperation, "Collection was modified; enumeration operation may not execute.");
+    return vm.raise(RuntimeError::kInvalidOperation, "Collection was modified; enumeration operation may not execute.");
   }
   DictView d = dict_view(dict);
   const int32_t n = field<int32_t>(dict, kCount);
@@ -969,11 +970,11 @@ bool dict_enum_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   while (index < n) {
     const int32_t i = index++;
     if (d.hash(i) < 0) continue;
-    if (part == Part::Pair) {
+    if (part == Part::kPair) {
       const TypeInfo* kvp = e->fields[3]->type;
       std::memcpy(current + offset_of(kvp, 0), d.key_at(i), size_of(d.key));
       std::memcpy(current + offset_of(kvp, 1), d.value_at(i), size_of(d.value));
-    } else if (part == Part::Key) {
+    } else if (part == Part::kKey) {
       std::memcpy(current, d.key_at(i), size_of(d.key));
     } else {
       std::memcpy(current, d.value_at(i), size_of(d.value));
@@ -1025,8 +1026,8 @@ bool kvp_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
   std::u16string out = u"[";
   for (size_t i = 0; i < 2; ++i) {
     TypeInfo* t = m.owner->generic_args[i];
-    Object* o = t->kind == ElemKind::Ref ? *reinterpret_cast<Object**>(self + offset_of(m.owner, i))
-                                         : box_copy(vm, t, self + offset_of(m.owner, i));
+    Object* o = t->kind == ElemKind::kRef ? *reinterpret_cast<Object**>(self + offset_of(m.owner, i))
+                                          : box_copy(vm, t, self + offset_of(m.owner, i));
     String* s = nullptr;
     if (!to_string(vm, o, s)) return false;
     out += view(s);
@@ -1045,13 +1046,13 @@ void instantiate_enumerable(TypeSystem& ts, TypeInfo* t) {
   t->is_interface = true;
   t->base = nullptr;
   TypeInfo* enumerator = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), t->generic_args);
-  ts.bind_method(t, "GetEnumerator", {}, enumerator, nullptr, CallKind::Virtual);
+  ts.bind_method(t, "GetEnumerator", {}, enumerator, nullptr, CallKind::kVirtual);
   t->interfaces.push_back(find(ts, "System.Collections.IEnumerable"));
 }
 void instantiate_enumerator(TypeSystem& ts, TypeInfo* t) {
   t->is_interface = true;
   t->base = nullptr;
-  ts.bind_method(t, "get_Current", {}, t->generic_args[0], nullptr, CallKind::Virtual);
+  ts.bind_method(t, "get_Current", {}, t->generic_args[0], nullptr, CallKind::kVirtual);
   t->interfaces.push_back(find(ts, "System.IDisposable"));
   t->interfaces.push_back(find(ts, "System.Collections.IEnumerator"));
 }
@@ -1069,23 +1070,23 @@ void instantiate_list_interface(TypeSystem& ts, TypeInfo* t) {
     t->interfaces.push_back(ts.instantiate(find(ts, read_only ? "System.Collections.Generic.IReadOnlyCollection`1"
                                                               : "System.Collections.Generic.ICollection`1"),
                                            {a}));
-    ts.bind_method(t, "get_Item", {ts.int32}, a, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "get_Item", {ts.int32}, a, nullptr, CallKind::kVirtual);
     if (!read_only) {
-      ts.bind_method(t, "set_Item", {ts.int32, a}, ts.void_, nullptr, CallKind::Virtual);
-      ts.bind_method(t, "IndexOf", {a}, ts.int32, nullptr, CallKind::Virtual);
-      ts.bind_method(t, "Insert", {ts.int32, a}, ts.void_, nullptr, CallKind::Virtual);
-      ts.bind_method(t, "RemoveAt", {ts.int32}, ts.void_, nullptr, CallKind::Virtual);
+      ts.bind_method(t, "set_Item", {ts.int32, a}, ts.void_, nullptr, CallKind::kVirtual);
+      ts.bind_method(t, "IndexOf", {a}, ts.int32, nullptr, CallKind::kVirtual);
+      ts.bind_method(t, "Insert", {ts.int32, a}, ts.void_, nullptr, CallKind::kVirtual);
+      ts.bind_method(t, "RemoveAt", {ts.int32}, ts.void_, nullptr, CallKind::kVirtual);
     }
     return;
   }
-  ts.bind_method(t, "get_Count", {}, ts.int32, nullptr, CallKind::Virtual);
+  ts.bind_method(t, "get_Count", {}, ts.int32, nullptr, CallKind::kVirtual);
   if (!read_only) {
-    ts.bind_method(t, "Add", {a}, ts.void_, nullptr, CallKind::Virtual);
-    ts.bind_method(t, "Clear", {}, ts.void_, nullptr, CallKind::Virtual);
-    ts.bind_method(t, "Contains", {a}, ts.boolean, nullptr, CallKind::Virtual);
-    ts.bind_method(t, "Remove", {a}, ts.boolean, nullptr, CallKind::Virtual);
-    ts.bind_method(t, "CopyTo", {ts.array_of(a), ts.int32}, ts.void_, nullptr, CallKind::Virtual);
-    ts.bind_method(t, "get_IsReadOnly", {}, ts.boolean, nullptr, CallKind::Virtual);
+    ts.bind_method(t, "Add", {a}, ts.void_, nullptr, CallKind::kVirtual);
+    ts.bind_method(t, "Clear", {}, ts.void_, nullptr, CallKind::kVirtual);
+    ts.bind_method(t, "Contains", {a}, ts.boolean, nullptr, CallKind::kVirtual);
+    ts.bind_method(t, "Remove", {a}, ts.boolean, nullptr, CallKind::kVirtual);
+    ts.bind_method(t, "CopyTo", {ts.array_of(a), ts.int32}, ts.void_, nullptr, CallKind::kVirtual);
+    ts.bind_method(t, "get_IsReadOnly", {}, ts.boolean, nullptr, CallKind::kVirtual);
   }
 }
 
@@ -1094,9 +1095,9 @@ void instantiate_simple_interface(TypeSystem& ts, TypeInfo* t) {
   t->base = nullptr;
   TypeInfo* a = t->generic_args[0];
   const std::string& n = t->generic_def->name;
-  if (n == "IEquatable`1") ts.bind_method(t, "Equals", {a}, ts.boolean, nullptr, CallKind::Virtual);
-  if (n == "IComparable`1") ts.bind_method(t, "CompareTo", {a}, ts.int32, nullptr, CallKind::Virtual);
-  if (n == "IComparer`1") ts.bind_method(t, "Compare", {a, a}, ts.int32, nullptr, CallKind::Virtual);
+  if (n == "IEquatable`1") ts.bind_method(t, "Equals", {a}, ts.boolean, nullptr, CallKind::kVirtual);
+  if (n == "IComparable`1") ts.bind_method(t, "CompareTo", {a}, ts.int32, nullptr, CallKind::kVirtual);
+  if (n == "IComparer`1") ts.bind_method(t, "Compare", {a, a}, ts.int32, nullptr, CallKind::kVirtual);
 }
 
 // An enumerator struct: _owner, _index, _version, _current of `current`.
@@ -1108,11 +1109,11 @@ TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeIn
   ts.bind_field(e, "_index", ts.int32);
   ts.bind_field(e, "_version", ts.int32);
   ts.bind_field(e, "_current", current);
-  ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, CallKind::Virtual);
-  ts.bind_method(e, "get_Current", {}, current, enum_current, CallKind::Virtual);
-  ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, CallKind::Virtual);
+  ts.bind_method(e, "MoveNext", {}, ts.boolean, move_next, CallKind::kVirtual);
+  ts.bind_method(e, "get_Current", {}, current, enum_current, CallKind::kVirtual);
+  ts.bind_method(e, "Dispose", {}, ts.void_, enum_dispose, CallKind::kVirtual);
   MethodInfo* boxed = ts.bind_method(e, "System.Collections.IEnumerator.get_Current", {}, ts.object, enum_current_boxed,
-                                     CallKind::Virtual);
+                                     CallKind::kVirtual);
   boxed->is_newslot = true;
   TypeInfo* plain = find(ts, "System.Collections.IEnumerator");
   for (MethodInfo* im : plain->methods) {
@@ -1125,7 +1126,7 @@ TypeInfo* make_enumerator(TypeSystem& ts, TypeInfo* def, TypeInfo* owner, TypeIn
 }
 // Enumerator structs are laid out by make_enumerator, once their owner is known.
 void instantiate_later(TypeSystem& ts, TypeInfo* t) {
-  t->kind = ElemKind::ValueType;
+  t->kind = ElemKind::kValueType;
   t->base = ts.value_type;
 }
 
@@ -1137,89 +1138,90 @@ void instantiate_list(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_items", ts.array_of(a));
   ts.bind_field(t, "_size", i4);
   ts.bind_field(t, "_version", i4);
-  ts.bind_method(t, ".ctor", {}, v, list_ctor, CallKind::Instance);
-  ts.bind_method(t, ".ctor", {i4}, v, list_ctor, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {}, v, list_ctor, CallKind::kInstance);
+  ts.bind_method(t, ".ctor", {i4}, v, list_ctor, CallKind::kInstance);
   for (const char* iface : {"IList`1", "ICollection`1", "IReadOnlyList`1", "IReadOnlyCollection`1"}) {
     t->interfaces.push_back(
         ts.instantiate(find(ts, (std::string("System.Collections.Generic.") + iface).c_str()), {a}));
   }
-  ts.bind_method(t, "Add", {a}, v, list_add, CallKind::Instance);
-  ts.bind_method(t, "get_Count", {}, i4, list_count, CallKind::Instance);
-  ts.bind_method(t, "get_Item", {i4}, a, list_get, CallKind::Instance);
-  ts.bind_method(t, "set_Item", {i4, a}, v, list_set, CallKind::Instance);
-  ts.bind_method(t, "Clear", {}, v, list_clear, CallKind::Instance);
-  ts.bind_method(t, "Contains", {a}, bl, list_contains, CallKind::Instance);
-  ts.bind_method(t, "IndexOf", {a}, i4, list_index_of, CallKind::Instance);
-  ts.bind_method(t, "Insert", {i4, a}, v, list_insert, CallKind::Instance);
-  ts.bind_method(t, "Remove", {a}, bl, list_remove, CallKind::Instance);
-  ts.bind_method(t, "RemoveAt", {i4}, v, list_remove_at, CallKind::Instance);
-  ts.bind_method(t, "ToArray", {}, ts.array_of(a), list_to_array, CallKind::Instance);
-  ts.bind_method(t, "CopyTo", {ts.array_of(a), i4}, v, list_copy_to, CallKind::Instance);
-  ts.bind_method(t, "get_IsReadOnly", {}, bl, list_read_only, CallKind::Instance);
-  ts.bind_method(t, "Reverse", {}, v, list_reverse, CallKind::Instance);
-  ts.bind_method(t, "Sort", {}, v, list_sort, CallKind::Instance);
-  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, CallKind::Instance);
+  ts.bind_method(t, "Add", {a}, v, list_add, CallKind::kInstance);
+  ts.bind_method(t, "get_Count", {}, i4, list_count, CallKind::kInstance);
+  ts.bind_method(t, "get_Item", {i4}, a, list_get, CallKind::kInstance);
+  ts.bind_method(t, "set_Item", {i4, a}, v, list_set, CallKind::kInstance);
+  ts.bind_method(t, "Clear", {}, v, list_clear, CallKind::kInstance);
+  ts.bind_method(t, "Contains", {a}, bl, list_contains, CallKind::kInstance);
+  ts.bind_method(t, "IndexOf", {a}, i4, list_index_of, CallKind::kInstance);
+  ts.bind_method(t, "Insert", {i4, a}, v, list_insert, CallKind::kInstance);
+  ts.bind_method(t, "Remove", {a}, bl, list_remove, CallKind::kInstance);
+  ts.bind_method(t, "RemoveAt", {i4}, v, list_remove_at, CallKind::kInstance);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), list_to_array, CallKind::kInstance);
+  ts.bind_method(t, "CopyTo", {ts.array_of(a), i4}, v, list_copy_to, CallKind::kInstance);
+  ts.bind_method(t, "get_IsReadOnly", {}, bl, list_read_only, CallKind::kInstance);
+  ts.bind_method(t, "Reverse", {}, v, list_reverse, CallKind::kInstance);
+  ts.bind_method(t, "Sort", {}, v, list_sort, CallKind::kInstance);
+  ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Comparison`1"), {a})}, v, list_sort, CallKind::kInstance);
   ts.bind_method(t, "Sort", {ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, v, list_sort,
-                 CallKind::Instance);
+                 CallKind::kInstance);
   TypeInfo* e =
       make_enumerator(ts, find(ts, "System.Collections.Generic.List`1/Enumerator"), t, a, list_enum_move_next);
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, CallKind::Instance));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, list_get_enumerator, CallKind::kInstance));
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
-  ts.bind_method(t, "AddRange", {source}, v, list_add_range, CallKind::Instance);
-  ts.bind_method(t, ".ctor", {source}, v, list_add_range, CallKind::Instance);
+  ts.bind_method(t, "AddRange", {source}, v, list_add_range, CallKind::kInstance);
+  ts.bind_method(t, ".ctor", {source}, v, list_add_range, CallKind::kInstance);
   ts.bind_method(t, "ForEach", {ts.instantiate(find(ts, "System.Action`1"), {a})}, v, list_for_each,
-                 CallKind::Instance);
+                 CallKind::kInstance);
   ts.bind_method(t, "Exists", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, bl, list_predicate,
-                 CallKind::Instance);
+                 CallKind::kInstance);
   ts.bind_method(t, "FindIndex", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate,
-                 CallKind::Instance);
-  ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, CallKind::Instance);
-  ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find, CallKind::Instance);
+                 CallKind::kInstance);
+  ts.bind_method(t, "Find", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, a, list_find, CallKind::kInstance);
+  ts.bind_method(t, "FindAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, t, list_find,
+                 CallKind::kInstance);
   ts.bind_method(t, "RemoveAll", {ts.instantiate(find(ts, "System.Predicate`1"), {a})}, i4, list_predicate,
-                 CallKind::Instance);
+                 CallKind::kInstance);
   TypeInfo* predicate = ts.instantiate(find(ts, "System.Predicate`1"), {a});
-  ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, CallKind::Instance);
-  ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, CallKind::Instance);
-  ts.bind_method(t, "FindLastIndex", {predicate}, i4, list_predicate_last, CallKind::Instance);
-  ts.bind_method(t, "GetRange", {i4, i4}, t, list_get_range, CallKind::Instance);
-  ts.bind_method(t, "RemoveRange", {i4, i4}, v, list_remove_range, CallKind::Instance);
-  ts.bind_method(t, "InsertRange", {i4, source}, v, list_insert_range, CallKind::Instance);
-  ts.bind_method(t, "LastIndexOf", {a}, i4, list_last_index_of, CallKind::Instance);
-  ts.bind_method(t, "get_Capacity", {}, i4, list_capacity, CallKind::Instance);
-  ts.bind_method(t, "BinarySearch", {a}, i4, list_binary_search, CallKind::Instance);
+  ts.bind_method(t, "TrueForAll", {predicate}, bl, list_predicate_last, CallKind::kInstance);
+  ts.bind_method(t, "FindLast", {predicate}, a, list_predicate_last, CallKind::kInstance);
+  ts.bind_method(t, "FindLastIndex", {predicate}, i4, list_predicate_last, CallKind::kInstance);
+  ts.bind_method(t, "GetRange", {i4, i4}, t, list_get_range, CallKind::kInstance);
+  ts.bind_method(t, "RemoveRange", {i4, i4}, v, list_remove_range, CallKind::kInstance);
+  ts.bind_method(t, "InsertRange", {i4, source}, v, list_insert_range, CallKind::kInstance);
+  ts.bind_method(t, "LastIndexOf", {a}, i4, list_last_index_of, CallKind::kInstance);
+  ts.bind_method(t, "get_Capacity", {}, i4, list_capacity, CallKind::kInstance);
+  ts.bind_method(t, "BinarySearch", {a}, i4, list_binary_search, CallKind::kInstance);
   ts.bind_method(t, "BinarySearch", {a, ts.instantiate(find(ts, "System.Collections.Generic.IComparer`1"), {a})}, i4,
-                 list_binary_search, CallKind::Instance);
+                 list_binary_search, CallKind::kInstance);
   TypeInfo* out = ts.generic_param(0, true);
   MethodInfo* convert_all = ts.bind_method(t, "ConvertAll", {ts.instantiate(find(ts, "System.Converter`2"), {a, out})},
                                            ts.instantiate(find(ts, "System.Collections.Generic.List`1"), {out}),
-                                           list_convert_all, CallKind::Instance);
+                                           list_convert_all, CallKind::kInstance);
   convert_all->generic_arity = 1;
   convert_all->method_args = {out};
 }
 
 void instantiate_kvp(TypeSystem& ts, TypeInfo* t) {
-  t->kind = ElemKind::ValueType;
+  t->kind = ElemKind::kValueType;
   t->base = ts.value_type;
   TypeInfo* k = t->generic_args[0];
   TypeInfo* v = t->generic_args[1];
   ts.bind_field(t, "key", k);
   ts.bind_field(t, "value", v);
-  ts.bind_method(t, ".ctor", {k, v}, ts.void_, kvp_ctor, CallKind::Instance);
-  ts.bind_method(t, "get_Key", {}, k, kvp_key, CallKind::Instance);
-  ts.bind_method(t, "get_Value", {}, v, kvp_value, CallKind::Instance);
-  ts.bind_method(t, "ToString", {}, ts.string, kvp_to_string, CallKind::Virtual);
+  ts.bind_method(t, ".ctor", {k, v}, ts.void_, kvp_ctor, CallKind::kInstance);
+  ts.bind_method(t, "get_Key", {}, k, kvp_key, CallKind::kInstance);
+  ts.bind_method(t, "get_Value", {}, v, kvp_value, CallKind::kInstance);
+  ts.bind_method(t, "ToString", {}, ts.string, kvp_to_string, CallKind::kVirtual);
 }
 
 void instantiate_part(TypeSystem& ts, TypeInfo* t, TypeInfo* dict, Part part) {
   ts.bind_field(t, "_dictionary", dict);
-  const char* def = part == Part::Key ? "System.Collections.Generic.Dictionary`2/KeyCollection/Enumerator"
-                                      : "System.Collections.Generic.Dictionary`2/ValueCollection/Enumerator";
-  TypeInfo* current = part == Part::Key ? dict->generic_args[0] : dict->generic_args[1];
+  const char* def = part == Part::kKey ? "System.Collections.Generic.Dictionary`2/KeyCollection/Enumerator"
+                                       : "System.Collections.Generic.Dictionary`2/ValueCollection/Enumerator";
+  TypeInfo* current = part == Part::kKey ? dict->generic_args[0] : dict->generic_args[1];
   TypeInfo* e = make_enumerator(ts, find(ts, def), dict, current, dict_enum_move_next);
   e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(part));
   implement_enumerable(ts, t, current,
-                       ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, CallKind::Instance));
-  ts.bind_method(t, "get_Count", {}, ts.int32, part_count, CallKind::Instance);
+                       ts.bind_method(t, "GetEnumerator", {}, e, part_get_enumerator, CallKind::kInstance));
+  ts.bind_method(t, "get_Count", {}, ts.int32, part_count, CallKind::kInstance);
 }
 void instantiate_keys(TypeSystem&, TypeInfo*) {}
 
@@ -1263,8 +1265,8 @@ bool set_each(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* source = b[1].ref;
   if (m.name == ".ctor" && !set_ctor(vm, m, b)) return false;
   if (source == nullptr)
-    return vm.raise(RuntimeError::ArgumentNull, m.name == ".ctor" ? "Value cannot be null.\nParameter name: collection"
-                                                                  : "Value cannot be null.\nParameter name: other");
+    return vm.raise(RuntimeError::kArgumentNull, m.name == ".ctor" ? "Value cannot be null.\nParameter name: collection"
+                                                                   : "Value cannot be null.\nParameter name: other");
   const uint32_t held = vm.hold(set);
   TypeInfo* a = m.owner->generic_args[0];
   std::vector<Slot> args(1 + a->slots());
@@ -1282,20 +1284,20 @@ void instantiate_hash_set(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* dict = ts.instantiate(find(ts, "System.Collections.Generic.Dictionary`2"), {a, ts.boolean});
   t->native_info = dict;
   ts.bind_field(t, "_dictionary", dict);
-  ts.bind_method(t, ".ctor", {}, ts.void_, set_ctor, CallKind::Instance);
-  ts.bind_method(t, "Add", {a}, ts.boolean, set_add, CallKind::Instance);
-  ts.bind_method(t, "Contains", {a}, ts.boolean, set_contains, CallKind::Instance);
-  ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, CallKind::Instance);
-  ts.bind_method(t, "get_Count", {}, ts.int32, set_count, CallKind::Instance);
-  ts.bind_method(t, "Clear", {}, ts.void_, set_clear, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {}, ts.void_, set_ctor, CallKind::kInstance);
+  ts.bind_method(t, "Add", {a}, ts.boolean, set_add, CallKind::kInstance);
+  ts.bind_method(t, "Contains", {a}, ts.boolean, set_contains, CallKind::kInstance);
+  ts.bind_method(t, "Remove", {a}, ts.boolean, set_remove, CallKind::kInstance);
+  ts.bind_method(t, "get_Count", {}, ts.int32, set_count, CallKind::kInstance);
+  ts.bind_method(t, "Clear", {}, ts.void_, set_clear, CallKind::kInstance);
   TypeInfo* source = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a});
-  ts.bind_method(t, ".ctor", {source}, ts.void_, set_each, CallKind::Instance);
-  ts.bind_method(t, "UnionWith", {source}, ts.void_, set_each, CallKind::Instance);
-  ts.bind_method(t, "ExceptWith", {source}, ts.void_, set_each, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {source}, ts.void_, set_each, CallKind::kInstance);
+  ts.bind_method(t, "UnionWith", {source}, ts.void_, set_each, CallKind::kInstance);
+  ts.bind_method(t, "ExceptWith", {source}, ts.void_, set_each, CallKind::kInstance);
   TypeInfo* e = make_enumerator(ts, find(ts, "System.Collections.Generic.HashSet`1/Enumerator"), dict, a,
                                 dict_enum_move_next, &t->generic_args);
-  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Key));
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, CallKind::Instance));
+  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::kKey));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, set_get_enumerator, CallKind::kInstance));
 }
 
 // ---- Enumerators over an owner's elements by index (arrays, strings, queues, stacks):
@@ -1318,7 +1320,7 @@ bool indexed_move_next(Vm& vm, const MethodInfo& m, Slot* b) {
   int32_t index;
   std::memcpy(&owner, self + offset_of(e, 0), sizeof owner);
   std::memcpy(&index, self + offset_of(e, 1), sizeof index);
-  if (owner == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (owner == nullptr) return vm.raise(RuntimeError::kNullReference);
   const int32_t n = Count(owner);
   const bool more = index < n;
   if (more) std::memcpy(self + offset_of(e, 3), Element(owner, index), size_of(e->generic_args[0]));
@@ -1362,7 +1364,7 @@ bool ring_take(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* q = b[0].ref;
   const bool is_stack = m.owner->generic_def->name == "Stack`1";
   const int32_t n = field<int32_t>(q, kCountOf);
-  if (n == 0) return vm.raise(RuntimeError::InvalidOperation, is_stack ? "Stack empty." : "Queue empty.");
+  if (n == 0) return vm.raise(RuntimeError::kInvalidOperation, is_stack ? "Stack empty." : "Queue empty.");
   const uint32_t es = size_of(arg0(m));
   uint8_t* e = ring_at(q, is_stack ? n - 1 : 0);
   std::memmove(&b[0], e, es);
@@ -1404,7 +1406,7 @@ bool ring_contains(Vm& vm, const MethodInfo& m, Slot* b) {
 bool ring_from(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* q = b[0].ref;
   if (b[1].ref == nullptr)
-    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: collection");
+    return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: collection");
   const uint32_t held = vm.hold(q);
   TypeInfo* a = arg0(m);
   std::vector<Slot> args(1 + a->slots());
@@ -1440,21 +1442,21 @@ void instantiate_ring(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_head", ts.int32);
   ts.bind_field(t, "_size", ts.int32);
   ts.bind_method(
-      t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
-  ts.bind_method(t, is_stack ? "Push" : "Enqueue", {a}, ts.void_, ring_push, CallKind::Instance);
-  ts.bind_method(t, is_stack ? "Pop" : "Dequeue", {}, a, ring_take, CallKind::Instance);
-  ts.bind_method(t, "Peek", {}, a, ring_take, CallKind::Instance);
-  ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, CallKind::Instance);
-  ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, CallKind::Instance);
-  ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, CallKind::Instance);
+      t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::kInstance);
+  ts.bind_method(t, is_stack ? "Push" : "Enqueue", {a}, ts.void_, ring_push, CallKind::kInstance);
+  ts.bind_method(t, is_stack ? "Pop" : "Dequeue", {}, a, ring_take, CallKind::kInstance);
+  ts.bind_method(t, "Peek", {}, a, ring_take, CallKind::kInstance);
+  ts.bind_method(t, "get_Count", {}, ts.int32, ring_count, CallKind::kInstance);
+  ts.bind_method(t, "Clear", {}, ts.void_, ring_clear, CallKind::kInstance);
+  ts.bind_method(t, "Contains", {a}, ts.boolean, ring_contains, CallKind::kInstance);
   ts.bind_method(t, ".ctor", {ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {a})}, ts.void_,
-                 ring_from, CallKind::Instance);
-  ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, CallKind::Instance);
+                 ring_from, CallKind::kInstance);
+  ts.bind_method(t, "ToArray", {}, ts.array_of(a), ring_to_array, CallKind::kInstance);
   TypeInfo* e = make_enumerator(ts,
                                 find(ts, is_stack ? "System.Collections.Generic.Stack`1/Enumerator"
                                                   : "System.Collections.Generic.Queue`1/Enumerator"),
                                 t, a, indexed_move_next<ring_size, ring_element>);
-  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, CallKind::Instance));
+  implement_enumerable(ts, t, a, ts.bind_method(t, "GetEnumerator", {}, e, fresh_enumerator, CallKind::kInstance));
 }
 
 void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
@@ -1466,7 +1468,7 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* entry = ts.new_type();
   entry->name = "Entry";
   entry->full_name = t->full_name + "/Entry";
-  entry->kind = ElemKind::ValueType;
+  entry->kind = ElemKind::kValueType;
   ts.bind_field(entry, "hashCode", i4);
   ts.bind_field(entry, "next", i4);
   ts.bind_field(entry, "key", k);
@@ -1479,39 +1481,39 @@ void instantiate_dictionary(TypeSystem& ts, TypeInfo* t) {
   ts.bind_field(t, "_freeList", i4);
   ts.bind_field(t, "_freeCount", i4);
   ts.bind_field(t, "_version", i4);
-  ts.bind_method(t, ".ctor", {}, v, dict_ctor, CallKind::Instance);
-  ts.bind_method(t, ".ctor", {i4}, v, dict_ctor, CallKind::Instance);
-  ts.bind_method(t, "Add", {k, val}, v, dict_add, CallKind::Instance);
-  ts.bind_method(t, "get_Item", {k}, val, dict_get, CallKind::Instance);
-  ts.bind_method(t, "set_Item", {k, val}, v, dict_set, CallKind::Instance);
-  ts.bind_method(t, "TryGetValue", {k, ts.byref_of(val)}, bl, dict_try_get, CallKind::Instance);
-  ts.bind_method(t, "ContainsKey", {k}, bl, dict_contains_key, CallKind::Instance);
-  ts.bind_method(t, "ContainsValue", {val}, bl, dict_contains_value, CallKind::Instance);
-  ts.bind_method(t, "Remove", {k}, bl, dict_remove, CallKind::Instance);
-  ts.bind_method(t, "get_Count", {}, i4, dict_count, CallKind::Instance);
-  ts.bind_method(t, "Clear", {}, v, dict_clear, CallKind::Instance);
+  ts.bind_method(t, ".ctor", {}, v, dict_ctor, CallKind::kInstance);
+  ts.bind_method(t, ".ctor", {i4}, v, dict_ctor, CallKind::kInstance);
+  ts.bind_method(t, "Add", {k, val}, v, dict_add, CallKind::kInstance);
+  ts.bind_method(t, "get_Item", {k}, val, dict_get, CallKind::kInstance);
+  ts.bind_method(t, "set_Item", {k, val}, v, dict_set, CallKind::kInstance);
+  ts.bind_method(t, "TryGetValue", {k, ts.byref_of(val)}, bl, dict_try_get, CallKind::kInstance);
+  ts.bind_method(t, "ContainsKey", {k}, bl, dict_contains_key, CallKind::kInstance);
+  ts.bind_method(t, "ContainsValue", {val}, bl, dict_contains_value, CallKind::kInstance);
+  ts.bind_method(t, "Remove", {k}, bl, dict_remove, CallKind::kInstance);
+  ts.bind_method(t, "get_Count", {}, i4, dict_count, CallKind::kInstance);
+  ts.bind_method(t, "Clear", {}, v, dict_clear, CallKind::kInstance);
   TypeInfo* kvp = ts.instantiate(find(ts, "System.Collections.Generic.KeyValuePair`2"), t->generic_args);
   TypeInfo* e =
       make_enumerator(ts, find(ts, "System.Collections.Generic.Dictionary`2/Enumerator"), t, kvp, dict_enum_move_next);
-  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::Pair));
-  implement_enumerable(ts, t, kvp, ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, CallKind::Instance));
-  for (Part part : {Part::Key, Part::Value}) {
-    TypeInfo* def = find(ts, part == Part::Key ? "System.Collections.Generic.Dictionary`2/KeyCollection"
-                                               : "System.Collections.Generic.Dictionary`2/ValueCollection");
+  e->native_info = reinterpret_cast<void*>(static_cast<uintptr_t>(Part::kPair));
+  implement_enumerable(ts, t, kvp, ts.bind_method(t, "GetEnumerator", {}, e, dict_get_enumerator, CallKind::kInstance));
+  for (Part part : {Part::kKey, Part::kValue}) {
+    TypeInfo* def = find(ts, part == Part::kKey ? "System.Collections.Generic.Dictionary`2/KeyCollection"
+                                                : "System.Collections.Generic.Dictionary`2/ValueCollection");
     TypeInfo* c = ts.instantiate(def, t->generic_args);
     if (c->methods.empty()) {
       instantiate_part(ts, c, t, part);
       c->layout_done = false;
       ts.finish_layout(c);
     }
-    ts.bind_method(t, part == Part::Key ? "get_Keys" : "get_Values", {}, c, dict_part_collection, CallKind::Instance);
+    ts.bind_method(t, part == Part::kKey ? "get_Keys" : "get_Values", {}, c, dict_part_collection, CallKind::kInstance);
   }
 }
 
 }  // namespace
 
 bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<bool(const uint8_t* value)>& visit) {
-  if (source == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: source");
+  if (source == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: source");
   TypeSystem& ts = vm.types();
   if (source->type->is_array) {
     auto* a = reinterpret_cast<Array*>(source);
@@ -1522,14 +1524,14 @@ bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<boo
   }
   TypeInfo* ie = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerable`1"), {element});
   MethodInfo* get = ts.resolve_interface(source->type, ie->methods[0]);
-  if (get == nullptr) return vm.raise(RuntimeError::InvalidCast);
+  if (get == nullptr) return vm.raise(RuntimeError::kInvalidCast);
   Slot arg;
   arg.ref = source;
   if (get->has_this_vt) arg.ptr = reinterpret_cast<uint8_t*>(source) + kObjectHeader;
   Slot r;
   if (!call_back(vm, get, &arg, 1, &r)) return false;
   Object* e = r.ref;
-  if (e == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (e == nullptr) return vm.raise(RuntimeError::kNullReference);
   const uint32_t hold = vm.hold(e);
   TypeInfo* ienum = find(ts, "System.Collections.IEnumerator");
   TypeInfo* ienum_t = ts.instantiate(find(ts, "System.Collections.Generic.IEnumerator`1"), {element});
@@ -1537,7 +1539,7 @@ bool for_each(Vm& vm, Object* source, TypeInfo* element, const std::function<boo
   MethodInfo* current = ts.resolve_interface(e->type, ienum_t->methods[0]);
   MethodInfo* dispose = ts.resolve_interface(e->type, find(ts, "System.IDisposable")->methods[0]);
   bool ok = move != nullptr && current != nullptr;
-  if (!ok) vm.raise(RuntimeError::InvalidCast);
+  if (!ok) vm.raise(RuntimeError::kInvalidCast);
   Slot self;
   self.ref = e;
   if (ok && move->has_this_vt) self.ptr = reinterpret_cast<uint8_t*>(e) + kObjectHeader;
@@ -1571,7 +1573,7 @@ Array* as_array(const Slot& s) { return reinterpret_cast<Array*>(s.ref); }
 TypeInfo* element_of(const MethodInfo& m) { return m.owner->element; }
 
 bool fixed_size(Vm& vm, const MethodInfo&, Slot*) {
-  return vm.raise(RuntimeError::NotSupported, "Collection was of a fixed size.");
+  return vm.raise(RuntimeError::kNotSupported, "Collection was of a fixed size.");
 }
 bool array_count(Vm&, const MethodInfo&, Slot* b) {
   b[0].i4 = as_array(b[0])->length;
@@ -1593,8 +1595,8 @@ bool array_set_item(Vm& vm, const MethodInfo& m, Slot* b) {
   if (b[1].u4 >= static_cast<uint32_t>(a->length)) return out_of_range(vm);
   TypeInfo* t = element_of(m);
   // A covariant array refuses elements of another type (ECMA-335 III.4.26 stelem).
-  if (t->kind == ElemKind::Ref && b[2].ref != nullptr && !vm.types().is_assignable(b[2].ref->type, t)) {
-    return vm.raise(RuntimeError::ArrayTypeMismatch);
+  if (t->kind == ElemKind::kRef && b[2].ref != nullptr && !vm.types().is_assignable(b[2].ref->type, t)) {
+    return vm.raise(RuntimeError::kArrayTypeMismatch);
   }
   std::memcpy(a->data() + static_cast<size_t>(b[1].i4) * a->header.type->elem_size, &b[2], size_of(t));
   return true;
@@ -1628,9 +1630,9 @@ bool array_contains(Vm& vm, const MethodInfo& m, Slot* b) {
 bool array_copy_to(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
   Array* to = as_array(b[1]);
-  if (to == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (to == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: array");
   if (b[2].i4 < 0 || b[2].i4 > to->length || to->length - b[2].i4 < a->length) {
-    return vm.raise(RuntimeError::Argument, "Destination array was not long enough.");
+    return vm.raise(RuntimeError::kArgument, "Destination array was not long enough.");
   }
   const uint32_t es = size_of(element_of(m));
   std::memmove(to->data() + static_cast<size_t>(b[2].i4) * es, a->data(), static_cast<size_t>(a->length) * es);
@@ -1648,13 +1650,13 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t);
 bool array_plain_get_enumerator(Vm& vm, const MethodInfo&, Slot* b) {
   TypeInfo* t = b[0].ref->type;
   if (!t->is_array || t->rank != 0)
-    return vm.raise(RuntimeError::NotSupported, "Only single-dimension arrays are enumerable here.");
+    return vm.raise(RuntimeError::kNotSupported, "Only single-dimension arrays are enumerable here.");
   implement_array_interfaces(vm.types(), t);
   for (MethodInfo* plain : vm.types().find_bound("System.Collections.IEnumerable")->methods) {
     auto it = t->interface_impls.find(plain);
     if (it != t->interface_impls.end()) return vm.invoke(it->second, b);
   }
-  return vm.raise(RuntimeError::NotSupported);
+  return vm.raise(RuntimeError::kNotSupported);
 }
 
 // String as IEnumerable<char>, for queries over text.
@@ -1669,7 +1671,7 @@ const char* const kArrayInterfaces[] = {
     "System.Collections.Generic.IReadOnlyCollection`1"};
 
 void declare_array_interfaces(TypeSystem& ts, TypeInfo* t) {
-  if (t->rank != 0 || has_placeholder(t->element) || t->element->kind == ElemKind::ByRef) return;
+  if (t->rank != 0 || has_placeholder(t->element) || t->element->kind == ElemKind::kByRef) return;
   for (const char* name : kArrayInterfaces) {
     TypeInfo* def = ts.find_bound(name);
     if (def == nullptr) return;  // still binding the library: retro-fitted by bind_collections
@@ -1711,7 +1713,7 @@ void implement_array_interfaces(TypeSystem& ts, TypeInfo* t) {
       if (im->name == "GetEnumerator") continue;
       for (const Member& member : members) {
         if (im->name != member.name) continue;
-        MethodInfo* impl = ts.bind_method(t, member.name, im->params, im->ret, member.fn, CallKind::Instance);
+        MethodInfo* impl = ts.bind_method(t, member.name, im->params, im->ret, member.fn, CallKind::kInstance);
         t->interface_impls[im] = impl;
       }
     }
@@ -1757,7 +1759,7 @@ bool native_local_offset_ticks(Vm&, const MethodInfo&, Slot* b) {
 }
 
 void bind_native_helpers(TypeSystem& ts) {
-  TypeInfo* native = ts.bind_type("Ilvm", "Native", ElemKind::Ref, ts.object);
+  TypeInfo* native = ts.bind_type("Ilvm", "Native", ElemKind::kRef, ts.object);
   TypeInfo* t0 = ts.generic_param(0, true);
   struct Helper {
     const char* name;
@@ -1765,19 +1767,19 @@ void bind_native_helpers(TypeSystem& ts) {
     TypeInfo* ret;
   };
   for (const Helper& h : {Helper{"Compare", native_compare, ts.int32}, Helper{"Equal", native_equal, ts.boolean}}) {
-    MethodInfo* m = ts.bind_method(native, h.name, {t0, t0}, h.ret, h.fn, CallKind::Static);
+    MethodInfo* m = ts.bind_method(native, h.name, {t0, t0}, h.ret, h.fn, CallKind::kStatic);
     m->generic_arity = 1;
     m->method_args = {t0};
   }
-  MethodInfo* hash = ts.bind_method(native, "Hash", {t0}, ts.int32, native_hash, CallKind::Static);
+  MethodInfo* hash = ts.bind_method(native, "Hash", {t0}, ts.int32, native_hash, CallKind::kStatic);
   hash->generic_arity = 1;
   hash->method_args = {t0};
-  ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, CallKind::Static);
-  ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, CallKind::Static);
+  ts.bind_method(native, "UtcNowTicks", {}, ts.int64, native_utc_now_ticks, CallKind::kStatic);
+  ts.bind_method(native, "LocalOffsetTicks", {}, ts.int64, native_local_offset_ticks, CallKind::kStatic);
 }
 
 void bind_string_enumerable(TypeSystem& ts) {
-  TypeInfo* def = ts.bind_type("System", "String/Enumerator`1", ElemKind::ValueType, ts.value_type);
+  TypeInfo* def = ts.bind_type("System", "String/Enumerator`1", ElemKind::kValueType, ts.value_type);
   ts.bind_generic(def, 1, instantiate_later);
   const std::vector<TypeInfo*> args{ts.char_};
   TypeInfo* e = make_enumerator(ts, def, ts.string, ts.char_, indexed_move_next<string_size, string_element>, &args);
@@ -1792,52 +1794,53 @@ void bind_string_enumerable(TypeSystem& ts) {
 
 void bind_collections(TypeSystem& ts) {
   TypeInfo* o = ts.object;
-  TypeInfo* disposable = ts.bind_type("System", "IDisposable", ElemKind::Ref, nullptr);
+  TypeInfo* disposable = ts.bind_type("System", "IDisposable", ElemKind::kRef, nullptr);
   disposable->is_interface = true;
-  ts.bind_method(disposable, "Dispose", {}, ts.void_, nullptr, CallKind::Virtual);
-  TypeInfo* enumerator = ts.bind_type("System.Collections", "IEnumerator", ElemKind::Ref, nullptr);
+  ts.bind_method(disposable, "Dispose", {}, ts.void_, nullptr, CallKind::kVirtual);
+  TypeInfo* enumerator = ts.bind_type("System.Collections", "IEnumerator", ElemKind::kRef, nullptr);
   enumerator->is_interface = true;
-  ts.bind_method(enumerator, "MoveNext", {}, ts.boolean, nullptr, CallKind::Virtual);
-  ts.bind_method(enumerator, "get_Current", {}, o, nullptr, CallKind::Virtual);
-  ts.bind_method(enumerator, "Reset", {}, ts.void_, nullptr, CallKind::Virtual);
-  TypeInfo* enumerable = ts.bind_type("System.Collections", "IEnumerable", ElemKind::Ref, nullptr);
+  ts.bind_method(enumerator, "MoveNext", {}, ts.boolean, nullptr, CallKind::kVirtual);
+  ts.bind_method(enumerator, "get_Current", {}, o, nullptr, CallKind::kVirtual);
+  ts.bind_method(enumerator, "Reset", {}, ts.void_, nullptr, CallKind::kVirtual);
+  TypeInfo* enumerable = ts.bind_type("System.Collections", "IEnumerable", ElemKind::kRef, nullptr);
   enumerable->is_interface = true;
-  ts.bind_method(enumerable, "GetEnumerator", {}, enumerator, nullptr, CallKind::Virtual);
+  ts.bind_method(enumerable, "GetEnumerator", {}, enumerator, nullptr, CallKind::kVirtual);
   const char* generic_ns = "System.Collections.Generic";
-  ts.bind_generic(ts.bind_type(generic_ns, "IEnumerator`1", ElemKind::Ref, nullptr), 1, instantiate_enumerator);
-  ts.bind_generic(ts.bind_type(generic_ns, "IEnumerable`1", ElemKind::Ref, nullptr), 1, instantiate_enumerable);
-  ts.bind_generic(ts.bind_type(generic_ns, "IComparer`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
+  ts.bind_generic(ts.bind_type(generic_ns, "IEnumerator`1", ElemKind::kRef, nullptr), 1, instantiate_enumerator);
+  ts.bind_generic(ts.bind_type(generic_ns, "IEnumerable`1", ElemKind::kRef, nullptr), 1, instantiate_enumerable);
+  ts.bind_generic(ts.bind_type(generic_ns, "IComparer`1", ElemKind::kRef, nullptr), 1, instantiate_simple_interface);
   for (const char* name : {"ICollection`1", "IList`1", "IReadOnlyCollection`1", "IReadOnlyList`1"}) {
-    ts.bind_generic(ts.bind_type(generic_ns, name, ElemKind::Ref, nullptr), 1, instantiate_list_interface);
+    ts.bind_generic(ts.bind_type(generic_ns, name, ElemKind::kRef, nullptr), 1, instantiate_list_interface);
   }
-  ts.bind_generic(ts.bind_type("System", "IEquatable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
-  ts.bind_generic(ts.bind_type("System", "IComparable`1", ElemKind::Ref, nullptr), 1, instantiate_simple_interface);
-  ts.bind_generic(ts.bind_type(generic_ns, "List`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+  ts.bind_generic(ts.bind_type("System", "IEquatable`1", ElemKind::kRef, nullptr), 1, instantiate_simple_interface);
+  ts.bind_generic(ts.bind_type("System", "IComparable`1", ElemKind::kRef, nullptr), 1, instantiate_simple_interface);
+  ts.bind_generic(ts.bind_type(generic_ns, "List`1/Enumerator", ElemKind::kValueType, ts.value_type), 1,
                   instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/Enumerator", ElemKind::ValueType, ts.value_type), 2,
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/Enumerator", ElemKind::kValueType, ts.value_type), 2,
                   instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection/Enumerator", ElemKind::ValueType, ts.value_type),
-                  2, instantiate_later);
   ts.bind_generic(
-      ts.bind_type(generic_ns, "Dictionary`2/ValueCollection/Enumerator", ElemKind::ValueType, ts.value_type), 2,
+      ts.bind_type(generic_ns, "Dictionary`2/KeyCollection/Enumerator", ElemKind::kValueType, ts.value_type), 2,
       instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection", ElemKind::Ref, o), 2, instantiate_keys);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/ValueCollection", ElemKind::Ref, o), 2, instantiate_keys);
-  ts.bind_generic(ts.bind_type(generic_ns, "KeyValuePair`2", ElemKind::ValueType, ts.value_type), 2, instantiate_kvp);
-  ts.bind_generic(ts.bind_type(generic_ns, "List`1", ElemKind::Ref, o), 1, instantiate_list);
-  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::Ref, o), 2, instantiate_dictionary);
-  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+  ts.bind_generic(
+      ts.bind_type(generic_ns, "Dictionary`2/ValueCollection/Enumerator", ElemKind::kValueType, ts.value_type), 2,
+      instantiate_later);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/KeyCollection", ElemKind::kRef, o), 2, instantiate_keys);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2/ValueCollection", ElemKind::kRef, o), 2, instantiate_keys);
+  ts.bind_generic(ts.bind_type(generic_ns, "KeyValuePair`2", ElemKind::kValueType, ts.value_type), 2, instantiate_kvp);
+  ts.bind_generic(ts.bind_type(generic_ns, "List`1", ElemKind::kRef, o), 1, instantiate_list);
+  ts.bind_generic(ts.bind_type(generic_ns, "Dictionary`2", ElemKind::kRef, o), 2, instantiate_dictionary);
+  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1/Enumerator", ElemKind::kValueType, ts.value_type), 1,
                   instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::Ref, o), 1, instantiate_hash_set);
-  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+  ts.bind_generic(ts.bind_type(generic_ns, "HashSet`1", ElemKind::kRef, o), 1, instantiate_hash_set);
+  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1/Enumerator", ElemKind::kValueType, ts.value_type), 1,
                   instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1/Enumerator", ElemKind::ValueType, ts.value_type), 1,
+  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1/Enumerator", ElemKind::kValueType, ts.value_type), 1,
                   instantiate_later);
-  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::Ref, o), 1, instantiate_ring);
-  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::Ref, o), 1, instantiate_ring);
-  ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::ValueType, ts.value_type), 1,
+  ts.bind_generic(ts.bind_type(generic_ns, "Queue`1", ElemKind::kRef, o), 1, instantiate_ring);
+  ts.bind_generic(ts.bind_type(generic_ns, "Stack`1", ElemKind::kRef, o), 1, instantiate_ring);
+  ts.bind_generic(ts.bind_type("System", "Array/ArrayEnumerator`1", ElemKind::kValueType, ts.value_type), 1,
                   instantiate_later);
-  ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, CallKind::Instance);
+  ts.bind_method(ts.array, "GetEnumerator", {}, enumerator, array_plain_get_enumerator, CallKind::kInstance);
   ts.declare_array_interfaces = declare_array_interfaces;
   ts.implement_array_interfaces = implement_array_interfaces;
   for (const auto& t : ts.all_types()) {

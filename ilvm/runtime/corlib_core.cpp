@@ -42,8 +42,8 @@ bool raise_text_failure(Vm& vm, RuntimeError kind, const std::string& message) {
 namespace {
 
 bool is_scalar(const TypeInfo* t) {
-  return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::Void &&
-         t->kind != ElemKind::ByRef;
+  return t->kind != ElemKind::kRef && t->kind != ElemKind::kValueType && t->kind != ElemKind::kVoid &&
+         t->kind != ElemKind::kByRef;
 }
 
 // Text of a scalar stored at `p`, with a .NET format string.
@@ -54,31 +54,31 @@ text::TextResult<std::u16string> format_scalar(ElemKind kind, const void* p, std
     return v;
   };
   switch (kind) {
-    case ElemKind::Bool:
+    case ElemKind::kBool:
       return text::boolean_text(get(uint8_t{}) != 0);
-    case ElemKind::Char:
+    case ElemKind::kChar:
       return std::u16string(1, get(char16_t{}));
-    case ElemKind::I1:
+    case ElemKind::kI1:
       return text::format_signed(get(int8_t{}), text::IntegerWidth::k8, format);
-    case ElemKind::I2:
+    case ElemKind::kI2:
       return text::format_signed(get(int16_t{}), text::IntegerWidth::k16, format);
-    case ElemKind::I4:
+    case ElemKind::kI4:
       return text::format_signed(get(int32_t{}), text::IntegerWidth::k32, format);
-    case ElemKind::I8:
-    case ElemKind::I:
+    case ElemKind::kI8:
+    case ElemKind::kI:
       return text::format_signed(get(int64_t{}), text::IntegerWidth::k64, format);
-    case ElemKind::U1:
+    case ElemKind::kU1:
       return text::format_unsigned(get(uint8_t{}), format);
-    case ElemKind::U2:
+    case ElemKind::kU2:
       return text::format_unsigned(get(uint16_t{}), format);
-    case ElemKind::U4:
+    case ElemKind::kU4:
       return text::format_unsigned(get(uint32_t{}), format);
-    case ElemKind::U8:
-    case ElemKind::U:
+    case ElemKind::kU8:
+    case ElemKind::kU:
       return text::format_unsigned(get(uint64_t{}), format);
-    case ElemKind::R4:
+    case ElemKind::kR4:
       return text::format_single(get(float{}), format);
-    case ElemKind::R8:
+    case ElemKind::kR8:
       return text::format_double(get(double{}), format);
     default:
       return std::u16string();
@@ -87,7 +87,7 @@ text::TextResult<std::u16string> format_scalar(ElemKind kind, const void* p, std
 
 bool finish_format(Vm& vm, const text::TextResult<std::u16string>& r, String*& out) {
   if (!r.ok()) {
-    return vm.raise(r.failure().error == text::TextError::kFormat ? RuntimeError::Format : RuntimeError::Overflow,
+    return vm.raise(r.failure().error == text::TextError::kFormat ? RuntimeError::kFormat : RuntimeError::kOverflow,
                     r.failure().message);
   }
   out = vm.new_string(r.value());
@@ -174,10 +174,10 @@ bool prim_equals_object(Vm&, const MethodInfo& m, Slot* b) {
   return true;
 }
 bool prim_equals(Vm&, const MethodInfo& m, Slot* b) {
-  if (m.owner->kind == ElemKind::R8) {
+  if (m.owner->kind == ElemKind::kR8) {
     const double x = *static_cast<double*>(b[0].ptr);
     b[0].i4 = x == b[1].r8 || (std::isnan(x) && std::isnan(b[1].r8));
-  } else if (m.owner->kind == ElemKind::R4) {
+  } else if (m.owner->kind == ElemKind::kR4) {
     const float x = *static_cast<float*>(b[0].ptr);
     b[0].i4 = x == b[1].r4 || (std::isnan(x) && std::isnan(b[1].r4));
   } else {
@@ -187,17 +187,17 @@ bool prim_equals(Vm&, const MethodInfo& m, Slot* b) {
 }
 bool prim_hash(Vm&, const MethodInfo& m, Slot* b) {
   switch (m.owner->kind) {
-    case ElemKind::I8:
-    case ElemKind::U8:
-    case ElemKind::R8:
-    case ElemKind::I:
-    case ElemKind::U: {
+    case ElemKind::kI8:
+    case ElemKind::kU8:
+    case ElemKind::kR8:
+    case ElemKind::kI:
+    case ElemKind::kU: {
       uint64_t v;
       std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = static_cast<int32_t>(v ^ (v >> 32));
       break;
     }
-    case ElemKind::R4: {
+    case ElemKind::kR4: {
       int32_t v;
       std::memcpy(&v, b[0].ptr, sizeof v);
       b[0].i4 = v;
@@ -216,25 +216,25 @@ int compare3(T a, T c) {
 bool prim_compare_to(Vm&, const MethodInfo& m, Slot* b) {
   const void* p = b[0].ptr;
   switch (m.owner->kind) {
-    case ElemKind::R8: {
+    case ElemKind::kR8: {
       const double x = *static_cast<const double*>(p), y = b[1].r8;
       b[0].i4 = std::isnan(x) ? (std::isnan(y) ? 0 : -1) : std::isnan(y) ? 1 : compare3(x, y);
       break;
     }
-    case ElemKind::R4: {
+    case ElemKind::kR4: {
       const float x = *static_cast<const float*>(p), y = b[1].r4;
       b[0].i4 = std::isnan(x) ? (std::isnan(y) ? 0 : -1) : std::isnan(y) ? 1 : compare3(x, y);
       break;
     }
-    case ElemKind::U8:
-    case ElemKind::U:
+    case ElemKind::kU8:
+    case ElemKind::kU:
       b[0].i4 = compare3(*static_cast<const uint64_t*>(p), b[1].u8);
       break;
-    case ElemKind::U4:
+    case ElemKind::kU4:
       b[0].i4 = compare3(*static_cast<const uint32_t*>(p), b[1].u4);
       break;
-    case ElemKind::I8:
-    case ElemKind::I:
+    case ElemKind::kI8:
+    case ElemKind::kI:
       b[0].i4 = compare3(*static_cast<const int64_t*>(p), b[1].i8);
       break;
     default:
@@ -248,51 +248,51 @@ bool prim_compare_to(Vm&, const MethodInfo& m, Slot* b) {
 text::TextResult<bool> parse_into(ElemKind kind, std::u16string_view s, Slot& out) {
   auto sfail = [](const text::TextFailure& f) { return text::TextResult<bool>(f); };
   switch (kind) {
-    case ElemKind::Bool: {
+    case ElemKind::kBool: {
       auto r = text::parse_boolean(s);
       if (!r.ok()) return sfail(r.failure());
       out.i4 = r.value();
       return true;
     }
-    case ElemKind::Char: {
+    case ElemKind::kChar: {
       auto r = text::parse_char(s);
       if (!r.ok()) return sfail(r.failure());
       out.i4 = r.value();
       return true;
     }
-    case ElemKind::R4: {
+    case ElemKind::kR4: {
       auto r = text::parse_single(s);
       if (!r.ok()) return sfail(r.failure());
       out.r4 = r.value();
       return true;
     }
-    case ElemKind::R8: {
+    case ElemKind::kR8: {
       auto r = text::parse_double(s);
       if (!r.ok()) return sfail(r.failure());
       out.r8 = r.value();
       return true;
     }
-    case ElemKind::U1:
-    case ElemKind::U2:
-    case ElemKind::U4:
-    case ElemKind::U8: {
-      const auto w = kind == ElemKind::U1   ? text::IntegerWidth::k8
-                     : kind == ElemKind::U2 ? text::IntegerWidth::k16
-                     : kind == ElemKind::U4 ? text::IntegerWidth::k32
-                                            : text::IntegerWidth::k64;
+    case ElemKind::kU1:
+    case ElemKind::kU2:
+    case ElemKind::kU4:
+    case ElemKind::kU8: {
+      const auto w = kind == ElemKind::kU1   ? text::IntegerWidth::k8
+                     : kind == ElemKind::kU2 ? text::IntegerWidth::k16
+                     : kind == ElemKind::kU4 ? text::IntegerWidth::k32
+                                             : text::IntegerWidth::k64;
       auto r = text::parse_unsigned(s, w);
       if (!r.ok()) return sfail(r.failure());
       out.u8 = r.value();
       return true;
     }
     default: {
-      const auto w = kind == ElemKind::I1   ? text::IntegerWidth::k8
-                     : kind == ElemKind::I2 ? text::IntegerWidth::k16
-                     : kind == ElemKind::I4 ? text::IntegerWidth::k32
-                                            : text::IntegerWidth::k64;
+      const auto w = kind == ElemKind::kI1   ? text::IntegerWidth::k8
+                     : kind == ElemKind::kI2 ? text::IntegerWidth::k16
+                     : kind == ElemKind::kI4 ? text::IntegerWidth::k32
+                                             : text::IntegerWidth::k64;
       auto r = text::parse_signed(s, w);
       if (!r.ok()) return sfail(r.failure());
-      if (kind == ElemKind::I8) {
+      if (kind == ElemKind::kI8) {
         out.i8 = r.value();
       } else {
         out.i4 = static_cast<int32_t>(r.value());
@@ -303,11 +303,11 @@ text::TextResult<bool> parse_into(ElemKind kind, std::u16string_view s, Slot& ou
 }
 
 bool prim_parse(Vm& vm, const MethodInfo& m, Slot* b) {
-  if (b[0].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: s");
+  if (b[0].ref == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: s");
   Slot out{};
   auto r = parse_into(m.owner->kind, view(as_string(b[0])), out);
   if (!r.ok()) {
-    return vm.raise(r.failure().error == text::TextError::kFormat ? RuntimeError::Format : RuntimeError::Overflow,
+    return vm.raise(r.failure().error == text::TextError::kFormat ? RuntimeError::kFormat : RuntimeError::kOverflow,
                     r.failure().message);
   }
   b[0] = out;
@@ -332,23 +332,23 @@ bool convert_round(Vm& vm, double v, I& out) {
   if (r - v == 0.5 && std::fmod(r, 2.0) != 0) r -= 1.0;
   if (std::isnan(r) || r < static_cast<double>(std::numeric_limits<I>::min()) ||
       r >= -static_cast<double>(std::numeric_limits<I>::min())) {
-    return vm.raise(RuntimeError::Overflow, sizeof(I) == 4 ? "Value was either too large or too small for an Int32."
-                                                           : "Value was either too large or too small for an Int64.");
+    return vm.raise(RuntimeError::kOverflow, sizeof(I) == 4 ? "Value was either too large or too small for an Int32."
+                                                            : "Value was either too large or too small for an Int64.");
   }
   out = static_cast<I>(r);
   return true;
 }
 double as_double(const TypeInfo* t, const Slot& s) {
   switch (t->kind) {
-    case ElemKind::R8:
+    case ElemKind::kR8:
       return s.r8;
-    case ElemKind::R4:
+    case ElemKind::kR4:
       return s.r4;
-    case ElemKind::I8:
+    case ElemKind::kI8:
       return static_cast<double>(s.i8);
-    case ElemKind::U8:
+    case ElemKind::kU8:
       return static_cast<double>(s.u8);
-    case ElemKind::U4:
+    case ElemKind::kU4:
       return s.u4;
     default:
       return s.i4;
@@ -365,26 +365,27 @@ bool convert_number(Vm& vm, const MethodInfo& m, Slot* b) {
     }
     // Parse of the target type: it reads the kind from its owner.
     MethodInfo parse;
-    parse.owner = to == ElemKind::I4   ? vm.types().int32
-                  : to == ElemKind::I8 ? vm.types().int64
-                  : to == ElemKind::R4 ? vm.types().single
-                                       : vm.types().double_;
+    parse.owner = to == ElemKind::kI4   ? vm.types().int32
+                  : to == ElemKind::kI8 ? vm.types().int64
+                  : to == ElemKind::kR4 ? vm.types().single
+                                        : vm.types().double_;
     return prim_parse(vm, parse, b);
   }
   const double v = as_double(from, b[0]);
-  const bool integral = from->kind != ElemKind::R4 && from->kind != ElemKind::R8;
+  const bool integral = from->kind != ElemKind::kR4 && from->kind != ElemKind::kR8;
   switch (to) {
-    case ElemKind::I4: {
-      if (integral && from->kind != ElemKind::I8 && from->kind != ElemKind::U8 && from->kind != ElemKind::U4)
+    case ElemKind::kI4: {
+      if (integral && from->kind != ElemKind::kI8 && from->kind != ElemKind::kU8 && from->kind != ElemKind::kU4)
         return true;
       int32_t r = 0;
       if (!convert_round(vm, v, r)) return false;
       b[0].i4 = r;
       return true;
     }
-    case ElemKind::I8: {
-      if (integral && from->kind != ElemKind::U8) {
-        if (from->kind != ElemKind::I8) b[0].i8 = from->kind == ElemKind::U4 ? static_cast<int64_t>(b[0].u4) : b[0].i4;
+    case ElemKind::kI8: {
+      if (integral && from->kind != ElemKind::kU8) {
+        if (from->kind != ElemKind::kI8)
+          b[0].i8 = from->kind == ElemKind::kU4 ? static_cast<int64_t>(b[0].u4) : b[0].i4;
         return true;
       }
       int64_t r = 0;
@@ -392,7 +393,7 @@ bool convert_number(Vm& vm, const MethodInfo& m, Slot* b) {
       b[0].i8 = r;
       return true;
     }
-    case ElemKind::R4:
+    case ElemKind::kR4:
       b[0].r4 = static_cast<float>(v);
       return true;
     default:
@@ -403,7 +404,7 @@ bool convert_number(Vm& vm, const MethodInfo& m, Slot* b) {
 bool convert_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* from = m.params[0];
   String* s = nullptr;
-  if (from->kind == ElemKind::Ref) {
+  if (from->kind == ElemKind::kRef) {
     if (!to_string(vm, b[0].ref, s)) return false;
   } else if (!finish_format(vm, format_scalar(from->kind, &b[0], u""), s)) {
     return false;
@@ -414,8 +415,8 @@ bool convert_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
 bool convert_to_boolean(Vm& vm, const MethodInfo& m, Slot* b) {
   if (m.params[0] == vm.types().string) {
     Slot out{};
-    auto r = parse_into(ElemKind::Bool, view(as_string(b[0])), out);
-    if (!r.ok()) return vm.raise(RuntimeError::Format, "String was not recognized as a valid Boolean.");
+    auto r = parse_into(ElemKind::kBool, view(as_string(b[0])), out);
+    if (!r.ok()) return vm.raise(RuntimeError::kFormat, "String was not recognized as a valid Boolean.");
     b[0].i4 = out.i4;
     return true;
   }
@@ -439,7 +440,7 @@ bool console_write_value(Vm& vm, const MethodInfo& m, Slot* b, bool line) {
   }
   const TypeInfo* p = m.params[0];
   String* s = nullptr;
-  if (p->kind == ElemKind::Ref) {
+  if (p->kind == ElemKind::kRef) {
     if (!to_string(vm, b[0].ref, s)) return false;
   } else if (!finish_format(vm, format_scalar(p->kind, &b[0], u""), s)) {
     return false;
@@ -482,19 +483,19 @@ std::string enum_text(const TypeInfo* t, int64_t v, bool as_flags) {
 
 int64_t scalar_value(ElemKind kind, const void* p) {
   switch (kind) {
-    case ElemKind::Bool:
-    case ElemKind::U1:
+    case ElemKind::kBool:
+    case ElemKind::kU1:
       return *static_cast<const uint8_t*>(p);
-    case ElemKind::I1:
+    case ElemKind::kI1:
       return *static_cast<const int8_t*>(p);
-    case ElemKind::Char:
-    case ElemKind::U2:
+    case ElemKind::kChar:
+    case ElemKind::kU2:
       return *static_cast<const uint16_t*>(p);
-    case ElemKind::I2:
+    case ElemKind::kI2:
       return *static_cast<const int16_t*>(p);
-    case ElemKind::I4:
+    case ElemKind::kI4:
       return *static_cast<const int32_t*>(p);
-    case ElemKind::U4:
+    case ElemKind::kU4:
       return *static_cast<const uint32_t*>(p);
     default:
       return *static_cast<const int64_t*>(p);
@@ -581,7 +582,7 @@ bool hash_code(Vm& vm, Object* object, int32_t& out) {
 
 bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slot* result) {
   Slot* base = vm.free_slots();
-  if (base + slots + 8 > vm.stack_limit()) return vm.raise(RuntimeError::StackOverflow);
+  if (base + slots + 8 > vm.stack_limit()) return vm.raise(RuntimeError::kStackOverflow);
   std::memcpy(static_cast<void*>(base), args, slots * sizeof(Slot));
   const StackReservation reserved(vm, base + slots);
   const bool ok = vm.invoke(method, base);
@@ -591,12 +592,12 @@ bool call_back(Vm& vm, MethodInfo* method, const Slot* args, uint32_t slots, Slo
 }
 
 void bind_core(TypeSystem& ts) {
-  ts.void_ = ts.bind_type("System", "Void", ElemKind::Void, nullptr);
-  ts.object = ts.bind_type("System", "Object", ElemKind::Ref, nullptr);
+  ts.void_ = ts.bind_type("System", "Void", ElemKind::kVoid, nullptr);
+  ts.object = ts.bind_type("System", "Object", ElemKind::kRef, nullptr);
   ts.object->size = kObjectHeader;
-  ts.value_type = ts.bind_type("System", "ValueType", ElemKind::Ref, ts.object);
+  ts.value_type = ts.bind_type("System", "ValueType", ElemKind::kRef, ts.object);
   ts.value_type->is_abstract = true;
-  ts.enum_ = ts.bind_type("System", "Enum", ElemKind::Ref, ts.value_type);
+  ts.enum_ = ts.bind_type("System", "Enum", ElemKind::kRef, ts.value_type);
   ts.enum_->is_abstract = true;
   struct Prim {
     TypeInfo** slot;
@@ -604,48 +605,48 @@ void bind_core(TypeSystem& ts) {
     ElemKind kind;
   };
   const Prim prims[] = {
-      {&ts.boolean, "Boolean", ElemKind::Bool}, {&ts.char_, "Char", ElemKind::Char},
-      {&ts.sbyte, "SByte", ElemKind::I1},       {&ts.byte, "Byte", ElemKind::U1},
-      {&ts.int16, "Int16", ElemKind::I2},       {&ts.uint16, "UInt16", ElemKind::U2},
-      {&ts.int32, "Int32", ElemKind::I4},       {&ts.uint32, "UInt32", ElemKind::U4},
-      {&ts.int64, "Int64", ElemKind::I8},       {&ts.uint64, "UInt64", ElemKind::U8},
-      {&ts.single, "Single", ElemKind::R4},     {&ts.double_, "Double", ElemKind::R8},
-      {&ts.intptr, "IntPtr", ElemKind::I},      {&ts.uintptr, "UIntPtr", ElemKind::U},
+      {&ts.boolean, "Boolean", ElemKind::kBool}, {&ts.char_, "Char", ElemKind::kChar},
+      {&ts.sbyte, "SByte", ElemKind::kI1},       {&ts.byte, "Byte", ElemKind::kU1},
+      {&ts.int16, "Int16", ElemKind::kI2},       {&ts.uint16, "UInt16", ElemKind::kU2},
+      {&ts.int32, "Int32", ElemKind::kI4},       {&ts.uint32, "UInt32", ElemKind::kU4},
+      {&ts.int64, "Int64", ElemKind::kI8},       {&ts.uint64, "UInt64", ElemKind::kU8},
+      {&ts.single, "Single", ElemKind::kR4},     {&ts.double_, "Double", ElemKind::kR8},
+      {&ts.intptr, "IntPtr", ElemKind::kI},      {&ts.uintptr, "UIntPtr", ElemKind::kU},
   };
   for (const Prim& p : prims) {
     *p.slot = ts.bind_type("System", p.name, p.kind, ts.value_type);
     (*p.slot)->is_sealed = true;
   }
-  ts.string = ts.bind_type("System", "String", ElemKind::Ref, ts.object);
+  ts.string = ts.bind_type("System", "String", ElemKind::kRef, ts.object);
   ts.string->is_sealed = true;
-  ts.array = ts.bind_type("System", "Array", ElemKind::Ref, ts.object);
+  ts.array = ts.bind_type("System", "Array", ElemKind::kRef, ts.object);
   ts.array->is_abstract = true;
 
   TypeInfo* o = ts.object;
   TypeInfo* str = ts.string;
-  ts.bind_method(o, "ToString", {}, str, object_to_string, CallKind::Virtual);
-  ts.bind_method(o, "Equals", {o}, ts.boolean, object_equals, CallKind::Virtual);
-  ts.bind_method(o, "GetHashCode", {}, ts.int32, object_hash, CallKind::Virtual);
-  ts.bind_method(o, ".ctor", {}, ts.void_, object_ctor, CallKind::Instance);
-  ts.bind_method(o, "ReferenceEquals", {o, o}, ts.boolean, object_reference_equals, CallKind::Static);
-  ts.bind_method(o, "GetType", {}, o, object_get_type, CallKind::Instance);
-  ts.bind_method(o, "Finalize", {}, ts.void_, object_ctor, CallKind::Virtual);
-  ts.bind_method(ts.value_type, "ToString", {}, str, value_to_string, CallKind::Virtual);
-  ts.bind_method(ts.value_type, "Equals", {o}, ts.boolean, value_equals, CallKind::Virtual);
-  ts.bind_method(ts.value_type, "GetHashCode", {}, ts.int32, value_hash, CallKind::Virtual);
-  ts.bind_method(ts.value_type, ".ctor", {}, ts.void_, object_ctor, CallKind::Instance);
-  ts.bind_method(ts.enum_, "ToString", {}, str, value_to_string, CallKind::Virtual);
+  ts.bind_method(o, "ToString", {}, str, object_to_string, CallKind::kVirtual);
+  ts.bind_method(o, "Equals", {o}, ts.boolean, object_equals, CallKind::kVirtual);
+  ts.bind_method(o, "GetHashCode", {}, ts.int32, object_hash, CallKind::kVirtual);
+  ts.bind_method(o, ".ctor", {}, ts.void_, object_ctor, CallKind::kInstance);
+  ts.bind_method(o, "ReferenceEquals", {o, o}, ts.boolean, object_reference_equals, CallKind::kStatic);
+  ts.bind_method(o, "GetType", {}, o, object_get_type, CallKind::kInstance);
+  ts.bind_method(o, "Finalize", {}, ts.void_, object_ctor, CallKind::kVirtual);
+  ts.bind_method(ts.value_type, "ToString", {}, str, value_to_string, CallKind::kVirtual);
+  ts.bind_method(ts.value_type, "Equals", {o}, ts.boolean, value_equals, CallKind::kVirtual);
+  ts.bind_method(ts.value_type, "GetHashCode", {}, ts.int32, value_hash, CallKind::kVirtual);
+  ts.bind_method(ts.value_type, ".ctor", {}, ts.void_, object_ctor, CallKind::kInstance);
+  ts.bind_method(ts.enum_, "ToString", {}, str, value_to_string, CallKind::kVirtual);
 
   for (const Prim& p : prims) {
     TypeInfo* t = *p.slot;
-    ts.bind_method(t, "ToString", {}, str, prim_to_string, CallKind::Virtual);
-    ts.bind_method(t, "Equals", {o}, ts.boolean, prim_equals_object, CallKind::Virtual);
-    ts.bind_method(t, "GetHashCode", {}, ts.int32, prim_hash, CallKind::Virtual);
-    ts.bind_method(t, "ToString", {str}, str, prim_to_string_format, CallKind::Instance);
-    ts.bind_method(t, "Equals", {t}, ts.boolean, prim_equals, CallKind::Instance);
-    ts.bind_method(t, "CompareTo", {t}, ts.int32, prim_compare_to, CallKind::Instance);
-    ts.bind_method(t, "Parse", {str}, t, prim_parse, CallKind::Static);
-    ts.bind_method(t, "TryParse", {str, ts.byref_of(t)}, ts.boolean, prim_try_parse, CallKind::Static);
+    ts.bind_method(t, "ToString", {}, str, prim_to_string, CallKind::kVirtual);
+    ts.bind_method(t, "Equals", {o}, ts.boolean, prim_equals_object, CallKind::kVirtual);
+    ts.bind_method(t, "GetHashCode", {}, ts.int32, prim_hash, CallKind::kVirtual);
+    ts.bind_method(t, "ToString", {str}, str, prim_to_string_format, CallKind::kInstance);
+    ts.bind_method(t, "Equals", {t}, ts.boolean, prim_equals, CallKind::kInstance);
+    ts.bind_method(t, "CompareTo", {t}, ts.int32, prim_compare_to, CallKind::kInstance);
+    ts.bind_method(t, "Parse", {str}, t, prim_parse, CallKind::kStatic);
+    ts.bind_method(t, "TryParse", {str, ts.byref_of(t)}, ts.boolean, prim_try_parse, CallKind::kStatic);
   }
 
   // Double and Single tests.
@@ -653,33 +654,33 @@ void bind_core(TypeSystem& ts) {
     ts.bind_method(
         t, "IsNaN", {t}, ts.boolean,
         [](Vm&, const MethodInfo& m, Slot* b) {
-          b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isnan(b[0].r4) : std::isnan(b[0].r8);
+          b[0].i4 = m.owner->kind == ElemKind::kR4 ? std::isnan(b[0].r4) : std::isnan(b[0].r8);
           return true;
         },
-        CallKind::Static);
+        CallKind::kStatic);
     ts.bind_method(
         t, "IsInfinity", {t}, ts.boolean,
         [](Vm&, const MethodInfo& m, Slot* b) {
-          b[0].i4 = m.owner->kind == ElemKind::R4 ? std::isinf(b[0].r4) : std::isinf(b[0].r8);
+          b[0].i4 = m.owner->kind == ElemKind::kR4 ? std::isinf(b[0].r4) : std::isinf(b[0].r8);
           return true;
         },
-        CallKind::Static);
+        CallKind::kStatic);
     ts.bind_method(
         t, "IsPositiveInfinity", {t}, ts.boolean,
         [](Vm&, const MethodInfo& m, Slot* b) {
-          const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
+          const double v = m.owner->kind == ElemKind::kR4 ? b[0].r4 : b[0].r8;
           b[0].i4 = std::isinf(v) && v > 0;
           return true;
         },
-        CallKind::Static);
+        CallKind::kStatic);
     ts.bind_method(
         t, "IsNegativeInfinity", {t}, ts.boolean,
         [](Vm&, const MethodInfo& m, Slot* b) {
-          const double v = m.owner->kind == ElemKind::R4 ? b[0].r4 : b[0].r8;
+          const double v = m.owner->kind == ElemKind::kR4 ? b[0].r4 : b[0].r8;
           b[0].i4 = std::isinf(v) && v < 0;
           return true;
         },
-        CallKind::Static);
+        CallKind::kStatic);
   }
 
   // Char tests and case mapping (ASCII and Latin-1 letters; other letters keep their case).
@@ -720,7 +721,7 @@ void bind_core(TypeSystem& ts) {
           b[0].i4 = static_cast<const CharTest*>(mm.native_data)->test(static_cast<char16_t>(b[0].i4));
           return true;
         },
-        CallKind::Static);
+        CallKind::kStatic);
     m->native_data = const_cast<CharTest*>(&test);
   }
   ts.bind_method(
@@ -731,7 +732,7 @@ void bind_core(TypeSystem& ts) {
         b[0].i4 = lower ? c - 32 : c;
         return true;
       },
-      CallKind::Static);
+      CallKind::kStatic);
   ts.bind_method(
       ch, "ToLower", {ch}, ch,
       [](Vm&, const MethodInfo&, Slot* b) {
@@ -740,10 +741,10 @@ void bind_core(TypeSystem& ts) {
         b[0].i4 = upper ? c + 32 : c;
         return true;
       },
-      CallKind::Static);
+      CallKind::kStatic);
 
   // Math: the common overloads.
-  TypeInfo* math = ts.bind_type("System", "Math", ElemKind::Ref, o);
+  TypeInfo* math = ts.bind_type("System", "Math", ElemKind::kRef, o);
   TypeInfo* d = ts.double_;
   TypeInfo* f = ts.single;
   TypeInfo* i4 = ts.int32;
@@ -779,159 +780,159 @@ void bind_core(TypeSystem& ts) {
           b[0].r8 = static_cast<const Unary*>(mm.native_data)->fn(b[0].r8);
           return true;
         },
-        CallKind::Static);
+        CallKind::kStatic);
     m->native_data = const_cast<Unary*>(&u);
   }
   ts.bind_method(math, "Pow", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r8 = std::pow(b[0].r8, b[1].r8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Atan2", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r8 = std::atan2(b[0].r8, b[1].r8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Round", {d, i4}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
                    const double scale = std::pow(10.0, b[1].i4);
                    b[0].r8 = std::nearbyint(b[0].r8 * scale) / scale;
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Abs", {i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
                    if (b[0].i4 == std::numeric_limits<int32_t>::min())
-                     return vm.raise(RuntimeError::Overflow,
+                     return vm.raise(RuntimeError::kOverflow,
                                      "Negating the minimum value of a twos complement number is invalid.");
                    b[0].i4 = b[0].i4 < 0 ? -b[0].i4 : b[0].i4;
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Abs", {i8}, i8, F{[](Vm& vm, const MethodInfo&, Slot* b) {
                    if (b[0].i8 == std::numeric_limits<int64_t>::min())
-                     return vm.raise(RuntimeError::Overflow,
+                     return vm.raise(RuntimeError::kOverflow,
                                      "Negating the minimum value of a twos complement number is invalid.");
                    b[0].i8 = b[0].i8 < 0 ? -b[0].i8 : b[0].i8;
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Abs", {d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r8 = std::fabs(b[0].r8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Abs", {f}, f, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r4 = std::fabs(b[0].r4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Max", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].i4 = std::max(b[0].i4, b[1].i4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Min", {i4, i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].i4 = std::min(b[0].i4, b[1].i4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Max", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].i8 = std::max(b[0].i8, b[1].i8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Min", {i8, i8}, i8, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].i8 = std::min(b[0].i8, b[1].i8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Max", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::max(b[0].r8, b[1].r8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Min", {d, d}, d, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r8 = std::isnan(b[0].r8) || std::isnan(b[1].r8) ? std::nan("") : std::min(b[0].r8, b[1].r8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Max", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r4 = std::max(b[0].r4, b[1].r4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Min", {f, f}, f, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].r4 = std::min(b[0].r4, b[1].r4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   // Clamp(value, min, max) raises when min > max, as the standard library does.
   ts.bind_method(math, "Clamp", {i4, i4, i4}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
                    if (b[1].i4 > b[2].i4)
                      return vm.raise(
-                         RuntimeError::Argument,
+                         RuntimeError::kArgument,
                          "'" + std::to_string(b[1].i4) + "' cannot be greater than " + std::to_string(b[2].i4) + ".");
                    b[0].i4 = std::clamp(b[0].i4, b[1].i4, b[2].i4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Clamp", {d, d, d}, d, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-                   if (b[1].r8 > b[2].r8) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
+                   if (b[1].r8 > b[2].r8) return vm.raise(RuntimeError::kArgument, "'min' cannot be greater than max.");
                    b[0].r8 = std::isnan(b[0].r8) ? b[0].r8 : std::clamp(b[0].r8, b[1].r8, b[2].r8);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Clamp", {f, f, f}, f, F{[](Vm& vm, const MethodInfo&, Slot* b) {
-                   if (b[1].r4 > b[2].r4) return vm.raise(RuntimeError::Argument, "'min' cannot be greater than max.");
+                   if (b[1].r4 > b[2].r4) return vm.raise(RuntimeError::kArgument, "'min' cannot be greater than max.");
                    b[0].r4 = std::isnan(b[0].r4) ? b[0].r4 : std::clamp(b[0].r4, b[1].r4, b[2].r4);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Sign", {i4}, i4, F{[](Vm&, const MethodInfo&, Slot* b) {
                    b[0].i4 = (b[0].i4 > 0) - (b[0].i4 < 0);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
   ts.bind_method(math, "Sign", {d}, i4, F{[](Vm& vm, const MethodInfo&, Slot* b) {
                    if (std::isnan(b[0].r8))
-                     return vm.raise(RuntimeError::Argument,
+                     return vm.raise(RuntimeError::kArgument,
                                      "Function does not accept floating point Not-a-Number values.");
                    b[0].i4 = (b[0].r8 > 0) - (b[0].r8 < 0);
                    return true;
                  }},
-                 CallKind::Static);
+                 CallKind::kStatic);
 
   // Convert: the numeric conversions programs use most.
-  TypeInfo* convert = ts.bind_type("System", "Convert", ElemKind::Ref, o);
+  TypeInfo* convert = ts.bind_type("System", "Convert", ElemKind::kRef, o);
   for (TypeInfo* to : {i4, i8, d, f}) {
     const char* name = to == i4 ? "ToInt32" : to == i8 ? "ToInt64" : to == d ? "ToDouble" : "ToSingle";
     for (TypeInfo* from : {i4, i8, d, f, ts.uint32, ts.boolean, str}) {
-      if (from != to) ts.bind_method(convert, name, {from}, to, convert_number, CallKind::Static);
+      if (from != to) ts.bind_method(convert, name, {from}, to, convert_number, CallKind::kStatic);
     }
   }
   for (TypeInfo* from : {i4, i8, d, f, ts.boolean, ts.char_, o})
-    ts.bind_method(convert, "ToString", {from}, str, convert_to_string, CallKind::Static);
+    ts.bind_method(convert, "ToString", {from}, str, convert_to_string, CallKind::kStatic);
   for (TypeInfo* from : {i4, d, str})
-    ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, CallKind::Static);
+    ts.bind_method(convert, "ToBoolean", {from}, ts.boolean, convert_to_boolean, CallKind::kStatic);
 
   // Console: Write and WriteLine of every primitive, string and object, and the format forms.
-  TypeInfo* console = ts.bind_type("System", "Console", ElemKind::Ref, o);
+  TypeInfo* console = ts.bind_type("System", "Console", ElemKind::kRef, o);
   std::vector<TypeInfo*> single_args = {str, o, ts.boolean, ts.char_, i4, ts.uint32, i8, ts.uint64, f, d};
   for (TypeInfo* t : single_args) {
-    ts.bind_method(console, "Write", {t}, ts.void_, console_write, CallKind::Static);
-    ts.bind_method(console, "WriteLine", {t}, ts.void_, console_write_line, CallKind::Static);
+    ts.bind_method(console, "Write", {t}, ts.void_, console_write, CallKind::kStatic);
+    ts.bind_method(console, "WriteLine", {t}, ts.void_, console_write_line, CallKind::kStatic);
   }
-  ts.bind_method(console, "WriteLine", {}, ts.void_, console_write_line, CallKind::Static);
+  ts.bind_method(console, "WriteLine", {}, ts.void_, console_write_line, CallKind::kStatic);
   TypeInfo* objects = ts.array_of(o);
   const std::vector<std::vector<TypeInfo*>> formats = {{str, o}, {str, o, o}, {str, o, o, o}, {str, objects}};
   for (const auto& params : formats) {
-    ts.bind_method(console, "Write", params, ts.void_, console_write_format, CallKind::Static);
-    ts.bind_method(console, "WriteLine", params, ts.void_, console_write_line_format, CallKind::Static);
+    ts.bind_method(console, "Write", params, ts.void_, console_write_format, CallKind::kStatic);
+    ts.bind_method(console, "WriteLine", params, ts.void_, console_write_line_format, CallKind::kStatic);
   }
 }
 
 // The body of every member a module references that the library does not bind.
 bool unbound_member(Vm& vm, const MethodInfo& m, Slot*) {
-  return vm.raise(RuntimeError::MissingMethod,
+  return vm.raise(RuntimeError::kMissingMethod,
                   "Member not bound by the runtime: " + *static_cast<const std::string*>(m.native_data));
 }
 

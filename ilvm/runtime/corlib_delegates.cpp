@@ -10,7 +10,7 @@ bool invoke_single(Vm& vm, Object* d, const Slot* args, uint32_t slots, Slot* re
   auto* method = field<MethodInfo*>(d, kDelegateMethod);
   Object* target = field<Object*>(d, kDelegateTarget);
   Slot* base = vm.free_slots();
-  if (base + slots + 2 > vm.stack_limit()) return vm.raise(RuntimeError::StackOverflow);
+  if (base + slots + 2 > vm.stack_limit()) return vm.raise(RuntimeError::kStackOverflow);
   uint32_t n = 0;
   if (!method->is_static || target != nullptr) {
     base[0].ref = target;
@@ -28,7 +28,7 @@ bool invoke_single(Vm& vm, Object* d, const Slot* args, uint32_t slots, Slot* re
 // result is the last one's.
 bool delegate_invoke(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* d = b[0].ref;
-  if (d == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (d == nullptr) return vm.raise(RuntimeError::kNullReference);
   const uint32_t slots = m.arg_slots - 1;
   auto* list = field<Array*>(d, kDelegateList);
   if (list == nullptr) return invoke_single(vm, d, b + 1, slots, b);
@@ -78,7 +78,7 @@ bool combine(Vm& vm, const MethodInfo&, Slot* b) {
     b[0].ref = a == nullptr ? c : a;
     return true;
   }
-  if (a->type != c->type) return vm.raise(RuntimeError::Argument, "Delegates must be of the same type.");
+  if (a->type != c->type) return vm.raise(RuntimeError::kArgument, "Delegates must be of the same type.");
   std::vector<Object*> items;
   flatten(a, items);
   flatten(c, items);
@@ -157,8 +157,8 @@ void instantiate_delegate(TypeSystem& ts, TypeInfo* t) {
   } else if (n.starts_with("EventHandler")) {
     params = {ts.object, params[0]};
   }
-  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
-  ts.bind_method(t, "Invoke", params, ret, delegate_invoke, CallKind::Virtual);
+  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::kInstance);
+  ts.bind_method(t, "Invoke", params, ret, delegate_invoke, CallKind::kVirtual);
 }
 
 }  // namespace
@@ -166,37 +166,37 @@ void instantiate_delegate(TypeSystem& ts, TypeInfo* t) {
 void bind_delegates(TypeSystem& ts) {
   ts.delegate_invoke = delegate_invoke;
   TypeInfo* o = ts.object;
-  TypeInfo* d = ts.bind_type("System", "Delegate", ElemKind::Ref, o);
+  TypeInfo* d = ts.bind_type("System", "Delegate", ElemKind::kRef, o);
   d->is_abstract = true;
   ts.delegate = d;
   ts.bind_field(d, "_target", o);
   ts.bind_field(d, "_method", ts.intptr);
   ts.bind_field(d, "_invocationList", ts.array_of(o));
-  ts.bind_method(d, "Equals", {o}, ts.boolean, delegate_equals, CallKind::Virtual);
-  ts.bind_method(d, "GetHashCode", {}, ts.int32, delegate_hash, CallKind::Virtual);
-  ts.bind_method(d, "Combine", {d, d}, d, combine, CallKind::Static);
-  ts.bind_method(d, "Remove", {d, d}, d, remove, CallKind::Static);
-  ts.bind_method(d, "op_Equality", {d, d}, ts.boolean, delegate_equals, CallKind::Static);
-  ts.bind_method(d, "op_Inequality", {d, d}, ts.boolean, delegate_not_equals, CallKind::Static);
-  ts.bind_method(d, "get_Target", {}, o, get_target, CallKind::Instance);
-  TypeInfo* md = ts.bind_type("System", "MulticastDelegate", ElemKind::Ref, d);
+  ts.bind_method(d, "Equals", {o}, ts.boolean, delegate_equals, CallKind::kVirtual);
+  ts.bind_method(d, "GetHashCode", {}, ts.int32, delegate_hash, CallKind::kVirtual);
+  ts.bind_method(d, "Combine", {d, d}, d, combine, CallKind::kStatic);
+  ts.bind_method(d, "Remove", {d, d}, d, remove, CallKind::kStatic);
+  ts.bind_method(d, "op_Equality", {d, d}, ts.boolean, delegate_equals, CallKind::kStatic);
+  ts.bind_method(d, "op_Inequality", {d, d}, ts.boolean, delegate_not_equals, CallKind::kStatic);
+  ts.bind_method(d, "get_Target", {}, o, get_target, CallKind::kInstance);
+  TypeInfo* md = ts.bind_type("System", "MulticastDelegate", ElemKind::kRef, d);
   md->is_abstract = true;
   ts.multicast_delegate = md;
-  ts.bind_method(md, "op_Equality", {md, md}, ts.boolean, delegate_equals, CallKind::Static);
-  ts.bind_method(md, "op_Inequality", {md, md}, ts.boolean, delegate_not_equals, CallKind::Static);
+  ts.bind_method(md, "op_Equality", {md, md}, ts.boolean, delegate_equals, CallKind::kStatic);
+  ts.bind_method(md, "op_Inequality", {md, md}, ts.boolean, delegate_not_equals, CallKind::kStatic);
 
-  TypeInfo* action = ts.bind_type("System", "Action", ElemKind::Ref, md);
+  TypeInfo* action = ts.bind_type("System", "Action", ElemKind::kRef, md);
   action->is_delegate = true;
-  ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
-  ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, CallKind::Virtual);
-  TypeInfo* args = ts.bind_type("System", "EventArgs", ElemKind::Ref, o);
+  ts.bind_method(action, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::kInstance);
+  ts.bind_method(action, "Invoke", {}, ts.void_, delegate_invoke, CallKind::kVirtual);
+  TypeInfo* args = ts.bind_type("System", "EventArgs", ElemKind::kRef, o);
   ts.bind_method(
-      args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
+      args, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::kInstance);
   ts.bind_field(args, "Empty", args)->is_static = true;
-  TypeInfo* handler = ts.bind_type("System", "EventHandler", ElemKind::Ref, md);
+  TypeInfo* handler = ts.bind_type("System", "EventHandler", ElemKind::kRef, md);
   handler->is_delegate = true;
-  ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
-  ts.bind_method(handler, "Invoke", {o, args}, ts.void_, delegate_invoke, CallKind::Virtual);
+  ts.bind_method(handler, ".ctor", {o, ts.intptr}, ts.void_, nullptr, CallKind::kInstance);
+  ts.bind_method(handler, "Invoke", {o, args}, ts.void_, delegate_invoke, CallKind::kVirtual);
   const struct {
     const char* name;
     uint32_t arity;
@@ -204,7 +204,7 @@ void bind_delegates(TypeSystem& ts) {
                  {"Func`2", 2},      {"Func`3", 3},         {"Func`4", 4},     {"Func`5", 5},   {"Comparison`1", 1},
                  {"Predicate`1", 1}, {"EventHandler`1", 1}, {"Converter`2", 2}};
   for (const auto& g : generic) {
-    TypeInfo* t = ts.bind_type("System", g.name, ElemKind::Ref, md);
+    TypeInfo* t = ts.bind_type("System", g.name, ElemKind::kRef, md);
     t->is_delegate = true;
     ts.bind_generic(t, g.arity, instantiate_delegate);
   }

@@ -14,15 +14,15 @@ TypeInfo* described(const Object* type_object) { return field<TypeInfo*>(type_ob
 // The enum type a System.Type argument names; raises when it is not one.
 bool enum_argument(Vm& vm, Object* type_object, TypeInfo*& out) {
   if (type_object == nullptr)
-    return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: enumType");
+    return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: enumType");
   out = described(type_object);
   if (!out->is_enum)
-    return vm.raise(RuntimeError::Argument, "Type provided must be an Enum.\nParameter name: enumType");
+    return vm.raise(RuntimeError::kArgument, "Type provided must be an Enum.\nParameter name: enumType");
   return true;
 }
 
 bool is_unsigned(ElemKind k) {
-  return k == ElemKind::U1 || k == ElemKind::U2 || k == ElemKind::U4 || k == ElemKind::U8 || k == ElemKind::Char;
+  return k == ElemKind::kU1 || k == ElemKind::kU2 || k == ElemKind::kU4 || k == ElemKind::kU8 || k == ElemKind::kChar;
 }
 
 // Members in the order of their values, unsigned as the standard library sorts them.
@@ -113,11 +113,11 @@ bool parse_enum(const TypeInfo* t, std::u16string_view text, bool ignore_case, i
 bool enum_parse(Vm& vm, const MethodInfo& m, Slot* b) {
   TypeInfo* t = nullptr;
   if (!enum_argument(vm, b[0].ref, t)) return false;
-  if (b[1].ref == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: value");
+  if (b[1].ref == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: value");
   int64_t v = 0;
   std::string error;
   if (!parse_enum(t, view(as_string(b[1])), m.params.size() == 3 && b[2].i4 != 0, v, error)) {
-    return vm.raise(RuntimeError::Argument, error);
+    return vm.raise(RuntimeError::kArgument, error);
   }
   b[0].ref = box_enum(vm, t, v);
   return true;
@@ -164,11 +164,11 @@ bool enum_get_values(Vm& vm, const MethodInfo&, Slot* b) {
 // The value an object stands for in IsDefined and GetName: a boxed value of
 // the enum or of its underlying type.
 bool value_of(Vm& vm, const TypeInfo* t, Object* o, int64_t& out) {
-  if (o == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: value");
+  if (o == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: value");
   if (o->type != t && (o->type->is_enum || o->type->kind != t->kind || !o->type->is_value_type())) {
-    return vm.raise(RuntimeError::Argument, "Object must be the same type as the enum. The type passed in was '" +
-                                                TypeSystem::display_name(o->type) + "'; the enum type was '" +
-                                                TypeSystem::display_name(t) + "'.");
+    return vm.raise(RuntimeError::kArgument, "Object must be the same type as the enum. The type passed in was '" +
+                                                 TypeSystem::display_name(o->type) + "'; the enum type was '" +
+                                                 TypeSystem::display_name(t) + "'.");
   }
   out = scalar_value(t->kind, payload(o));
   return true;
@@ -222,9 +222,9 @@ bool enum_underlying_type(Vm& vm, const MethodInfo&, Slot* b) {
 bool enum_has_flag(Vm& vm, const MethodInfo&, Slot* b) {
   Object* self = b[0].ref;
   Object* flag = b[1].ref;
-  if (flag == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: flag");
+  if (flag == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: flag");
   if (flag->type != self->type) {
-    return vm.raise(RuntimeError::Argument, "Enum type does not match.\nParameter name: flag");
+    return vm.raise(RuntimeError::kArgument, "Enum type does not match.\nParameter name: flag");
   }
   const int64_t f = scalar_value(self->type->kind, payload(flag));
   b[0].i4 = (scalar_value(self->type->kind, payload(self)) & f) == f;
@@ -239,9 +239,9 @@ bool enum_compare_to(Vm& vm, const MethodInfo&, Slot* b) {
     return true;
   }
   if (other->type != self->type) {
-    return vm.raise(RuntimeError::Argument, "Object must be the same type as the enum. The type passed in was '" +
-                                                TypeSystem::display_name(other->type) + "'; the enum type was '" +
-                                                TypeSystem::display_name(self->type) + "'.");
+    return vm.raise(RuntimeError::kArgument, "Object must be the same type as the enum. The type passed in was '" +
+                                                 TypeSystem::display_name(other->type) + "'; the enum type was '" +
+                                                 TypeSystem::display_name(self->type) + "'.");
   }
   const int64_t x = scalar_value(self->type->kind, payload(self)), y = scalar_value(self->type->kind, payload(other));
   const bool less = is_unsigned(self->type->kind) ? static_cast<uint64_t>(x) < static_cast<uint64_t>(y) : x < y;
@@ -267,7 +267,7 @@ bool enum_to_string_format(Vm& vm, const MethodInfo&, Slot* b) {
     static const char kHex[] = "0123456789ABCDEF";
     for (uint32_t i = 0; i < digits; ++i) out.insert(out.begin(), kHex[(static_cast<uint64_t>(v) >> (4 * i)) & 0xF]);
   } else {
-    return vm.raise(RuntimeError::Format,
+    return vm.raise(RuntimeError::kFormat,
                     "Format String can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
   }
   set_string(b[0], vm.new_string_utf8(out));
@@ -289,24 +289,24 @@ void bind_enums(TypeSystem& ts) {
   TypeInfo* str = ts.string;
   TypeInfo* o = ts.object;
   TypeInfo* bl = ts.boolean;
-  ts.bind_method(e, "Parse", {type, str}, o, enum_parse, CallKind::Static);
-  ts.bind_method(e, "Parse", {type, str, bl}, o, enum_parse, CallKind::Static);
+  ts.bind_method(e, "Parse", {type, str}, o, enum_parse, CallKind::kStatic);
+  ts.bind_method(e, "Parse", {type, str, bl}, o, enum_parse, CallKind::kStatic);
   TypeInfo* t0 = ts.generic_param(0, true);
   for (const std::vector<TypeInfo*>& params :
        {std::vector<TypeInfo*>{str, ts.byref_of(t0)}, std::vector<TypeInfo*>{str, bl, ts.byref_of(t0)}}) {
-    MethodInfo* m = ts.bind_method(e, "TryParse", params, bl, enum_try_parse, CallKind::Static);
+    MethodInfo* m = ts.bind_method(e, "TryParse", params, bl, enum_try_parse, CallKind::kStatic);
     m->generic_arity = 1;
     m->method_args = {t0};
   }
-  ts.bind_method(e, "GetNames", {type}, ts.array_of(str), enum_get_names, CallKind::Static);
-  ts.bind_method(e, "GetValues", {type}, ts.array, enum_get_values, CallKind::Static);
-  ts.bind_method(e, "IsDefined", {type, o}, bl, enum_is_defined, CallKind::Static);
-  ts.bind_method(e, "GetName", {type, o}, str, enum_get_name, CallKind::Static);
-  ts.bind_method(e, "GetUnderlyingType", {type}, type, enum_underlying_type, CallKind::Static);
-  ts.bind_method(e, "HasFlag", {e}, bl, enum_has_flag, CallKind::Instance);
-  ts.bind_method(e, "CompareTo", {o}, ts.int32, enum_compare_to, CallKind::Virtual);
-  ts.bind_method(e, "ToString", {str}, str, enum_to_string_format, CallKind::Instance);
-  ts.bind_method(e, "GetHashCode", {}, ts.int32, enum_hash, CallKind::Virtual);
+  ts.bind_method(e, "GetNames", {type}, ts.array_of(str), enum_get_names, CallKind::kStatic);
+  ts.bind_method(e, "GetValues", {type}, ts.array, enum_get_values, CallKind::kStatic);
+  ts.bind_method(e, "IsDefined", {type, o}, bl, enum_is_defined, CallKind::kStatic);
+  ts.bind_method(e, "GetName", {type, o}, str, enum_get_name, CallKind::kStatic);
+  ts.bind_method(e, "GetUnderlyingType", {type}, type, enum_underlying_type, CallKind::kStatic);
+  ts.bind_method(e, "HasFlag", {e}, bl, enum_has_flag, CallKind::kInstance);
+  ts.bind_method(e, "CompareTo", {o}, ts.int32, enum_compare_to, CallKind::kVirtual);
+  ts.bind_method(e, "ToString", {str}, str, enum_to_string_format, CallKind::kInstance);
+  ts.bind_method(e, "GetHashCode", {}, ts.int32, enum_hash, CallKind::kVirtual);
 }
 
 }  // namespace ilvm

@@ -15,14 +15,14 @@ bool ret(Vm& vm, Slot* b, View text) {
   return true;
 }
 bool null_this(Vm& vm, Slot* b) {
-  if (b[0].ref == nullptr) return !vm.raise(RuntimeError::NullReference);
+  if (b[0].ref == nullptr) return !vm.raise(RuntimeError::kNullReference);
   return false;
 }
 bool arg_null(Vm& vm, const char* name) {
-  return vm.raise(RuntimeError::ArgumentNull, std::string("Value cannot be null.\nParameter name: ") + name);
+  return vm.raise(RuntimeError::kArgumentNull, std::string("Value cannot be null.\nParameter name: ") + name);
 }
 bool out_of_range(Vm& vm, const char* name) {
-  return vm.raise(RuntimeError::ArgumentOutOfRange,
+  return vm.raise(RuntimeError::kArgumentOutOfRange,
                   std::string("Specified argument was out of the range of valid values.\nParameter name: ") + name);
 }
 
@@ -73,7 +73,7 @@ bool get_length(Vm& vm, const MethodInfo&, Slot* b) {
 bool get_chars(Vm& vm, const MethodInfo&, Slot* b) {
   if (null_this(vm, b)) return false;
   String* s = as_string(b[0]);
-  if (b[1].u4 >= static_cast<uint32_t>(s->length)) return vm.raise(RuntimeError::IndexOutOfRange);
+  if (b[1].u4 >= static_cast<uint32_t>(s->length)) return vm.raise(RuntimeError::kIndexOutOfRange);
   b[0].i4 = s->chars()[b[1].u4];
   return true;
 }
@@ -91,7 +91,7 @@ bool index_of(Vm& vm, const MethodInfo& m, Slot* b) {
   if (null_this(vm, b)) return false;
   View s = arg_view(b[0]);
   const bool last = m.name == "LastIndexOf";
-  const bool is_char = m.params[0]->kind == ElemKind::Char;
+  const bool is_char = m.params[0]->kind == ElemKind::kChar;
   U16 needle = is_char ? U16(1, static_cast<char16_t>(b[1].i4)) : U16(arg_view(b[1]));
   if (!is_char && b[1].ref == nullptr) return arg_null(vm, "value");
   size_t start = last ? View::npos : 0;
@@ -181,7 +181,7 @@ bool compare(Vm&, const MethodInfo&, Slot* b) {
 // The forms that take a StringComparison (or an ignore-case flag) in the last
 // parameter: the ignore-case ones fold letters first, all compare ordinally.
 bool ignores_case(const MethodInfo& m, const Slot& last) {
-  if (m.params.back()->kind == ElemKind::Bool) return last.i4 != 0;
+  if (m.params.back()->kind == ElemKind::kBool) return last.i4 != 0;
   return last.i4 == 1 || last.i4 == 3 ||
          last.i4 == 5;  // CurrentCultureIgnoreCase, InvariantCultureIgnoreCase, OrdinalIgnoreCase
 }
@@ -194,7 +194,7 @@ bool compare_with(Vm& vm, const MethodInfo& m, Slot* b) {
   const bool instance = !m.is_static;
   const Slot& last = b[instance ? m.params.size() : m.params.size() - 1];
   if (m.params.back()->is_enum && (last.i4 < 0 || last.i4 > 5)) {
-    return vm.raise(RuntimeError::Argument,
+    return vm.raise(RuntimeError::kArgument,
                     "The string comparison type passed in is currently not supported.\nParameter name: comparisonType");
   }
   if (instance && null_this(vm, b)) return false;
@@ -243,7 +243,7 @@ bool trim(Vm& vm, const MethodInfo& m, Slot* b) {
   View s = arg_view(b[0]);
   U16 set;
   bool white = true;
-  if (!m.params.empty() && m.params[0]->kind == ElemKind::Char) {
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::kChar) {
     set.assign(1, static_cast<char16_t>(b[1].i4));
     white = false;
   } else if (!m.params.empty() && b[1].ref != nullptr) {
@@ -269,7 +269,7 @@ bool replace_all(Vm& vm, View s, Slot* b, U16& out) {
   if (b[1].ref == nullptr) return arg_null(vm, "oldValue");
   View from = arg_view(b[1]);
   if (from.empty())
-    return vm.raise(RuntimeError::Argument, "String cannot be of zero length.\nParameter name: oldValue");
+    return vm.raise(RuntimeError::kArgument, "String cannot be of zero length.\nParameter name: oldValue");
   View to = arg_view(b[2]);
   size_t pos = 0;
   for (size_t hit; (hit = s.find(from, pos)) != View::npos; pos = hit + from.size()) {
@@ -283,7 +283,7 @@ bool replace_all(Vm& vm, View s, Slot* b, U16& out) {
 bool replace(Vm& vm, const MethodInfo& m, Slot* b) {
   if (null_this(vm, b)) return false;
   U16 s(arg_view(b[0]));
-  if (m.params[0]->kind == ElemKind::Char) {
+  if (m.params[0]->kind == ElemKind::kChar) {
     std::replace(s.begin(), s.end(), static_cast<char16_t>(b[1].i4), static_cast<char16_t>(b[2].i4));
     return ret(vm, b, s);
   }
@@ -295,7 +295,7 @@ bool split(Vm& vm, const MethodInfo& m, Slot* b) {
   if (null_this(vm, b)) return false;
   View s = arg_view(b[0]);
   U16 seps;
-  if (m.params[0]->kind == ElemKind::Char) {
+  if (m.params[0]->kind == ElemKind::kChar) {
     seps = U16(1, static_cast<char16_t>(b[1].i4));
   } else if (b[1].ref != nullptr) {
     auto* a = reinterpret_cast<Array*>(b[1].ref);
@@ -342,7 +342,7 @@ bool join_enumerable(Vm& vm, const MethodInfo& m, Slot* b) {
   bool first = true;
   const bool ok = for_each(vm, b[1].ref, t, [&](const uint8_t* value) {
     Object* o = nullptr;
-    if (t->kind == ElemKind::Ref) {
+    if (t->kind == ElemKind::kRef) {
       std::memcpy(&o, value, sizeof o);
     } else {
       o = vm.new_object(t);
@@ -432,8 +432,8 @@ void sb_append(Vm& vm, Object* sb, View text) {
   set_field<int32_t>(sb, kSbLength, static_cast<int32_t>(len + text.size()));
 }
 bool sb_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
-  if (!m.params.empty() && m.params[0]->kind == ElemKind::Ref) sb_append(vm, b[0].ref, arg_view(b[1]));
-  if (!m.params.empty() && m.params[0]->kind == ElemKind::I4) {
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::kRef) sb_append(vm, b[0].ref, arg_view(b[1]));
+  if (!m.params.empty() && m.params[0]->kind == ElemKind::kI4) {
     if (b[1].i4 < 0) return out_of_range(vm, "capacity");
     sb_reserve(vm, b[0].ref, static_cast<size_t>(b[1].i4));
   }
@@ -446,10 +446,10 @@ bool sb_append_value(Vm& vm, const MethodInfo& m, Slot* b) {
     const TypeInfo* p = m.params[0];
     if (p == vm.types().string) {
       sb_append(vm, sb, arg_view(b[1]));
-    } else if (p->kind == ElemKind::Char) {
+    } else if (p->kind == ElemKind::kChar) {
       const auto c = static_cast<char16_t>(b[1].i4);
       sb_append(vm, sb, View(&c, 1));
-    } else if (p->kind == ElemKind::Ref) {
+    } else if (p->kind == ElemKind::kRef) {
       String* s = nullptr;
       if (!to_string(vm, b[1].ref, s)) return false;
       sb_append(vm, sb, view(s));
@@ -521,7 +521,7 @@ bool sb_set_contents(Vm& vm, Object* sb, const U16& text, Slot* b) {
 bool sb_replace(Vm& vm, const MethodInfo& m, Slot* b) {
   Object* sb = b[0].ref;
   U16 s(sb_view(sb));
-  if (m.params[0]->kind == ElemKind::Char) {
+  if (m.params[0]->kind == ElemKind::kChar) {
     std::replace(s.begin(), s.end(), static_cast<char16_t>(b[1].i4), static_cast<char16_t>(b[2].i4));
   } else {
     U16 out;
@@ -611,7 +611,7 @@ bool format_arguments(Vm& vm, const MethodInfo& m, Slot* b, String*& out) {
     return U16(view(s));
   });
   if (raised) return false;
-  if (!r.ok()) return vm.raise(RuntimeError::Format, r.failure().message);
+  if (!r.ok()) return vm.raise(RuntimeError::kFormat, r.failure().message);
   out = vm.new_string(r.value());
   return true;
 }
@@ -625,134 +625,134 @@ void bind_strings(TypeSystem& ts) {
   TypeInfo* chars = ts.array_of(c);
   TypeInfo* strings = ts.array_of(s);
   TypeInfo* objects = ts.array_of(o);
-  ts.bind_method(s, "ToString", {}, s, string_to_string, CallKind::Virtual);
-  ts.bind_method(s, "Equals", {o}, bl, string_equals, CallKind::Virtual);
-  ts.bind_method(s, "GetHashCode", {}, i4, string_hash, CallKind::Virtual);
-  ts.bind_method(s, "Concat", {s, s}, s, concat_strings, CallKind::Static);
-  ts.bind_method(s, "Concat", {s, s, s}, s, concat_strings, CallKind::Static);
-  ts.bind_method(s, "Concat", {s, s, s, s}, s, concat_strings, CallKind::Static);
-  ts.bind_method(s, "Concat", {o}, s, concat_objects, CallKind::Static);
-  ts.bind_method(s, "Concat", {o, o}, s, concat_objects, CallKind::Static);
-  ts.bind_method(s, "Concat", {o, o, o}, s, concat_objects, CallKind::Static);
-  ts.bind_method(s, "Concat", {strings}, s, concat_array, CallKind::Static);
-  ts.bind_method(s, "Concat", {objects}, s, concat_array, CallKind::Static);
-  ts.bind_method(s, "get_Length", {}, i4, get_length, CallKind::Instance);
-  ts.bind_method(s, "get_Chars", {i4}, c, get_chars, CallKind::Instance);
-  ts.bind_method(s, "Substring", {i4}, s, substring, CallKind::Instance);
-  ts.bind_method(s, "Substring", {i4, i4}, s, substring, CallKind::Instance);
+  ts.bind_method(s, "ToString", {}, s, string_to_string, CallKind::kVirtual);
+  ts.bind_method(s, "Equals", {o}, bl, string_equals, CallKind::kVirtual);
+  ts.bind_method(s, "GetHashCode", {}, i4, string_hash, CallKind::kVirtual);
+  ts.bind_method(s, "Concat", {s, s}, s, concat_strings, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {s, s, s}, s, concat_strings, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {s, s, s, s}, s, concat_strings, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {o}, s, concat_objects, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {o, o}, s, concat_objects, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {o, o, o}, s, concat_objects, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {strings}, s, concat_array, CallKind::kStatic);
+  ts.bind_method(s, "Concat", {objects}, s, concat_array, CallKind::kStatic);
+  ts.bind_method(s, "get_Length", {}, i4, get_length, CallKind::kInstance);
+  ts.bind_method(s, "get_Chars", {i4}, c, get_chars, CallKind::kInstance);
+  ts.bind_method(s, "Substring", {i4}, s, substring, CallKind::kInstance);
+  ts.bind_method(s, "Substring", {i4, i4}, s, substring, CallKind::kInstance);
   for (const char* name : {"IndexOf", "LastIndexOf"}) {
-    ts.bind_method(s, name, {c}, i4, index_of, CallKind::Instance);
-    ts.bind_method(s, name, {s}, i4, index_of, CallKind::Instance);
-    ts.bind_method(s, name, {c, i4}, i4, index_of, CallKind::Instance);
-    ts.bind_method(s, name, {s, i4}, i4, index_of, CallKind::Instance);
+    ts.bind_method(s, name, {c}, i4, index_of, CallKind::kInstance);
+    ts.bind_method(s, name, {s}, i4, index_of, CallKind::kInstance);
+    ts.bind_method(s, name, {c, i4}, i4, index_of, CallKind::kInstance);
+    ts.bind_method(s, name, {s, i4}, i4, index_of, CallKind::kInstance);
   }
-  ts.bind_method(s, "Contains", {s}, bl, contains, CallKind::Instance);
-  ts.bind_method(s, "StartsWith", {s}, bl, starts_with, CallKind::Instance);
-  ts.bind_method(s, "EndsWith", {s}, bl, ends_with, CallKind::Instance);
-  ts.bind_method(s, "Equals", {s}, bl, string_equals, CallKind::Instance);
-  ts.bind_method(s, "Equals", {s, s}, bl, string_equals, CallKind::Static);
-  ts.bind_method(s, "op_Equality", {s, s}, bl, string_equals, CallKind::Static);
-  ts.bind_method(s, "op_Inequality", {s, s}, bl, string_not_equals, CallKind::Static);
-  ts.bind_method(s, "IsNullOrEmpty", {s}, bl, is_null_or_empty, CallKind::Static);
-  ts.bind_method(s, "IsNullOrWhiteSpace", {s}, bl, is_null_or_white_space, CallKind::Static);
-  ts.bind_method(s, "Insert", {i4, s}, s, insert, CallKind::Instance);
-  ts.bind_method(s, "Remove", {i4}, s, remove, CallKind::Instance);
-  ts.bind_method(s, "Remove", {i4, i4}, s, remove, CallKind::Instance);
-  ts.bind_method(s, "Compare", {s, s}, i4, compare, CallKind::Static);
-  TypeInfo* comparison = ts.bind_type("System", "StringComparison", ElemKind::I4, ts.enum_);
+  ts.bind_method(s, "Contains", {s}, bl, contains, CallKind::kInstance);
+  ts.bind_method(s, "StartsWith", {s}, bl, starts_with, CallKind::kInstance);
+  ts.bind_method(s, "EndsWith", {s}, bl, ends_with, CallKind::kInstance);
+  ts.bind_method(s, "Equals", {s}, bl, string_equals, CallKind::kInstance);
+  ts.bind_method(s, "Equals", {s, s}, bl, string_equals, CallKind::kStatic);
+  ts.bind_method(s, "op_Equality", {s, s}, bl, string_equals, CallKind::kStatic);
+  ts.bind_method(s, "op_Inequality", {s, s}, bl, string_not_equals, CallKind::kStatic);
+  ts.bind_method(s, "IsNullOrEmpty", {s}, bl, is_null_or_empty, CallKind::kStatic);
+  ts.bind_method(s, "IsNullOrWhiteSpace", {s}, bl, is_null_or_white_space, CallKind::kStatic);
+  ts.bind_method(s, "Insert", {i4, s}, s, insert, CallKind::kInstance);
+  ts.bind_method(s, "Remove", {i4}, s, remove, CallKind::kInstance);
+  ts.bind_method(s, "Remove", {i4, i4}, s, remove, CallKind::kInstance);
+  ts.bind_method(s, "Compare", {s, s}, i4, compare, CallKind::kStatic);
+  TypeInfo* comparison = ts.bind_type("System", "StringComparison", ElemKind::kI4, ts.enum_);
   comparison->is_enum = true;
   comparison->enum_values = {{0, "CurrentCulture"},   {1, "CurrentCultureIgnoreCase"},
                              {2, "InvariantCulture"}, {3, "InvariantCultureIgnoreCase"},
                              {4, "Ordinal"},          {5, "OrdinalIgnoreCase"}};
-  ts.bind_method(s, "Compare", {s, s, comparison}, i4, compare_with, CallKind::Static);
-  ts.bind_method(s, "Compare", {s, s, bl}, i4, compare_with, CallKind::Static);
-  ts.bind_method(s, "Equals", {s, s, comparison}, bl, compare_with, CallKind::Static);
+  ts.bind_method(s, "Compare", {s, s, comparison}, i4, compare_with, CallKind::kStatic);
+  ts.bind_method(s, "Compare", {s, s, bl}, i4, compare_with, CallKind::kStatic);
+  ts.bind_method(s, "Equals", {s, s, comparison}, bl, compare_with, CallKind::kStatic);
   for (const char* name : {"Equals", "StartsWith", "EndsWith", "IndexOf"}) {
     ts.bind_method(s, name, {s, comparison}, std::string_view(name) == "IndexOf" ? i4 : bl, compare_with,
-                   CallKind::Instance);
+                   CallKind::kInstance);
   }
-  ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, CallKind::Static);
-  ts.bind_method(s, "CompareTo", {s}, i4, compare, CallKind::Instance);
-  ts.bind_method(s, "ToUpper", {}, s, to_upper, CallKind::Instance);
-  ts.bind_method(s, "ToLower", {}, s, to_lower, CallKind::Instance);
-  ts.bind_method(s, "ToUpperInvariant", {}, s, to_upper, CallKind::Instance);
-  ts.bind_method(s, "ToLowerInvariant", {}, s, to_lower, CallKind::Instance);
+  ts.bind_method(s, "CompareOrdinal", {s, s}, i4, compare, CallKind::kStatic);
+  ts.bind_method(s, "CompareTo", {s}, i4, compare, CallKind::kInstance);
+  ts.bind_method(s, "ToUpper", {}, s, to_upper, CallKind::kInstance);
+  ts.bind_method(s, "ToLower", {}, s, to_lower, CallKind::kInstance);
+  ts.bind_method(s, "ToUpperInvariant", {}, s, to_upper, CallKind::kInstance);
+  ts.bind_method(s, "ToLowerInvariant", {}, s, to_lower, CallKind::kInstance);
   for (const char* name : {"Trim", "TrimStart", "TrimEnd"}) {
-    ts.bind_method(s, name, {chars}, s, trim, CallKind::Instance);
-    ts.bind_method(s, name, {c}, s, trim, CallKind::Instance);
+    ts.bind_method(s, name, {chars}, s, trim, CallKind::kInstance);
+    ts.bind_method(s, name, {c}, s, trim, CallKind::kInstance);
   }
-  ts.bind_method(s, "Trim", {}, s, trim, CallKind::Instance);
-  ts.bind_method(s, "Replace", {s, s}, s, replace, CallKind::Instance);
-  ts.bind_method(s, "Replace", {c, c}, s, replace, CallKind::Instance);
-  ts.bind_method(s, "Split", {chars}, strings, split, CallKind::Instance);
-  ts.bind_method(s, "Split", {c}, strings, split, CallKind::Instance);
-  if (TypeInfo* options = ts.bind_type("System", "StringSplitOptions", ElemKind::I4, ts.enum_)) {
+  ts.bind_method(s, "Trim", {}, s, trim, CallKind::kInstance);
+  ts.bind_method(s, "Replace", {s, s}, s, replace, CallKind::kInstance);
+  ts.bind_method(s, "Replace", {c, c}, s, replace, CallKind::kInstance);
+  ts.bind_method(s, "Split", {chars}, strings, split, CallKind::kInstance);
+  ts.bind_method(s, "Split", {c}, strings, split, CallKind::kInstance);
+  if (TypeInfo* options = ts.bind_type("System", "StringSplitOptions", ElemKind::kI4, ts.enum_)) {
     options->is_enum = true;
     options->enum_values = {{0, "None"}, {1, "RemoveEmptyEntries"}};
-    ts.bind_method(s, "Split", {chars, options}, strings, split, CallKind::Instance);
-    ts.bind_method(s, "Split", {c, options}, strings, split, CallKind::Instance);
+    ts.bind_method(s, "Split", {chars, options}, strings, split, CallKind::kInstance);
+    ts.bind_method(s, "Split", {c, options}, strings, split, CallKind::kInstance);
   }
-  ts.bind_method(s, "Join", {s, strings}, s, join, CallKind::Static);
-  ts.bind_method(s, "Join", {s, objects}, s, join, CallKind::Static);
+  ts.bind_method(s, "Join", {s, strings}, s, join, CallKind::kStatic);
+  ts.bind_method(s, "Join", {s, objects}, s, join, CallKind::kStatic);
   TypeInfo* enumerable_def = ts.find_bound("System.Collections.Generic.IEnumerable`1");
-  ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {s})}, s, join_enumerable, CallKind::Static);
+  ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {s})}, s, join_enumerable, CallKind::kStatic);
   MethodInfo* join_t = ts.bind_method(s, "Join", {s, ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
-                                      join_enumerable, CallKind::Static);
+                                      join_enumerable, CallKind::kStatic);
   join_t->generic_arity = 1;
   join_t->method_args = {ts.generic_param(0, true)};
-  ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {s})}, s, concat_enumerable, CallKind::Static);
+  ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {s})}, s, concat_enumerable, CallKind::kStatic);
   MethodInfo* concat_t = ts.bind_method(s, "Concat", {ts.instantiate(enumerable_def, {ts.generic_param(0, true)})}, s,
-                                        concat_enumerable, CallKind::Static);
+                                        concat_enumerable, CallKind::kStatic);
   concat_t->generic_arity = 1;
   concat_t->method_args = {ts.generic_param(0, true)};
-  ts.bind_method(s, "PadLeft", {i4}, s, pad, CallKind::Instance);
-  ts.bind_method(s, "PadRight", {i4}, s, pad, CallKind::Instance);
-  ts.bind_method(s, "PadLeft", {i4, c}, s, pad, CallKind::Instance);
-  ts.bind_method(s, "PadRight", {i4, c}, s, pad, CallKind::Instance);
-  ts.bind_method(s, "ToCharArray", {}, chars, to_char_array, CallKind::Instance);
-  ts.bind_method(s, ".ctor", {c, i4}, ts.void_, ctor_repeat, CallKind::Instance);
-  ts.bind_method(s, ".ctor", {chars}, ts.void_, ctor_chars, CallKind::Instance);
-  ts.bind_method(s, "Format", {s, o}, s, format, CallKind::Static);
-  ts.bind_method(s, "Format", {s, o, o}, s, format, CallKind::Static);
-  ts.bind_method(s, "Format", {s, o, o, o}, s, format, CallKind::Static);
-  ts.bind_method(s, "Format", {s, objects}, s, format, CallKind::Static);
+  ts.bind_method(s, "PadLeft", {i4}, s, pad, CallKind::kInstance);
+  ts.bind_method(s, "PadRight", {i4}, s, pad, CallKind::kInstance);
+  ts.bind_method(s, "PadLeft", {i4, c}, s, pad, CallKind::kInstance);
+  ts.bind_method(s, "PadRight", {i4, c}, s, pad, CallKind::kInstance);
+  ts.bind_method(s, "ToCharArray", {}, chars, to_char_array, CallKind::kInstance);
+  ts.bind_method(s, ".ctor", {c, i4}, ts.void_, ctor_repeat, CallKind::kInstance);
+  ts.bind_method(s, ".ctor", {chars}, ts.void_, ctor_chars, CallKind::kInstance);
+  ts.bind_method(s, "Format", {s, o}, s, format, CallKind::kStatic);
+  ts.bind_method(s, "Format", {s, o, o}, s, format, CallKind::kStatic);
+  ts.bind_method(s, "Format", {s, o, o, o}, s, format, CallKind::kStatic);
+  ts.bind_method(s, "Format", {s, objects}, s, format, CallKind::kStatic);
   FieldInfo* empty = ts.bind_field(s, "Empty", s);
   empty->is_static = true;
 
-  TypeInfo* sb = ts.bind_type("System.Text", "StringBuilder", ElemKind::Ref, o);
+  TypeInfo* sb = ts.bind_type("System.Text", "StringBuilder", ElemKind::kRef, o);
   sb->is_sealed = true;
   ts.bind_field(sb, "_buffer", chars);
   ts.bind_field(sb, "_length", i4);
-  ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, CallKind::Instance);
-  ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, CallKind::Instance);
-  ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, CallKind::Instance);
+  ts.bind_method(sb, ".ctor", {}, ts.void_, sb_ctor, CallKind::kInstance);
+  ts.bind_method(sb, ".ctor", {i4}, ts.void_, sb_ctor, CallKind::kInstance);
+  ts.bind_method(sb, ".ctor", {s}, ts.void_, sb_ctor, CallKind::kInstance);
   for (TypeInfo* t : {s, o, c, bl, ts.sbyte, ts.byte, ts.int16, ts.uint16, i4, ts.int64, ts.uint32, ts.uint64,
                       ts.single, ts.double_}) {
-    ts.bind_method(sb, "Append", {t}, sb, sb_append_value, CallKind::Instance);
+    ts.bind_method(sb, "Append", {t}, sb, sb_append_value, CallKind::kInstance);
   }
-  ts.bind_method(sb, "Append", {s, i4, i4}, sb, sb_append_part, CallKind::Instance);
-  ts.bind_method(sb, "Append", {chars}, sb, sb_append_part, CallKind::Instance);
-  ts.bind_method(sb, "Append", {chars, i4, i4}, sb, sb_append_part, CallKind::Instance);
-  ts.bind_method(sb, "ToString", {i4, i4}, s, sb_to_substring, CallKind::Instance);
-  ts.bind_method(sb, "Insert", {i4, c}, sb, sb_insert_char, CallKind::Instance);
-  ts.bind_method(sb, "get_Capacity", {}, i4, sb_capacity, CallKind::Instance);
-  ts.bind_method(sb, "Append", {c, i4}, sb, sb_append_repeat, CallKind::Instance);
-  ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, CallKind::Instance);
-  ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, CallKind::Instance);
-  ts.bind_method(sb, "AppendFormat", {s, o}, sb, sb_append_format, CallKind::Instance);
-  ts.bind_method(sb, "AppendFormat", {s, o, o}, sb, sb_append_format, CallKind::Instance);
-  ts.bind_method(sb, "AppendFormat", {s, o, o, o}, sb, sb_append_format, CallKind::Instance);
-  ts.bind_method(sb, "AppendFormat", {s, objects}, sb, sb_append_format, CallKind::Instance);
-  ts.bind_method(sb, "ToString", {}, s, sb_to_string, CallKind::Virtual);
-  ts.bind_method(sb, "get_Length", {}, i4, sb_length, CallKind::Instance);
-  ts.bind_method(sb, "set_Length", {i4}, ts.void_, sb_set_length, CallKind::Instance);
-  ts.bind_method(sb, "Clear", {}, sb, sb_clear, CallKind::Instance);
-  ts.bind_method(sb, "get_Chars", {i4}, c, sb_get_chars, CallKind::Instance);
-  ts.bind_method(sb, "set_Chars", {i4, c}, ts.void_, sb_set_chars, CallKind::Instance);
-  ts.bind_method(sb, "Insert", {i4, s}, sb, sb_insert, CallKind::Instance);
-  ts.bind_method(sb, "Replace", {s, s}, sb, sb_replace, CallKind::Instance);
-  ts.bind_method(sb, "Replace", {c, c}, sb, sb_replace, CallKind::Instance);
-  ts.bind_method(sb, "Remove", {i4, i4}, sb, sb_remove, CallKind::Instance);
+  ts.bind_method(sb, "Append", {s, i4, i4}, sb, sb_append_part, CallKind::kInstance);
+  ts.bind_method(sb, "Append", {chars}, sb, sb_append_part, CallKind::kInstance);
+  ts.bind_method(sb, "Append", {chars, i4, i4}, sb, sb_append_part, CallKind::kInstance);
+  ts.bind_method(sb, "ToString", {i4, i4}, s, sb_to_substring, CallKind::kInstance);
+  ts.bind_method(sb, "Insert", {i4, c}, sb, sb_insert_char, CallKind::kInstance);
+  ts.bind_method(sb, "get_Capacity", {}, i4, sb_capacity, CallKind::kInstance);
+  ts.bind_method(sb, "Append", {c, i4}, sb, sb_append_repeat, CallKind::kInstance);
+  ts.bind_method(sb, "AppendLine", {}, sb, sb_append_value, CallKind::kInstance);
+  ts.bind_method(sb, "AppendLine", {s}, sb, sb_append_value, CallKind::kInstance);
+  ts.bind_method(sb, "AppendFormat", {s, o}, sb, sb_append_format, CallKind::kInstance);
+  ts.bind_method(sb, "AppendFormat", {s, o, o}, sb, sb_append_format, CallKind::kInstance);
+  ts.bind_method(sb, "AppendFormat", {s, o, o, o}, sb, sb_append_format, CallKind::kInstance);
+  ts.bind_method(sb, "AppendFormat", {s, objects}, sb, sb_append_format, CallKind::kInstance);
+  ts.bind_method(sb, "ToString", {}, s, sb_to_string, CallKind::kVirtual);
+  ts.bind_method(sb, "get_Length", {}, i4, sb_length, CallKind::kInstance);
+  ts.bind_method(sb, "set_Length", {i4}, ts.void_, sb_set_length, CallKind::kInstance);
+  ts.bind_method(sb, "Clear", {}, sb, sb_clear, CallKind::kInstance);
+  ts.bind_method(sb, "get_Chars", {i4}, c, sb_get_chars, CallKind::kInstance);
+  ts.bind_method(sb, "set_Chars", {i4, c}, ts.void_, sb_set_chars, CallKind::kInstance);
+  ts.bind_method(sb, "Insert", {i4, s}, sb, sb_insert, CallKind::kInstance);
+  ts.bind_method(sb, "Replace", {s, s}, sb, sb_replace, CallKind::kInstance);
+  ts.bind_method(sb, "Replace", {c, c}, sb, sb_replace, CallKind::kInstance);
+  ts.bind_method(sb, "Remove", {i4, i4}, sb, sb_remove, CallKind::kInstance);
 }
 
 }  // namespace ilvm

@@ -11,7 +11,7 @@ namespace {
 Array* as_array(const Slot& s) { return reinterpret_cast<Array*>(s.ref); }
 
 bool array_length(Vm& vm, const MethodInfo&, Slot* b) {
-  if (b[0].ref == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (b[0].ref == nullptr) return vm.raise(RuntimeError::kNullReference);
   b[0].i4 = as_array(b[0])->length;
   return true;
 }
@@ -27,16 +27,16 @@ bool array_copy(Vm& vm, const MethodInfo& m, Slot* b) {
   const int32_t si = full ? b[1].i4 : 0;
   const int32_t di = full ? b[3].i4 : 0;
   const int32_t n = full ? b[4].i4 : b[2].i4;
-  if (src == nullptr || dst == nullptr) return vm.raise(RuntimeError::ArgumentNull);
-  if (n < 0 || si < 0 || di < 0) return vm.raise(RuntimeError::ArgumentOutOfRange);
+  if (src == nullptr || dst == nullptr) return vm.raise(RuntimeError::kArgumentNull);
+  if (n < 0 || si < 0 || di < 0) return vm.raise(RuntimeError::kArgumentOutOfRange);
   if (si + static_cast<int64_t>(n) > src->length || di + static_cast<int64_t>(n) > dst->length) {
-    return vm.raise(RuntimeError::Argument,
+    return vm.raise(RuntimeError::kArgument,
                     "Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
   }
   const TypeInfo* se = src->header.type->element;
   const TypeInfo* de = dst->header.type->element;
-  if (se != de && !(se->kind == ElemKind::Ref && de->kind == ElemKind::Ref)) {
-    return vm.raise(RuntimeError::ArrayTypeMismatch);
+  if (se != de && !(se->kind == ElemKind::kRef && de->kind == ElemKind::kRef)) {
+    return vm.raise(RuntimeError::kArrayTypeMismatch);
   }
   const uint32_t es = src->header.type->elem_size;
   std::memmove(dst->data() + static_cast<size_t>(di) * es, src->data() + static_cast<size_t>(si) * es,
@@ -45,16 +45,16 @@ bool array_copy(Vm& vm, const MethodInfo& m, Slot* b) {
 }
 bool array_clear(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = as_array(b[0]);
-  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull);
+  if (a == nullptr) return vm.raise(RuntimeError::kArgumentNull);
   if (b[1].i4 < 0 || b[2].i4 < 0 || b[1].i4 + static_cast<int64_t>(b[2].i4) > a->length)
-    return vm.raise(RuntimeError::IndexOutOfRange);
+    return vm.raise(RuntimeError::kIndexOutOfRange);
   const uint32_t es = a->header.type->elem_size;
   std::memset(a->data() + static_cast<size_t>(b[1].i4) * es, 0, static_cast<size_t>(b[2].i4) * es);
   return true;
 }
 bool array_resize(Vm& vm, const MethodInfo& m, Slot* b) {
   auto** ref = static_cast<Array**>(b[0].ptr);
-  if (b[1].i4 < 0) return vm.raise(RuntimeError::ArgumentOutOfRange);
+  if (b[1].i4 < 0) return vm.raise(RuntimeError::kArgumentOutOfRange);
   Array* fresh = vm.new_array(vm.types().array_of(m.method_args[0]), b[1].i4);
   if (*ref != nullptr) {
     const int32_t n = std::min((*ref)->length, b[1].i4);
@@ -69,10 +69,10 @@ bool array_resize(Vm& vm, const MethodInfo& m, Slot* b) {
 bool initialize_array(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = as_array(b[0]);
   auto* f = static_cast<FieldInfo*>(b[1].ptr);
-  if (a == nullptr || f == nullptr) return vm.raise(RuntimeError::ArgumentNull);
+  if (a == nullptr || f == nullptr) return vm.raise(RuntimeError::kArgumentNull);
   const uint64_t room = static_cast<uint64_t>(a->length) * a->header.type->elem_size;
   if (f->rva_data == nullptr || f->rva_size < room)
-    return vm.raise(RuntimeError::Argument, "Field data does not fit the array.");
+    return vm.raise(RuntimeError::kArgument, "Field data does not fit the array.");
   std::memcpy(a->data(), f->rva_data, room);
   return true;
 }
@@ -140,7 +140,7 @@ bool nullable_value(Vm& vm, const MethodInfo& m, Slot* b) {
   const TypeInfo* t = m.owner;
   const bool has = self(b)[t->fields[0]->offset] != 0;
   if (!has && m.name == "get_Value")
-    return vm.raise(RuntimeError::InvalidOperation, "Nullable object must have a value.");
+    return vm.raise(RuntimeError::kInvalidOperation, "Nullable object must have a value.");
   const uint32_t size = t->generic_args[0]->size;
   std::vector<uint8_t> value(size, 0);
   if (has) {
@@ -167,28 +167,28 @@ bool nullable_to_string(Vm& vm, const MethodInfo& m, Slot* b) {
 }
 void instantiate_nullable(TypeSystem& ts, TypeInfo* t) {
   TypeInfo* a = t->generic_args[0];
-  t->kind = ElemKind::ValueType;
+  t->kind = ElemKind::kValueType;
   t->base = ts.value_type;
   t->is_nullable = true;
   ts.bind_field(t, "hasValue", ts.boolean);
   ts.bind_field(t, "value", a);
-  ts.bind_method(t, ".ctor", {a}, ts.void_, nullable_ctor, CallKind::Instance);
-  ts.bind_method(t, "get_HasValue", {}, ts.boolean, nullable_has_value, CallKind::Instance);
-  ts.bind_method(t, "get_Value", {}, a, nullable_value, CallKind::Instance);
-  ts.bind_method(t, "GetValueOrDefault", {}, a, nullable_value, CallKind::Instance);
-  ts.bind_method(t, "GetValueOrDefault", {a}, a, nullable_value, CallKind::Instance);
-  ts.bind_method(t, "ToString", {}, ts.string, nullable_to_string, CallKind::Virtual);
+  ts.bind_method(t, ".ctor", {a}, ts.void_, nullable_ctor, CallKind::kInstance);
+  ts.bind_method(t, "get_HasValue", {}, ts.boolean, nullable_has_value, CallKind::kInstance);
+  ts.bind_method(t, "get_Value", {}, a, nullable_value, CallKind::kInstance);
+  ts.bind_method(t, "GetValueOrDefault", {}, a, nullable_value, CallKind::kInstance);
+  ts.bind_method(t, "GetValueOrDefault", {a}, a, nullable_value, CallKind::kInstance);
+  ts.bind_method(t, "ToString", {}, ts.string, nullable_to_string, CallKind::kVirtual);
 }
 
 bool array_sort(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
-  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (a == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: array");
   return sort_elements(vm, m.method_args[0], m.params.size() > 1 ? b[1].ref : nullptr, a->data(), a->length);
 }
 // BinarySearch<T>(array, value[, comparer]): the index, or the complement of where it would go.
 bool array_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
-  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (a == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: array");
   TypeInfo* t = m.method_args[0];
   Object* comparer = m.params.size() > 2 ? b[1 + t->slots()].ref : nullptr;
   return binary_search(vm, t, comparer, a->data(), a->header.type->elem_size, a->length,
@@ -196,13 +196,13 @@ bool array_binary_search(Vm& vm, const MethodInfo& m, Slot* b) {
 }
 bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
-  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (a == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: array");
   TypeInfo* t = m.method_args[0];
   const uint32_t es = a->header.type->elem_size;
   for (int32_t i = 0; i < a->length; ++i) {
     const uint8_t* e = a->data() + static_cast<size_t>(i) * es;
     bool same;
-    if (t->kind == ElemKind::Ref) {
+    if (t->kind == ElemKind::kRef) {
       Object* x;
       std::memcpy(&x, e, sizeof x);
       if (!equals(vm, x, b[1].ref, same)) return false;
@@ -219,7 +219,7 @@ bool array_index_of(Vm& vm, const MethodInfo& m, Slot* b) {
 }
 bool array_reverse(Vm& vm, const MethodInfo&, Slot* b) {
   Array* a = as_array(b[0]);
-  if (a == nullptr) return vm.raise(RuntimeError::ArgumentNull, "Value cannot be null.\nParameter name: array");
+  if (a == nullptr) return vm.raise(RuntimeError::kArgumentNull, "Value cannot be null.\nParameter name: array");
   const uint32_t es = a->header.type->elem_size;
   std::vector<uint8_t> tmp(es);
   for (int32_t i = 0, j = a->length - 1; i < j; ++i, --j) {
@@ -245,7 +245,7 @@ bool create_instance(Vm& vm, const MethodInfo& m, Slot* b) {
     if (c->name == ".ctor" && c->params.empty() && !c->is_static) ctor = c;
   }
   if (ctor == nullptr || t->is_abstract) {
-    return vm.raise(RuntimeError::MissingMethod,
+    return vm.raise(RuntimeError::kMissingMethod,
                     "No parameterless constructor defined for " + TypeSystem::display_name(t));
   }
   if (!vm.ensure_init(t)) return false;
@@ -273,15 +273,15 @@ bool md_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
   std::vector<int32_t> lengths(rank);
   for (uint32_t d = 0; d < rank; ++d) {
     const int32_t n = bounds ? b[2 * d + 1].i4 : b[d].i4;
-    if (n < 0) return vm.raise(RuntimeError::Overflow);
+    if (n < 0) return vm.raise(RuntimeError::kOverflow);
     lengths[d] = n;
     total *= n;
-    if (total > (int64_t{1} << 31) / t->elem_size) return vm.raise(RuntimeError::Overflow);
+    if (total > (int64_t{1} << 31) / t->elem_size) return vm.raise(RuntimeError::kOverflow);
   }
   // The lengths ride along as extra elements' worth of bytes at the end.
   const int64_t extra = (rank * 4 + t->elem_size - 1) / t->elem_size;
   Array* a = vm.new_array(t, static_cast<int32_t>(total + extra));
-  if (a == nullptr) return vm.raise(RuntimeError::Overflow);
+  if (a == nullptr) return vm.raise(RuntimeError::kOverflow);
   a->length = static_cast<int32_t>(total);
   std::memcpy(md_lengths(a), lengths.data(), rank * 4);
   b[0].ref = &a->header;
@@ -291,14 +291,14 @@ bool md_ctor(Vm& vm, const MethodInfo& m, Slot* b) {
 uint8_t* md_element(Vm& vm, const TypeInfo* t, Slot* b) {
   auto* a = reinterpret_cast<Array*>(b[0].ref);
   if (a == nullptr) {
-    vm.raise(RuntimeError::NullReference);
+    vm.raise(RuntimeError::kNullReference);
     return nullptr;
   }
   const int32_t* lengths = md_lengths(a);
   size_t index = 0;
   for (uint32_t d = 0; d < t->rank; ++d) {
     if (b[d + 1].u4 >= static_cast<uint32_t>(lengths[d])) {
-      vm.raise(RuntimeError::IndexOutOfRange);
+      vm.raise(RuntimeError::kIndexOutOfRange);
       return nullptr;
     }
     index = index * static_cast<size_t>(lengths[d]) + b[d + 1].u4;
@@ -325,26 +325,26 @@ bool md_address(Vm& vm, const MethodInfo& m, Slot* b) {
 }
 void bind_md_array(TypeSystem& ts, TypeInfo* t) {
   std::vector<TypeInfo*> indexes(t->rank, ts.int32);
-  ts.bind_method(t, ".ctor", indexes, ts.void_, md_ctor, CallKind::Instance);
+  ts.bind_method(t, ".ctor", indexes, ts.void_, md_ctor, CallKind::kInstance);
   std::vector<TypeInfo*> with_bounds(2 * t->rank, ts.int32);
-  ts.bind_method(t, ".ctor", with_bounds, ts.void_, md_ctor, CallKind::Instance);
-  ts.bind_method(t, "Get", indexes, t->element, md_get, CallKind::Instance);
-  ts.bind_method(t, "Address", indexes, ts.byref_of(t->element), md_address, CallKind::Instance);
+  ts.bind_method(t, ".ctor", with_bounds, ts.void_, md_ctor, CallKind::kInstance);
+  ts.bind_method(t, "Get", indexes, t->element, md_get, CallKind::kInstance);
+  ts.bind_method(t, "Address", indexes, ts.byref_of(t->element), md_address, CallKind::kInstance);
   std::vector<TypeInfo*> set = indexes;
   set.push_back(t->element);
-  ts.bind_method(t, "Set", set, ts.void_, md_set, CallKind::Instance);
+  ts.bind_method(t, "Set", set, ts.void_, md_set, CallKind::kInstance);
 }
 // GetLength, GetUpperBound, GetLowerBound and Rank of any array.
 bool array_dimension(Vm& vm, const MethodInfo& m, Slot* b) {
   Array* a = as_array(b[0]);
-  if (a == nullptr) return vm.raise(RuntimeError::NullReference);
+  if (a == nullptr) return vm.raise(RuntimeError::kNullReference);
   const TypeInfo* t = a->header.type;
   const uint32_t rank = t->rank == 0 ? 1 : t->rank;
   if (m.name == "get_Rank") {
     b[0].i4 = static_cast<int32_t>(rank);
     return true;
   }
-  if (b[1].u4 >= rank) return vm.raise(RuntimeError::IndexOutOfRange);
+  if (b[1].u4 >= rank) return vm.raise(RuntimeError::kIndexOutOfRange);
   const int32_t length = t->rank == 0 ? a->length : md_lengths(a)[b[1].u4];
   b[0].i4 = m.name == "GetLength" ? length : m.name == "GetUpperBound" ? length - 1 : 0;
   return true;
@@ -456,7 +456,7 @@ bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
   }
   if (m.params.size() == 1) {
     if (b[1].i4 < 0)
-      return vm.raise(RuntimeError::ArgumentOutOfRange,
+      return vm.raise(RuntimeError::kArgumentOutOfRange,
                       "'maxValue' must be greater than zero.\nParameter name: maxValue");
     b[0].i4 = static_cast<int32_t>(random_double(r) * b[1].i4);
     return true;
@@ -464,7 +464,7 @@ bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
   const int32_t lo = b[1].i4;
   const int32_t hi = b[2].i4;
   if (lo > hi)
-    return vm.raise(RuntimeError::ArgumentOutOfRange,
+    return vm.raise(RuntimeError::kArgumentOutOfRange,
                     "'minValue' cannot be greater than maxValue.\nParameter name: minValue");
   const int64_t range = static_cast<int64_t>(hi) - lo;
   if (range <= std::numeric_limits<int32_t>::max()) {
@@ -483,7 +483,7 @@ bool random_next(Vm& vm, const MethodInfo& m, Slot* b) {
 
 MethodInfo* generic_method(TypeSystem& ts, TypeInfo* owner, const char* name, std::vector<TypeInfo*> params,
                            TypeInfo* ret, NativeFn fn) {
-  MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, CallKind::Static);
+  MethodInfo* m = ts.bind_method(owner, name, std::move(params), ret, fn, CallKind::kStatic);
   m->generic_arity = 1;
   m->method_args = {ts.generic_param(0, true)};
   return m;
@@ -503,17 +503,17 @@ void bind_runtime_support(TypeSystem& ts) {
   TypeInfo* a = ts.array;
   TypeInfo* i4 = ts.int32;
   TypeInfo* t0 = ts.generic_param(0, true);
-  ts.bind_method(a, "get_Length", {}, i4, array_length, CallKind::Instance);
+  ts.bind_method(a, "get_Length", {}, i4, array_length, CallKind::kInstance);
   generic_method(ts, a, "Empty", {}, ts.array_of(t0), array_empty);
   generic_method(ts, a, "Resize", {ts.byref_of(ts.array_of(t0)), i4}, ts.void_, array_resize);
-  ts.bind_method(a, "Copy", {a, a, i4}, ts.void_, array_copy, CallKind::Static);
-  ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, CallKind::Static);
-  ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, CallKind::Static);
-  ts.bind_method(a, "Clone", {}, ts.object, array_clone, CallKind::Instance);
+  ts.bind_method(a, "Copy", {a, a, i4}, ts.void_, array_copy, CallKind::kStatic);
+  ts.bind_method(a, "Copy", {a, i4, a, i4, i4}, ts.void_, array_copy, CallKind::kStatic);
+  ts.bind_method(a, "Clear", {a, i4, i4}, ts.void_, array_clear, CallKind::kStatic);
+  ts.bind_method(a, "Clone", {}, ts.object, array_clone, CallKind::kInstance);
   ts.bind_md_array = bind_md_array;
-  ts.bind_method(a, "get_Rank", {}, i4, array_dimension, CallKind::Instance);
+  ts.bind_method(a, "get_Rank", {}, i4, array_dimension, CallKind::kInstance);
   for (const char* name : {"GetLength", "GetUpperBound", "GetLowerBound"}) {
-    ts.bind_method(a, name, {i4}, i4, array_dimension, CallKind::Instance);
+    ts.bind_method(a, name, {i4}, i4, array_dimension, CallKind::kInstance);
   }
   generic_method(ts, a, "Sort", {ts.array_of(t0)}, ts.void_, array_sort);
   generic_method(ts, a, "Sort", {ts.array_of(t0), ts.instantiate(ts.find_bound("System.Comparison`1"), {t0})}, ts.void_,
@@ -526,57 +526,57 @@ void bind_runtime_support(TypeSystem& ts) {
   generic_method(ts, a, "BinarySearch",
                  {ts.array_of(t0), t0, ts.instantiate(ts.find_bound("System.Collections.Generic.IComparer`1"), {t0})},
                  i4, array_binary_search);
-  ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, CallKind::Static);
-  TypeInfo* activator = ts.bind_type("System", "Activator", ElemKind::Ref, ts.object);
+  ts.bind_method(a, "Reverse", {a}, ts.void_, array_reverse, CallKind::kStatic);
+  TypeInfo* activator = ts.bind_type("System", "Activator", ElemKind::kRef, ts.object);
   generic_method(ts, activator, "CreateInstance", {}, t0, create_instance);
-  ts.bind_generic(ts.bind_type("System", "Nullable`1", ElemKind::ValueType, ts.value_type), 1, instantiate_nullable);
+  ts.bind_generic(ts.bind_type("System", "Nullable`1", ElemKind::kValueType, ts.value_type), 1, instantiate_nullable);
 
-  TypeInfo* field_handle = ts.bind_type("System", "RuntimeFieldHandle", ElemKind::ValueType, ts.value_type, 8);
+  TypeInfo* field_handle = ts.bind_type("System", "RuntimeFieldHandle", ElemKind::kValueType, ts.value_type, 8);
   ts.bind_field(field_handle, "m_ptr", ts.intptr);
-  TypeInfo* helpers = ts.bind_type("System.Runtime.CompilerServices", "RuntimeHelpers", ElemKind::Ref, ts.object);
-  ts.bind_method(helpers, "InitializeArray", {a, field_handle}, ts.void_, initialize_array, CallKind::Static);
+  TypeInfo* helpers = ts.bind_type("System.Runtime.CompilerServices", "RuntimeHelpers", ElemKind::kRef, ts.object);
+  ts.bind_method(helpers, "InitializeArray", {a, field_handle}, ts.void_, initialize_array, CallKind::kStatic);
 
-  TypeInfo* interlocked = ts.bind_type("System.Threading", "Interlocked", ElemKind::Ref, ts.object);
+  TypeInfo* interlocked = ts.bind_type("System.Threading", "Interlocked", ElemKind::kRef, ts.object);
   generic_method(ts, interlocked, "CompareExchange", {ts.byref_of(t0), t0, t0}, t0, compare_exchange_ref);
   generic_method(ts, interlocked, "Exchange", {ts.byref_of(t0), t0}, t0, exchange_ref);
-  ts.bind_method(interlocked, "CompareExchange", {ts.byref_of(i4), i4, i4}, i4, compare_exchange_i4, CallKind::Static);
-  ts.bind_method(interlocked, "Increment", {ts.byref_of(i4)}, i4, add_i4, CallKind::Static);
-  ts.bind_method(interlocked, "Decrement", {ts.byref_of(i4)}, i4, add_i4, CallKind::Static);
-  ts.bind_method(interlocked, "Add", {ts.byref_of(i4), i4}, i4, add_i4, CallKind::Static);
+  ts.bind_method(interlocked, "CompareExchange", {ts.byref_of(i4), i4, i4}, i4, compare_exchange_i4, CallKind::kStatic);
+  ts.bind_method(interlocked, "Increment", {ts.byref_of(i4)}, i4, add_i4, CallKind::kStatic);
+  ts.bind_method(interlocked, "Decrement", {ts.byref_of(i4)}, i4, add_i4, CallKind::kStatic);
+  ts.bind_method(interlocked, "Add", {ts.byref_of(i4), i4}, i4, add_i4, CallKind::kStatic);
 
-  TypeInfo* type_handle = ts.bind_type("System", "RuntimeTypeHandle", ElemKind::ValueType, ts.value_type, 8);
+  TypeInfo* type_handle = ts.bind_type("System", "RuntimeTypeHandle", ElemKind::kValueType, ts.value_type, 8);
   ts.bind_field(type_handle, "m_type", ts.intptr);
-  TypeInfo* member = ts.bind_type("System.Reflection", "MemberInfo", ElemKind::Ref, ts.object);
+  TypeInfo* member = ts.bind_type("System.Reflection", "MemberInfo", ElemKind::kRef, ts.object);
   member->is_abstract = true;
-  ts.bind_method(member, "get_Name", {}, ts.string, type_name, CallKind::Virtual);
-  TypeInfo* type = ts.bind_type("System", "Type", ElemKind::Ref, member);
+  ts.bind_method(member, "get_Name", {}, ts.string, type_name, CallKind::kVirtual);
+  TypeInfo* type = ts.bind_type("System", "Type", ElemKind::kRef, member);
   ts.bind_field(type, "_type", ts.intptr);
-  ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, CallKind::Static);
-  ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, CallKind::Instance);
-  ts.bind_method(type, "get_Namespace", {}, ts.string, type_namespace, CallKind::Instance);
-  ts.bind_method(type, "ToString", {}, ts.string, type_full_name, CallKind::Virtual);
-  ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, CallKind::Instance);
-  ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, CallKind::Static);
-  ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, CallKind::Static);
+  ts.bind_method(type, "GetTypeFromHandle", {type_handle}, type, type_from_handle, CallKind::kStatic);
+  ts.bind_method(type, "get_FullName", {}, ts.string, type_full_name, CallKind::kInstance);
+  ts.bind_method(type, "get_Namespace", {}, ts.string, type_namespace, CallKind::kInstance);
+  ts.bind_method(type, "ToString", {}, ts.string, type_full_name, CallKind::kVirtual);
+  ts.bind_method(type, "get_IsValueType", {}, ts.boolean, type_is_value_type, CallKind::kInstance);
+  ts.bind_method(type, "op_Equality", {type, type}, ts.boolean, type_equals, CallKind::kStatic);
+  ts.bind_method(type, "op_Inequality", {type, type}, ts.boolean, type_equals, CallKind::kStatic);
   // Object.GetType is bound before Type exists: it returns a Type.
   for (MethodInfo* m : ts.object->methods) {
     if (m->name == "GetType") m->ret = type;
   }
 
-  TypeInfo* random = ts.bind_type("System", "Random", ElemKind::Ref, ts.object);
+  TypeInfo* random = ts.bind_type("System", "Random", ElemKind::kRef, ts.object);
   ts.bind_field(random, "_seedArray", ts.array_of(i4));
   ts.bind_field(random, "_inext", i4);
   ts.bind_field(random, "_inextp", i4);
-  ts.bind_method(random, ".ctor", {}, ts.void_, random_ctor, CallKind::Instance);
-  ts.bind_method(random, ".ctor", {i4}, ts.void_, random_ctor, CallKind::Instance);
-  ts.bind_method(random, "Next", {}, i4, random_next, CallKind::Virtual);
-  ts.bind_method(random, "Next", {i4}, i4, random_next, CallKind::Virtual);
-  ts.bind_method(random, "Next", {i4, i4}, i4, random_next, CallKind::Virtual);
-  ts.bind_method(random, "NextDouble", {}, ts.double_, random_next, CallKind::Virtual);
+  ts.bind_method(random, ".ctor", {}, ts.void_, random_ctor, CallKind::kInstance);
+  ts.bind_method(random, ".ctor", {i4}, ts.void_, random_ctor, CallKind::kInstance);
+  ts.bind_method(random, "Next", {}, i4, random_next, CallKind::kVirtual);
+  ts.bind_method(random, "Next", {i4}, i4, random_next, CallKind::kVirtual);
+  ts.bind_method(random, "Next", {i4, i4}, i4, random_next, CallKind::kVirtual);
+  ts.bind_method(random, "NextDouble", {}, ts.double_, random_next, CallKind::kVirtual);
 
-  TypeInfo* gc = ts.bind_type("System", "GC", ElemKind::Ref, ts.object);
-  ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, CallKind::Static);
-  ts.bind_method(gc, "GetTotalMemory", {ts.boolean}, ts.int64, gc_total_memory, CallKind::Static);
+  TypeInfo* gc = ts.bind_type("System", "GC", ElemKind::kRef, ts.object);
+  ts.bind_method(gc, "Collect", {}, ts.void_, gc_collect, CallKind::kStatic);
+  ts.bind_method(gc, "GetTotalMemory", {ts.boolean}, ts.int64, gc_total_memory, CallKind::kStatic);
 }
 
 }  // namespace ilvm

@@ -28,7 +28,7 @@ Domain::Domain() : vm_(std::make_unique<Vm>()) {
   vm_->source_line = [this](const MethodInfo& m, uint32_t il) -> std::string {
     for (const auto& s : symbols_) {
       if (s->module != m.owner->module) continue;
-      const SequencePoint* p = s->symbols.find(Token(TableId::MethodDef, m.def_rid), il);
+      const SequencePoint* p = s->symbols.find(Token(TableId::kMethodDef, m.def_rid), il);
       if (p == nullptr) return {};
       const auto& docs = s->symbols.documents();
       const std::string file = p->document < docs.size() ? docs[p->document] : "";
@@ -87,7 +87,7 @@ LoadOutcome Domain::load(std::vector<uint8_t> bytes, std::vector<uint8_t> symbol
 
 CallResult Domain::exception_result() {
   CallResult r;
-  r.status = CallResult::Status::Exception;
+  r.status = CallResult::Status::kException;
   Object* e = vm_->take_pending();
   r.exception_type = TypeSystem::display_name(e->type);
   for (char& c : r.exception_type) {
@@ -121,7 +121,7 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
   if (!vm_->ensure_init(method->owner)) return exception_result();
   Slot* base = vm_->free_slots();
   if (base + method->arg_slots + 16 > vm_->stack_limit()) {
-    return {CallResult::Status::ArgumentError, {}, {}, "too many arguments", {}};
+    return {CallResult::Status::kArgumentError, {}, {}, "too many arguments", {}};
   }
   std::memset(static_cast<void*>(base), 0, method->arg_slots * sizeof(Slot));
   const size_t first = self != nullptr ? 1 : 0;
@@ -135,7 +135,7 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
     if (!store_value(*vm_, p, args[i], &base[method->arg_offsets[i + first]], holds)) {
       for (uint32_t h : holds) vm_->release(h);
       return {
-          CallResult::Status::ArgumentError,
+          CallResult::Status::kArgumentError,
           {},
           {},
           "argument " + std::to_string(i + 1) + " cannot be assigned to parameter type " + TypeSystem::display_name(p),
@@ -156,11 +156,11 @@ CallResult Domain::call(MethodInfo* method, const std::vector<Value>& args, Obje
 
 CallResult Domain::run_entry_point(const std::vector<std::string>& args, int& exit_code) {
   exit_code = 0;
-  if (modules_.empty()) return {CallResult::Status::NotFound, {}, {}, "no assembly loaded", {}};
+  if (modules_.empty()) return {CallResult::Status::kNotFound, {}, {}, "no assembly loaded", {}};
   Module& m = *modules_.back();
   const Token entry = m.image->entry_point();
-  MethodInfo* main = entry.table() == TableId::MethodDef ? m.resolve_method(entry, GenericContext{}) : nullptr;
-  if (main == nullptr) return {CallResult::Status::NotFound, {}, {}, "the assembly has no entry point", {}};
+  MethodInfo* main = entry.table() == TableId::kMethodDef ? m.resolve_method(entry, GenericContext{}) : nullptr;
+  if (main == nullptr) return {CallResult::Status::kNotFound, {}, {}, "the assembly has no entry point", {}};
   TypeSystem& ts = vm_->types();
   ts.prepare(main);
   if (!vm_->ensure_init(main->owner)) return exception_result();
@@ -194,9 +194,9 @@ CallResult Domain::invoke_static(std::string_view type_full_name, std::string_vi
         return call(mi, args);
       }
     }
-    return {CallResult::Status::NotFound, {}, {}, {}, {}};
+    return {CallResult::Status::kNotFound, {}, {}, {}, {}};
   }
-  return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  return {CallResult::Status::kNotFound, {}, {}, {}, {}};
 }
 
 std::string Domain::stack_text() const { return vm_->stack_text(); }

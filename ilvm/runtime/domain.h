@@ -52,36 +52,49 @@ struct TypeInfo;
 // method are held until the method returns (CallContext::hold_arg keeps one).
 // Strings travel as UTF-8 copies, value types as their bytes in field order.
 struct Value {
-  enum class Kind { Null, Bool, Int32, Int64, Double, String, Object, UInt32, UInt64, Single, Char, Struct };
-  Kind kind = Kind::Null;
+  enum class Kind {
+    kNull,
+    kBool,
+    kInt32,
+    kInt64,
+    kDouble,
+    kString,
+    kObject,
+    kUInt32,
+    kUInt64,
+    kSingle,
+    kChar,
+    kStruct
+  };
+  Kind kind = Kind::kNull;
   int64_t integer = 0;         // Bool, Int32, Int64, UInt32, UInt64 (its bits), Char; Object: the handle
   double real = 0;             // Double, Single
   std::string text;            // String (UTF-8); Struct: the value type's full name
   std::vector<uint8_t> bytes;  // Struct: the value's bytes
 
   static Value null() { return {}; }
-  static Value of(bool v) { return scalar(Kind::Bool, v ? 1 : 0); }
-  static Value of(int32_t v) { return scalar(Kind::Int32, v); }
-  static Value of(int64_t v) { return scalar(Kind::Int64, v); }
-  static Value of(uint32_t v) { return scalar(Kind::UInt32, v); }
-  static Value of(uint64_t v) { return scalar(Kind::UInt64, static_cast<int64_t>(v)); }
-  static Value of(char16_t v) { return scalar(Kind::Char, v); }
-  static Value of(double v) { return real_of(Kind::Double, v); }
-  static Value of(float v) { return real_of(Kind::Single, v); }
+  static Value of(bool v) { return scalar(Kind::kBool, v ? 1 : 0); }
+  static Value of(int32_t v) { return scalar(Kind::kInt32, v); }
+  static Value of(int64_t v) { return scalar(Kind::kInt64, v); }
+  static Value of(uint32_t v) { return scalar(Kind::kUInt32, v); }
+  static Value of(uint64_t v) { return scalar(Kind::kUInt64, static_cast<int64_t>(v)); }
+  static Value of(char16_t v) { return scalar(Kind::kChar, v); }
+  static Value of(double v) { return real_of(Kind::kDouble, v); }
+  static Value of(float v) { return real_of(Kind::kSingle, v); }
   static Value of(std::string v) {
     Value r;
-    r.kind = Kind::String;
+    r.kind = Kind::kString;
     r.text = std::move(v);
     return r;
   }
   static Value of(const char* v) { return of(std::string(v)); }
-  static Value object(uint32_t handle) { return scalar(Kind::Object, handle); }
+  static Value object(uint32_t handle) { return scalar(Kind::kObject, handle); }
   // A value of a bound value type ("Engine.Vector3") from its C++ twin.
   template <class T>
   static Value of_struct(std::string type_full_name, const T& v) {
     static_assert(std::is_trivially_copyable_v<T>);
     Value r;
-    r.kind = Kind::Struct;
+    r.kind = Kind::kStruct;
     r.text = std::move(type_full_name);
     r.bytes.resize(sizeof(T));
     std::memcpy(r.bytes.data(), &v, sizeof(T));
@@ -91,11 +104,11 @@ struct Value {
   template <class T>
   bool as_struct(T& out) const {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (kind != Kind::Struct || bytes.size() != sizeof(T)) return false;
+    if (kind != Kind::kStruct || bytes.size() != sizeof(T)) return false;
     std::memcpy(&out, bytes.data(), sizeof(T));
     return true;
   }
-  [[nodiscard]] uint32_t handle() const { return kind == Kind::Object ? static_cast<uint32_t>(integer) : 0; }
+  [[nodiscard]] uint32_t handle() const { return kind == Kind::kObject ? static_cast<uint32_t>(integer) : 0; }
 
  private:
   static Value scalar(Kind k, int64_t v) {
@@ -115,17 +128,17 @@ struct Value {
 // The outcome of a call from the host.
 struct CallResult {
   enum class Status {
-    Ok,             // the method ran and returned
-    NotFound,       // no such type or method: nothing was called
-    Exception,      // the program raised and did not catch
-    ArgumentError,  // an argument cannot be assigned to its parameter
+    kOk,             // the method ran and returned
+    kNotFound,       // no such type or method: nothing was called
+    kException,      // the program raised and did not catch
+    kArgumentError,  // an argument cannot be assigned to its parameter
   };
-  Status status = Status::Ok;
+  Status status = Status::kOk;
   Value result;                // Ok: the returned value (Null for void; objects held for the caller)
   std::string exception_type;  // Exception: the exception's type full name
   std::string message;         // Exception: its Message; ArgumentError: what did not fit
   std::string stack_text;      // Exception: where it was raised
-  [[nodiscard]] bool ok() const { return status == Status::Ok; }
+  [[nodiscard]] bool ok() const { return status == Status::kOk; }
 };
 
 class Domain;

@@ -66,7 +66,7 @@ class Marker final : public RootVisitor {
     if (t->is_array || t->rank > 0) {
       auto* a = reinterpret_cast<Array*>(o);
       const TypeInfo* e = t->element;
-      if (e->kind == ElemKind::Ref) {
+      if (e->kind == ElemKind::kRef) {
         auto* refs = reinterpret_cast<Object**>(a->data());
         for (int32_t i = 0; i < a->length; ++i) push(refs[i]);
       } else if (!e->ref_offsets.empty()) {

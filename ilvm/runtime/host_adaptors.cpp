@@ -29,8 +29,8 @@ Adaptor::Method Adaptor::find(std::string_view method, size_t param_count) {
 
 CallResult Adaptor::call(Method method, const std::vector<Value>& args) {
   Object* o = domain_.vm().held(handle_);
-  if (o == nullptr) return {CallResult::Status::NotFound, {}, {}, "the object is no longer held", {}};
-  if (!method || method.info->params.size() != args.size()) return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  if (o == nullptr) return {CallResult::Status::kNotFound, {}, {}, "the object is no longer held", {}};
+  if (!method || method.info->params.size() != args.size()) return {CallResult::Status::kNotFound, {}, {}, {}, {}};
   return domain_.call(method.info, args, o);
 }
 
@@ -66,7 +66,7 @@ IteratorAdaptor::IteratorAdaptor(Domain& domain, uint32_t handle) : domain_(doma
 CallResult IteratorAdaptor::call_member(MethodInfo* member) {
   Object* o = domain_.vm().held(handle_);
   if (o == nullptr || member == nullptr)
-    return {CallResult::Status::NotFound, {}, {}, "the object is not an IEnumerator", {}};
+    return {CallResult::Status::kNotFound, {}, {}, "the object is not an IEnumerator", {}};
   return domain_.call(member, {}, o);
 }
 

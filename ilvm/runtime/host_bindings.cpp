@@ -59,19 +59,19 @@ void* CallContext::address(size_t index) const {
   if (index >= arg_count()) return nullptr;
   Slot& s = slot_at(base_, method_, index);
   // A value type's own methods and by-reference parameters receive a pointer.
-  if ((index == 0 && method_.has_this_vt) || arg_type(method_, index)->kind == ElemKind::ByRef) return s.ptr;
+  if ((index == 0 && method_.has_this_vt) || arg_type(method_, index)->kind == ElemKind::kByRef) return s.ptr;
   return &s;
 }
 
 Value CallContext::arg(size_t index) const {
   if (index >= arg_count()) return Value::null();
   const TypeInfo* t = arg_type(method_, index);
-  if (t->kind == ElemKind::ByRef) t = t->element;
+  if (t->kind == ElemKind::kByRef) t = t->element;
   return load_value(domain_.vm(), t, address(index), &holds_);
 }
 
 uint32_t CallContext::hold_arg(size_t index) {
-  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::Ref) return 0;
+  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::kRef) return 0;
   Object* o = slot_at(base_, method_, index).ref;
   return o == nullptr ? 0 : domain_.vm().hold(o);
 }
@@ -90,7 +90,7 @@ bool CallContext::set_result(const Value& value) {
 }
 
 void CallContext::set_result_object(uint32_t handle) {
-  if (method_.ret_slots != 1 || method_.ret->kind != ElemKind::Ref) return;
+  if (method_.ret_slots != 1 || method_.ret->kind != ElemKind::kRef) return;
   Slot s{};
   s.ref = domain_.vm().held(handle);
   result_ = s.u8;
@@ -98,7 +98,7 @@ void CallContext::set_result_object(uint32_t handle) {
 }
 
 bool CallContext::set_result_bytes(const void* bytes, size_t size) {
-  if (method_.ret->kind != ElemKind::ValueType || size != method_.ret->size) return false;
+  if (method_.ret->kind != ElemKind::kValueType || size != method_.ret->size) return false;
   wide_result_.assign(method_.ret_slots, 0);
   std::memcpy(wide_result_.data(), bytes, size);
   if (method_.ret_slots == 1) result_ = wide_result_[0];
@@ -132,7 +132,7 @@ std::vector<std::string> CallContext::generic_arguments() const {
 }
 
 bool CallContext::is_module_object(size_t index) const {
-  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::Ref) return false;
+  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::kRef) return false;
   Object* o = slot_at(base_, method_, index).ref;
   return o != nullptr && o->type->is_module_type;
 }
@@ -140,7 +140,7 @@ bool CallContext::is_module_object(size_t index) const {
 std::string CallContext::type_name(size_t index) const {
   if (index >= arg_count()) return {};
   const TypeInfo* t = arg_type(method_, index);
-  if (t->kind == ElemKind::Ref) {
+  if (t->kind == ElemKind::kRef) {
     Object* o = slot_at(base_, method_, index).ref;
     if (o == nullptr) return {};
     t = o->type;
@@ -184,7 +184,7 @@ const FieldInfo* host_tag_field(const TypeInfo* t) {
 }  // namespace
 
 uint64_t CallContext::host_tag(size_t index) const {
-  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::Ref) return 0;
+  if (index >= arg_count() || arg_type(method_, index)->kind != ElemKind::kRef) return 0;
   Object* o = slot_at(base_, method_, index).ref;
   const FieldInfo* f = o == nullptr ? nullptr : host_tag_field(o->type);
   return f == nullptr ? 0 : field<uint64_t>(o, f->offset);
@@ -223,12 +223,12 @@ bool Domain::types_by_name(const std::vector<std::string>& names, std::vector<Ty
 bool Domain::register_host_type(std::string_view full_name, std::string_view base_full_name) {
   TypeSystem& ts = vm_->types();
   TypeInfo* base = type_by_name(base_full_name);
-  if (ts.find_bound(full_name) != nullptr || base == nullptr || base->kind != ElemKind::Ref) return false;
+  if (ts.find_bound(full_name) != nullptr || base == nullptr || base->kind != ElemKind::kRef) return false;
   auto [ns, name] = split_name(full_name);
-  TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, base);
+  TypeInfo* t = ts.bind_type(ns, name, ElemKind::kRef, base);
   if (host_tag_field(base) == nullptr) ts.bind_field(t, "_hostTag", ts.uint64);
   ts.bind_method(
-      t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::Instance);
+      t, ".ctor", {}, ts.void_, [](Vm&, const MethodInfo&, Slot*) { return true; }, CallKind::kInstance);
   return true;
 }
 
@@ -243,7 +243,7 @@ bool Domain::register_host_struct(std::string_view full_name,
     types.push_back(t);
   }
   auto [ns, name] = split_name(full_name);
-  TypeInfo* t = ts.bind_type(ns, name, ElemKind::ValueType, ts.value_type, 0);
+  TypeInfo* t = ts.bind_type(ns, name, ElemKind::kValueType, ts.value_type, 0);
   for (size_t i = 0; i < fields.size(); ++i) ts.bind_field(t, fields[i].first, types[i]);
   ts.finish_layout(t);
   return true;
@@ -251,7 +251,7 @@ bool Domain::register_host_struct(std::string_view full_name,
 
 size_t Domain::struct_size(std::string_view full_name) const {
   TypeInfo* t = vm_->types().find_bound(full_name);
-  return t != nullptr && t->kind == ElemKind::ValueType ? t->size : 0;
+  return t != nullptr && t->kind == ElemKind::kValueType ? t->size : 0;
 }
 
 namespace {
@@ -271,7 +271,7 @@ bool Domain::register_host_field(std::string_view type_full_name, std::string_vi
   TypeSystem& ts = vm_->types();
   TypeInfo* t = open_host_class(ts, type_full_name, name);
   TypeInfo* ft = type_by_name(field_type);
-  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::Void || ft->kind == ElemKind::ByRef) return false;
+  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::kVoid || ft->kind == ElemKind::kByRef) return false;
   ts.bind_field(t, name, ft)->is_static = is_static;
   return true;
 }
@@ -282,7 +282,7 @@ bool Domain::register_host_field_accessors(std::string_view type_full_name, std:
   TypeSystem& ts = vm_->types();
   TypeInfo* t = open_host_class(ts, type_full_name, name);
   TypeInfo* ft = type_by_name(field_type);
-  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::Void || ft->kind == ElemKind::ByRef || !getter ||
+  if (t == nullptr || ft == nullptr || ft->kind == ElemKind::kVoid || ft->kind == ElemKind::kByRef || !getter ||
       !setter) {
     return false;
   }
@@ -316,11 +316,11 @@ bool Domain::register_host_delegate(std::string_view full_name, const std::vecto
   std::vector<TypeInfo*> ptypes;
   if (ts.find_bound(full_name) != nullptr || ret == nullptr || !types_by_name(params, ptypes)) return false;
   auto [ns, name] = split_name(full_name);
-  TypeInfo* t = ts.bind_type(ns, name, ElemKind::Ref, ts.multicast_delegate);
+  TypeInfo* t = ts.bind_type(ns, name, ElemKind::kRef, ts.multicast_delegate);
   t->is_delegate = true;
   t->is_sealed = true;
-  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::Instance);
-  ts.bind_method(t, "Invoke", ptypes, ret, ts.delegate_invoke, CallKind::Virtual);
+  ts.bind_method(t, ".ctor", {ts.object, ts.intptr}, ts.void_, nullptr, CallKind::kInstance);
+  ts.bind_method(t, "Invoke", ptypes, ret, ts.delegate_invoke, CallKind::kVirtual);
   ts.finish_layout(t);
   return true;
 }
@@ -338,9 +338,9 @@ bool Domain::register_host_method(std::string_view type_full_name, std::string_v
   entry->domain = this;
   entry->body = std::move(body);
   MethodInfo* m = ts.bind_method(t, name, ptypes, ret, host_trampoline,
-                                 is_static    ? CallKind::Static
-                                 : is_virtual ? CallKind::Virtual
-                                              : CallKind::Instance);
+                                 is_static    ? CallKind::kStatic
+                                 : is_virtual ? CallKind::kVirtual
+                                              : CallKind::kInstance);
   m->native_data = entry.get();
   // Generic host methods: as many type parameters as the signature names.
   uint32_t arity = 0;
@@ -390,12 +390,12 @@ bool Domain::register_redirection(std::string_view type_full_name, std::string_v
 CallResult Domain::create_object(std::string_view type_full_name, uint32_t& handle) {
   handle = 0;
   TypeInfo* t = type_by_name(type_full_name);
-  if (t == nullptr || t->kind != ElemKind::Ref || t->is_abstract || t->is_interface || t->is_array || t->is_delegate ||
+  if (t == nullptr || t->kind != ElemKind::kRef || t->is_abstract || t->is_interface || t->is_array || t->is_delegate ||
       t == vm_->types().string || t->is_generic_param_def) {
-    return {CallResult::Status::NotFound, {}, {}, {}, {}};
+    return {CallResult::Status::kNotFound, {}, {}, {}, {}};
   }
   for (const TypeInfo* c = t; c != nullptr; c = c->base) {
-    if (!c->generic_args.empty() && c->generic_def == nullptr) return {CallResult::Status::NotFound, {}, {}, {}, {}};
+    if (!c->generic_args.empty() && c->generic_def == nullptr) return {CallResult::Status::kNotFound, {}, {}, {}, {}};
   }
   vm_->types().finish_layout(t);
   for (MethodInfo* ctor : t->methods) {
@@ -411,7 +411,7 @@ CallResult Domain::create_object(std::string_view type_full_name, uint32_t& hand
     }
     return r;
   }
-  return {CallResult::Status::NotFound, {}, {}, {}, {}};
+  return {CallResult::Status::kNotFound, {}, {}, {}, {}};
 }
 
 void Domain::release(uint32_t handle) { vm_->release(handle); }
@@ -421,7 +421,7 @@ uint32_t Domain::hold_result_delegate(std::string_view type_full_name, std::stri
     TypeInfo* t = m->find_type(type_full_name);
     if (t == nullptr) continue;
     for (MethodInfo* mi : t->methods) {
-      if (!mi->is_static || mi->name != method || !mi->params.empty() || mi->ret->kind != ElemKind::Ref) continue;
+      if (!mi->is_static || mi->name != method || !mi->params.empty() || mi->ret->kind != ElemKind::kRef) continue;
       vm_->types().prepare(mi);
       if (!vm_->ensure_init(t)) {
         vm_->take_pending();
@@ -489,9 +489,9 @@ HostCallback Domain::convert_delegate(uint32_t handle) {
 CallResult Domain::invoke_delegate(uint32_t handle, const std::vector<Value>& args) {
   Object* d = vm_->held(handle);
   MethodInfo* invoke = d != nullptr && d->type->is_delegate ? invoke_of(d) : nullptr;
-  if (invoke == nullptr) return {CallResult::Status::NotFound, {}, {}, "not a delegate", {}};
+  if (invoke == nullptr) return {CallResult::Status::kNotFound, {}, {}, "not a delegate", {}};
   if (invoke->params.size() != args.size()) {
-    return {CallResult::Status::ArgumentError,
+    return {CallResult::Status::kArgumentError,
             {},
             {},
             "the delegate takes " + std::to_string(invoke->params.size()) + " arguments",

@@ -121,12 +121,13 @@ Value Domain::unbox(uint32_t handle) const {
   if (o == nullptr) return Value::null();
   if (o->type == vm_->types().string) return Value::of(narrow(view(reinterpret_cast<String*>(o))));
   if (!o->type->is_value_type()) return Value::null();
-  return load_value(*vm_, o->type, reinterpret_cast<uint8_t*>(o) + kObjectHeader, nullptr, Storage::Field);
+  return load_value(*vm_, o->type, reinterpret_cast<uint8_t*>(o) + kObjectHeader, nullptr, Storage::kField);
 }
 
 uint32_t Domain::new_array(std::string_view element_type_full_name, int32_t length) {
   TypeInfo* e = type_by_name(element_type_full_name);
-  if (e == nullptr || length < 0 || e->kind == ElemKind::Void || e->kind == ElemKind::ByRef || e->is_generic_param_def)
+  if (e == nullptr || length < 0 || e->kind == ElemKind::kVoid || e->kind == ElemKind::kByRef ||
+      e->is_generic_param_def)
     return 0;
   Array* a = vm_->new_array(vm_->types().array_of(e), length);
   return a == nullptr ? 0 : vm_->hold(&a->header);
@@ -140,14 +141,14 @@ int32_t Domain::array_length(uint32_t handle) const {
 std::optional<Value> Domain::get_element(uint32_t handle, int32_t index) {
   Object* o = vm_->held(handle);
   if (!is_vector(o) || index < 0 || index >= reinterpret_cast<Array*>(o)->length) return std::nullopt;
-  return load_value(*vm_, o->type->element, array_element(o, index), nullptr, Storage::Field);
+  return load_value(*vm_, o->type->element, array_element(o, index), nullptr, Storage::kField);
 }
 
 bool Domain::set_element(uint32_t handle, int32_t index, const Value& value) {
   Object* o = vm_->held(handle);
   if (!is_vector(o) || index < 0 || index >= reinterpret_cast<Array*>(o)->length) return false;
   std::vector<uint32_t> holds;
-  const bool ok = store_value(*vm_, o->type->element, value, array_element(o, index), holds, Storage::Field);
+  const bool ok = store_value(*vm_, o->type->element, value, array_element(o, index), holds, Storage::kField);
   for (uint32_t h : holds) vm_->release(h);
   return ok;
 }
@@ -188,7 +189,7 @@ std::optional<Value> Domain::get_field(uint32_t handle, std::string_view name) {
     return r.result;
   }
   const uint32_t base = o->type->is_value_type() ? kObjectHeader : 0;
-  return load_value(*vm_, f->type, reinterpret_cast<uint8_t*>(o) + base + f->offset, nullptr, Storage::Field);
+  return load_value(*vm_, f->type, reinterpret_cast<uint8_t*>(o) + base + f->offset, nullptr, Storage::kField);
 }
 
 bool Domain::set_field(uint32_t handle, std::string_view name, const Value& value) {
@@ -199,7 +200,7 @@ bool Domain::set_field(uint32_t handle, std::string_view name, const Value& valu
   const uint32_t base = o->type->is_value_type() ? kObjectHeader : 0;
   std::vector<uint32_t> holds;
   const bool ok =
-      store_value(*vm_, f->type, value, reinterpret_cast<uint8_t*>(o) + base + f->offset, holds, Storage::Field);
+      store_value(*vm_, f->type, value, reinterpret_cast<uint8_t*>(o) + base + f->offset, holds, Storage::kField);
   for (uint32_t h : holds) vm_->release(h);
   return ok;
 }
@@ -217,7 +218,7 @@ std::optional<Value> Domain::get_static_field(std::string_view type_full_name, s
     vm_->take_pending();
     return std::nullopt;
   }
-  return load_value(*vm_, f->type, f->owner->statics.get() + f->offset, nullptr, Storage::Field);
+  return load_value(*vm_, f->type, f->owner->statics.get() + f->offset, nullptr, Storage::kField);
 }
 
 bool Domain::set_static_field(std::string_view type_full_name, std::string_view name, const Value& value) {
@@ -231,7 +232,7 @@ bool Domain::set_static_field(std::string_view type_full_name, std::string_view 
     return false;
   }
   std::vector<uint32_t> holds;
-  const bool ok = store_value(*vm_, f->type, value, f->owner->statics.get() + f->offset, holds, Storage::Field);
+  const bool ok = store_value(*vm_, f->type, value, f->owner->statics.get() + f->offset, holds, Storage::kField);
   for (uint32_t h : holds) vm_->release(h);
   return ok;
 }

@@ -120,7 +120,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   const Code* entry_code = method->code.get();
   Slot* const top = base + entry_code->frame_slots;
   if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth || reinterpret_cast<uintptr_t>(&probe) < vm.native_stack_floor_) {
-    return vm.raise(RuntimeError::StackOverflow);
+    return vm.raise(RuntimeError::kStackOverflow);
   }
   const Instr* ip = entry_code->instrs.data();
   Frame entry{method, ip, vm.frame_, base, vm.stack_top_};
@@ -166,7 +166,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     leaf_call = nullptr;                                                            \
   } while (0)
 #define CHECK_NULL(o) \
-  if (base[ip->o].ptr == nullptr) RAISE(NullReference)
+  if (base[ip->o].ptr == nullptr) RAISE(kNullReference)
 // Calls a resolved target: bound members directly, translated code through the loop.
 #define INVOKE(target, args)                                 \
   do {                                                       \
@@ -189,7 +189,7 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
     Slot* const b_ = (args);                                  \
     const Code* const c_ = m_->code.get();                    \
     if (b_ + c_->frame_slots + kFrameSlots > vm.stack_end_) { \
-      vm.raise(RuntimeError::StackOverflow);                  \
+      vm.raise(RuntimeError::kStackOverflow);                 \
       goto exception;                                         \
     }                                                         \
     leaf_call = ip;                                           \
@@ -351,114 +351,114 @@ dispatch:
 #undef FIELD_PAIR_OP
 
   // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
-#define INT_OPS(T, F, U, UF)                                                                     \
-  CASE(add_##T) {                                                                                \
-    PUT(F, S(b).UF + S(c).UF);                                                                   \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(sub_##T) {                                                                                \
-    PUT(F, S(b).UF - S(c).UF);                                                                   \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(mul_##T) {                                                                                \
-    PUT(F, S(b).UF* S(c).UF);                                                                    \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                   \
-  CASE(div_##T) {                                                                                \
-    if (S(c).F == 0) RAISE(DivideByZero);                                                        \
-    if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow); \
-    PUT(F, S(b).F / S(c).F);                                                                     \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(div_un_##T) {                                                                             \
-    if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
-    PUT(UF, S(b).UF / S(c).UF);                                                                  \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(rem_##T) {                                                                                \
-    if (S(c).F == 0) RAISE(DivideByZero);                                                        \
-    if (S(c).F == -1) {                                                                          \
-      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(Overflow);               \
-      PUT(F, 0);                                                                                 \
-    } else {                                                                                     \
-      PUT(F, S(b).F % S(c).F);                                                                   \
-    }                                                                                            \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(rem_un_##T) {                                                                             \
-    if (S(c).UF == 0) RAISE(DivideByZero);                                                       \
-    PUT(UF, S(b).UF % S(c).UF);                                                                  \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(and_##T) {                                                                                \
-    PUT(F, S(b).F& S(c).F);                                                                      \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(or_##T) {                                                                                 \
-    PUT(F, S(b).F | S(c).F);                                                                     \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(xor_##T) {                                                                                \
-    PUT(F, S(b).F ^ S(c).F);                                                                     \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                 \
-  CASE(shl_##T) {                                                                                \
-    PUT(UF, S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1)));                                         \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(shr_##T) {                                                                                \
-    PUT(F, S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                           \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(shr_un_##T) {                                                                             \
-    PUT(UF, S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                         \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(neg_##T) {                                                                                \
-    PUT(UF, U{0} - S(b).UF);                                                                     \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(not_##T) {                                                                                \
-    PUT(UF, ~S(b).UF);                                                                           \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(add_ovf_##T) {                                                                            \
-    decltype(S(a).F) r_;                                                                         \
-    if (__builtin_add_overflow(S(b).F, S(c).F, &r_)) RAISE(Overflow);                            \
-    put(S(a), r_);                                                                               \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(add_ovf_un_##T) {                                                                         \
-    decltype(S(a).UF) r_;                                                                        \
-    if (__builtin_add_overflow(S(b).UF, S(c).UF, &r_)) RAISE(Overflow);                          \
-    put(S(a), r_);                                                                               \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(sub_ovf_##T) {                                                                            \
-    decltype(S(a).F) r_;                                                                         \
-    if (__builtin_sub_overflow(S(b).F, S(c).F, &r_)) RAISE(Overflow);                            \
-    put(S(a), r_);                                                                               \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(sub_ovf_un_##T) {                                                                         \
-    decltype(S(a).UF) r_;                                                                        \
-    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &r_)) RAISE(Overflow);                          \
-    put(S(a), r_);                                                                               \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(mul_ovf_##T) {                                                                            \
-    decltype(S(a).F) r_;                                                                         \
-    if (__builtin_mul_overflow(S(b).F, S(c).F, &r_)) RAISE(Overflow);                            \
-    put(S(a), r_);                                                                               \
-    NEXT;                                                                                        \
-  }                                                                                              \
-  CASE(mul_ovf_un_##T) {                                                                         \
-    decltype(S(a).UF) r_;                                                                        \
-    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &r_)) RAISE(Overflow);                          \
-    put(S(a), r_);                                                                               \
-    NEXT;                                                                                        \
+#define INT_OPS(T, F, U, UF)                                                                      \
+  CASE(add_##T) {                                                                                 \
+    PUT(F, S(b).UF + S(c).UF);                                                                    \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(sub_##T) {                                                                                 \
+    PUT(F, S(b).UF - S(c).UF);                                                                    \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(mul_##T) {                                                                                 \
+    PUT(F, S(b).UF* S(c).UF);                                                                     \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                    \
+  CASE(div_##T) {                                                                                 \
+    if (S(c).F == 0) RAISE(kDivideByZero);                                                        \
+    if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(kOverflow); \
+    PUT(F, S(b).F / S(c).F);                                                                      \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(div_un_##T) {                                                                              \
+    if (S(c).UF == 0) RAISE(kDivideByZero);                                                       \
+    PUT(UF, S(b).UF / S(c).UF);                                                                   \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(rem_##T) {                                                                                 \
+    if (S(c).F == 0) RAISE(kDivideByZero);                                                        \
+    if (S(c).F == -1) {                                                                           \
+      if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(kOverflow);               \
+      PUT(F, 0);                                                                                  \
+    } else {                                                                                      \
+      PUT(F, S(b).F % S(c).F);                                                                    \
+    }                                                                                             \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(rem_un_##T) {                                                                              \
+    if (S(c).UF == 0) RAISE(kDivideByZero);                                                       \
+    PUT(UF, S(b).UF % S(c).UF);                                                                   \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(and_##T) {                                                                                 \
+    PUT(F, S(b).F& S(c).F);                                                                       \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(or_##T) {                                                                                  \
+    PUT(F, S(b).F | S(c).F);                                                                      \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(xor_##T) {                                                                                 \
+    PUT(F, S(b).F ^ S(c).F);                                                                      \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                  \
+  CASE(shl_##T) {                                                                                 \
+    PUT(UF, S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1)));                                          \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(shr_##T) {                                                                                 \
+    PUT(F, S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                            \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(shr_un_##T) {                                                                              \
+    PUT(UF, S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                          \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(neg_##T) {                                                                                 \
+    PUT(UF, U{0} - S(b).UF);                                                                      \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(not_##T) {                                                                                 \
+    PUT(UF, ~S(b).UF);                                                                            \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(add_ovf_##T) {                                                                             \
+    decltype(S(a).F) r_;                                                                          \
+    if (__builtin_add_overflow(S(b).F, S(c).F, &r_)) RAISE(kOverflow);                            \
+    put(S(a), r_);                                                                                \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(add_ovf_un_##T) {                                                                          \
+    decltype(S(a).UF) r_;                                                                         \
+    if (__builtin_add_overflow(S(b).UF, S(c).UF, &r_)) RAISE(kOverflow);                          \
+    put(S(a), r_);                                                                                \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(sub_ovf_##T) {                                                                             \
+    decltype(S(a).F) r_;                                                                          \
+    if (__builtin_sub_overflow(S(b).F, S(c).F, &r_)) RAISE(kOverflow);                            \
+    put(S(a), r_);                                                                                \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(sub_ovf_un_##T) {                                                                          \
+    decltype(S(a).UF) r_;                                                                         \
+    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &r_)) RAISE(kOverflow);                          \
+    put(S(a), r_);                                                                                \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(mul_ovf_##T) {                                                                             \
+    decltype(S(a).F) r_;                                                                          \
+    if (__builtin_mul_overflow(S(b).F, S(c).F, &r_)) RAISE(kOverflow);                            \
+    put(S(a), r_);                                                                                \
+    NEXT;                                                                                         \
+  }                                                                                               \
+  CASE(mul_ovf_un_##T) {                                                                          \
+    decltype(S(a).UF) r_;                                                                         \
+    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &r_)) RAISE(kOverflow);                          \
+    put(S(a), r_);                                                                                \
+    NEXT;                                                                                         \
   }
   INT_OPS(i4, i4, uint32_t, u4)
   INT_OPS(i8, i8, uint64_t, u8)
@@ -622,7 +622,8 @@ dispatch:
     NEXT;
   }
   CASE(conv_ovf_i4_i8) {
-    if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max()) RAISE(Overflow);
+    if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max())
+      RAISE(kOverflow);
     PUT(i4, S(b).i8);
     NEXT;
   }
@@ -630,7 +631,7 @@ dispatch:
   CASE(conv_ovf_range_i4) {
     const auto lo = static_cast<int32_t>(ip->x.i8 & 0xffffffff);
     const auto hi = static_cast<int32_t>(ip->x.i8 >> 32);
-    if (S(b).i4 < lo || S(b).i4 > hi) RAISE(Overflow);
+    if (S(b).i4 < lo || S(b).i4 > hi) RAISE(kOverflow);
     PUT(i4, S(b).i4);
     NEXT;
   }
@@ -804,8 +805,8 @@ dispatch:
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
     if (target == nullptr) {
       HERE();
-      vm.raise(RuntimeError::MissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
-                                                TypeSystem::display_name(S(a).ref->type));
+      vm.raise(RuntimeError::kMissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
+                                                 TypeSystem::display_name(S(a).ref->type));
       goto exception;
     }
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
@@ -1028,7 +1029,7 @@ dispatch:
   // ECMA-335 III.4.20 newarr: a negative length raises overflow.
   CASE(newarr) {
     HERE();
-    if (S(b).i4 < 0) RAISE(Overflow);
+    if (S(b).i4 < 0) RAISE(kOverflow);
     vm.safe_point();
     S(a).ref = &vm.new_array(ip->x.t, S(b).i4)->header;
     NEXT;
@@ -1041,7 +1042,7 @@ dispatch:
 #define ELEM(arr, idx, size) (reinterpret_cast<Array*>(S(arr).ref)->data() + static_cast<size_t>(S(idx).u4) * (size))
 #define CHECK_INDEX(arr, idx) \
   CHECK_NULL(arr);            \
-  if (S(idx).u4 >= static_cast<uint32_t>(reinterpret_cast<Array*>(S(arr).ref)->length)) RAISE(IndexOutOfRange)
+  if (S(idx).u4 >= static_cast<uint32_t>(reinterpret_cast<Array*>(S(arr).ref)->length)) RAISE(kIndexOutOfRange)
   // ECMA-335 III.4.7 ldelem, III.4.26 stelem: null arrays and bad indexes raise.
   CASE(ldelem_i1) {
     CHECK_INDEX(b, c);
@@ -1127,14 +1128,14 @@ dispatch:
   CASE(stelem_ref) {
     CHECK_INDEX(a, b);
     Object* value = S(c).ref;
-    if (value != nullptr && !vm.types().is_assignable(value->type, S(a).ref->type->element)) RAISE(ArrayTypeMismatch);
+    if (value != nullptr && !vm.types().is_assignable(value->type, S(a).ref->type->element)) RAISE(kArrayTypeMismatch);
     store<Object*>(ELEM(a, b, 8), value);
     NEXT;
   }
   CASE(ldelema) {
     CHECK_INDEX(b, c);
     const TypeInfo* at = S(b).ref->type;
-    if (ip->x.t != nullptr && at->element != ip->x.t && !at->element->is_value_type()) RAISE(ArrayTypeMismatch);
+    if (ip->x.t != nullptr && at->element != ip->x.t && !at->element->is_value_type()) RAISE(kArrayTypeMismatch);
     S(a).ptr = ELEM(b, c, at->elem_size);
     NEXT;
   }
@@ -1170,7 +1171,7 @@ dispatch:
   CASE(unbox_nullable) {
     const TypeInfo* t = ip->x.t;
     Object* o = S(b).ref;
-    if (o != nullptr && !vm.types().is_boxed_as(o->type, t->generic_args[0])) RAISE(InvalidCast);
+    if (o != nullptr && !vm.types().is_boxed_as(o->type, t->generic_args[0])) RAISE(kInvalidCast);
     uint8_t value[64] = {};
     if (o != nullptr) {
       value[t->fields[0]->offset] = 1;
@@ -1183,20 +1184,20 @@ dispatch:
   // ECMA-335 III.4.32 unbox, III.4.33 unbox.any
   CASE(unbox) {
     CHECK_NULL(b);
-    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(InvalidCast);
+    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(kInvalidCast);
     S(a).ptr = reinterpret_cast<uint8_t*>(S(b).ref) + kObjectHeader;
     NEXT;
   }
   CASE(unbox_any) {
     CHECK_NULL(b);
-    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(InvalidCast);
+    if (!vm.types().is_boxed_as(S(b).ref->type, ip->x.t)) RAISE(kInvalidCast);
     std::memmove(&S(a), reinterpret_cast<uint8_t*>(S(b).ref) + kObjectHeader, ip->x.t->size);
     NEXT;
   }
   // ECMA-335 III.4.3 castclass, III.4.6 isinst
   CASE(castclass) {
     Object* o = S(b).ref;
-    if (o != nullptr && !vm.types().is_assignable(o->type, ip->x.t)) RAISE(InvalidCast);
+    if (o != nullptr && !vm.types().is_assignable(o->type, ip->x.t)) RAISE(kInvalidCast);
     S(a).ref = o;
     NEXT;
   }
@@ -1215,7 +1216,7 @@ dispatch:
     TypeInfo* t = S(b).ref->type;
     if (m->owner->is_interface) {
       m = vm.types().resolve_interface(t, m);
-      if (m == nullptr) RAISE(MissingMethod);
+      if (m == nullptr) RAISE(kMissingMethod);
     } else if (m->vtable_slot >= 0) {
       m = t->vtable[static_cast<size_t>(m->vtable_slot)];
     }
@@ -1230,7 +1231,7 @@ dispatch:
   // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
   CASE(throw_) {
     HERE();
-    if (S(a).ref == nullptr) RAISE(NullReference);
+    if (S(a).ref == nullptr) RAISE(kNullReference);
     vm.raise(S(a).ref);
     goto exception;
   }
@@ -1284,10 +1285,10 @@ clause = 0;
 search : for (; clause < CODE()->clauses.size(); ++clause) {
   const EhClause& c = CODE()->clauses[clause];
   if (pc < c.try_begin || pc >= c.try_end) continue;
-  if (c.kind == EhClause::Kind::Catch) {
+  if (c.kind == EhClause::Kind::kCatch) {
     if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
     base[c.slot].ref = vm.take_pending();
-  } else if (c.kind == EhClause::Kind::Filter) {
+  } else if (c.kind == EhClause::Kind::kFilter) {
     base[c.slot].ref = vm.take_pending();
     base[c.slot + 1].i8 = static_cast<int64_t>(clause);
     ip = CODE()->instrs.data() + c.filter_begin;

@@ -7,20 +7,20 @@ namespace ilvm {
 namespace {
 
 uint32_t generic_param_count(const ModuleImage& image, Token owner) {
-  auto coded = ModuleImage::encode_coded_index(CodedIndex::TypeOrMethodDef, owner);
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::kTypeOrMethodDef, owner);
   if (!coded) return 0;
-  return image.rows_with(TableId::GenericParam, 2, *coded).size();
+  return image.rows_with(TableId::kGenericParam, 2, *coded).size();
 }
 
 // True when `owner` carries an attribute of the library type `full_name`.
 bool has_library_attribute(const ModuleImage& image, Token owner, std::string_view full_name) {
-  auto coded = ModuleImage::encode_coded_index(CodedIndex::HasCustomAttribute, owner);
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::kHasCustomAttribute, owner);
   if (!coded) return false;
-  for (uint32_t r : image.rows_with(TableId::CustomAttribute, 0, *coded)) {
+  for (uint32_t r : image.rows_with(TableId::kCustomAttribute, 0, *coded)) {
     auto row = image.row<CustomAttributeRow>(r);
-    if (!row || row->constructor.table() != TableId::MemberRef) continue;
+    if (!row || row->constructor.table() != TableId::kMemberRef) continue;
     auto ctor = image.row<MemberRefRow>(row->constructor.rid());
-    if (ctor && ctor->parent.table() == TableId::TypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name)
+    if (ctor && ctor->parent.table() == TableId::kTypeRef && image.type_ref_full_name(ctor->parent.rid()) == full_name)
       return true;
   }
   return false;
@@ -35,7 +35,7 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
   m->external = std::move(external);
   m->image = std::move(image);
   const ModuleImage& img = *m->image;
-  const uint32_t count = img.row_count(TableId::TypeDef);
+  const uint32_t count = img.row_count(TableId::kTypeDef);
   m->defs.assign(count + 1, nullptr);
   for (uint32_t rid = 1; rid <= count; ++rid) {
     auto row = img.row<TypeDefRow>(rid);
@@ -47,7 +47,7 @@ LoadResult<std::unique_ptr<Module>> Module::create(TypeSystem& types, std::uniqu
     t->module = m.get();
     t->def_rid = rid;
     t->is_module_type = true;
-    const uint32_t arity = generic_param_count(img, Token(TableId::TypeDef, rid));
+    const uint32_t arity = generic_param_count(img, Token(TableId::kTypeDef, rid));
     for (uint32_t i = 0; i < arity; ++i) t->generic_args.push_back(types.generic_param(i, false));
     m->defs[rid] = t;
     m->by_name_[t->full_name] = t;
@@ -110,11 +110,11 @@ void Module::fill_members(TypeInfo* t) {
   t->is_sealed = (row->flags & kTypeSealed) != 0;
   if (!row->extends.is_null()) t->base = resolve_type(row->extends, ctx);
   if (t->base == types->value_type) {
-    t->kind = ElemKind::ValueType;
+    t->kind = ElemKind::kValueType;
   } else if (t->base == types->enum_) {
     t->is_enum = true;
-    t->is_flags = has_library_attribute(*image, Token(TableId::TypeDef, rid), "System.FlagsAttribute");
-    t->kind = ElemKind::I4;
+    t->is_flags = has_library_attribute(*image, Token(TableId::kTypeDef, rid), "System.FlagsAttribute");
+    t->kind = ElemKind::kI4;
     for (uint32_t f : image->fields_of(rid)) {
       auto fr = image->row<FieldRow>(f);
       if (!fr || (fr->flags & kFieldStatic) != 0) continue;
@@ -133,11 +133,11 @@ void Module::fill_members(TypeInfo* t) {
   // Generic definitions only need their kind; instances get the members.
   if (generic_def) return;
 
-  for (uint32_t r : image->rows_with(TableId::ClassLayout, 2, rid)) {
+  for (uint32_t r : image->rows_with(TableId::kClassLayout, 2, rid)) {
     auto layout = image->row<ClassLayoutRow>(r);
-    if (layout && t->kind == ElemKind::ValueType) t->size = layout->class_size;
+    if (layout && t->kind == ElemKind::kValueType) t->size = layout->class_size;
   }
-  for (uint32_t r : image->rows_with(TableId::InterfaceImpl, 0, rid)) {
+  for (uint32_t r : image->rows_with(TableId::kInterfaceImpl, 0, rid)) {
     auto ii = image->row<InterfaceImplRow>(r);
     if (!ii) continue;
     if (TypeInfo* i = resolve_type(ii->interface_type, ctx)) t->interfaces.push_back(i);
@@ -177,9 +177,9 @@ void Module::fill_members(TypeInfo* t) {
     t->methods.push_back(m);
     if (m->name == ".cctor") t->cctor = m;
   }
-  for (uint32_t r : image->rows_with(TableId::MethodImpl, 0, rid)) {
+  for (uint32_t r : image->rows_with(TableId::kMethodImpl, 0, rid)) {
     auto mi = image->row<MethodImplRow>(r);
-    if (!mi || mi->body.table() != TableId::MethodDef) continue;
+    if (!mi || mi->body.table() != TableId::kMethodDef) continue;
     MethodInfo* body = method_of(t, mi->body.rid());
     MethodInfo* decl = resolve_method(mi->declaration, ctx);
     if (body != nullptr && decl != nullptr && decl->owner->is_interface) t->interface_impls[decl] = body;
@@ -187,16 +187,16 @@ void Module::fill_members(TypeInfo* t) {
 }
 
 void Module::read_enum_value(TypeInfo* t, uint32_t field_rid, std::string_view name) {
-  auto coded = ModuleImage::encode_coded_index(CodedIndex::HasConstant, Token(TableId::Field, field_rid));
+  auto coded = ModuleImage::encode_coded_index(CodedIndex::kHasConstant, Token(TableId::kField, field_rid));
   if (!coded) return;
-  for (uint32_t r : image->rows_with(TableId::Constant, 1, *coded)) {
+  for (uint32_t r : image->rows_with(TableId::kConstant, 1, *coded)) {
     auto c = image->row<ConstantRow>(r);
     if (!c) continue;
     auto v = decode_constant(c->type, c->value);
     if (!v) continue;
-    const bool is_unsigned = v->type == ElementType::U1 || v->type == ElementType::U2 || v->type == ElementType::U4 ||
-                             v->type == ElementType::U8 || v->type == ElementType::Char ||
-                             v->type == ElementType::Boolean;
+    const bool is_unsigned = v->type == ElementType::kU1 || v->type == ElementType::kU2 ||
+                             v->type == ElementType::kU4 || v->type == ElementType::kU8 ||
+                             v->type == ElementType::kChar || v->type == ElementType::kBoolean;
     t->enum_values.emplace_back(is_unsigned ? static_cast<int64_t>(v->unsigned_integer) : v->integer,
                                 std::string(name));
   }
@@ -255,25 +255,25 @@ MethodInfo* Module::method_of(TypeInfo* owner, uint32_t method_rid) {
 
 TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
   switch (token.table()) {
-    case TableId::TypeDef: {
+    case TableId::kTypeDef: {
       if (token.rid() == 0 || token.rid() >= defs.size()) return fail("bad TypeDef token");
       TypeInfo* t = defs[token.rid()];
       if (!t->filled && !t->filling) fill(t);
       return t;
     }
-    case TableId::TypeRef: {
+    case TableId::kTypeRef: {
       // The outermost reference decides where the type lives.
       uint32_t rid = token.rid();
       auto row = image->row<TypeRefRow>(rid);
       if (!row) return fail("bad TypeRef token");
       Token scope = row->resolution_scope;
-      for (int guard = 0; scope.table() == TableId::TypeRef && guard < 64; ++guard) {
+      for (int guard = 0; scope.table() == TableId::kTypeRef && guard < 64; ++guard) {
         auto outer = image->row<TypeRefRow>(scope.rid());
         if (!outer) return fail("bad TypeRef scope");
         scope = outer->resolution_scope;
       }
       const std::string full = image->type_ref_full_name(rid);
-      if (scope.table() == TableId::AssemblyRef) {
+      if (scope.table() == TableId::kAssemblyRef) {
         auto assembly = image->row<AssemblyRefRow>(scope.rid());
         if (!assembly) return fail("bad AssemblyRef scope");
         if (TypeInfo* t = external ? external(assembly->name, full) : nullptr) {
@@ -289,7 +289,7 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
       }
       return fail("type " + full + " not found");
     }
-    case TableId::TypeSpec: {
+    case TableId::kTypeSpec: {
       auto row = image->row<TypeSpecRow>(token.rid());
       if (!row) return fail("bad TypeSpec token");
       auto sig = decode_type_spec(row->signature);
@@ -304,67 +304,67 @@ TypeInfo* Module::resolve_type(Token token, const GenericContext& ctx) {
 TypeInfo* Module::resolve_sig(const TypeSig& sig, const GenericContext& ctx) {
   TypeSystem& ts = *types;
   switch (sig.kind) {
-    case ElementType::Void:
+    case ElementType::kVoid:
       return ts.void_;
-    case ElementType::Boolean:
+    case ElementType::kBoolean:
       return ts.boolean;
-    case ElementType::Char:
+    case ElementType::kChar:
       return ts.char_;
-    case ElementType::I1:
+    case ElementType::kI1:
       return ts.sbyte;
-    case ElementType::U1:
+    case ElementType::kU1:
       return ts.byte;
-    case ElementType::I2:
+    case ElementType::kI2:
       return ts.int16;
-    case ElementType::U2:
+    case ElementType::kU2:
       return ts.uint16;
-    case ElementType::I4:
+    case ElementType::kI4:
       return ts.int32;
-    case ElementType::U4:
+    case ElementType::kU4:
       return ts.uint32;
-    case ElementType::I8:
+    case ElementType::kI8:
       return ts.int64;
-    case ElementType::U8:
+    case ElementType::kU8:
       return ts.uint64;
-    case ElementType::R4:
+    case ElementType::kR4:
       return ts.single;
-    case ElementType::R8:
+    case ElementType::kR8:
       return ts.double_;
-    case ElementType::I:
+    case ElementType::kI:
       return ts.intptr;
-    case ElementType::U:
+    case ElementType::kU:
       return ts.uintptr;
-    case ElementType::String:
+    case ElementType::kString:
       return ts.string;
-    case ElementType::Object:
+    case ElementType::kObject:
       return ts.object;
-    case ElementType::Class:
-    case ElementType::ValueType:
+    case ElementType::kClass:
+    case ElementType::kValueType:
       return resolve_type(sig.type, ctx);
-    case ElementType::Var:
+    case ElementType::kVar:
       if (ctx.type_args != nullptr && sig.generic_index < ctx.type_args->size())
         return (*ctx.type_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, false);
-    case ElementType::MVar:
+    case ElementType::kMVar:
       if (ctx.method_args != nullptr && sig.generic_index < ctx.method_args->size())
         return (*ctx.method_args)[sig.generic_index];
       return ts.generic_param(sig.generic_index, true);
-    case ElementType::SzArray: {
+    case ElementType::kSzArray: {
       TypeInfo* e = resolve_sig(sig.element(), ctx);
       return e != nullptr ? ts.array_of(e) : nullptr;
     }
-    case ElementType::ByRef:
-    case ElementType::Ptr: {
+    case ElementType::kByRef:
+    case ElementType::kPtr: {
       TypeInfo* e = resolve_sig(sig.element(), ctx);
       return e != nullptr ? ts.byref_of(e) : nullptr;
     }
-    case ElementType::Array: {
+    case ElementType::kArray: {
       TypeInfo* e = resolve_sig(sig.element(), ctx);
       if (e == nullptr) return nullptr;
       if (sig.rank == 0 || sig.rank > 32) return fail("array rank out of range");
       return ts.md_array_of(e, sig.rank);
     }
-    case ElementType::GenericInst: {
+    case ElementType::kGenericInst: {
       TypeInfo* def = resolve_type(sig.type, ctx);
       if (def == nullptr) return nullptr;
       std::vector<TypeInfo*> args;
@@ -438,7 +438,7 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
     fail("method " + name + " not found");
     return nullptr;
   }
-  MethodInfo* stub = unbound(Token(TableId::MemberRef, rid).value, name);
+  MethodInfo* stub = unbound(Token(TableId::kMemberRef, rid).value, name);
   // A constructor's stub keeps its type, so that newobj of it still has one.
   if (row->name == ".ctor") stub->owner = owner;
   stub->is_static = !sig->has_this;
@@ -451,7 +451,7 @@ MethodInfo* Module::resolve_member_ref(uint32_t rid, const GenericContext& ctx) 
 
 MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
   switch (token.table()) {
-    case TableId::MethodDef: {
+    case TableId::kMethodDef: {
       const uint32_t owner_rid = image->declaring_type_of_method(token.rid());
       if (owner_rid == 0 || owner_rid >= defs.size()) {
         fail("bad MethodDef token");
@@ -472,9 +472,9 @@ MethodInfo* Module::resolve_method(Token token, const GenericContext& ctx) {
       }
       return method_of(owner, token.rid());
     }
-    case TableId::MemberRef:
+    case TableId::kMemberRef:
       return resolve_member_ref(token.rid(), ctx);
-    case TableId::MethodSpec: {
+    case TableId::kMethodSpec: {
       auto row = image->row<MethodSpecRow>(token.rid());
       if (!row) {
         fail("bad MethodSpec token");
@@ -511,7 +511,7 @@ FieldInfo* Module::resolve_field(Token token, const GenericContext& ctx) {
   TypeInfo* owner = nullptr;
   std::string_view name;
   uint32_t field_rid = 0;
-  if (token.table() == TableId::Field) {
+  if (token.table() == TableId::kField) {
     const uint32_t owner_rid = image->declaring_type_of_field(token.rid());
     if (owner_rid == 0 || owner_rid >= defs.size()) {
       fail("bad Field token");
@@ -527,7 +527,7 @@ FieldInfo* Module::resolve_field(Token token, const GenericContext& ctx) {
       }
     }
     field_rid = token.rid();
-  } else if (token.table() == TableId::MemberRef) {
+  } else if (token.table() == TableId::kMemberRef) {
     auto row = image->row<MemberRefRow>(token.rid());
     if (!row) {
       fail("bad MemberRef token");

@@ -15,24 +15,24 @@ namespace {
 // The width family member of a stored type.
 Width width_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::I1:
+    case ElemKind::kI1:
       return Width::of_i1;
-    case ElemKind::Bool:
-    case ElemKind::U1:
+    case ElemKind::kBool:
+    case ElemKind::kU1:
       return Width::of_u1;
-    case ElemKind::I2:
+    case ElemKind::kI2:
       return Width::of_i2;
-    case ElemKind::Char:
-    case ElemKind::U2:
+    case ElemKind::kChar:
+    case ElemKind::kU2:
       return Width::of_u2;
-    case ElemKind::I4:
-    case ElemKind::U4:
+    case ElemKind::kI4:
+    case ElemKind::kU4:
       return Width::of_i4;
-    case ElemKind::R4:
+    case ElemKind::kR4:
       return Width::of_r4;
-    case ElemKind::R8:
+    case ElemKind::kR8:
       return Width::of_r8;
-    case ElemKind::ValueType:
+    case ElemKind::kValueType:
       return Width::of_vt;
     default:
       return Width::of_i8;
@@ -134,7 +134,7 @@ uint32_t packing_width(const MethodInfo* ctor) {
     const uint32_t w = in.op == Op::stfld_i4 || in.op == Op::stfld_r4   ? 4
                        : in.op == Op::stfld_i8 || in.op == Op::stfld_r8 ? 8
                                                                         : 0;
-    if (w == 0 || (width != 0 && w != width) || kind_of(ctor->params[i]) == StackKind::Value || in.a != 0 ||
+    if (w == 0 || (width != 0 && w != width) || kind_of(ctor->params[i]) == StackKind::kValue || in.a != 0 ||
         in.b != static_cast<int32_t>(ctor->arg_offsets[i + 1]) || in.c != static_cast<int32_t>(i * w)) {
       return 0;
     }
@@ -172,7 +172,7 @@ Op int_immediate_op(Op op) {
 
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   Entry& e = push_type(type);
-  if (e.kind == StackKind::Value) {
+  if (e.kind == StackKind::kValue) {
     // "stloc v; ldloc v" of a value: its copy is still in the stack slots.
     if (value_store_ >= 0 && static_cast<size_t>(value_store_) == code_->instrs.size() - 1) {
       const Instr& stored = code_->instrs.back();
@@ -191,9 +191,9 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
   if (!pop(e) || !expect(e, type, "the variable")) return false;
   materialize_local(slot);
   const StackKind want = kind_of(type);
-  if (want != StackKind::Value && e.kind != want && want != StackKind::Ref && want != StackKind::Ptr)
+  if (want != StackKind::kValue && e.kind != want && want != StackKind::kRef && want != StackKind::kPtr)
     convert_in_place(e, want);
-  if (e.kind == StackKind::Value) {
+  if (e.kind == StackKind::kValue) {
     emit(Op::movn, slot, e.slot).n = static_cast<uint16_t>(type->slots());
     value_store_ = static_cast<int32_t>(code_->instrs.size() - 1);
     return true;
@@ -214,21 +214,21 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
 void Translator::convert_in_place(Entry& e, StackKind to) {
   if (e.kind == to) return;
   Op op = Op::nop;
-  if (e.kind == StackKind::I4 && (to == StackKind::I8 || to == StackKind::Ptr))
+  if (e.kind == StackKind::kI4 && (to == StackKind::kI8 || to == StackKind::kPtr))
     op = Op::conv_i8_i4;
-  else if ((e.kind == StackKind::I8 || e.kind == StackKind::Ptr) && to == StackKind::I4)
+  else if ((e.kind == StackKind::kI8 || e.kind == StackKind::kPtr) && to == StackKind::kI4)
     op = Op::conv_i4_i8;
-  else if (e.kind == StackKind::R4 && to == StackKind::R8)
+  else if (e.kind == StackKind::kR4 && to == StackKind::kR8)
     op = Op::conv_r8_r4;
-  else if (e.kind == StackKind::R8 && to == StackKind::R4)
+  else if (e.kind == StackKind::kR8 && to == StackKind::kR4)
     op = Op::conv_r4_r8;
-  else if (e.kind == StackKind::I4 && to == StackKind::R8)
+  else if (e.kind == StackKind::kI4 && to == StackKind::kR8)
     op = Op::conv_r8_i4;
   if (op != Op::nop) {
     emit(op, e.home, e.slot);
     e.slot = e.home;
   }
-  if (!(e.kind == StackKind::Ref || e.kind == StackKind::Ptr) || !(to == StackKind::I8)) e.kind = to;
+  if (!(e.kind == StackKind::kRef || e.kind == StackKind::kPtr) || !(to == StackKind::kI8)) e.kind = to;
 }
 
 // A constant kept in its own slot: the stack entry just refers to it.
@@ -237,7 +237,7 @@ bool Translator::push_constant(StackKind kind, TypeInfo* type, Slot value) {
   if (it == const_slots_.end()) return false;
   Entry& e = push(kind, type);
   e.slot = it->second;
-  e.is_const = kind == StackKind::I4;
+  e.is_const = kind == StackKind::kI4;
   e.value = value.i8;
   return true;
 }
@@ -264,7 +264,7 @@ bool Translator::run() {
     for (const LocalVar& l : sig->locals) {
       TypeInfo* t = mod_.resolve_sig(l.type, ctx_);
       if (t == nullptr) return fail(mod_.error);
-      if (t->kind == ElemKind::ValueType) ts_.finish_layout(t);
+      if (t->kind == ElemKind::kValueType) ts_.finish_layout(t);
       local_types_.push_back(t);
       local_slots_.push_back(next);
       if (static_cast<uint64_t>(next) + t->slots() > Vm::kStackSlots)
@@ -288,26 +288,26 @@ bool Translator::run() {
     auto in = decode_instruction(il, off);
     if (!in) return fail(in.error().message);
     const OperandKind ok = opcode_info(in->opcode).operand;
-    if (ok == OperandKind::Branch || ok == OperandKind::ShortBranch) {
+    if (ok == OperandKind::kBranch || ok == OperandKind::kShortBranch) {
       targets_.insert(in->target);
       has_loop |= in->target <= off;
     }
     Slot c{};
     if (in->opcode >= OpCode::ldc_i4_m1 && in->opcode <= OpCode::ldc_i4_8) {
       c.i8 = static_cast<int>(in->opcode) - static_cast<int>(OpCode::ldc_i4_0);
-      constants.emplace_back(StackKind::I4, c);
+      constants.emplace_back(StackKind::kI4, c);
     } else if (in->opcode == OpCode::ldc_i4 || in->opcode == OpCode::ldc_i4_s) {
       c.i8 = static_cast<int32_t>(in->integer);
-      constants.emplace_back(StackKind::I4, c);
+      constants.emplace_back(StackKind::kI4, c);
     } else if (in->opcode == OpCode::ldc_r8) {
       c.r8 = in->real;
-      constants.emplace_back(StackKind::R8, c);
+      constants.emplace_back(StackKind::kR8, c);
     } else if (in->opcode == OpCode::ldc_r4) {
       c.u8 = 0;
       c.r4 = static_cast<float>(in->real);
-      constants.emplace_back(StackKind::R4, c);
+      constants.emplace_back(StackKind::kR4, c);
     }
-    if (ok == OperandKind::Switch) {
+    if (ok == OperandKind::kSwitch) {
       for (uint32_t i = 0; i < in->switch_count; ++i) targets_.insert(switch_target(il, *in, i));
     }
     switch (in->opcode) {
@@ -341,7 +341,7 @@ bool Translator::run() {
     targets_.insert(c.handler_offset);
     targets_.insert(c.try_offset + c.try_length);
     targets_.insert(c.handler_offset + c.handler_length);
-    if (c.kind == ClauseKind::Filter) targets_.insert(c.filter_offset);
+    if (c.kind == ClauseKind::kFilter) targets_.insert(c.filter_offset);
   }
 
   // Pass 2: translation.
@@ -368,14 +368,14 @@ bool Translator::run() {
       for (Entry& e : stack_) e.fn = nullptr;
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        const bool filter_start = c.kind == ClauseKind::Filter && c.filter_offset == off;
+        const bool filter_start = c.kind == ClauseKind::kFilter && c.filter_offset == off;
         if (c.handler_offset != off && !filter_start) continue;
         if (!unreachable_) return fail("fall-through into a handler at IL_" + std::to_string(off));
         stack_.clear();
-        if (c.kind == ClauseKind::Catch || c.kind == ClauseKind::Filter) {
-          TypeInfo* ct = c.kind == ClauseKind::Catch ? mod_.resolve_type(c.class_token, ctx_) : ts_.exception;
+        if (c.kind == ClauseKind::kCatch || c.kind == ClauseKind::kFilter) {
+          TypeInfo* ct = c.kind == ClauseKind::kCatch ? mod_.resolve_type(c.class_token, ctx_) : ts_.exception;
           if (ct == nullptr) return fail(mod_.error);
-          Entry& e = push(StackKind::Ref, ct);
+          Entry& e = push(StackKind::kRef, ct);
           il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
           emit(Op::mov, e.home, clause_slots_[i]);
         }
@@ -442,11 +442,11 @@ bool Translator::run() {
     const ExceptionClause& c = body_.clauses[i];
     EhClause e;
     int32_t v = 0;
-    e.kind = c.kind == ClauseKind::Catch     ? EhClause::Kind::Catch
-             : c.kind == ClauseKind::Filter  ? EhClause::Kind::Filter
-             : c.kind == ClauseKind::Finally ? EhClause::Kind::Finally
-                                             : EhClause::Kind::Fault;
-    if (c.kind == ClauseKind::Filter) {
+    e.kind = c.kind == ClauseKind::kCatch     ? EhClause::Kind::kCatch
+             : c.kind == ClauseKind::kFilter  ? EhClause::Kind::kFilter
+             : c.kind == ClauseKind::kFinally ? EhClause::Kind::kFinally
+                                              : EhClause::Kind::kFault;
+    if (c.kind == ClauseKind::kFilter) {
       if (!map(c.filter_offset, v)) return false;
       e.filter_begin = static_cast<uint32_t>(v);
     }
@@ -458,7 +458,7 @@ bool Translator::run() {
     e.handler_begin = static_cast<uint32_t>(v);
     if (!map_end(uint64_t{c.handler_offset} + c.handler_length, v)) return false;
     e.handler_end = static_cast<uint32_t>(v);
-    if (c.kind == ClauseKind::Catch) {
+    if (c.kind == ClauseKind::kCatch) {
       e.catch_type = mod_.resolve_type(c.class_token, ctx_);
       if (e.catch_type == nullptr) return fail(mod_.error);
       ts_.finish_layout(e.catch_type);
@@ -478,32 +478,32 @@ bool Translator::binary(OpCode op) {
   const bool shift = op == OpCode::shl || op == OpCode::shr || op == OpCode::shr_un;
   StackKind k = a.kind;
   if (shift) {
-    if (b.kind != StackKind::I4) convert_in_place(b, StackKind::I4);
+    if (b.kind != StackKind::kI4) convert_in_place(b, StackKind::kI4);
   } else if (a.kind != b.kind) {
-    const auto wide = [](StackKind s) { return s == StackKind::I8 || s == StackKind::Ptr || s == StackKind::Ref; };
+    const auto wide = [](StackKind s) { return s == StackKind::kI8 || s == StackKind::kPtr || s == StackKind::kRef; };
     if (wide(a.kind) || wide(b.kind)) {
-      if (a.kind == StackKind::I4) convert_in_place(a, StackKind::I8);
-      if (b.kind == StackKind::I4) convert_in_place(b, StackKind::I8);
+      if (a.kind == StackKind::kI4) convert_in_place(a, StackKind::kI8);
+      if (b.kind == StackKind::kI4) convert_in_place(b, StackKind::kI8);
       k = wide(a.kind) ? a.kind : b.kind;
-    } else if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
-      convert_in_place(a, StackKind::R8);
-      convert_in_place(b, StackKind::R8);
-      k = StackKind::R8;
+    } else if (a.kind == StackKind::kR8 || b.kind == StackKind::kR8) {
+      convert_in_place(a, StackKind::kR8);
+      convert_in_place(b, StackKind::kR8);
+      k = StackKind::kR8;
     }
   }
-  const bool is_float = k == StackKind::R4 || k == StackKind::R8;
-  if (!is_float && k != StackKind::I4 && k != StackKind::I8 && k != StackKind::Ptr && k != StackKind::Ref) {
+  const bool is_float = k == StackKind::kR4 || k == StackKind::kR8;
+  if (!is_float && k != StackKind::kI4 && k != StackKind::kI8 && k != StackKind::kPtr && k != StackKind::kRef) {
     return fail("arithmetic on a value type");
   }
   Op base;
   if (!is_float) {
-    base = op_of(kIntOps[k == StackKind::I4 ? 0 : 1], int_op(op));
+    base = op_of(kIntOps[k == StackKind::kI4 ? 0 : 1], int_op(op));
   } else {
     FloatOp f;
     if (!float_op(op, f)) return fail("integer operation on floats");
-    base = op_of(kFloatOps[k == StackKind::R4 ? 0 : 1], f);
+    base = op_of(kFloatOps[k == StackKind::kR4 ? 0 : 1], f);
   }
-  Entry& r = push(k == StackKind::Ref ? StackKind::I8 : k, nullptr);
+  Entry& r = push(k == StackKind::kRef ? StackKind::kI8 : k, nullptr);
   // Int32 arithmetic with a constant carries it: one from a constant slot,
   // or from the ldc just emitted, which goes. A subtraction adds the negation.
   if (const Op imm = int_immediate_op(base); imm != Op::nop) {
@@ -628,27 +628,27 @@ bool Translator::fuse_field_operands(Op op, const Entry& a, const Entry& b, cons
 bool Translator::comparison_type(Entry& a, Entry& b, CompareType& type) {
   StackKind k = a.kind;
   if (a.kind != b.kind) {
-    if (a.kind == StackKind::R8 || b.kind == StackKind::R8) {
-      convert_in_place(a, StackKind::R8);
-      convert_in_place(b, StackKind::R8);
-      k = StackKind::R8;
+    if (a.kind == StackKind::kR8 || b.kind == StackKind::kR8) {
+      convert_in_place(a, StackKind::kR8);
+      convert_in_place(b, StackKind::kR8);
+      k = StackKind::kR8;
     } else {
-      if (a.kind == StackKind::I4) convert_in_place(a, StackKind::I8);
-      if (b.kind == StackKind::I4) convert_in_place(b, StackKind::I8);
-      k = StackKind::I8;
+      if (a.kind == StackKind::kI4) convert_in_place(a, StackKind::kI8);
+      if (b.kind == StackKind::kI4) convert_in_place(b, StackKind::kI8);
+      k = StackKind::kI8;
     }
   }
   switch (k) {
-    case StackKind::I4:
+    case StackKind::kI4:
       type = CompareType::i4;
       return true;
-    case StackKind::R4:
+    case StackKind::kR4:
       type = CompareType::r4;
       return true;
-    case StackKind::R8:
+    case StackKind::kR8:
       type = CompareType::r8;
       return true;
-    case StackKind::Value:
+    case StackKind::kValue:
       return fail("comparison of value types");
     default:
       type = CompareType::i8;
@@ -666,7 +666,7 @@ bool Translator::compare(OpCode op) {
                            : op == OpCode::cgt_un ? CompareOp::cgt_un_
                            : op == OpCode::clt    ? CompareOp::clt_
                                                   : CompareOp::clt_un_;
-  Entry& r = push(StackKind::I4, ts_.int32);
+  Entry& r = push(StackKind::kI4, ts_.int32);
   emit_def(op_of(kCompareOps[static_cast<size_t>(type)], member), r.home, a.slot, b.slot);
   return true;
 }
@@ -752,157 +752,160 @@ bool Translator::branch_compare(OpCode op, uint32_t target) {
 bool Translator::conversion(OpCode op) {
   Entry e;
   if (!pop(e)) return false;
-  enum T { I1, U1, I2, U2, I4, U4, I8, U8, R4, R8, RUn };
+  enum T { kI1, kU1, kI2, kU2, kI4, kU4, kI8, kU8, kR4, kR8, kRUn };
   T to;
   bool ovf = false;
   switch (op) {
     case OpCode::conv_i1:
-      to = I1;
+      to = kI1;
       break;
     case OpCode::conv_u1:
-      to = U1;
+      to = kU1;
       break;
     case OpCode::conv_i2:
-      to = I2;
+      to = kI2;
       break;
     case OpCode::conv_u2:
-      to = U2;
+      to = kU2;
       break;
     case OpCode::conv_i4:
-      to = I4;
+      to = kI4;
       break;
     case OpCode::conv_u4:
-      to = U4;
+      to = kU4;
       break;
     case OpCode::conv_i8:
     case OpCode::conv_i:
-      to = I8;
+      to = kI8;
       break;
     case OpCode::conv_u8:
     case OpCode::conv_u:
-      to = U8;
+      to = kU8;
       break;
     case OpCode::conv_r4:
-      to = R4;
+      to = kR4;
       break;
     case OpCode::conv_r8:
-      to = R8;
+      to = kR8;
       break;
     case OpCode::conv_r_un:
-      to = RUn;
+      to = kRUn;
       break;
     case OpCode::conv_ovf_i1:
     case OpCode::conv_ovf_i1_un:
-      to = I1;
+      to = kI1;
       ovf = true;
       break;
     case OpCode::conv_ovf_u1:
     case OpCode::conv_ovf_u1_un:
-      to = U1;
+      to = kU1;
       ovf = true;
       break;
     case OpCode::conv_ovf_i2:
     case OpCode::conv_ovf_i2_un:
-      to = I2;
+      to = kI2;
       ovf = true;
       break;
     case OpCode::conv_ovf_u2:
     case OpCode::conv_ovf_u2_un:
-      to = U2;
+      to = kU2;
       ovf = true;
       break;
     case OpCode::conv_ovf_i4:
     case OpCode::conv_ovf_i4_un:
-      to = I4;
+      to = kI4;
       ovf = true;
       break;
     case OpCode::conv_ovf_u4:
     case OpCode::conv_ovf_u4_un:
-      to = U4;
+      to = kU4;
       ovf = true;
       break;
     case OpCode::conv_ovf_i8:
     case OpCode::conv_ovf_i8_un:
     case OpCode::conv_ovf_i:
     case OpCode::conv_ovf_i_un:
-      to = I8;
+      to = kI8;
       ovf = true;
       break;
     default:
-      to = U8;
+      to = kU8;
       ovf = true;
       break;
   }
   const int32_t dst = e.home;
   const int32_t src = e.slot;
   StackKind from = e.kind;
-  if (from == StackKind::Ptr || from == StackKind::Ref) from = StackKind::I8;
-  StackKind result = to <= U4 ? StackKind::I4 : to <= U8 ? StackKind::I8 : to == R4 ? StackKind::R4 : StackKind::R8;
+  if (from == StackKind::kPtr || from == StackKind::kRef) from = StackKind::kI8;
+  StackKind result = to <= kU4   ? StackKind::kI4
+                     : to <= kU8 ? StackKind::kI8
+                     : to == kR4 ? StackKind::kR4
+                                 : StackKind::kR8;
   // Narrow integer results go through int32 first.
   Op first = Op::nop;
   Op narrow = Op::nop;
   switch (to) {
-    case I1:
+    case kI1:
       narrow = Op::conv_i1_i4;
       break;
-    case U1:
+    case kU1:
       narrow = Op::conv_u1_i4;
       break;
-    case I2:
+    case kI2:
       narrow = Op::conv_i2_i4;
       break;
-    case U2:
+    case kU2:
       narrow = Op::conv_u2_i4;
       break;
     default:
       break;
   }
   switch (from) {
-    case StackKind::I4:
-      if (to == I8)
+    case StackKind::kI4:
+      if (to == kI8)
         first = Op::conv_i8_i4;
-      else if (to == U8)
+      else if (to == kU8)
         first = Op::conv_u8_i4;
-      else if (to == R4)
+      else if (to == kR4)
         first = Op::conv_r4_i4;
-      else if (to == R8)
+      else if (to == kR8)
         first = Op::conv_r8_i4;
-      else if (to == RUn)
+      else if (to == kRUn)
         first = Op::conv_r_un_i4;
       break;
-    case StackKind::I8:
-      if (to <= U4)
+    case StackKind::kI8:
+      if (to <= kU4)
         first = Op::conv_i4_i8;
-      else if (to == R4)
+      else if (to == kR4)
         first = Op::conv_r4_i8;
-      else if (to == R8)
+      else if (to == kR8)
         first = Op::conv_r8_i8;
-      else if (to == RUn)
+      else if (to == kRUn)
         first = Op::conv_r_un_i8;
-      if (ovf && to == I4) first = Op::conv_ovf_i4_i8;
+      if (ovf && to == kI4) first = Op::conv_ovf_i4_i8;
       break;
-    case StackKind::R4:
-      if (to <= I4)
+    case StackKind::kR4:
+      if (to <= kI4)
         first = Op::conv_i4_r4;
-      else if (to == U4)
+      else if (to == kU4)
         first = Op::conv_u4_r4;
-      else if (to == I8)
+      else if (to == kI8)
         first = Op::conv_i8_r4;
-      else if (to == U8)
+      else if (to == kU8)
         first = Op::conv_u8_r4;
-      else if (to == R8 || to == RUn)
+      else if (to == kR8 || to == kRUn)
         first = Op::conv_r8_r4;
       break;
-    case StackKind::R8:
-      if (to <= I4)
+    case StackKind::kR8:
+      if (to <= kI4)
         first = Op::conv_i4_r8;
-      else if (to == U4)
+      else if (to == kU4)
         first = Op::conv_u4_r8;
-      else if (to == I8)
+      else if (to == kI8)
         first = Op::conv_i8_r8;
-      else if (to == U8)
+      else if (to == kU8)
         first = Op::conv_u8_r8;
-      else if (to == R4)
+      else if (to == kR4)
         first = Op::conv_r4_r8;
       break;
     default:
@@ -917,7 +920,7 @@ bool Translator::conversion(OpCode op) {
     emit_def(first, dst, cur);
     cur = dst;
   }
-  if (ovf && from == StackKind::I4 && narrow != Op::nop) {
+  if (ovf && from == StackKind::kI4 && narrow != Op::nop) {
     static constexpr int64_t kRange[][2] = {{-128, 127}, {0, 255}, {-32768, 32767}, {0, 65535}};
     const auto& rg = kRange[to];
     emit_def(Op::conv_ovf_range_i4, dst, cur).x.i8 = static_cast<int64_t>(static_cast<uint32_t>(rg[0])) | (rg[1] << 32);
@@ -940,8 +943,8 @@ void Translator::place_args(size_t count, int32_t& base, const MethodInfo* m) {
     const size_t pi = i - first;
     if (pi >= offset && pi - offset < m->params.size()) {
       const StackKind want = kind_of(m->params[pi - offset]);
-      if (want == StackKind::I8 || want == StackKind::R4 || want == StackKind::R8 ||
-          (want == StackKind::I4 && (e.kind == StackKind::I8))) {
+      if (want == StackKind::kI8 || want == StackKind::kR4 || want == StackKind::kR8 ||
+          (want == StackKind::kI4 && (e.kind == StackKind::kI8))) {
         convert_in_place(e, want);
       }
     }
@@ -968,7 +971,7 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
       // The address's target, boxed or loaded, becomes the receiver.
       if (!expect_address(stack_[first], constrained)) return false;
       Entry target_entry;
-      target_entry.kind = StackKind::Ref;
+      target_entry.kind = StackKind::kRef;
       target_entry.type = constrained->is_value_type() ? constrained : stack_[first].type->element;
       if (!expect_receiver(target_entry, m->owner, false)) return false;
     } else if (!expect_receiver(stack_[first], m->owner, false)) {
@@ -1060,7 +1063,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     place_args(count, base, ctor);
     emit(Op::call_native, base).x.m = ctor;
     note_slots(static_cast<uint64_t>(base) + ctor->arg_slots + 1);
-    push(StackKind::Ref, t);
+    push(StackKind::kRef, t);
     return true;
   }
   if (ctor->is_static || ctor->name != ".ctor") return fail("newobj of a method that is not a constructor");
@@ -1072,7 +1075,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     int32_t base = 0;
     place_args(count, base, ctor);
     emit(Op::newdelegate, base).x.t = t;
-    push(StackKind::Ref, t);
+    push(StackKind::kRef, t);
     return true;
   }
   // A bound constructor of an immutable type (String) makes its own object.
@@ -1080,7 +1083,7 @@ bool Translator::new_object(MethodInfo* ctor) {
     int32_t base = 0;
     place_args(count, base, ctor);
     emit(Op::call_native, base).x.m = ctor;
-    push(StackKind::Ref, t);
+    push(StackKind::kRef, t);
     return true;
   }
   // The constructor's view of the arguments has `this` first.
@@ -1089,7 +1092,7 @@ bool Translator::new_object(MethodInfo* ctor) {
   for (size_t i = first; i < stack_.size(); ++i) materialize(stack_[i]);
   for (size_t i = first; i < stack_.size(); ++i) {
     const StackKind want = kind_of(ctor->params[i - first]);
-    if (want == StackKind::I8 || want == StackKind::R4 || want == StackKind::R8) convert_in_place(stack_[i], want);
+    if (want == StackKind::kI8 || want == StackKind::kR4 || want == StackKind::kR8) convert_in_place(stack_[i], want);
   }
   base = count > 0 ? stack_[first].home : next_home();
   stack_.resize(first);
@@ -1115,7 +1118,7 @@ bool Translator::new_object(MethodInfo* ctor) {
 bool Translator::static_field(FieldInfo* f, OpCode op) {
   TypeInfo* owner = f->owner;
   ts_.finish_layout(owner);
-  if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
+  if (f->type->kind == ElemKind::kValueType) ts_.finish_layout(f->type);
   init_before(owner);
   void* addr = owner->statics.get() + f->offset;
   const Width w = width_of(f->type);
@@ -1125,12 +1128,12 @@ bool Translator::static_field(FieldInfo* f, OpCode op) {
     in.x.p = addr;
     if (w == Width::of_vt) in.n = static_cast<uint16_t>(f->type->size);
   } else if (op == OpCode::ldsflda) {
-    Entry& e = push(StackKind::Ptr, ts_.byref_of(f->type));
+    Entry& e = push(StackKind::kPtr, ts_.byref_of(f->type));
     emit_def(Op::ldsflda, e.home).x.p = addr;
   } else {
     Entry v;
     if (!pop(v) || !expect(v, f->type, "stsfld")) return false;
-    convert_in_place(v, kind_of(f->type) == StackKind::Value ? v.kind : kind_of(f->type));
+    convert_in_place(v, kind_of(f->type) == StackKind::kValue ? v.kind : kind_of(f->type));
     Instr& in = emit(store_op(StoreAccess::static_field, w), v.slot);
     in.x.p = addr;
     if (w == Width::of_vt) in.n = static_cast<uint16_t>(f->type->size);
@@ -1148,11 +1151,11 @@ bool Translator::host_field(FieldInfo* f, OpCode op) {
   if (!f->type->is_value_type()) return fail("the address of the host field " + f->name + " cannot be taken");
   Entry v;
   if (!pop(v)) return false;
-  Entry& boxed = push(StackKind::Ref, f->type);
+  Entry& boxed = push(StackKind::kRef, f->type);
   emit(Op::box, boxed.home, v.slot).x.t = f->type;
   const Entry b = boxed;
   stack_.pop_back();
-  Entry& p = push(StackKind::Ptr, ts_.byref_of(f->type));
+  Entry& p = push(StackKind::kPtr, ts_.byref_of(f->type));
   emit(Op::unbox, p.home, b.slot).x.t = f->type;
   return true;
 }
@@ -1179,19 +1182,19 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
                            : op == OpCode::stfld ? OpCode::stsfld
                                                  : OpCode::ldsflda);
   ts_.finish_layout(f->owner);
-  if (f->type->kind == ElemKind::ValueType) ts_.finish_layout(f->type);
+  if (f->type->kind == ElemKind::kValueType) ts_.finish_layout(f->type);
   const Width w = width_of(f->type);
   const auto size = static_cast<uint16_t>(f->type->size);
   if (op == OpCode::stfld) {
     Entry v, obj;
     if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
     const StackKind want = kind_of(f->type);
-    if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+    if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
       convert_in_place(v, want);
     }
     const int32_t off =
         static_cast<int32_t>(f->offset) +
-        (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+        (obj.kind == StackKind::kRef && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
     // "o.f += k" (o.f++, o.f -= k) of an int32 field: one update in place.
     std::vector<Instr>& instrs = code_->instrs;
     if (w == Width::of_i4 && v.slot == v.home && last_wrote(Op::add_i4_imm, v.home) && instrs.size() >= 2 &&
@@ -1215,9 +1218,9 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
   if (!pop(obj) || !expect_receiver(obj, f->owner, op == OpCode::ldfld)) return false;
   const int32_t off =
       static_cast<int32_t>(f->offset) +
-      (obj.kind == StackKind::Ref && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+      (obj.kind == StackKind::kRef && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
   if (op == OpCode::ldflda) {
-    Entry& r = push(StackKind::Ptr, ts_.byref_of(f->type));
+    Entry& r = push(StackKind::kPtr, ts_.byref_of(f->type));
     emit_def(Op::ldflda, r.home, obj.slot, off);
     return true;
   }
@@ -1225,7 +1228,7 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
   Entry& r = push_type(f->type);
   if (variable >= 0) {
     emit(load_op(LoadAccess::value_field, w), r.home, variable, off).n = size;
-  } else if (obj.kind == StackKind::Value) {
+  } else if (obj.kind == StackKind::kValue) {
     emit(load_op(LoadAccess::value_field, w), r.home, obj.slot, off).n = size;
   } else if (w == Width::of_vt) {
     emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
@@ -1325,7 +1328,7 @@ bool Translator::store_indirect(OpCode op, const Instruction& in) {
   if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
   materialize_address_taken();
   const StackKind want = kind_of(t);
-  if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+  if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
     convert_in_place(v, want);
   }
   emit(store_op(StoreAccess::indirect, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
@@ -1338,13 +1341,13 @@ bool Translator::load_element(OpCode op, const Instruction& in) {
   if (t == nullptr) return false;
   Entry i, a;
   if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
-  if (i.kind != StackKind::I4) {
-    convert_in_place(i, StackKind::I4);
+  if (i.kind != StackKind::kI4) {
+    convert_in_place(i, StackKind::kI4);
   }
   if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
   if (op == OpCode::ldelema) {
-    Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
-    emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::Ref ? t : nullptr;
+    Entry& r = push(StackKind::kPtr, ts_.byref_of(t));
+    emit_def(Op::ldelema, r.home, a.slot, i.slot).x.t = t->kind == ElemKind::kRef ? t : nullptr;
     return true;
   }
   Entry& r = push_type(t);
@@ -1363,14 +1366,14 @@ bool Translator::store_element(OpCode op, const Instruction& in) {
   if (t == nullptr) return false;
   Entry v, i, a;
   if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
-  if (i.kind != StackKind::I4) {
-    convert_in_place(i, StackKind::I4);
+  if (i.kind != StackKind::kI4) {
+    convert_in_place(i, StackKind::kI4);
   }
   const StackKind want = kind_of(t);
-  if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && v.kind != want) {
+  if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
     convert_in_place(v, want);
   }
-  if (t->kind == ElemKind::Ref) {
+  if (t->kind == ElemKind::kRef) {
     emit(Op::stelem_ref, a.slot, i.slot, v.slot);
   } else {
     emit(store_op(StoreAccess::element, width_of(t)), a.slot, i.slot, v.slot).n = static_cast<uint16_t>(t->size);
@@ -1428,7 +1431,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldarga: {
       if (!arg(idx)) return false;
       if (idx == 0) code_->writes_this = true;
-      Entry& e = push(StackKind::Ptr, ts_.byref_of(arg_types_[idx]));
+      Entry& e = push(StackKind::kPtr, ts_.byref_of(arg_types_[idx]));
       emit_def(Op::lda, e.home, arg_slots_[idx]);
       return true;
     }
@@ -1454,7 +1457,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldloca_s:
     case OpCode::ldloca: {
       if (!local(idx)) return false;
-      Entry& e = push(StackKind::Ptr, ts_.byref_of(local_types_[idx]));
+      Entry& e = push(StackKind::kPtr, ts_.byref_of(local_types_[idx]));
       emit_def(Op::lda, e.home, local_slots_[idx]);
       return true;
     }
@@ -1471,7 +1474,7 @@ bool Translator::instruction(const Instruction& in) {
       if (!local(idx)) return false;
       return store_var(local_slots_[idx], local_types_[idx]);
     case OpCode::ldnull: {
-      Entry& e = push(StackKind::Ref, ts_.object);
+      Entry& e = push(StackKind::kRef, ts_.object);
       e.is_null = true;
       emit_def(Op::ldc_i8, e.home).x.i8 = 0;
       return true;
@@ -1491,31 +1494,31 @@ bool Translator::instruction(const Instruction& in) {
       Slot v{};
       v.i8 = op == OpCode::ldc_i4_s || op == OpCode::ldc_i4 ? static_cast<int32_t>(in.integer)
                                                             : static_cast<int>(op) - static_cast<int>(OpCode::ldc_i4_0);
-      if (push_constant(StackKind::I4, ts_.int32, v)) return true;
-      Entry& e = push(StackKind::I4, ts_.int32);
+      if (push_constant(StackKind::kI4, ts_.int32, v)) return true;
+      Entry& e = push(StackKind::kI4, ts_.int32);
       e.is_const = true;
       e.value = v.i8;
       emit_def(Op::ldc_i4, e.home).x.i8 = v.i8;
       return true;
     }
     case OpCode::ldc_i8: {
-      Entry& e = push(StackKind::I8, ts_.int64);
+      Entry& e = push(StackKind::kI8, ts_.int64);
       emit_def(Op::ldc_i8, e.home).x.i8 = in.integer;
       return true;
     }
     case OpCode::ldc_r4: {
       Slot v{};
       v.r4 = static_cast<float>(in.real);
-      if (push_constant(StackKind::R4, ts_.single, v)) return true;
-      Entry& e = push(StackKind::R4, ts_.single);
+      if (push_constant(StackKind::kR4, ts_.single, v)) return true;
+      Entry& e = push(StackKind::kR4, ts_.single);
       emit_def(Op::ldc_r4, e.home).x.r4 = static_cast<float>(in.real);
       return true;
     }
     case OpCode::ldc_r8: {
       Slot v{};
       v.r8 = in.real;
-      if (push_constant(StackKind::R8, ts_.double_, v)) return true;
-      Entry& e = push(StackKind::R8, ts_.double_);
+      if (push_constant(StackKind::kR8, ts_.double_, v)) return true;
+      Entry& e = push(StackKind::kR8, ts_.double_);
       emit_def(Op::ldc_r8, e.home).x.r8 = in.real;
       return true;
     }
@@ -1523,7 +1526,7 @@ bool Translator::instruction(const Instruction& in) {
       if (stack_.empty()) return fail("stack underflow");
       Entry top = stack_.back();
       Entry& e = push(top.kind, top.type);
-      if (top.kind == StackKind::Value) {
+      if (top.kind == StackKind::kValue) {
         emit(Op::movn, e.home, top.slot).n = static_cast<uint16_t>(top.slots);
       } else if (top.slot != top.home) {
         e.slot = top.slot;
@@ -1539,7 +1542,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldstr: {
       auto text = mod_.image->user_strings().get(in.token.rid());
       if (!text) return fail(text.error().message);
-      Entry& e = push(StackKind::Ref, ts_.string);
+      Entry& e = push(StackKind::kRef, ts_.string);
       emit_def(Op::ldstr, e.home).x.p = vm_.intern(*text);
       return true;
     }
@@ -1569,16 +1572,16 @@ bool Translator::instruction(const Instruction& in) {
       if (!pop(a)) return false;
       Op o;
       switch (a.kind) {
-        case StackKind::I4:
+        case StackKind::kI4:
           o = op == OpCode::neg ? Op::neg_i4 : Op::not_i4;
           break;
-        case StackKind::I8:
+        case StackKind::kI8:
           o = op == OpCode::neg ? Op::neg_i8 : Op::not_i8;
           break;
-        case StackKind::R4:
+        case StackKind::kR4:
           o = Op::neg_r4;
           break;
-        case StackKind::R8:
+        case StackKind::kR8:
           o = Op::neg_r8;
           break;
         default:
@@ -1645,7 +1648,7 @@ bool Translator::instruction(const Instruction& in) {
       materialize_all();
       const bool t = op == OpCode::brtrue || op == OpCode::brtrue_s;
       const Op o =
-          e.kind == StackKind::I4 ? (t ? Op::brtrue_i4 : Op::brfalse_i4) : (t ? Op::brtrue_i8 : Op::brfalse_i8);
+          e.kind == StackKind::kI4 ? (t ? Op::brtrue_i4 : Op::brfalse_i4) : (t ? Op::brtrue_i8 : Op::brfalse_i8);
       return emit_branch(o, e.slot, 0, in.target);
     }
     case OpCode::beq:
@@ -1689,7 +1692,7 @@ bool Translator::instruction(const Instruction& in) {
       stack_.clear();
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        if (c.kind != ClauseKind::Finally) continue;
+        if (c.kind != ClauseKind::kFinally) continue;
         const bool in_try = in.offset >= c.try_offset && in.offset < c.try_offset + c.try_length;
         const bool target_in = in.target >= c.try_offset && in.target < c.try_offset + c.try_length;
         if (in_try && !target_in) {
@@ -1704,7 +1707,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::endfinally: {
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        if (c.kind == ClauseKind::Catch) continue;
+        if (c.kind == ClauseKind::kCatch) continue;
         if (in.offset >= c.handler_offset && in.offset < c.handler_offset + c.handler_length) {
           emit(Op::endfinally, clause_slots_[i]);
           end_block();
@@ -1718,7 +1721,7 @@ bool Translator::instruction(const Instruction& in) {
       if (!pop(e)) return false;
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        if (c.kind == ClauseKind::Filter && in.offset >= c.filter_offset && in.offset < c.handler_offset) {
+        if (c.kind == ClauseKind::kFilter && in.offset >= c.filter_offset && in.offset < c.handler_offset) {
           emit(Op::endfilter, e.slot, clause_slots_[i]);
           end_block();
           return true;
@@ -1728,7 +1731,7 @@ bool Translator::instruction(const Instruction& in) {
     }
     case OpCode::throw_: {
       Entry e;
-      if (!pop(e) || !expect_kind(e, StackKind::Ref, "throw expects an object")) return false;
+      if (!pop(e) || !expect_kind(e, StackKind::kRef, "throw expects an object")) return false;
       emit(Op::throw_, e.slot);
       end_block();
       return true;
@@ -1736,7 +1739,7 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::rethrow: {
       for (size_t i = 0; i < body_.clauses.size(); ++i) {
         const ExceptionClause& c = body_.clauses[i];
-        if ((c.kind == ClauseKind::Catch || c.kind == ClauseKind::Filter) && in.offset >= c.handler_offset &&
+        if ((c.kind == ClauseKind::kCatch || c.kind == ClauseKind::kFilter) && in.offset >= c.handler_offset &&
             in.offset < c.handler_offset + c.handler_length) {
           emit(Op::rethrow, clause_slots_[i]);
           end_block();
@@ -1752,10 +1755,10 @@ bool Translator::instruction(const Instruction& in) {
         Entry e;
         if (!pop(e) || !expect(e, method_->ret, "ret")) return false;
         const StackKind want = kind_of(method_->ret);
-        if (want != StackKind::Value && want != StackKind::Ref && want != StackKind::Ptr && e.kind != want) {
+        if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && e.kind != want) {
           convert_in_place(e, want);
         }
-        emit(want == StackKind::R4 ? Op::ret_r4 : Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
+        emit(want == StackKind::kR4 ? Op::ret_r4 : Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
       }
       end_block();
       return true;
@@ -1814,7 +1817,7 @@ bool Translator::instruction(const Instruction& in) {
       Entry p;
       if (!pop(p) || !expect_address(p, t)) return false;
       materialize_address_taken();
-      emit(Op::initobj, p.slot).n = static_cast<uint16_t>(t->kind == ElemKind::Ref ? 8 : t->size);
+      emit(Op::initobj, p.slot).n = static_cast<uint16_t>(t->kind == ElemKind::kRef ? 8 : t->size);
       return true;
     }
     case OpCode::newarr: {
@@ -1822,20 +1825,20 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry n;
       if (!pop(n)) return false;
-      if (n.kind != StackKind::I4 && n.kind != StackKind::I8)
+      if (n.kind != StackKind::kI4 && n.kind != StackKind::kI8)
         return fail("stack type mismatch: newarr expects a length");
-      if (n.kind != StackKind::I4) {
-        convert_in_place(n, StackKind::I4);
+      if (n.kind != StackKind::kI4) {
+        convert_in_place(n, StackKind::kI4);
       }
       TypeInfo* at = ts_.array_of(t);
-      Entry& r = push(StackKind::Ref, at);
+      Entry& r = push(StackKind::kRef, at);
       emit(Op::newarr, r.home, n.slot).x.t = at;
       return true;
     }
     case OpCode::ldlen: {
       Entry a;
       if (!pop(a) || !expect_array(a, nullptr)) return false;
-      Entry& r = push(StackKind::I8, ts_.intptr);
+      Entry& r = push(StackKind::kI8, ts_.intptr);
       emit_def(Op::ldlen, r.home, a.slot);
       return true;
     }
@@ -1868,9 +1871,9 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry v;
       if (!pop(v)) return false;
-      if (t->is_value_type() ? !expect(v, t, "box") : !expect_kind(v, StackKind::Ref, "box expects a reference"))
+      if (t->is_value_type() ? !expect(v, t, "box") : !expect_kind(v, StackKind::kRef, "box expects a reference"))
         return false;
-      Entry& r = push(StackKind::Ref, t->is_value_type() ? t : v.type);
+      Entry& r = push(StackKind::kRef, t->is_value_type() ? t : v.type);
       r.is_null = !t->is_value_type() && v.is_null;
       if (t->is_nullable) {
         emit(Op::box_nullable, r.home, v.slot).x.t = t;
@@ -1886,12 +1889,12 @@ bool Translator::instruction(const Instruction& in) {
       TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
-      if (!pop(v) || !expect_kind(v, StackKind::Ref, "unbox expects an object")) return false;
+      if (!pop(v) || !expect_kind(v, StackKind::kRef, "unbox expects an object")) return false;
       if (op == OpCode::unbox) {
-        Entry& r = push(StackKind::Ptr, ts_.byref_of(t));
+        Entry& r = push(StackKind::kPtr, ts_.byref_of(t));
         emit(Op::unbox, r.home, v.slot).x.t = t;
       } else if (!t->is_value_type()) {
-        Entry& r = push(StackKind::Ref, t);
+        Entry& r = push(StackKind::kRef, t);
         emit(Op::castclass, r.home, v.slot).x.t = t;
       } else if (t->is_nullable) {
         if (t->size > 64) return fail("Nullable of a large struct");
@@ -1908,10 +1911,10 @@ bool Translator::instruction(const Instruction& in) {
       TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
       Entry v;
-      if (!pop(v) || !expect_kind(v, StackKind::Ref, "a cast expects an object")) return false;
+      if (!pop(v) || !expect_kind(v, StackKind::kRef, "a cast expects an object")) return false;
       // A Nullable<T> test looks for a boxed T.
       TypeInfo* test = t->is_nullable ? t->generic_args[0] : t;
-      Entry& r = push(StackKind::Ref, test);
+      Entry& r = push(StackKind::kRef, test);
       emit(op == OpCode::castclass ? Op::castclass : Op::isinst, r.home, v.slot).x.t = test;
       return true;
     }
@@ -1925,11 +1928,11 @@ bool Translator::instruction(const Instruction& in) {
       if (op == OpCode::ldvirtftn) {
         Entry o;
         if (!pop(o) || !expect_receiver(o, m->owner, false)) return false;
-        Entry& r = push(StackKind::I8, ts_.intptr);
+        Entry& r = push(StackKind::kI8, ts_.intptr);
         r.fn = m;
         emit(Op::ldvirtftn, r.home, o.slot).x.m = m;
       } else {
-        Entry& r = push(StackKind::I8, ts_.intptr);
+        Entry& r = push(StackKind::kI8, ts_.intptr);
         r.fn = m;
         emit_def(Op::ldftn, r.home).x.m = m;
       }
@@ -1938,8 +1941,8 @@ bool Translator::instruction(const Instruction& in) {
     case OpCode::ldtoken: {
       void* handle = nullptr;
       TypeInfo* ht = ts_.intptr;
-      if (in.token.table() == TableId::Field || in.token.table() == TableId::MemberRef) {
-        if (in.token.table() == TableId::MemberRef) {
+      if (in.token.table() == TableId::kField || in.token.table() == TableId::kMemberRef) {
+        if (in.token.table() == TableId::kMemberRef) {
           auto row = mod_.image->row<MemberRefRow>(in.token.rid());
           if (row && !is_field_sig(row->signature)) {
             handle = mod_.resolve_method(in.token, ctx_);
@@ -1949,24 +1952,24 @@ bool Translator::instruction(const Instruction& in) {
         } else {
           handle = mod_.resolve_field(in.token, ctx_);
         }
-      } else if (in.token.table() == TableId::MethodDef || in.token.table() == TableId::MethodSpec) {
+      } else if (in.token.table() == TableId::kMethodDef || in.token.table() == TableId::kMethodSpec) {
         handle = mod_.resolve_method(in.token, ctx_);
       } else {
         handle = mod_.resolve_type(in.token, ctx_);
       }
       if (handle == nullptr) return fail(mod_.error);
-      const bool is_type = in.token.table() == TableId::TypeDef || in.token.table() == TableId::TypeRef ||
-                           in.token.table() == TableId::TypeSpec;
+      const bool is_type = in.token.table() == TableId::kTypeDef || in.token.table() == TableId::kTypeRef ||
+                           in.token.table() == TableId::kTypeSpec;
       if (TypeInfo* h = ts_.find_bound(is_type ? "System.RuntimeTypeHandle" : "System.RuntimeFieldHandle")) ht = h;
-      Entry& r = push(StackKind::I8, ht);
+      Entry& r = push(StackKind::kI8, ht);
       emit_def(Op::ldtoken, r.home).x.p = handle;
       return true;
     }
     case OpCode::sizeof_: {
       TypeInfo* t = type_operand(in);
       if (t == nullptr) return false;
-      Entry& r = push(StackKind::I4, ts_.int32);
-      emit_def(Op::ldc_i4, r.home).x.i8 = t->kind == ElemKind::Ref ? 8 : t->size;
+      Entry& r = push(StackKind::kI4, ts_.int32);
+      emit_def(Op::ldc_i4, r.home).x.i8 = t->kind == ElemKind::kRef ? 8 : t->size;
       return true;
     }
     default:
@@ -1978,14 +1981,14 @@ bool ensure_code(Vm& vm, MethodInfo* method) {
   if (method->code) return true;
   Module* module = method->owner->module;
   if (module == nullptr || method->is_abstract || method->is_runtime) {
-    return vm.raise(RuntimeError::MissingMethod, "Method has no body: " + TypeSystem::display_name(method));
+    return vm.raise(RuntimeError::kMissingMethod, "Method has no body: " + TypeSystem::display_name(method));
   }
   Translator t(vm, *module, method);
   if (!t.run()) {
-    return vm.raise(RuntimeError::InvalidProgram, t.error + " in " + TypeSystem::display_name(method));
+    return vm.raise(RuntimeError::kInvalidProgram, t.error + " in " + TypeSystem::display_name(method));
   }
   if (const std::string& refused = vm.types().layout_error(); !refused.empty()) {
-    return vm.raise(RuntimeError::TypeLoad, refused + " in " + TypeSystem::display_name(method));
+    return vm.raise(RuntimeError::kTypeLoad, refused + " in " + TypeSystem::display_name(method));
   }
   method->code = t.take();
   return true;

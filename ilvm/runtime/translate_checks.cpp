@@ -6,7 +6,7 @@
 namespace ilvm {
 
 bool Translator::fits_ref(const Entry& e, const TypeInfo* want) const {
-  if (e.kind != StackKind::Ref) return false;
+  if (e.kind != StackKind::kRef) return false;
   if (e.is_null) return true;
   // Interface calls and casts check their receiver when they run.
   if (want == ts_.object || want->is_interface) return true;
@@ -18,31 +18,32 @@ bool Translator::fits_ref(const Entry& e, const TypeInfo* want) const {
 bool Translator::same_storage(const TypeInfo* have, const TypeInfo* want) const {
   if (have == want) return true;
   const auto plain = [](const TypeInfo* t) {
-    return t->kind != ElemKind::Ref && t->kind != ElemKind::ValueType && t->kind != ElemKind::ByRef &&
-           t->kind != ElemKind::Void;
+    return t->kind != ElemKind::kRef && t->kind != ElemKind::kValueType && t->kind != ElemKind::kByRef &&
+           t->kind != ElemKind::kVoid;
   };
   if (plain(have) && plain(want)) return TypeSystem::storage_size(have) == TypeSystem::storage_size(want);
-  return have->kind == ElemKind::Ref && want->kind == ElemKind::Ref;
+  return have->kind == ElemKind::kRef && want->kind == ElemKind::kRef;
 }
 
 bool Translator::fits(const Entry& e, const TypeInfo* want) const {
   switch (kind_of(want)) {
-    case StackKind::I4:
-    case StackKind::R4:
-    case StackKind::R8:
-      return e.kind == StackKind::I4 || e.kind == StackKind::I8 || e.kind == StackKind::R4 || e.kind == StackKind::R8;
-    case StackKind::I8:
-      return e.kind != StackKind::Value && e.kind != StackKind::None;
-    case StackKind::Ref:
+    case StackKind::kI4:
+    case StackKind::kR4:
+    case StackKind::kR8:
+      return e.kind == StackKind::kI4 || e.kind == StackKind::kI8 || e.kind == StackKind::kR4 ||
+             e.kind == StackKind::kR8;
+    case StackKind::kI8:
+      return e.kind != StackKind::kValue && e.kind != StackKind::kNone;
+    case StackKind::kRef:
       return fits_ref(e, want);
-    case StackKind::Ptr:
-      return e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
+    case StackKind::kPtr:
+      return e.kind == StackKind::kPtr && e.type != nullptr && e.type->element != nullptr &&
              (e.type == want || (same_storage(e.type->element, want->element) &&
-                                 (e.type->element->kind != ElemKind::Ref || e.type->element == want->element)));
+                                 (e.type->element->kind != ElemKind::kRef || e.type->element == want->element)));
     // Token handles travel as native ints of their handle type.
-    case StackKind::Value:
-      return (e.kind == StackKind::Value || e.kind == StackKind::I8) && e.type == want;
-    case StackKind::None:
+    case StackKind::kValue:
+      return (e.kind == StackKind::kValue || e.kind == StackKind::kI8) && e.type == want;
+    case StackKind::kNone:
       return false;
   }
   return false;
@@ -63,10 +64,10 @@ bool Translator::expect_kind(const Entry& e, StackKind kind, const char* what) {
 bool Translator::expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok) {
   bool ok = false;
   if (owner->is_value_type()) {
-    ok = (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
+    ok = (e.kind == StackKind::kPtr && e.type != nullptr && e.type->element != nullptr &&
           same_storage(e.type->element, owner)) ||
-         (e.kind == StackKind::Ref && (e.is_null || e.type == owner)) ||
-         (value_ok && e.kind == StackKind::Value && e.type == owner);
+         (e.kind == StackKind::kRef && (e.is_null || e.type == owner)) ||
+         (value_ok && e.kind == StackKind::kValue && e.type == owner);
   } else {
     ok = fits_ref(e, owner);
   }
@@ -74,7 +75,7 @@ bool Translator::expect_receiver(const Entry& e, TypeInfo* owner, bool value_ok)
 }
 
 bool Translator::expect_address(const Entry& e, const TypeInfo* target) {
-  if (e.kind == StackKind::Ptr && e.type != nullptr && e.type->element != nullptr &&
+  if (e.kind == StackKind::kPtr && e.type != nullptr && e.type->element != nullptr &&
       same_storage(e.type->element, target)) {
     return true;
   }
@@ -83,8 +84,8 @@ bool Translator::expect_address(const Entry& e, const TypeInfo* target) {
 
 // `element` null: any array (ldlen).
 bool Translator::expect_array(const Entry& e, const TypeInfo* element) {
-  if (e.kind == StackKind::Ref && e.is_null) return true;
-  if (e.kind == StackKind::Ref && e.type != nullptr && e.type->is_array &&
+  if (e.kind == StackKind::kRef && e.is_null) return true;
+  if (e.kind == StackKind::kRef && e.type != nullptr && e.type->is_array &&
       (element == nullptr || same_storage(e.type->element, element))) {
     return true;
   }
@@ -105,13 +106,13 @@ bool Translator::expect_closed(const MethodInfo* m) {
 
 // A value of `have` may be passed where `want` is taken.
 bool Translator::same_param(const TypeInfo* have, const TypeInfo* want) const {
-  if (have->kind == ElemKind::Ref && want->kind == ElemKind::Ref) {
+  if (have->kind == ElemKind::kRef && want->kind == ElemKind::kRef) {
     Entry e;
-    e.kind = StackKind::Ref;
+    e.kind = StackKind::kRef;
     e.type = const_cast<TypeInfo*>(have);
     return fits_ref(e, want);
   }
-  return have == want || (have->kind != ElemKind::Ref && want->kind != ElemKind::Ref && same_storage(have, want));
+  return have == want || (have->kind != ElemKind::kRef && want->kind != ElemKind::kRef && same_storage(have, want));
 }
 
 // ECMA-335 III.6.1, the delegate constructor: the function comes from ldftn or
@@ -151,9 +152,9 @@ bool Translator::merge_state(uint32_t il_target) {
     const Entry& e = stack_[i];
     if (s.kind != e.kind || s.slots != e.slots)
       return fail("stack types differ between paths to IL_" + std::to_string(il_target));
-    if (s.kind == StackKind::Value || s.kind == StackKind::Ptr) {
+    if (s.kind == StackKind::kValue || s.kind == StackKind::kPtr) {
       if (s.type != e.type) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
-    } else if (s.kind == StackKind::Ref && !(s.type == e.type && s.is_null == e.is_null)) {
+    } else if (s.kind == StackKind::kRef && !(s.type == e.type && s.is_null == e.is_null)) {
       if (fits_ref(e, s.is_null ? ts_.object : s.type) && !s.is_null) continue;
       if (final) return fail("stack types differ between paths to IL_" + std::to_string(il_target));
       if (s.is_null) {
@@ -178,7 +179,7 @@ bool Translator::enters_region(uint32_t from, uint32_t target) const {
   for (const ExceptionClause& c : body_.clauses) {
     if (inside(target, c.handler_offset, c.handler_length) && !inside(from, c.handler_offset, c.handler_length))
       return true;
-    if (c.kind == ClauseKind::Filter && target >= c.filter_offset && target < c.handler_offset &&
+    if (c.kind == ClauseKind::kFilter && target >= c.filter_offset && target < c.handler_offset &&
         !(from >= c.filter_offset && from < c.handler_offset)) {
       return true;
     }

@@ -28,41 +28,41 @@ namespace ilvm {
 
 inline StackKind kind_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::Void:
-      return StackKind::None;
-    case ElemKind::Bool:
-    case ElemKind::Char:
-    case ElemKind::I1:
-    case ElemKind::U1:
-    case ElemKind::I2:
-    case ElemKind::U2:
-    case ElemKind::I4:
-    case ElemKind::U4:
-      return StackKind::I4;
-    case ElemKind::I8:
-    case ElemKind::U8:
-    case ElemKind::I:
-    case ElemKind::U:
-      return StackKind::I8;
-    case ElemKind::R4:
-      return StackKind::R4;
-    case ElemKind::R8:
-      return StackKind::R8;
-    case ElemKind::Ref:
-      return StackKind::Ref;
-    case ElemKind::ByRef:
-      return StackKind::Ptr;
-    case ElemKind::ValueType:
-      return StackKind::Value;
+    case ElemKind::kVoid:
+      return StackKind::kNone;
+    case ElemKind::kBool:
+    case ElemKind::kChar:
+    case ElemKind::kI1:
+    case ElemKind::kU1:
+    case ElemKind::kI2:
+    case ElemKind::kU2:
+    case ElemKind::kI4:
+    case ElemKind::kU4:
+      return StackKind::kI4;
+    case ElemKind::kI8:
+    case ElemKind::kU8:
+    case ElemKind::kI:
+    case ElemKind::kU:
+      return StackKind::kI8;
+    case ElemKind::kR4:
+      return StackKind::kR4;
+    case ElemKind::kR8:
+      return StackKind::kR8;
+    case ElemKind::kRef:
+      return StackKind::kRef;
+    case ElemKind::kByRef:
+      return StackKind::kPtr;
+    case ElemKind::kValueType:
+      return StackKind::kValue;
   }
-  return StackKind::None;
+  return StackKind::kNone;
 }
 
 // Open generic definitions (placeholders for arguments) have no code of their own to run.
 bool has_placeholder(const std::vector<TypeInfo*>& args);
 
 struct Entry {
-  StackKind kind = StackKind::None;
+  StackKind kind = StackKind::kNone;
   TypeInfo* type = nullptr;  // exact type when known (references, values)
   int32_t home = 0;          // the slot of this stack position
   int32_t slot = 0;          // where the value is now: home, or a local or constant not yet copied
@@ -133,7 +133,7 @@ class Translator {
     // Past the frame limit the method is refused; homes then stay small so nothing wraps.
     e.home = frame_too_large_ ? 0 : next_home();
     e.slot = e.home;
-    e.slots = kind == StackKind::Value ? type->slots() : 1;
+    e.slots = kind == StackKind::kValue ? type->slots() : 1;
     stack_.push_back(e);
     note_slots(static_cast<uint64_t>(e.home) + e.slots);
     return stack_.back();
@@ -160,7 +160,7 @@ class Translator {
   // An address just taken of an argument or local (ldarga, ldloca) and used
   // at once: drops the lda and returns the variable's slot, else -1.
   int32_t take_address_of_variable(const Entry& e) {
-    if (e.kind != StackKind::Ptr || !just_defined(e) || code_->instrs.back().op != Op::lda) return -1;
+    if (e.kind != StackKind::kPtr || !just_defined(e) || code_->instrs.back().op != Op::lda) return -1;
     const int32_t slot = code_->instrs.back().b;
     code_->instrs.pop_back();
     code_->il_offsets.pop_back();
@@ -168,7 +168,7 @@ class Translator {
     return slot;
   }
   // The copy of one stack slot of a class: float32 values move at their width.
-  static Op move_op(StackKind kind) { return kind == StackKind::R4 ? Op::mov_r4 : Op::mov; }
+  static Op move_op(StackKind kind) { return kind == StackKind::kR4 ? Op::mov_r4 : Op::mov; }
   // Copies deferred loads into their home slots.
   void materialize(Entry& e) {
     if (e.slot == e.home) return;
@@ -241,7 +241,7 @@ class Translator {
   // except a value type's instance methods: its values exist without that.
   void init_before(TypeInfo* t) {
     const bool own = t == method_->owner && (method_->is_static || !t->is_value_type());
-    if (t->cctor != nullptr && !own && t->init != InitState::Done) emit(Op::init_type).x.t = t;
+    if (t->cctor != nullptr && !own && t->init != InitState::kDone) emit(Op::init_type).x.t = t;
   }
   void place_args(size_t count, int32_t& base, const MethodInfo* m);
   bool instruction(const Instruction& in);

@@ -15,21 +15,21 @@ namespace {
 
 uint32_t storage_size_of(const TypeInfo* t) {
   switch (t->kind) {
-    case ElemKind::Void:
+    case ElemKind::kVoid:
       return 0;
-    case ElemKind::Bool:
-    case ElemKind::I1:
-    case ElemKind::U1:
+    case ElemKind::kBool:
+    case ElemKind::kI1:
+    case ElemKind::kU1:
       return 1;
-    case ElemKind::Char:
-    case ElemKind::I2:
-    case ElemKind::U2:
+    case ElemKind::kChar:
+    case ElemKind::kI2:
+    case ElemKind::kU2:
       return 2;
-    case ElemKind::I4:
-    case ElemKind::U4:
-    case ElemKind::R4:
+    case ElemKind::kI4:
+    case ElemKind::kU4:
+    case ElemKind::kR4:
       return 4;
-    case ElemKind::ValueType:
+    case ElemKind::kValueType:
       return t->size;
     default:
       return 8;
@@ -37,7 +37,7 @@ uint32_t storage_size_of(const TypeInfo* t) {
 }
 
 uint32_t storage_align(const TypeInfo* t) {
-  return t->kind == ElemKind::ValueType ? t->align : std::max<uint32_t>(1, storage_size_of(t));
+  return t->kind == ElemKind::kValueType ? t->align : std::max<uint32_t>(1, storage_size_of(t));
 }
 
 uint32_t align_up(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
@@ -68,14 +68,14 @@ TypeInfo* TypeSystem::array_of(TypeInfo* element) {
   t->ns = element->ns;
   t->name = element->name + "[]";
   t->full_name = element->full_name + "[]";
-  t->kind = ElemKind::Ref;
+  t->kind = ElemKind::kRef;
   t->is_array = true;
   t->is_sealed = true;
   t->element = element;
   t->base = array;
   // Value-type elements get their size when the first array is made: the
   // element may still be in the middle of its own layout here.
-  if (element->kind != ElemKind::ValueType) t->elem_size = std::max<uint32_t>(1, storage_size_of(element));
+  if (element->kind != ElemKind::kValueType) t->elem_size = std::max<uint32_t>(1, storage_size_of(element));
   if (array != nullptr) {
     if (!array->layout_done) finish_layout(array);
     t->vtable = array->vtable;
@@ -95,12 +95,12 @@ TypeInfo* TypeSystem::md_array_of(TypeInfo* element, uint32_t rank) {
   t->ns = element->ns;
   t->name = element->name + "[" + std::string(rank - 1, ',') + "]";
   t->full_name = element->full_name + "[" + std::string(rank - 1, ',') + "]";
-  t->kind = ElemKind::Ref;
+  t->kind = ElemKind::kRef;
   t->is_sealed = true;
   t->element = element;
   t->rank = rank;
   t->base = array;
-  if (element->kind == ElemKind::ValueType) finish_layout(element);
+  if (element->kind == ElemKind::kValueType) finish_layout(element);
   t->elem_size = std::max<uint32_t>(1, storage_size_of(element));
   md_arrays_[key] = t;
   if (bind_md_array != nullptr) bind_md_array(*this, t);
@@ -114,7 +114,7 @@ TypeInfo* TypeSystem::byref_of(TypeInfo* target) {
   t->ns = target->ns;
   t->name = target->name + "&";
   t->full_name = target->full_name + "&";
-  t->kind = ElemKind::ByRef;
+  t->kind = ElemKind::kByRef;
   t->element = target;
   t->layout_done = true;
   target->byref_of = t;
@@ -144,7 +144,7 @@ TypeInfo* TypeSystem::substitute(TypeInfo* type, const std::vector<TypeInfo*>& t
     if (type == method_params_[i]) return i < method_args.size() ? method_args[i] : type;
   }
   if (type->is_array) return array_of(substitute(type->element, type_args, method_args));
-  if (type->kind == ElemKind::ByRef) return byref_of(substitute(type->element, type_args, method_args));
+  if (type->kind == ElemKind::kByRef) return byref_of(substitute(type->element, type_args, method_args));
   if (type->generic_def != nullptr) {
     std::vector<TypeInfo*> args;
     bool changed = false;
@@ -238,7 +238,7 @@ bool TypeSystem::is_assignable(const TypeInfo* from, const TypeInfo* to) const {
   }
   if (from->rank != to->rank) return to == array && from->rank > 0;
   if (from->is_array && to->is_array) {
-    if (from->element->kind == ElemKind::Ref && to->element->kind == ElemKind::Ref) {
+    if (from->element->kind == ElemKind::kRef && to->element->kind == ElemKind::kRef) {
       return is_assignable(from->element, to->element);
     }
     return from->element == to->element;
@@ -249,7 +249,7 @@ bool TypeSystem::is_assignable(const TypeInfo* from, const TypeInfo* to) const {
 bool TypeSystem::is_boxed_as(const TypeInfo* boxed, const TypeInfo* type) const {
   if (boxed == type) return true;
   // An enum and its underlying integer unbox as each other (ECMA-335 III.4.33).
-  if ((boxed->is_enum || type->is_enum) && boxed->kind == type->kind && type->kind != ElemKind::ValueType) return true;
+  if ((boxed->is_enum || type->is_enum) && boxed->kind == type->kind && type->kind != ElemKind::kValueType) return true;
   return false;
 }
 
@@ -284,9 +284,9 @@ TypeInfo* TypeSystem::bind_type(std::string_view ns, std::string_view name, Elem
   t->full_name = ns.empty() ? std::string(name) : std::string(ns) + "." + std::string(name);
   t->kind = kind;
   t->base = base;
-  if (kind != ElemKind::Ref && kind != ElemKind::Void) {
-    t->size = kind == ElemKind::ValueType ? size : storage_size_of(t);
-    t->align = kind == ElemKind::ValueType ? std::min<uint32_t>(8, std::max<uint32_t>(1, size)) : storage_align(t);
+  if (kind != ElemKind::kRef && kind != ElemKind::kVoid) {
+    t->size = kind == ElemKind::kValueType ? size : storage_size_of(t);
+    t->align = kind == ElemKind::kValueType ? std::min<uint32_t>(8, std::max<uint32_t>(1, size)) : storage_align(t);
   }
   bound_[t->full_name] = t;
   return t;
@@ -298,7 +298,7 @@ void TypeSystem::bind_generic(TypeInfo* definition, uint32_t arity, BoundInstant
 
 MethodInfo* TypeSystem::bind_method(TypeInfo* owner, std::string_view name, std::vector<TypeInfo*> params,
                                     TypeInfo* ret, NativeFn fn, CallKind call_kind) {
-  const bool is_static = call_kind == CallKind::Static;
+  const bool is_static = call_kind == CallKind::kStatic;
   MethodInfo* m = new_method();
   m->owner = owner;
   m->name = name;
@@ -306,13 +306,13 @@ MethodInfo* TypeSystem::bind_method(TypeInfo* owner, std::string_view name, std:
   m->ret = ret;
   m->native = fn;
   m->is_static = is_static;
-  m->is_virtual = call_kind == CallKind::Virtual;
+  m->is_virtual = call_kind == CallKind::kVirtual;
   m->is_abstract = fn == nullptr;
   m->has_this_vt = !is_static && owner->is_value_type();
   // A struct still being read (an interface instantiated over it while its
   // fields come in) is measured when the method is first used instead.
-  bool ready = ret->kind != ElemKind::ValueType || ret->layout_done;
-  for (TypeInfo* p : m->params) ready = ready && (p->kind != ElemKind::ValueType || p->layout_done);
+  bool ready = ret->kind != ElemKind::kValueType || ret->layout_done;
+  for (TypeInfo* p : m->params) ready = ready && (p->kind != ElemKind::kValueType || p->layout_done);
   if (ready) prepare(m);
   owner->methods.push_back(m);
   return m;
@@ -333,7 +333,7 @@ TypeInfo* TypeSystem::find_bound(std::string_view full_name) const {
 }
 
 TypeInfo* TypeSystem::unbound_type(std::string_view ns, std::string_view name) {
-  TypeInfo* t = bind_type(ns, name, ElemKind::Ref, object);
+  TypeInfo* t = bind_type(ns, name, ElemKind::kRef, object);
   finish_layout(t);
   return t;
 }
@@ -347,7 +347,7 @@ void TypeSystem::finish_layout(TypeInfo* type) {
   const bool value = type->is_value_type();
   uint32_t offset = 0;
   if (!value) {
-    offset = (base != nullptr && base->kind == ElemKind::Ref) ? base->size : kObjectHeader;
+    offset = (base != nullptr && base->kind == ElemKind::kRef) ? base->size : kObjectHeader;
     if (base != nullptr) type->ref_offsets = base->ref_offsets;
   }
   // Sizes come from the file (class sizes, field counts, nested instances):
@@ -365,7 +365,7 @@ void TypeSystem::finish_layout(TypeInfo* type) {
       if (std::max(cursor_instance, declared) > kMaxLayoutBytes) break;
       offset = static_cast<uint32_t>(cursor_instance);
       if (value) {
-        if (!type->is_enum && type->kind == ElemKind::ValueType) {
+        if (!type->is_enum && type->kind == ElemKind::kValueType) {
           type->align = align;
           type->size = std::max<uint32_t>(type->size, std::max<uint32_t>(1, align_up(offset, align)));
         }
@@ -376,7 +376,7 @@ void TypeSystem::finish_layout(TypeInfo* type) {
     for (FieldInfo* f : type->fields) {
       if (f->is_static != is_static) continue;
       TypeInfo* ft = f->type;
-      if (ft->kind == ElemKind::ValueType && !ft->layout_done) finish_layout(ft);
+      if (ft->kind == ElemKind::kValueType && !ft->layout_done) finish_layout(ft);
       const uint32_t size = storage_size_of(ft);
       const uint32_t a = storage_align(ft);
       uint64_t& cursor = f->is_static ? cursor_statics : cursor_instance;
@@ -385,9 +385,9 @@ void TypeSystem::finish_layout(TypeInfo* type) {
       cursor += size;
       if (cursor > kMaxLayoutBytes) continue;
       std::vector<uint32_t>& refs = f->is_static ? static_refs : type->ref_offsets;
-      if (ft->kind == ElemKind::Ref) {
+      if (ft->kind == ElemKind::kRef) {
         refs.push_back(f->offset);
-      } else if (ft->kind == ElemKind::ValueType) {
+      } else if (ft->kind == ElemKind::kValueType) {
         for (uint32_t r : ft->ref_offsets) refs.push_back(f->offset + r);
       }
       if (!f->is_static) align = std::max(align, a);
@@ -527,13 +527,13 @@ void TypeSystem::prepare(MethodInfo* method) {
   uint64_t slot = 0;
   if (!method->is_static) method->arg_offsets.push_back(static_cast<uint32_t>(slot++));
   for (TypeInfo* p : method->params) {
-    if (p->kind == ElemKind::ValueType) finish_layout(p);
+    if (p->kind == ElemKind::kValueType) finish_layout(p);
     method->arg_offsets.push_back(static_cast<uint32_t>(std::min<uint64_t>(slot, Vm::kStackSlots + 1)));
     slot += p->slots();
   }
   method->arg_slots = static_cast<uint32_t>(std::min<uint64_t>(slot, Vm::kStackSlots + 1));
-  if (method->ret->kind == ElemKind::ValueType) finish_layout(method->ret);
-  method->ret_slots = method->ret->kind == ElemKind::Void ? 0 : method->ret->slots();
+  if (method->ret->kind == ElemKind::kValueType) finish_layout(method->ret);
+  method->ret_slots = method->ret->kind == ElemKind::kVoid ? 0 : method->ret->slots();
 }
 
 }  // namespace ilvm

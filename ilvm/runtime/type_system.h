@@ -31,7 +31,7 @@ class Vm;
 using BoundInstantiator = void (*)(class TypeSystem& types, TypeInfo* closed);
 
 // How a bound method is called.
-enum class CallKind : uint8_t { Instance, Static, Virtual };
+enum class CallKind : uint8_t { kInstance, kStatic, kVirtual };
 
 class TypeSystem {
  public:

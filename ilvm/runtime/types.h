@@ -25,35 +25,35 @@ struct Module;
 
 // Storage class of a type's values.
 enum class ElemKind : uint8_t {
-  Void,
-  Bool,
-  Char,
-  I1,
-  U1,
-  I2,
-  U2,
-  I4,
-  U4,
-  I8,
-  U8,
-  R4,
-  R8,
-  I,
-  U,
-  Ref,        // any object reference: classes, strings, arrays, interfaces
-  ValueType,  // structs (enums store as their underlying kind)
-  ByRef,      // managed pointer
+  kVoid,
+  kBool,
+  kChar,
+  kI1,
+  kU1,
+  kI2,
+  kU2,
+  kI4,
+  kU4,
+  kI8,
+  kU8,
+  kR4,
+  kR8,
+  kI,
+  kU,
+  kRef,        // any object reference: classes, strings, arrays, interfaces
+  kValueType,  // structs (enums store as their underlying kind)
+  kByRef,      // managed pointer
 };
 
 // Evaluation-stack class (ECMA-335 III.1.1), with F split by width.
-enum class StackKind : uint8_t { None, I4, I8, R4, R8, Ref, Ptr, Value };
+enum class StackKind : uint8_t { kNone, kI4, kI8, kR4, kR8, kRef, kPtr, kValue };
 
 // A bound member: reads its arguments from base[0..], writes the result to
 // base[0]. Returns false when it raised an exception (pending in the vm).
 using NativeFn = bool (*)(Vm& vm, const MethodInfo& method, Slot* base);
 
 // Static-constructor progress of a type.
-enum class InitState : uint8_t { None, Running, Done };
+enum class InitState : uint8_t { kNone, kRunning, kDone };
 
 // One field of a type.
 struct FieldInfo {
@@ -71,10 +71,10 @@ struct FieldInfo {
 
 // One closed type.
 struct TypeInfo {
-  std::string ns;                 // namespace
-  std::string name;               // simple name, e.g. "List`1"
-  std::string full_name;          // "System.Collections.Generic.List`1<System.Int32>"
-  ElemKind kind = ElemKind::Ref;  // storage class
+  std::string ns;                  // namespace
+  std::string name;                // simple name, e.g. "List`1"
+  std::string full_name;           // "System.Collections.Generic.List`1<System.Int32>"
+  ElemKind kind = ElemKind::kRef;  // storage class
   bool is_interface = false;
   bool is_abstract = false;
   bool is_sealed = false;
@@ -106,7 +106,7 @@ struct TypeInfo {
   uint32_t statics_size = 0;
   std::vector<uint32_t> static_ref_offsets;  // offsets of references in the static block
   MethodInfo* cctor = nullptr;               // static constructor, if any
-  InitState init = InitState::None;
+  InitState init = InitState::kNone;
   TypeInfo* array_of = nullptr;                              // cached T[] of this type
   TypeInfo* byref_of = nullptr;                              // cached T& of this type
   Module* module = nullptr;                                  // defining module, null for bound types
@@ -116,9 +116,9 @@ struct TypeInfo {
   std::vector<std::pair<int64_t, std::string>> enum_values;  // enums: value and name of each member
 
   [[nodiscard]] bool is_value_type() const {
-    return kind != ElemKind::Ref && kind != ElemKind::ByRef && kind != ElemKind::Void;
+    return kind != ElemKind::kRef && kind != ElemKind::kByRef && kind != ElemKind::kVoid;
   }
-  [[nodiscard]] uint32_t slots() const { return kind == ElemKind::ValueType ? (size + 7) / 8 : 1; }
+  [[nodiscard]] uint32_t slots() const { return kind == ElemKind::kValueType ? (size + 7) / 8 : 1; }
 };
 
 // One closed method.

@@ -18,33 +18,33 @@ constexpr uint32_t kStackTraceOffset = kObjectHeader + 16;
 
 const char* default_message(RuntimeError kind) {
   switch (kind) {
-    case RuntimeError::NullReference:
+    case RuntimeError::kNullReference:
       return "Object reference not set to an instance of an object";
-    case RuntimeError::IndexOutOfRange:
+    case RuntimeError::kIndexOutOfRange:
       return "Index was outside the bounds of the array.";
-    case RuntimeError::DivideByZero:
+    case RuntimeError::kDivideByZero:
       return "Attempted to divide by zero.";
-    case RuntimeError::InvalidCast:
+    case RuntimeError::kInvalidCast:
       return "Specified cast is not valid.";
-    case RuntimeError::Overflow:
+    case RuntimeError::kOverflow:
       return "Arithmetic operation resulted in an overflow.";
-    case RuntimeError::ArrayTypeMismatch:
+    case RuntimeError::kArrayTypeMismatch:
       return "Attempted to access an element as a type incompatible with the array.";
-    case RuntimeError::StackOverflow:
+    case RuntimeError::kStackOverflow:
       return "The requested operation caused a stack overflow.";
-    case RuntimeError::KeyNotFound:
+    case RuntimeError::kKeyNotFound:
       return "The given key was not present in the dictionary.";
-    case RuntimeError::InvalidOperation:
+    case RuntimeError::kInvalidOperation:
       return "Operation is not valid due to the current state of the object.";
-    case RuntimeError::NotImplemented:
+    case RuntimeError::kNotImplemented:
       return "The method or operation is not implemented.";
-    case RuntimeError::NotSupported:
+    case RuntimeError::kNotSupported:
       return "Specified method is not supported.";
-    case RuntimeError::Argument:
+    case RuntimeError::kArgument:
       return "Value does not fall within the expected range.";
-    case RuntimeError::ArgumentNull:
+    case RuntimeError::kArgumentNull:
       return "Value cannot be null.";
-    case RuntimeError::ArgumentOutOfRange:
+    case RuntimeError::kArgumentOutOfRange:
       return "Specified argument was out of the range of valid values.";
     default:
       return "";
@@ -87,7 +87,7 @@ Object* Vm::new_object(TypeInfo* type) {
 }
 
 Array* Vm::new_array(TypeInfo* array_type, int32_t length) {
-  if (array_type->elem_size == 0 || array_type->element->kind == ElemKind::ValueType) {
+  if (array_type->elem_size == 0 || array_type->element->kind == ElemKind::kValueType) {
     types_->finish_layout(array_type->element);
     array_type->elem_size = std::max<uint32_t>(1, TypeSystem::storage_size(array_type->element));
   }
@@ -170,8 +170,8 @@ std::u16string Vm::exception_message(Object* exception) {
 }
 
 bool Vm::ensure_init(TypeInfo* type) {
-  if (type->init != InitState::None) return true;  // done, or running on this thread
-  type->init = InitState::Running;
+  if (type->init != InitState::kNone) return true;  // done, or running on this thread
+  type->init = InitState::kRunning;
   if (type->cctor != nullptr) {
     for (const FieldInfo* f : type->fields) {
       if (f->is_static && f->rva_data != nullptr && f->rva_size <= f->type->size &&
@@ -180,11 +180,11 @@ bool Vm::ensure_init(TypeInfo* type) {
       }
     }
     if (!invoke(type->cctor, stack_top_)) {
-      type->init = InitState::Done;
+      type->init = InitState::kDone;
       return false;
     }
   }
-  type->init = InitState::Done;
+  type->init = InitState::kDone;
   return true;
 }
 

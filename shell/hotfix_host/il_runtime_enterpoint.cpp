@@ -67,8 +67,8 @@ void ILRuntimeEnterpoint::OnHotFixLoaded() {
   const ilvm::CallResult result = appdomain->domain().invoke_static(
       AppConfig::EnterpointClass, AppConfig::EnterpointMethod,
       {ilvm::Value::object(host_object), ilvm::Value::of(VersionUpdater::serverTimeSpanSeconds)});
-  if (result.status == ilvm::CallResult::Status::Exception ||
-      result.status == ilvm::CallResult::Status::ArgumentError) {
+  if (result.status == ilvm::CallResult::Status::kException ||
+      result.status == ilvm::CallResult::Status::kArgumentError) {
     IlvmHost::log_exception("Hotfix.UnityEnterPoint.Run", result);
     return;
   }
@@ -89,7 +89,8 @@ void ILRuntimeEnterpoint::call_in(const std::string& c, const std::string& metho
   const ilvm::CallResult result = appdomain->domain().invoke_static(c, method, args);
   // An exception or an argument that does not fit reaches the caller's log: the host
   // code that made the call has no one else to tell.
-  if (result.status == ilvm::CallResult::Status::Exception || result.status == ilvm::CallResult::Status::ArgumentError)
+  if (result.status == ilvm::CallResult::Status::kException ||
+      result.status == ilvm::CallResult::Status::kArgumentError)
     IlvmHost::log_exception(c + "." + method, result);
 }
 

@@ -59,7 +59,7 @@ class IlvmCall final : public HostCall {
   float single(std::size_t i) const override { return static_cast<float>(context_.arg(i).real); }
   std::string text(std::size_t i) const override {
     ilvm::Value v = context_.arg(i);
-    return v.kind == ilvm::Value::Kind::String ? v.text : std::string();
+    return v.kind == ilvm::Value::Kind::kString ? v.text : std::string();
   }
   std::string display_text(std::size_t i) const override { return host_.text_form(context_, i); }
   std::vector<std::pair<std::string, std::string>> text_pairs(std::size_t i) const override {
@@ -223,22 +223,22 @@ std::string IlvmHost::text_form(ilvm::CallContext& call, std::size_t index) {
 
 std::string IlvmHost::value_text(const ilvm::Value& value, std::string_view type_name) {
   ilvm::Value v = value;
-  if (v.kind == ilvm::Value::Kind::Object) v = domain_->unbox(v.handle());
+  if (v.kind == ilvm::Value::Kind::kObject) v = domain_->unbox(v.handle());
   switch (v.kind) {
-    case ilvm::Value::Kind::String:
+    case ilvm::Value::Kind::kString:
       return v.text;
-    case ilvm::Value::Kind::Bool:
+    case ilvm::Value::Kind::kBool:
       return v.integer != 0 ? "True" : "False";
-    case ilvm::Value::Kind::Int32:
-    case ilvm::Value::Kind::Int64:
-    case ilvm::Value::Kind::UInt32:
+    case ilvm::Value::Kind::kInt32:
+    case ilvm::Value::Kind::kInt64:
+    case ilvm::Value::Kind::kUInt32:
       return std::to_string(v.integer);
-    case ilvm::Value::Kind::UInt64:
+    case ilvm::Value::Kind::kUInt64:
       return std::to_string(static_cast<std::uint64_t>(v.integer));
-    case ilvm::Value::Kind::Double:
-    case ilvm::Value::Kind::Single: {
+    case ilvm::Value::Kind::kDouble:
+    case ilvm::Value::Kind::kSingle: {
       // As the module's own ToString prints it: invariant digits, so ASCII throughout.
-      const auto text = v.kind == ilvm::Value::Kind::Double
+      const auto text = v.kind == ilvm::Value::Kind::kDouble
                             ? ilvm::text::format_double(v.real, u"")
                             : ilvm::text::format_single(static_cast<float>(v.real), u"");
       std::string out;
@@ -324,7 +324,7 @@ void IlvmHost::sweep_objects() {
 void IlvmHost::log_exception(std::string_view where, const ilvm::CallResult& result) {
   std::string line(where);
   line += ": ";
-  if (result.status == ilvm::CallResult::Status::Exception) {
+  if (result.status == ilvm::CallResult::Status::kException) {
     line += result.exception_type + ": " + result.message + "\n" + result.stack_text;
   } else {
     line += result.message;

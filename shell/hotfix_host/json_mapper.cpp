@@ -124,7 +124,7 @@ struct Mapper {
     std::uint32_t handle = 0;
     const ilvm::CallResult made = domain.create_object(type, handle);
     if (!made.ok() || handle == 0) {
-      return fail(made.status == ilvm::CallResult::Status::Exception
+      return fail(made.status == ilvm::CallResult::Status::kException
                       ? type + "'s constructor raised " + made.exception_type
                       : "no " + type + " can be made");
     }
@@ -185,25 +185,25 @@ json object_fields_json(ilvm::Domain& domain, std::uint32_t handle, int depth) {
 
 json value_json(ilvm::Domain& domain, const ilvm::Value& v, int depth) {
   switch (v.kind) {
-    case Kind::Null:
+    case Kind::kNull:
       return nullptr;
-    case Kind::Bool:
+    case Kind::kBool:
       return v.integer != 0;
-    case Kind::Int32:
-    case Kind::Int64:
-    case Kind::UInt32:
-    case Kind::Char:
+    case Kind::kInt32:
+    case Kind::kInt64:
+    case Kind::kUInt32:
+    case Kind::kChar:
       return v.integer;
-    case Kind::UInt64:
+    case Kind::kUInt64:
       return static_cast<std::uint64_t>(v.integer);
-    case Kind::Double:
-    case Kind::Single:
+    case Kind::kDouble:
+    case Kind::kSingle:
       return v.real;
-    case Kind::String:
+    case Kind::kString:
       return v.text;
-    case Kind::Object:
+    case Kind::kObject:
       return object_fields_json(domain, v.handle(), depth);
-    case Kind::Struct: {
+    case Kind::kStruct: {
       engine::Quaternion q;
       engine::Vector3 v3;
       engine::Vector2 v2;
@@ -244,7 +244,7 @@ JsonMapped map_json(ilvm::Domain& domain, std::string_view type_full_name, std::
     if (out.handle() != 0) domain.release(out.handle());
     return {0, mapper.error};
   }
-  if (out.kind != Kind::Object && out.kind != Kind::Null)
+  if (out.kind != Kind::kObject && out.kind != Kind::kNull)
     return {0, std::string(type_full_name) + " is not an object type"};
   return {out.handle(), {}};
 }

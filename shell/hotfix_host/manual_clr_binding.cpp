@@ -69,9 +69,9 @@ void ManualCLRBinding::Register(const std::shared_ptr<IlvmHost>& appdomain) {
 void ManualCLRBinding::Debug_Log(IlvmHost& host, ilvm::CallContext& call) {
   ilvm::Value message = call.arg(0);
   std::string text;
-  if (message.kind == ilvm::Value::Kind::String) {
+  if (message.kind == ilvm::Value::Kind::kString) {
     text = message.text;
-  } else if (message.kind != ilvm::Value::Kind::Null) {
+  } else if (message.kind != ilvm::Value::Kind::kNull) {
     text = host.text_form(call, 0);
   }
   std::string stack = call.stack_text();

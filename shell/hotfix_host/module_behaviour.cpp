@@ -21,7 +21,7 @@ void ModuleBehaviour::attach(std::shared_ptr<IlvmHost> host, std::uint32_t handl
 bool ModuleBehaviour::forward(std::string_view method, std::optional<bool> flag) {
   if (!adaptor_) return true;  // not linked yet: the add's first creation hook
   const ilvm::CallResult result = flag ? adaptor_->call(method, {ilvm::Value::of(*flag)}) : adaptor_->call(method, {});
-  if (result.status == ilvm::CallResult::Status::NotFound) return false;
+  if (result.status == ilvm::CallResult::Status::kNotFound) return false;
   if (!result.ok()) IlvmHost::log_exception(type_ + "." + std::string(method) + " on \"" + name() + "\"", result);
   return true;
 }

@@ -14,7 +14,7 @@ struct HeldObject {
   ~HeldObject() {
     if (!finished) {
       const ilvm::CallResult disposed = ilvm::Adaptor(host->domain(), handle).call("Dispose", {});
-      if (!disposed.ok() && disposed.status != ilvm::CallResult::Status::NotFound)
+      if (!disposed.ok() && disposed.status != ilvm::CallResult::Status::kNotFound)
         IlvmHost::log_exception(host->domain().type_name(handle) + ".Dispose", disposed);
     }
     host->domain().release(handle);
@@ -30,7 +30,7 @@ struct HeldObject {
 // The wait an iterator's current item asks for.
 RoutineWait current_wait(IlvmHost& host, ilvm::Adaptor& iterator) {
   ilvm::CallResult current = iterator.call("System.Collections.IEnumerator.get_Current", {});
-  if (current.status == ilvm::CallResult::Status::NotFound) current = iterator.call("get_Current", {});
+  if (current.status == ilvm::CallResult::Status::kNotFound) current = iterator.call("get_Current", {});
   const std::uint32_t item = current.result.handle();
   if (item == 0) return {WaitKind::next_frame, 0};
   RoutineWait wait{WaitKind::next_frame, 0};

@@ -18,8 +18,8 @@ std::string joined_params(const ilvm::ModuleImage& image, const ilvm::MethodSig&
 }
 
 std::string extends_name(const ilvm::ModuleImage& image, ilvm::Token extends) {
-  if (extends.table() == ilvm::TableId::TypeRef) return image.type_ref_full_name(extends.rid());
-  if (extends.table() == ilvm::TableId::TypeDef) return image.type_def_full_name(extends.rid());
+  if (extends.table() == ilvm::TableId::kTypeRef) return image.type_ref_full_name(extends.rid());
+  if (extends.table() == ilvm::TableId::kTypeDef) return image.type_def_full_name(extends.rid());
   return {};
 }
 
@@ -52,7 +52,7 @@ ReferenceAssembly read_reference_assembly(std::vector<std::uint8_t> bytes) {
     return out;
   }
   const ilvm::ModuleImage& image = **loaded;
-  const std::uint32_t types = image.row_count(ilvm::TableId::TypeDef);
+  const std::uint32_t types = image.row_count(ilvm::TableId::kTypeDef);
   for (std::uint32_t rid = 2; rid <= types; ++rid) {  // row 1 is <Module>
     auto row = image.row<ilvm::TypeDefRow>(rid);
     if (!row) continue;

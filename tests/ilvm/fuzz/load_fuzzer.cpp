@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto symbols = ilvm::DebugSymbols::load(bytes);
   if (symbols) {
     for (const std::string& document : symbols->documents()) (void)document.size();
-    (void)symbols->find(ilvm::Token(ilvm::TableId::MethodDef, 1), 0);
+    (void)symbols->find(ilvm::Token(ilvm::TableId::kMethodDef, 1), 0);
   }
   if (size <= 4096) decode_raw(bytes);
   return 0;

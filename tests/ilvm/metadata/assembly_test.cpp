@@ -21,7 +21,7 @@ std::unique_ptr<ModuleImage> load_fixture(const std::string& name) {
 }
 
 uint32_t find_type(const ModuleImage& m, const std::string& full_name) {
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeDef); ++rid) {
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kTypeDef); ++rid) {
     if (m.type_def_full_name(rid) == full_name) return rid;
   }
   return 0;
@@ -62,22 +62,22 @@ TEST_P(FeaturesTest, HeadersAndModule) {
   EXPECT_EQ(assembly->major_version, 1);
   EXPECT_EQ(assembly->revision_number, 4);
   bool has_mscorlib = false;
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::AssemblyRef); ++rid)
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kAssemblyRef); ++rid)
     has_mscorlib |= m().row<AssemblyRefRow>(rid)->name == "mscorlib";
   EXPECT_TRUE(has_mscorlib);
 }
 
 TEST_P(FeaturesTest, TablesTheCompilerEmits) {
-  for (TableId t : {TableId::Module,          TableId::TypeRef,       TableId::TypeDef,
-                    TableId::Field,           TableId::MethodDef,     TableId::Param,
-                    TableId::InterfaceImpl,   TableId::MemberRef,     TableId::Constant,
-                    TableId::CustomAttribute, TableId::FieldMarshal,  TableId::ClassLayout,
-                    TableId::FieldLayout,     TableId::StandAloneSig, TableId::EventMap,
-                    TableId::Event,           TableId::PropertyMap,   TableId::Property,
-                    TableId::MethodSemantics, TableId::MethodImpl,    TableId::ModuleRef,
-                    TableId::TypeSpec,        TableId::ImplMap,       TableId::FieldRva,
-                    TableId::Assembly,        TableId::AssemblyRef,   TableId::NestedClass,
-                    TableId::GenericParam,    TableId::MethodSpec,    TableId::GenericParamConstraint}) {
+  for (TableId t : {TableId::kModule,          TableId::kTypeRef,       TableId::kTypeDef,
+                    TableId::kField,           TableId::kMethodDef,     TableId::kParam,
+                    TableId::kInterfaceImpl,   TableId::kMemberRef,     TableId::kConstant,
+                    TableId::kCustomAttribute, TableId::kFieldMarshal,  TableId::kClassLayout,
+                    TableId::kFieldLayout,     TableId::kStandAloneSig, TableId::kEventMap,
+                    TableId::kEvent,           TableId::kPropertyMap,   TableId::kProperty,
+                    TableId::kMethodSemantics, TableId::kMethodImpl,    TableId::kModuleRef,
+                    TableId::kTypeSpec,        TableId::kImplMap,       TableId::kFieldRva,
+                    TableId::kAssembly,        TableId::kAssemblyRef,   TableId::kNestedClass,
+                    TableId::kGenericParam,    TableId::kMethodSpec,    TableId::kGenericParamConstraint}) {
     EXPECT_GT(m().row_count(t), 0u) << table_name(t);
   }
 }
@@ -93,15 +93,15 @@ TEST_P(FeaturesTest, TypesMembersAndOwners) {
 
   const auto row = m().row<TypeDefRow>(circle);
   ASSERT_TRUE(row);
-  ASSERT_EQ(row->extends.table(), TableId::TypeRef);
+  ASSERT_EQ(row->extends.table(), TableId::kTypeRef);
   EXPECT_EQ(m().type_ref_full_name(row->extends.rid()), "System.Object");
   bool saw_nested_ref = false;  // foreach over List<T> uses its nested enumerator
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::TypeRef); ++rid)
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kTypeRef); ++rid)
     saw_nested_ref |= m().type_ref_full_name(rid) == "System.Collections.Generic.List`1/Enumerator";
   EXPECT_TRUE(saw_nested_ref);
 
   // Every member run maps back to its owner.
-  for (uint32_t type = 1; type <= m().row_count(TableId::TypeDef); ++type) {
+  for (uint32_t type = 1; type <= m().row_count(TableId::kTypeDef); ++type) {
     for (uint32_t method : m().methods_of(type)) EXPECT_EQ(m().declaring_type_of_method(method), type);
     for (uint32_t field : m().fields_of(type)) EXPECT_EQ(m().declaring_type_of_field(field), type);
   }
@@ -119,17 +119,17 @@ TEST_P(FeaturesTest, TypesMembersAndOwners) {
   EXPECT_EQ(events, (std::vector<std::string>{"Changed"}));
 
   // The interface list, through a keyed lookup on a sorted table.
-  EXPECT_EQ(m().rows_with(TableId::InterfaceImpl, 0, circle).size(), 2u);
+  EXPECT_EQ(m().rows_with(TableId::kInterfaceImpl, 0, circle).size(), 2u);
   // An explicit implementation is recorded in MethodImpl.
-  EXPECT_EQ(m().rows_with(TableId::MethodImpl, 0, circle).size(), 1u);
+  EXPECT_EQ(m().rows_with(TableId::kMethodImpl, 0, circle).size(), 1u);
 }
 
 TEST_P(FeaturesTest, ConstantsAndFieldData) {
   const uint32_t circle = find_type(m(), "Fixtures.Circle");
   const auto constant = [&](std::string_view field) {
     const uint32_t rid = find_field(m(), circle, field);
-    const uint32_t key = *encode_coded_index(CodedIndex::HasConstant, Token(TableId::Field, rid));
-    const RowRange r = m().rows_with(TableId::Constant, 1, key);
+    const uint32_t key = *encode_coded_index(CodedIndex::kHasConstant, Token(TableId::kField, rid));
+    const RowRange r = m().rows_with(TableId::kConstant, 1, key);
     EXPECT_EQ(r.size(), 1u) << field;
     const auto row = m().row<ConstantRow>(r.first);
     auto value = decode_constant(row->type, row->value);
@@ -152,7 +152,7 @@ TEST_P(FeaturesTest, ConstantsAndFieldData) {
     if (in->opcode == OpCode::ldtoken) data_field = in->token;
     offset += in->size;
   }
-  ASSERT_EQ(data_field.table(), TableId::Field);
+  ASSERT_EQ(data_field.table(), TableId::kField);
   auto data = m().field_data(data_field.rid(), 40);
   ASSERT_TRUE(data) << data.error().to_string();
   EXPECT_EQ(read_u32_le(data->data()), 2u);
@@ -165,7 +165,7 @@ TEST_P(FeaturesTest, BodiesAndClauses) {
   ASSERT_TRUE(guarded) << guarded.error().to_string();
   std::vector<ClauseKind> kinds;
   for (const ExceptionClause& c : guarded->clauses) kinds.push_back(c.kind);
-  EXPECT_EQ(kinds, (std::vector<ClauseKind>{ClauseKind::Catch, ClauseKind::Finally, ClauseKind::Filter}));
+  EXPECT_EQ(kinds, (std::vector<ClauseKind>{ClauseKind::kCatch, ClauseKind::kFinally, ClauseKind::kFilter}));
   EXPECT_TRUE(m().contains(guarded->clauses[0].class_token));
   EXPECT_FALSE(guarded->local_signature.is_null());
 
@@ -200,7 +200,7 @@ TEST_P(FeaturesTest, BodiesAndClauses) {
 // Every body decodes to its exact end, every token in it names a row, and
 // every signature blob of every table decodes.
 TEST_P(FeaturesTest, EverythingDecodes) {
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::MethodDef); ++rid) {
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kMethodDef); ++rid) {
     const auto method = m().row<MethodDefRow>(rid);
     auto sig = decode_method_sig(method->signature);
     EXPECT_TRUE(sig) << method->name << ": " << sig.error().to_string();
@@ -211,7 +211,7 @@ TEST_P(FeaturesTest, EverythingDecodes) {
     while (offset < body->code.size()) {
       auto in = decode_instruction(body->code, offset);
       ASSERT_TRUE(in) << method->name << ": " << in.error().to_string();
-      if (opcode_info(in->opcode).operand >= OperandKind::Method) {
+      if (opcode_info(in->opcode).operand >= OperandKind::kMethod) {
         EXPECT_TRUE(m().contains(in->token)) << method->name << " IL_" << offset;
       }
       if (in->opcode == OpCode::ldstr) {
@@ -225,15 +225,15 @@ TEST_P(FeaturesTest, EverythingDecodes) {
       EXPECT_TRUE(locals) << method->name << ": " << locals.error().to_string();
     }
   }
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::Field); ++rid)
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kField); ++rid)
     EXPECT_TRUE(decode_field_sig(m().row<FieldRow>(rid)->signature));
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::Property); ++rid)
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kProperty); ++rid)
     EXPECT_TRUE(decode_property_sig(m().row<PropertyRow>(rid)->signature));
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::TypeSpec); ++rid)
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kTypeSpec); ++rid)
     EXPECT_TRUE(decode_type_spec(m().row<TypeSpecRow>(rid)->signature));
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::MethodSpec); ++rid)
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kMethodSpec); ++rid)
     EXPECT_TRUE(decode_method_spec(m().row<MethodSpecRow>(rid)->instantiation));
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::MemberRef); ++rid) {
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kMemberRef); ++rid) {
     const Bytes sig = m().row<MemberRefRow>(rid)->signature;
     if (is_field_sig(sig)) {
       EXPECT_TRUE(decode_field_sig(sig));
@@ -250,7 +250,8 @@ TEST_P(FeaturesTest, SignatureShapes) {
   std::vector<ElementType> kinds;
   for (const TypeSig& p : mix->params) kinds.push_back(p.kind);
   using E = ElementType;
-  EXPECT_EQ(kinds, (std::vector<E>{E::I8, E::R4, E::R8, E::Char, E::Boolean, E::I1, E::U2, E::U4, E::U8, E::I}));
+  EXPECT_EQ(kinds,
+            (std::vector<E>{E::kI8, E::kR4, E::kR8, E::kChar, E::kBoolean, E::kI1, E::kU2, E::kU4, E::kU8, E::kI}));
   EXPECT_FALSE(mix->has_this);
 
   auto grow =
@@ -258,23 +259,23 @@ TEST_P(FeaturesTest, SignatureShapes) {
   ASSERT_TRUE(grow);
   EXPECT_TRUE(grow->has_this);
   ASSERT_EQ(grow->params.size(), 3u);
-  EXPECT_EQ(grow->params[0].kind, E::ByRef);
-  EXPECT_EQ(grow->params[0].element().kind, E::R8);
-  EXPECT_EQ(grow->params[2].kind, E::SzArray);
-  EXPECT_EQ(grow->params[2].element().kind, E::Object);
+  EXPECT_EQ(grow->params[0].kind, E::kByRef);
+  EXPECT_EQ(grow->params[0].element().kind, E::kR8);
+  EXPECT_EQ(grow->params[2].kind, E::kSzArray);
+  EXPECT_EQ(grow->params[2].element().kind, E::kObject);
 
   auto sum = decode_method_sig(m().row<MethodDefRow>(find_method(m(), code, "Sum"))->signature);
   ASSERT_TRUE(sum);
-  EXPECT_EQ(sum->params[0].kind, E::Ptr);
+  EXPECT_EQ(sum->params[0].kind, E::kPtr);
 
   auto pick = decode_method_sig(m().row<MethodDefRow>(find_method(m(), code, "Pick"))->signature);
   ASSERT_TRUE(pick);
   EXPECT_EQ(pick->generic_param_count, 1u);
-  EXPECT_EQ(pick->return_type.kind, E::MVar);
+  EXPECT_EQ(pick->return_type.kind, E::kMVar);
 
   // The vararg call site carries its extra arguments after the sentinel.
   bool saw_vararg_call = false;
-  for (uint32_t rid = 1; rid <= m().row_count(TableId::MemberRef); ++rid) {
+  for (uint32_t rid = 1; rid <= m().row_count(TableId::kMemberRef); ++rid) {
     const auto ref = m().row<MemberRefRow>(rid);
     if (ref->name != "VarArgs") continue;
     auto sig = decode_method_sig(ref->signature);
@@ -282,15 +283,15 @@ TEST_P(FeaturesTest, SignatureShapes) {
     EXPECT_TRUE(sig->is_vararg());
     EXPECT_EQ(sig->sentinel, 1);
     ASSERT_EQ(sig->params.size(), 3u);
-    EXPECT_EQ(sig->params[2].kind, E::String);
+    EXPECT_EQ(sig->params[2].kind, E::kString);
     saw_vararg_call = true;
   }
   EXPECT_TRUE(saw_vararg_call);
 
   // Box<T>: a generic type with constraints; its field types use VAR and arrays.
   const uint32_t box = find_type(m(), "Fixtures.Box`1");
-  const RowRange params = m().rows_with(TableId::GenericParam, 2,
-                                        *encode_coded_index(CodedIndex::TypeOrMethodDef, Token(TableId::TypeDef, box)));
+  const RowRange params = m().rows_with(
+      TableId::kGenericParam, 2, *encode_coded_index(CodedIndex::kTypeOrMethodDef, Token(TableId::kTypeDef, box)));
   ASSERT_EQ(params.size(), 1u);
   const auto t = m().row<GenericParamRow>(params.first);
   EXPECT_EQ(t->name, "T");
@@ -298,15 +299,15 @@ TEST_P(FeaturesTest, SignatureShapes) {
   EXPECT_NE(t->flags & kGenericParamDefaultConstructorConstraint, 0);
   auto grid = decode_field_sig(m().row<FieldRow>(find_field(m(), box, "Grid"))->signature);
   ASSERT_TRUE(grid);
-  EXPECT_EQ(grid->type.kind, E::Array);
+  EXPECT_EQ(grid->type.kind, E::kArray);
   EXPECT_EQ(grid->type.rank, 2u);
-  EXPECT_EQ(grid->type.element().kind, E::Var);
+  EXPECT_EQ(grid->type.element().kind, E::kVar);
   auto table = decode_field_sig(m().row<FieldRow>(find_field(m(), box, "Table"))->signature);
   ASSERT_TRUE(table);
-  EXPECT_EQ(table->type.kind, E::GenericInst);
+  EXPECT_EQ(table->type.kind, E::kGenericInst);
   ASSERT_EQ(table->type.args.size(), 2u);
-  EXPECT_EQ(table->type.args[0].kind, E::String);
-  EXPECT_EQ(table->type.args[1].kind, E::SzArray);
+  EXPECT_EQ(table->type.args[0].kind, E::kString);
+  EXPECT_EQ(table->type.args[1].kind, E::kSzArray);
 }
 
 TEST_P(FeaturesTest, SignatureText) {
@@ -336,7 +337,7 @@ TEST(ProgramTest, EntryPointAndUserStrings) {
   auto m = load_fixture("hello.exe");
   ASSERT_NE(m, nullptr);
   const Token entry = m->entry_point();
-  ASSERT_EQ(entry.table(), TableId::MethodDef);
+  ASSERT_EQ(entry.table(), TableId::kMethodDef);
   EXPECT_EQ(m->row<MethodDefRow>(entry.rid())->name, "Main");
   auto body = m->method_body(entry.rid());
   ASSERT_TRUE(body);

@@ -57,9 +57,9 @@ Landmarks find_landmarks(const Bytes8& b, const ModuleImage& m) {
     if (name == "#~") l.typedef_rows = l.metadata + read_u32_le(&b[at]) + 24 + 4 * 2;  // after Module, TypeRef
     at += 8 + (name.size() + 4) / 4 * 4;
   }
-  const TableLayout& types = m.tables().layout(TableId::TypeDef);
+  const TableLayout& types = m.tables().layout(TableId::kTypeDef);
   l.typedef_extends = types.file_offset + types.row_size + types.offset[3];
-  l.method_rva = m.tables().layout(TableId::MethodDef).file_offset;
+  l.method_rva = m.tables().layout(TableId::kMethodDef).file_offset;
   return l;
 }
 
@@ -141,7 +141,7 @@ TEST_F(BadInputTest, BadMethodBodyIsReportedWhenRead) {
 TEST_F(BadInputTest, LookupsInRowsOutOfOrder) {
   auto intact = ModuleImage::load(good_);
   ASSERT_TRUE(intact);
-  const TableLayout& nested = (*intact)->tables().layout(TableId::NestedClass);
+  const TableLayout& nested = (*intact)->tables().layout(TableId::kNestedClass);
   ASSERT_GE(nested.row_count, 2u);
   Bytes8 bytes = good_;
   const size_t first = nested.file_offset;
@@ -150,7 +150,7 @@ TEST_F(BadInputTest, LookupsInRowsOutOfOrder) {
                    bytes.begin() + static_cast<std::ptrdiff_t>(first + nested.row_size));
   auto swapped = ModuleImage::load(bytes);
   ASSERT_TRUE(swapped) << swapped.error().to_string();
-  for (uint32_t type = 1; type <= (*intact)->row_count(TableId::TypeDef); ++type)
+  for (uint32_t type = 1; type <= (*intact)->row_count(TableId::kTypeDef); ++type)
     EXPECT_EQ((*swapped)->enclosing_type(type), (*intact)->enclosing_type(type)) << type;
 }
 

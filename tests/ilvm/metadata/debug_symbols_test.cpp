@@ -21,8 +21,8 @@ class DebugSymbolsTest : public ::testing::Test {
     ASSERT_FALSE(symbol_bytes_.empty());
   }
   Token method(std::string_view name) const {
-    for (uint32_t rid = 1; rid <= image_->row_count(TableId::MethodDef); ++rid) {
-      if (image_->row<MethodDefRow>(rid)->name == name) return Token(TableId::MethodDef, rid);
+    for (uint32_t rid = 1; rid <= image_->row_count(TableId::kMethodDef); ++rid) {
+      if (image_->row<MethodDefRow>(rid)->name == name) return Token(TableId::kMethodDef, rid);
     }
     return {};
   }
@@ -73,7 +73,7 @@ TEST_F(DebugSymbolsTest, LinesAndColumnsOfAProgram) {
 
   // The compiler's default constructor has no source lines.
   EXPECT_EQ(symbols->find(method(".ctor"), 0), nullptr);
-  EXPECT_EQ(symbols->find(Token(TableId::MethodDef, 999), 0), nullptr);
+  EXPECT_EQ(symbols->find(Token(TableId::kMethodDef, 999), 0), nullptr);
 }
 
 TEST_F(DebugSymbolsTest, LibraryWithManyMethods) {
@@ -83,8 +83,8 @@ TEST_F(DebugSymbolsTest, LibraryWithManyMethods) {
   auto symbols = DebugSymbols::load(test::fixture_bytes("features.dll.mdb"), &mvid);
   ASSERT_TRUE(symbols) << symbols.error().to_string();
   size_t with_lines = 0;
-  for (uint32_t rid = 1; rid <= (*image)->row_count(TableId::MethodDef); ++rid) {
-    const auto& points = symbols->points_of(Token(TableId::MethodDef, rid));
+  for (uint32_t rid = 1; rid <= (*image)->row_count(TableId::kMethodDef); ++rid) {
+    const auto& points = symbols->points_of(Token(TableId::kMethodDef, rid));
     with_lines += points.empty() ? 0 : 1;
     for (const SequencePoint& p : points) {
       EXPECT_LT(p.document, symbols->documents().size());

@@ -56,7 +56,7 @@ TEST(DecoderTest, OperandKinds) {
     EXPECT_EQ(in->size, c.size) << opcode_info(c.opcode).name;
     EXPECT_EQ(in->integer, c.integer) << opcode_info(c.opcode).name;
     const auto kind = opcode_info(c.opcode).operand;
-    if (kind == OperandKind::ShortBranch || kind == OperandKind::Branch) {
+    if (kind == OperandKind::kShortBranch || kind == OperandKind::kBranch) {
       EXPECT_EQ(in->target, c.target_or_token);
     } else {
       EXPECT_EQ(in->token.value, c.target_or_token);

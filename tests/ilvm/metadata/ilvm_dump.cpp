@@ -34,41 +34,41 @@ bool read_file(const char* path, std::vector<uint8_t>& out) {
 
 void print_operand(const ModuleImage& m, Bytes code, const Instruction& in) {
   switch (opcode_info(in.opcode).operand) {
-    case OperandKind::None:
+    case OperandKind::kNone:
       break;
-    case OperandKind::I1:
-    case OperandKind::U1:
-    case OperandKind::I4:
-    case OperandKind::I8:
-    case OperandKind::ShortVar:
-    case OperandKind::Var:
+    case OperandKind::kI1:
+    case OperandKind::kU1:
+    case OperandKind::kI4:
+    case OperandKind::kI8:
+    case OperandKind::kShortVar:
+    case OperandKind::kVar:
       std::printf(" %lld", static_cast<long long>(in.integer));
       break;
-    case OperandKind::R4:
-    case OperandKind::R8:
+    case OperandKind::kR4:
+    case OperandKind::kR8:
       std::printf(" %g", in.real);
       break;
-    case OperandKind::ShortBranch:
-    case OperandKind::Branch:
+    case OperandKind::kShortBranch:
+    case OperandKind::kBranch:
       std::printf(" IL_%04x", in.target);
       break;
-    case OperandKind::Switch:
+    case OperandKind::kSwitch:
       for (uint32_t i = 0; i < in.switch_count; ++i) std::printf(" IL_%04x", switch_target(code, in, i));
       break;
-    case OperandKind::String: {
+    case OperandKind::kString: {
       auto text = m.user_strings().get(in.token.rid());
       std::printf(" \"%s\"", text ? utf16_to_utf8(*text).c_str() : "?");
       break;
     }
     default: {
       std::string name;
-      if (in.token.table() == TableId::MethodDef && m.contains(in.token))
+      if (in.token.table() == TableId::kMethodDef && m.contains(in.token))
         name = m.row<MethodDefRow>(in.token.rid())->name;
-      if (in.token.table() == TableId::Field && m.contains(in.token)) name = m.row<FieldRow>(in.token.rid())->name;
-      if (in.token.table() == TableId::MemberRef && m.contains(in.token))
+      if (in.token.table() == TableId::kField && m.contains(in.token)) name = m.row<FieldRow>(in.token.rid())->name;
+      if (in.token.table() == TableId::kMemberRef && m.contains(in.token))
         name = m.row<MemberRefRow>(in.token.rid())->name;
-      if (in.token.table() == TableId::TypeDef) name = m.type_def_full_name(in.token.rid());
-      if (in.token.table() == TableId::TypeRef) name = m.type_ref_full_name(in.token.rid());
+      if (in.token.table() == TableId::kTypeDef) name = m.type_def_full_name(in.token.rid());
+      if (in.token.table() == TableId::kTypeRef) name = m.type_ref_full_name(in.token.rid());
       std::printf(" 0x%08x %s", in.token.value, name.c_str());
     }
   }
@@ -81,7 +81,8 @@ void print_code(const ModuleImage& m, uint32_t method, const DebugSymbols* symbo
     return;
   }
   std::printf("      max stack %u, %zu bytes, %zu clauses\n", body->max_stack, body->code.size(), body->clauses.size());
-  const std::vector<SequencePoint>* points = symbols ? &symbols->points_of(Token(TableId::MethodDef, method)) : nullptr;
+  const std::vector<SequencePoint>* points =
+      symbols ? &symbols->points_of(Token(TableId::kMethodDef, method)) : nullptr;
   size_t next_point = 0;
   for (uint32_t offset = 0; offset < body->code.size();) {
     while (points && next_point < points->size() && (*points)[next_point].il_offset <= offset) {
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
     const uint32_t rows = m.row_count(static_cast<TableId>(t));
     if (rows != 0) std::printf("  %-24s %u\n", table_name(static_cast<TableId>(t)), rows);
   }
-  for (uint32_t type = 1; type <= m.row_count(TableId::TypeDef); ++type) {
+  for (uint32_t type = 1; type <= m.row_count(TableId::kTypeDef); ++type) {
     std::printf("type %s\n", m.type_def_full_name(type).c_str());
     for (uint32_t field : m.fields_of(type)) {
       const auto row = m.row<FieldRow>(field);
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
       const std::string shape =
           sig ? type_text(m, sig->return_type) + " " + std::string(row->name) + params_text(m, *sig)
               : std::string(row->name) + " (" + sig.error().message + ")";
-      std::printf("    method %s (0x%08x)\n", shape.c_str(), Token(TableId::MethodDef, method).value);
+      std::printf("    method %s (0x%08x)\n", shape.c_str(), Token(TableId::kMethodDef, method).value);
       if (code && row->rva != 0) print_code(m, method, symbols ? &*symbols : nullptr);
     }
   }

@@ -8,7 +8,7 @@ namespace ilvm::test {
 
 size_t walk_image(const ModuleImage& m) {
   size_t instructions = 0;
-  for (uint32_t type = 1; type <= m.row_count(TableId::TypeDef); ++type) {
+  for (uint32_t type = 1; type <= m.row_count(TableId::kTypeDef); ++type) {
     (void)m.type_def_full_name(type);
     (void)m.enclosing_type(type);
     for (uint32_t field : m.fields_of(type)) {
@@ -38,8 +38,8 @@ size_t walk_image(const ModuleImage& m) {
       }
     }
   }
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeRef); ++rid) (void)m.type_ref_full_name(rid);
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::MemberRef); ++rid) {
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kTypeRef); ++rid) (void)m.type_ref_full_name(rid);
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kMemberRef); ++rid) {
     const Bytes sig = m.row<MemberRefRow>(rid)->signature;
     if (is_field_sig(sig)) {
       (void)decode_field_sig(sig);
@@ -47,17 +47,17 @@ size_t walk_image(const ModuleImage& m) {
       (void)decode_method_sig(sig);
     }
   }
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::TypeSpec); ++rid) {
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kTypeSpec); ++rid) {
     auto spec = decode_type_spec(m.row<TypeSpecRow>(rid)->signature);
     if (spec) (void)type_text(m, *spec);
   }
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::MethodSpec); ++rid)
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kMethodSpec); ++rid)
     (void)decode_method_spec(m.row<MethodSpecRow>(rid)->instantiation);
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::Constant); ++rid) {
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kConstant); ++rid) {
     const auto c = m.row<ConstantRow>(rid);
     (void)decode_constant(c->type, c->value);
   }
-  for (uint32_t rid = 1; rid <= m.row_count(TableId::FieldRva); ++rid)
+  for (uint32_t rid = 1; rid <= m.row_count(TableId::kFieldRva); ++rid)
     (void)m.field_data(m.row<FieldRvaRow>(rid)->field, 16);
   return instructions;
 }

@@ -52,13 +52,13 @@ TEST(MethodBodyTest, FatHeaderWithSmallAndFatClauses) {
   EXPECT_EQ(body->local_signature.value, 0x11000001u);
   EXPECT_EQ(body->code.size(), 10u);
   ASSERT_EQ(body->clauses.size(), 2u);
-  EXPECT_EQ(body->clauses[0].kind, ClauseKind::Catch);
+  EXPECT_EQ(body->clauses[0].kind, ClauseKind::kCatch);
   EXPECT_EQ(body->clauses[0].try_offset, 1u);
   EXPECT_EQ(body->clauses[0].try_length, 2u);
   EXPECT_EQ(body->clauses[0].handler_offset, 3u);
   EXPECT_EQ(body->clauses[0].handler_length, 4u);
   EXPECT_EQ(body->clauses[0].class_token.value, 0x01000005u);
-  EXPECT_EQ(body->clauses[1].kind, ClauseKind::Finally);
+  EXPECT_EQ(body->clauses[1].kind, ClauseKind::kFinally);
   EXPECT_EQ(body->clauses[1].handler_offset, 6u);
 }
 

@@ -18,11 +18,11 @@ TEST(SignatureTest, FieldTypes) {
     E kind;
   };
   const Case cases[] = {
-      {{0x06, 0x02}, E::Boolean},    {{0x06, 0x03}, E::Char}, {{0x06, 0x04}, E::I1}, {{0x06, 0x05}, E::U1},
-      {{0x06, 0x06}, E::I2},         {{0x06, 0x07}, E::U2},   {{0x06, 0x08}, E::I4}, {{0x06, 0x09}, E::U4},
-      {{0x06, 0x0A}, E::I8},         {{0x06, 0x0B}, E::U8},   {{0x06, 0x0C}, E::R4}, {{0x06, 0x0D}, E::R8},
-      {{0x06, 0x0E}, E::String},     {{0x06, 0x18}, E::I},    {{0x06, 0x19}, E::U},  {{0x06, 0x1C}, E::Object},
-      {{0x06, 0x16}, E::TypedByRef},
+      {{0x06, 0x02}, E::kBoolean},    {{0x06, 0x03}, E::kChar}, {{0x06, 0x04}, E::kI1}, {{0x06, 0x05}, E::kU1},
+      {{0x06, 0x06}, E::kI2},         {{0x06, 0x07}, E::kU2},   {{0x06, 0x08}, E::kI4}, {{0x06, 0x09}, E::kU4},
+      {{0x06, 0x0A}, E::kI8},         {{0x06, 0x0B}, E::kU8},   {{0x06, 0x0C}, E::kR4}, {{0x06, 0x0D}, E::kR8},
+      {{0x06, 0x0E}, E::kString},     {{0x06, 0x18}, E::kI},    {{0x06, 0x19}, E::kU},  {{0x06, 0x1C}, E::kObject},
+      {{0x06, 0x16}, E::kTypedByRef},
   };
   for (const auto& c : cases) {
     auto sig = decode_field_sig(c.blob);
@@ -35,19 +35,19 @@ TEST(SignatureTest, CompositeTypes) {
   // class TypeRef 1, valuetype TypeDef 2
   auto cls = decode_type_spec(Blob{0x12, 0x05});
   ASSERT_TRUE(cls);
-  EXPECT_EQ(cls->type, Token(TableId::TypeRef, 1));
+  EXPECT_EQ(cls->type, Token(TableId::kTypeRef, 1));
   auto vt = decode_type_spec(Blob{0x11, 0x08});
   ASSERT_TRUE(vt);
-  EXPECT_EQ(vt->type, Token(TableId::TypeDef, 2));
+  EXPECT_EQ(vt->type, Token(TableId::kTypeDef, 2));
 
   // GENERICINST valuetype TypeSpec 1 <!0, !!1>
   auto inst = decode_type_spec(Blob{0x15, 0x11, 0x06, 0x02, 0x13, 0x00, 0x1E, 0x01});
   ASSERT_TRUE(inst) << inst.error().to_string();
   EXPECT_TRUE(inst->is_value_type);
-  EXPECT_EQ(inst->type, Token(TableId::TypeSpec, 1));
+  EXPECT_EQ(inst->type, Token(TableId::kTypeSpec, 1));
   ASSERT_EQ(inst->args.size(), 2u);
-  EXPECT_EQ(inst->args[0].kind, E::Var);
-  EXPECT_EQ(inst->args[1].kind, E::MVar);
+  EXPECT_EQ(inst->args[0].kind, E::kVar);
+  EXPECT_EQ(inst->args[1].kind, E::kMVar);
   EXPECT_EQ(inst->args[1].generic_index, 1u);
 
   // int32[0...2, 5...] : rank 2, one size (3), two lower bounds (0, 5)
@@ -56,23 +56,23 @@ TEST(SignatureTest, CompositeTypes) {
   EXPECT_EQ(array->rank, 2u);
   EXPECT_EQ(array->sizes, (std::vector<uint32_t>{3}));
   EXPECT_EQ(array->lower_bounds, (std::vector<int32_t>{0, 5}));
-  EXPECT_EQ(array->element().kind, E::I4);
+  EXPECT_EQ(array->element().kind, E::kI4);
 
   // modopt(TypeRef 3) int32* [] (pointer inside a vector, modifier in front)
   auto nested = decode_type_spec(Blob{0x1D, 0x20, 0x0D, 0x0F, 0x08});
   ASSERT_TRUE(nested) << nested.error().to_string();
-  EXPECT_EQ(nested->kind, E::SzArray);
+  EXPECT_EQ(nested->kind, E::kSzArray);
   const TypeSig& ptr = nested->element();
-  EXPECT_EQ(ptr.kind, E::Ptr);
+  EXPECT_EQ(ptr.kind, E::kPtr);
   ASSERT_EQ(ptr.modifiers.size(), 1u);
   EXPECT_FALSE(ptr.modifiers[0].required);
-  EXPECT_EQ(ptr.modifiers[0].type, Token(TableId::TypeRef, 3));
+  EXPECT_EQ(ptr.modifiers[0].type, Token(TableId::kTypeRef, 3));
 
   // method pointer: int32 (*)(string)
   auto fn = decode_type_spec(Blob{0x1B, 0x00, 0x01, 0x08, 0x0E});
   ASSERT_TRUE(fn) << fn.error().to_string();
   ASSERT_EQ(fn->method.size(), 1u);
-  EXPECT_EQ(fn->method[0].params[0].kind, E::String);
+  EXPECT_EQ(fn->method[0].params[0].kind, E::kString);
 }
 
 TEST(SignatureTest, MethodPropertyLocalsAndSpecs) {
@@ -82,10 +82,10 @@ TEST(SignatureTest, MethodPropertyLocalsAndSpecs) {
   EXPECT_TRUE(method->has_this);
   EXPECT_TRUE(method->is_generic());
   EXPECT_EQ(method->generic_param_count, 1u);
-  EXPECT_EQ(method->return_type.kind, E::Void);
+  EXPECT_EQ(method->return_type.kind, E::kVoid);
   ASSERT_EQ(method->params.size(), 2u);
-  EXPECT_EQ(method->params[0].kind, E::ByRef);
-  EXPECT_EQ(method->params[0].element().kind, E::MVar);
+  EXPECT_EQ(method->params[0].kind, E::kByRef);
+  EXPECT_EQ(method->params[0].element().kind, E::kMVar);
 
   // vararg int32 (int32, ..., string)
   auto vararg = decode_method_sig(Blob{0x05, 0x02, 0x08, 0x08, 0x41, 0x0E});
@@ -97,7 +97,7 @@ TEST(SignatureTest, MethodPropertyLocalsAndSpecs) {
   auto property = decode_property_sig(Blob{0x28, 0x01, 0x0D, 0x08});
   ASSERT_TRUE(property);
   EXPECT_TRUE(property->has_this);
-  EXPECT_EQ(property->type.kind, E::R8);
+  EXPECT_EQ(property->type.kind, E::kR8);
   EXPECT_EQ(property->params.size(), 1u);
 
   // locals (int32, pinned int32&, typedref)
@@ -106,13 +106,13 @@ TEST(SignatureTest, MethodPropertyLocalsAndSpecs) {
   ASSERT_EQ(locals->locals.size(), 3u);
   EXPECT_FALSE(locals->locals[0].pinned);
   EXPECT_TRUE(locals->locals[1].pinned);
-  EXPECT_EQ(locals->locals[1].type.kind, E::ByRef);
-  EXPECT_EQ(locals->locals[2].type.kind, E::TypedByRef);
+  EXPECT_EQ(locals->locals[1].type.kind, E::kByRef);
+  EXPECT_EQ(locals->locals[2].type.kind, E::kTypedByRef);
 
   auto spec = decode_method_spec(Blob{0x0A, 0x02, 0x0E, 0x12, 0x05});
   ASSERT_TRUE(spec);
   ASSERT_EQ(spec->size(), 2u);
-  EXPECT_EQ((*spec)[1].kind, E::Class);
+  EXPECT_EQ((*spec)[1].kind, E::kClass);
 }
 
 TEST(SignatureTest, MalformedBlobs) {
@@ -170,7 +170,7 @@ TEST(ConstantTest, ValuesAndMismatchedSizes) {
   EXPECT_EQ(text->text, u"hi");
   auto null = decode_constant(0x12, Blob{0, 0, 0, 0});
   ASSERT_TRUE(null);
-  EXPECT_EQ(null->type, E::Class);
+  EXPECT_EQ(null->type, E::kClass);
 
   EXPECT_FALSE(decode_constant(0x08, Blob{1, 2}));        // int32 of two bytes
   EXPECT_FALSE(decode_constant(0x0E, Blob{'h'}));         // odd UTF-16

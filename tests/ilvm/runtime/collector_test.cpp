@@ -61,7 +61,7 @@ TEST_F(Collector, StaticsAndHostHandlesKeepObjectsAlive) {
 TEST(HeapReuse, CollectedBlocksComeBackZeroedWithoutTouchingSurvivors) {
   Heap heap;
   TypeInfo plain;
-  plain.kind = ElemKind::Ref;
+  plain.kind = ElemKind::kRef;
   const uint32_t sizes[] = {24, 32, 48, 100, 512, 600};
   std::vector<Object*> kept;
   for (int round = 0; round < 3; ++round) {

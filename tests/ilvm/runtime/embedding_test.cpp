@@ -49,16 +49,16 @@ TEST_P(Embedding, MissingTypeOrMethodCallsNothing) {
   for (const auto& c : cases) {
     std::vector<Value> args(c.args, Value::of(1));
     CallResult r = domain_->invoke_static(c.type, c.method, args);
-    EXPECT_EQ(r.status, CallResult::Status::NotFound) << c.type << "::" << c.method;
+    EXPECT_EQ(r.status, CallResult::Status::kNotFound) << c.type << "::" << c.method;
   }
 }
 
 TEST_P(Embedding, ArgumentThatDoesNotFitIsAnArgumentError) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Add", {Value::of(std::string("x")), Value::of(1)});
-  EXPECT_EQ(r.status, CallResult::Status::ArgumentError);
+  EXPECT_EQ(r.status, CallResult::Status::kArgumentError);
   EXPECT_NE(r.message.find("System.Int32"), std::string::npos) << r.message;
   r = domain_->invoke_static("Fixture.Calls", "Add", {Value::null(), Value::of(1)});
-  EXPECT_EQ(r.status, CallResult::Status::ArgumentError);
+  EXPECT_EQ(r.status, CallResult::Status::kArgumentError);
 }
 
 // A stack text names the module's methods innermost first, with source lines.
@@ -73,7 +73,7 @@ void expect_innermost_first(const std::string& stack_text, const char* inner_met
 
 TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Fail", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  ASSERT_EQ(r.status, CallResult::Status::kException);
   EXPECT_EQ(r.exception_type, "System.InvalidOperationException");
   EXPECT_EQ(r.message, "bad state");
   expect_innermost_first(r.stack_text, "Fixture.Calls.Inner", "Fixture.Calls.Fail");
@@ -85,7 +85,7 @@ TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
 
 TEST_P(Embedding, ARaiseInASmallCalleeNamesItAndUnwindsToTheCaller) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "ReadNull", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  ASSERT_EQ(r.status, CallResult::Status::kException);
   EXPECT_EQ(r.exception_type, "System.NullReferenceException");
   expect_innermost_first(r.stack_text, "Fixture.Calls.Field", "Fixture.Calls.ReadNull");
   r = domain_->invoke_static("Fixture.Calls", "CaughtInCaller", {Value::of(0)});
@@ -101,7 +101,7 @@ TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.result.integer, 1000);
   r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(100000000)});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  ASSERT_EQ(r.status, CallResult::Status::kException);
   EXPECT_EQ(r.exception_type, "System.StackOverflowException");
   // Unwound cleanly: the domain still runs.
   EXPECT_EQ(domain_->invoke_static("Fixture.Calls", "Add", {Value::of(1), Value::of(2)}).result.integer, 3);
@@ -109,12 +109,12 @@ TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
 
 TEST_P(Embedding, UnboundMemberRaisesNamingIt) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Unbound", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception);
+  ASSERT_EQ(r.status, CallResult::Status::kException);
   EXPECT_EQ(r.exception_type, "System.MissingMethodException");
   EXPECT_NE(r.message.find("System.IO.File::Exists(System.String)"), std::string::npos) << r.message;
   // A library generic type that is not bound: its constructor raises when it runs.
   r = domain_->invoke_static("Fixture.Calls", "UnboundGeneric", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception) << r.message;
+  ASSERT_EQ(r.status, CallResult::Status::kException) << r.message;
   EXPECT_EQ(r.exception_type, "System.MissingMethodException");
   EXPECT_NE(r.message.find("LinkedList`1<System.Int32>::.ctor()"), std::string::npos) << r.message;
 }

@@ -22,8 +22,8 @@ TEST_F(HostAdaptors, LifecycleMethodsAreFoundOnceAndCalledEveryFrame) {
   EXPECT_TRUE(a.call(awake).ok());
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(a.call(update).ok());
   EXPECT_TRUE(a.call(pause, {Value::of(true)}).ok());
-  EXPECT_EQ(a.call(a.find("Start", 0)).status, CallResult::Status::NotFound);
-  EXPECT_EQ(a.call(pause, {}).status, CallResult::Status::NotFound);  // wrong argument count
+  EXPECT_EQ(a.call(a.find("Start", 0)).status, CallResult::Status::kNotFound);
+  EXPECT_EQ(a.call(pause, {}).status, CallResult::Status::kNotFound);  // wrong argument count
   const uint32_t other = domain_->new_host_object("Host.GameObject", 5);
   EXPECT_TRUE(a.call("OnTriggerEnter", {Value::object(other)}).ok());
   EXPECT_EQ(domain_->get_field(mover, "frames")->integer, 3);
@@ -32,7 +32,7 @@ TEST_F(HostAdaptors, LifecycleMethodsAreFoundOnceAndCalledEveryFrame) {
   domain_->release(other);
   domain_->release(mover);
   // A released object calls nothing.
-  EXPECT_EQ(a.call(update).status, CallResult::Status::NotFound);
+  EXPECT_EQ(a.call(update).status, CallResult::Status::kNotFound);
 }
 
 TEST_F(HostAdaptors, IteratorsAreSteppedWithTheirCurrentItems) {
@@ -51,14 +51,14 @@ TEST_F(HostAdaptors, IteratorsAreSteppedWithTheirCurrentItems) {
     domain_->collect();  // the iterator and its items survive collections between steps
     CallResult c = it.current();
     ASSERT_TRUE(c.ok()) << c.message;
-    if (c.result.kind == Value::Kind::Null) {
+    if (c.result.kind == Value::Kind::kNull) {
       items.emplace_back("null");
-    } else if (c.result.kind == Value::Kind::String) {
+    } else if (c.result.kind == Value::Kind::kString) {
       items.push_back(c.result.text);
     } else {
       const Value v = domain_->unbox(c.result.handle());
       items.push_back(domain_->type_name(c.result.handle()) + "=" +
-                      (v.kind == Value::Kind::Int32 ? std::to_string(v.integer) : std::to_string(v.bytes.size())));
+                      (v.kind == Value::Kind::kInt32 ? std::to_string(v.integer) : std::to_string(v.bytes.size())));
       domain_->release(c.result.handle());
     }
   }
@@ -73,7 +73,7 @@ TEST_F(HostAdaptors, IteratorsAreSteppedWithTheirCurrentItems) {
   log_.clear();
   EXPECT_TRUE(early.dispose().ok());
   EXPECT_EQ(log_, std::vector<std::string>{"walk ended"});
-  EXPECT_EQ(early.reset().status, CallResult::Status::Exception);  // compiled iterators do not reset
+  EXPECT_EQ(early.reset().status, CallResult::Status::kException);  // compiled iterators do not reset
   domain_->release(r.result.handle());
 
   // An exception inside a step comes back with its stack text.
@@ -81,7 +81,7 @@ TEST_F(HostAdaptors, IteratorsAreSteppedWithTheirCurrentItems) {
   IteratorAdaptor broken(*domain_, r.result.handle());
   ASSERT_TRUE(broken.move_next().ok());
   CallResult failed = broken.move_next();
-  ASSERT_EQ(failed.status, CallResult::Status::Exception);
+  ASSERT_EQ(failed.status, CallResult::Status::kException);
   EXPECT_EQ(failed.message, "tripped");
   EXPECT_NE(failed.stack_text.find("Broken"), std::string::npos) << failed.stack_text;
   domain_->release(r.result.handle());
@@ -96,7 +96,7 @@ TEST_F(HostAdaptors, IteratorsAreSteppedWithTheirCurrentItems) {
   domain_->release(r.result.handle());
   IteratorAdaptor not_one(*domain_, mover);
   EXPECT_FALSE(not_one.valid());
-  EXPECT_EQ(not_one.move_next().status, CallResult::Status::NotFound);
+  EXPECT_EQ(not_one.move_next().status, CallResult::Status::kNotFound);
   domain_->release(walk);
   domain_->release(mover);
 }

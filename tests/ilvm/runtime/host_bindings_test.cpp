@@ -30,7 +30,7 @@ TEST_F(HostBindings, HostObjectsPassInAndCarryTheirTag) {
   uint32_t enemy = 0;
   ASSERT_TRUE(domain_->create_object("Game.Enemy", enemy).ok());
   EXPECT_EQ(domain_->invoke_static("Game.Entry", "Run", {Value::object(enemy), Value::of(1.0)}).status,
-            CallResult::Status::ArgumentError);
+            CallResult::Status::kArgumentError);
   EXPECT_EQ(domain_->new_host_object("System.String", 1), 0u);
   domain_->release(go);
   domain_->release(enemy);
@@ -65,7 +65,7 @@ TEST_F(HostBindings, RedirectionSeesStackGenericArgumentsAndCanRaise) {
     c.raise("System.InvalidOperationException", "made " + std::to_string(made != 0));
   }));
   CallResult r = domain_->invoke_static("Game.Entry", "Generic", {});
-  ASSERT_EQ(r.status, CallResult::Status::Exception) << r.message;
+  ASSERT_EQ(r.status, CallResult::Status::kException) << r.message;
   EXPECT_EQ(r.exception_type, "System.InvalidOperationException");
   EXPECT_EQ(r.message, "made 1");
   EXPECT_EQ(generic, std::vector<std::string>{"System.String"});
@@ -85,9 +85,9 @@ TEST_F(HostBindings, AdaptorCallsModuleOverridesByNameAndCount) {
   CallResult r = a.call("Score", {Value::of(4)});
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.result.integer, 42);
-  EXPECT_EQ(a.call("Score", {}).status, CallResult::Status::NotFound);
-  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::NotFound);
-  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::NotFound);
+  EXPECT_EQ(a.call("Score", {}).status, CallResult::Status::kNotFound);
+  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::kNotFound);
+  EXPECT_EQ(a.call("Missing", {}).status, CallResult::Status::kNotFound);
   EXPECT_EQ(log_, (std::vector<std::string>{"update 1", "update 2"}));
   domain_->release(handle);
 }
@@ -119,7 +119,7 @@ TEST_F(HostBindings, LaterDelegateConverterReplacesEarlierOne) {
   EXPECT_TRUE(cb({Value::of(9)}).ok());
   EXPECT_EQ(used, "second");
   EXPECT_EQ(log_.back(), "event 9");
-  EXPECT_EQ(domain_->invoke_delegate(handler, {}).status, CallResult::Status::ArgumentError);
+  EXPECT_EQ(domain_->invoke_delegate(handler, {}).status, CallResult::Status::kArgumentError);
   domain_->release(handler);
 }
 
@@ -134,7 +134,7 @@ TEST_F(HostedDomain, ArgumentsAHostMethodReadLetGoWhenItRaises) {
   ASSERT_TRUE(domain_->invoke_static("Game.Entry", "Run", {Value::object(warm), Value::of(1.0)}).ok());
   domain_->release(warm);
   ASSERT_TRUE(domain_->register_redirection("Host.GameObject", "get_Name", {}, [](CallContext& c) {
-    EXPECT_EQ(c.arg(0).kind, Value::Kind::Object);
+    EXPECT_EQ(c.arg(0).kind, Value::Kind::kObject);
     c.raise("System.InvalidOperationException", "no name");
   }));
   domain_->collect();

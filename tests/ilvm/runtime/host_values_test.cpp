@@ -18,14 +18,14 @@ TEST_F(HostValues, ScalarsOfEveryKindRoundTrip) {
     double real;
   };
   const Case cases[] = {
-      {"NextU", Value::of(uint32_t{4294967294u}), Value::Kind::UInt32, 4294967295LL, 0},
-      {"DoubleUL", Value::of(uint64_t{1} << 62), Value::Kind::UInt64, static_cast<int64_t>(uint64_t{1} << 63), 0},
-      {"Half", Value::of(3.0f), Value::Kind::Single, 0, 1.5},
-      {"Next", Value::of(u'a'), Value::Kind::Char, 'b', 0},
-      {"Not", Value::of(false), Value::Kind::Bool, 1, 0},
-      {"Neg", Value::of(int64_t{-5000000000}), Value::Kind::Int64, 5000000000LL, 0},
-      {"Low", Value::of(0xAB), Value::Kind::UInt32, 0x0B, 0},  // an int that fits a byte
-      {"Minus", Value::of(300), Value::Kind::Int32, -300, 0},  // and a short
+      {"NextU", Value::of(uint32_t{4294967294u}), Value::Kind::kUInt32, 4294967295LL, 0},
+      {"DoubleUL", Value::of(uint64_t{1} << 62), Value::Kind::kUInt64, static_cast<int64_t>(uint64_t{1} << 63), 0},
+      {"Half", Value::of(3.0f), Value::Kind::kSingle, 0, 1.5},
+      {"Next", Value::of(u'a'), Value::Kind::kChar, 'b', 0},
+      {"Not", Value::of(false), Value::Kind::kBool, 1, 0},
+      {"Neg", Value::of(int64_t{-5000000000}), Value::Kind::kInt64, 5000000000LL, 0},
+      {"Low", Value::of(0xAB), Value::Kind::kUInt32, 0x0B, 0},  // an int that fits a byte
+      {"Minus", Value::of(300), Value::Kind::kInt32, -300, 0},  // and a short
   };
   for (const Case& c : cases) {
     CallResult r = domain_->invoke_static("Game.Values", c.method, {c.in});
@@ -40,14 +40,14 @@ TEST_F(HostValues, ScalarsOfEveryKindRoundTrip) {
       {"Not", Value::of(1)},   {"Half", Value::of("1")}, {"Minus", Value::of(int64_t{40000})},
   };
   for (const auto& [method, in] : misfits) {
-    EXPECT_EQ(domain_->invoke_static("Game.Values", method, {in}).status, CallResult::Status::ArgumentError) << method;
+    EXPECT_EQ(domain_->invoke_static("Game.Values", method, {in}).status, CallResult::Status::kArgumentError) << method;
   }
 }
 
 TEST_F(HostValues, ObjectResultsAreHandlesTheCollectorKeeps) {
   CallResult r = domain_->invoke_static("Game.Values", "MakeEnemy", {Value::of(7)});
   ASSERT_TRUE(r.ok()) << r.message;
-  ASSERT_EQ(r.result.kind, Value::Kind::Object);
+  ASSERT_EQ(r.result.kind, Value::Kind::kObject);
   const uint32_t enemy = r.result.handle();
   EXPECT_EQ(domain_->type_name(enemy), "Game.Enemy");
   EXPECT_TRUE(domain_->is_module_object(enemy));
@@ -68,7 +68,7 @@ TEST_F(HostValues, ObjectResultsAreHandlesTheCollectorKeeps) {
   for (const Value& in : boxes) {
     r = domain_->invoke_static("Game.Values", "Echo", {in});
     ASSERT_TRUE(r.ok()) << r.message;
-    ASSERT_EQ(r.result.kind, Value::Kind::Object);
+    ASSERT_EQ(r.result.kind, Value::Kind::kObject);
     const Value out = domain_->unbox(r.result.handle());
     EXPECT_EQ(out.kind, in.kind);
     EXPECT_EQ(out.integer, in.integer);
@@ -135,7 +135,7 @@ TEST_F(HostValues, HostVectorsPassByValueEveryWay) {
   EXPECT_EQ(domain_->struct_size("Host.Vector3"), sizeof(Vec3));
   // A value of another type does not fit.
   EXPECT_EQ(domain_->invoke_static("Game.Vectors", "Add", {a, Value::of_struct("Host.Vec2", float{1})}).status,
-            CallResult::Status::ArgumentError);
+            CallResult::Status::kArgumentError);
   for (uint32_t h : {path, points.handle(), made}) domain_->release(h);
 }
 

@@ -51,7 +51,7 @@ void expect_invalid_program(const char* method, const std::vector<uint8_t>& code
     auto domain = Domain::create();
     ASSERT_TRUE(domain->load(bytes).ok);
     CallResult r = domain->invoke_static("Fixture.Patched", method, {});
-    EXPECT_EQ(r.status, CallResult::Status::Exception) << c.error;
+    EXPECT_EQ(r.status, CallResult::Status::kException) << c.error;
     EXPECT_EQ(r.exception_type, "System.InvalidProgramException") << c.error;
     EXPECT_NE(r.message.find(c.error), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(std::string("Fixture.Patched::") + method), std::string::npos) << r.message;
@@ -137,7 +137,7 @@ TEST(LoadErrors, EntryPointMissingIsReported) {
   ASSERT_TRUE(domain->load(fixture_bytes("embedding.dll")).ok);
   int exit_code = 0;
   CallResult r = domain->run_entry_point({}, exit_code);
-  EXPECT_EQ(r.status, CallResult::Status::NotFound);
+  EXPECT_EQ(r.status, CallResult::Status::kNotFound);
   EXPECT_FALSE(r.message.empty());
 }
 
@@ -147,10 +147,10 @@ TEST(LoadErrors, FramesLargerThanTheSlotStackAreRefused) {
   auto domain = Domain::create();
   ASSERT_TRUE(domain->load(fixture_bytes("frames.exe")).ok);
   CallResult one = domain->invoke_static("Fixture.Frames", "OneBigLocal", {});
-  ASSERT_EQ(one.status, CallResult::Status::Ok) << one.message;
+  ASSERT_EQ(one.status, CallResult::Status::kOk) << one.message;
   EXPECT_EQ(one.result.integer, 3);
   CallResult two = domain->invoke_static("Fixture.Frames", "TwoBigLocals", {});
-  EXPECT_EQ(two.status, CallResult::Status::Exception);
+  EXPECT_EQ(two.status, CallResult::Status::kException);
   EXPECT_NE(two.message.find("too large for the interpreter stack"), std::string::npos) << two.message;
 }
 
