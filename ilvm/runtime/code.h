@@ -51,6 +51,7 @@ struct Code {
   uint32_t locals_end = 0;                       // one past the last
   std::vector<Slot> constants;                   // copied to slots locals_end.. on entry (methods with loops)
   bool writes_this = false;                      // stores to argument 0 or takes its address
+  bool only_returns = false;                     // its one instruction is ret_void: constructions skip it
 };
 
 }  // namespace ilvm

@@ -938,6 +938,7 @@ bool unbound_member(Vm& vm, const MethodInfo& m, Slot*) {
 
 void bind_corlib(TypeSystem& ts) {
   ts.unbound_member = unbound_member;
+  ts.no_op = object_ctor;
   bind_core(ts);
   bind_exceptions(ts);
   bind_delegates(ts);

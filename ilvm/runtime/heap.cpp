@@ -93,24 +93,26 @@ class Marker final : public RootVisitor {
 }  // namespace
 
 Heap::~Heap() {
-  for (Object* o : objects_) std::free(o);
-  for (auto& blocks : free_blocks_) {
-    for (void* p : blocks) std::free(p);
+  for (Object* o : objects_) {
+    if (!kPooled || o->size > kSmallLimit) std::free(o);
   }
+  for (void* chunk : chunks_) std::free(chunk);
 }
 
 Object* Heap::allocate(TypeInfo* type, uint32_t size) {
   size = (size + 15) & ~15u;
   void* memory = nullptr;
-  if (size <= kSmallLimit && !free_blocks_[size / 16].empty()) {
-    memory = free_blocks_[size / 16].back();
-    free_blocks_[size / 16].pop_back();
+  if (!kPooled || size > kSmallLimit) {
+    memory = allocate_alone(size);
+  } else if (FreeBlock* block = free_lists_[size / 16]; block != nullptr) {
+    free_lists_[size / 16] = block->next;
+    memory = block;
     std::memset(memory, 0, size);
+  } else if (static_cast<size_t>(chunk_end_ - chunk_next_) >= size) {
+    memory = chunk_next_;
+    chunk_next_ += size;
   } else {
-    memory = std::calloc(1, size);
-    if (memory == nullptr) std::abort();  // out of memory is not recoverable here
-    low_ = std::min(low_, reinterpret_cast<uintptr_t>(memory));
-    high_ = std::max(high_, reinterpret_cast<uintptr_t>(memory) + size);
+    memory = allocate_from_chunk(size);
   }
   auto* o = static_cast<Object*>(memory);
   o->type = type;
@@ -119,6 +121,23 @@ Object* Heap::allocate(TypeInfo* type, uint32_t size) {
   live_bytes_ += size;
   allocated_since_ += size;
   return o;
+}
+
+void* Heap::allocate_alone(uint32_t size) {
+  void* memory = std::calloc(1, size);
+  if (memory == nullptr) std::abort();  // out of memory is not recoverable here
+  low_ = std::min(low_, reinterpret_cast<uintptr_t>(memory));
+  high_ = std::max(high_, reinterpret_cast<uintptr_t>(memory) + size);
+  return memory;
+}
+
+// The rest of the current chunk stays unused: at most a few hundred bytes of a chunk.
+void* Heap::allocate_from_chunk(uint32_t size) {
+  auto* chunk = static_cast<uint8_t*>(allocate_alone(kChunkBytes));
+  chunks_.push_back(chunk);
+  chunk_next_ = chunk + size;
+  chunk_end_ = chunk + kChunkBytes;
+  return chunk;
 }
 
 size_t Heap::collect(const std::function<void(RootVisitor&)>& roots, std::vector<Object*>* weak) {
@@ -139,8 +158,10 @@ size_t Heap::collect(const std::function<void(RootVisitor&)>& roots, std::vector
       live_bytes_ += o->size;
       objects_[kept++] = o;
     } else {
-      if (o->size <= kSmallLimit) {
-        free_blocks_[o->size / 16].push_back(o);
+      if (kPooled && o->size <= kSmallLimit) {
+        auto* block = reinterpret_cast<FreeBlock*>(o);
+        block->next = free_lists_[o->size / 16];
+        free_lists_[o->size / 16] = block;
       } else {
         std::free(o);
       }

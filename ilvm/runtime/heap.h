@@ -53,10 +53,35 @@ class Heap {
   [[nodiscard]] size_t collections() const { return collections_; }
 
  private:
-  std::vector<Object*> objects_;  // every live allocation
-  // Freed small blocks by size class (16-byte steps), reused before the C heap.
+  // Small objects are carved from large zeroed chunks and, once collected,
+  // reused through a free list per size class (16-byte steps). Under the
+  // address sanitizer every object is its own allocation, so overruns and
+  // uses after collection are still caught.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kPooled = false;
+#else
+  static constexpr bool kPooled = true;
+#endif
+#else
+  static constexpr bool kPooled = true;
+#endif
   static constexpr uint32_t kSmallLimit = 512;
-  std::vector<void*> free_blocks_[kSmallLimit / 16 + 1];
+  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+
+  void* allocate_from_chunk(uint32_t size);
+  void* allocate_alone(uint32_t size);
+
+  std::vector<Object*> objects_;  // every live allocation
+  FreeBlock* free_lists_[kSmallLimit / 16 + 1] = {};
+  std::vector<void*> chunks_;      // the chunks small objects come from
+  uint8_t* chunk_next_ = nullptr;  // the current chunk's unused, still zeroed rest
+  uint8_t* chunk_end_ = nullptr;
   uintptr_t low_ = UINTPTR_MAX;  // address range of all allocations, to filter stack words
   uintptr_t high_ = 0;
   size_t live_bytes_ = 0;

@@ -6,6 +6,8 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
 
+#include <bit>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -29,6 +31,37 @@ T load(const void* p) {
 template <class T>
 void store(void* p, T v) {
   std::memcpy(p, &v, sizeof v);
+}
+// Value copies: most values are a few bytes, copied here without a library
+// call; both halves are read before either is written, so overlaps are fine.
+inline void move_bytes(void* dst, const void* src, size_t n) {
+  if (n >= 8 && n <= 16) {
+    const auto* from = static_cast<const uint8_t*>(src);
+    const auto head = load<uint64_t>(from);
+    const auto tail = load<uint64_t>(from + n - 8);
+    store(dst, head);
+    store(static_cast<uint8_t*>(dst) + n - 8, tail);
+  } else {
+    std::memmove(dst, src, n);
+  }
+}
+
+// A result fills its whole slot, a narrow one with a zero upper half: a later
+// 8-byte copy of the slot then reads what one store wrote, which the
+// processor forwards without a stall. Float32 results are the exception: a
+// zero upper half would cost a trip through an integer register on every
+// float operation, so they are stored at their width and copied at it too
+// (mov_r4, ret_r4).
+template <class T>
+void put(Slot& slot, T v) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+  if constexpr (std::is_same_v<T, float>) {
+    slot.r4 = v;
+  } else if constexpr (sizeof(T) == 4) {
+    slot.u8 = std::bit_cast<uint32_t>(v);
+  } else {
+    slot.u8 = std::bit_cast<uint64_t>(v);
+  }
 }
 
 // The float-to-integer conversions of ECMA-335 III.3.27 leave out-of-range
@@ -74,39 +107,63 @@ static_assert(sizeof(Frame) % sizeof(Slot) == 0 && alignof(Frame) <= alignof(Slo
 #define ILVM_RUN_CODE_NAME run_code
 #endif
 
-// Calls between translated methods stay in one activation of the loop: the
-// callee's Frame goes on the slot stack's far end, growing down towards the
-// slots, and its return picks the caller's state back up from its parent. The C++ stack grows only
-// where a bound member calls back into the interpreter.
+// Calls between translated methods stay in one activation of the loop: a
+// callee runs first without a Frame (its caller's state waits in locals, see
+// ENTER); one that calls, allocates or raises gets its Frame on the slot
+// stack's far end, growing down towards the slots, and its return picks the
+// caller's state back up from its parent. The C++ stack grows only where a
+// bound member calls back into the interpreter.
 bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
   // Both stacks are bounded: the slot stack and the thread's own.
   if (vm.depth_ == 0) vm.native_stack_floor_ = native_stack_floor();
   char probe = 0;
-  const Code* code = method->code.get();
-  Slot* const top = base + code->frame_slots;
+  const Code* entry_code = method->code.get();
+  Slot* const top = base + entry_code->frame_slots;
   if (top > vm.stack_end_ || vm.depth_ >= kMaxDepth || reinterpret_cast<uintptr_t>(&probe) < vm.native_stack_floor_) {
     return vm.raise(RuntimeError::kStackOverflow);
   }
-  const Instr* begin = code->instrs.data();
-  const Instr* ip = begin;
-  Frame entry{method, begin, vm.frame_, base, vm.stack_top_};
+  const Instr* ip = entry_code->instrs.data();
+  Frame entry{method, ip, vm.frame_, base, vm.stack_top_};
   Frame* frame = &entry;
   vm.frame_ = frame;
   vm.stack_top_ = top;
   ++vm.depth_;
-  start_frame(*code, base);
+  start_frame(*entry_code, base);
   bool ok = true;
   Object* exc = nullptr;
   uint32_t pc = 0;
   size_t clause = 0;
+  // A method entered without its Frame (ENTER): its caller's call and slots.
+  const Instr* leaf_call = nullptr;
+  Slot* leaf_caller_base = nullptr;
+  MethodInfo* leaf_method = nullptr;
 
 #define S(o) base[ip->o]
+// Writes slot a as `member`'s type, the whole slot (see put).
+#define PUT(member, value) put(S(a), static_cast<decltype(S(a).member)>(value))
 #define PTR(o) static_cast<uint8_t*>(base[ip->o].ptr)
 #define RAISE(kind)               \
   do {                            \
-    frame->ip = ip;               \
+    HERE();                       \
     vm.raise(RuntimeError::kind); \
     goto exception;               \
+  } while (0)
+// The running method's frame notes the instruction: before calls, raises,
+// allocation (a safe point may collect) and anything else that sees frames.
+#define HERE()                              \
+  do {                                      \
+    if (leaf_call != nullptr) GIVE_FRAME(); \
+    frame->ip = ip;                         \
+  } while (0)
+// A method entered without its Frame gets it here; the room for it was checked on entry.
+#define GIVE_FRAME()                                                                \
+  do {                                                                              \
+    frame->ip = leaf_call;                                                          \
+    vm.stack_end_ -= kFrameSlots;                                                   \
+    frame = new (vm.stack_end_) Frame{leaf_method, ip, frame, base, vm.stack_top_}; \
+    vm.frame_ = frame;                                                              \
+    vm.stack_top_ = base + leaf_method->code->frame_slots;                          \
+    leaf_call = nullptr;                                                            \
   } while (0)
 #define CHECK_NULL(o) \
   if (base[ip->o].ptr == nullptr) RAISE(kNullReference)
@@ -122,33 +179,40 @@ bool ILVM_RUN_CODE_NAME(Vm& vm, MethodInfo* method, Slot* base) {
       ENTER(t_, (args));                                     \
     }                                                        \
   } while (0)
-// Enters translated code: its frame taken from the slot stack's far end (the
-// callee's own callees write past its slots, so the frame cannot sit there),
-// then its first instruction.
-#define ENTER(callee, args)                                                             \
-  do {                                                                                  \
-    MethodInfo* const m_ = (callee);                                                    \
-    Slot* const b_ = (args);                                                            \
-    const Code* const c_ = m_->code.get();                                              \
-    Slot* const e_ = b_ + c_->frame_slots;                                              \
-    if (e_ + kFrameSlots > vm.stack_end_) {                                             \
-      vm.raise(RuntimeError::kStackOverflow);                                           \
-      goto exception;                                                                   \
-    }                                                                                   \
-    vm.stack_end_ -= kFrameSlots;                                                       \
-    frame = new (vm.stack_end_) Frame{m_, c_->instrs.data(), frame, b_, vm.stack_top_}; \
-    vm.frame_ = frame;                                                                  \
-    vm.stack_top_ = e_;                                                                 \
-    code = c_;                                                                          \
-    begin = ip = c_->instrs.data();                                                     \
-    base = b_;                                                                          \
-    start_frame(*code, base);                                                           \
-    DISPATCH();                                                                         \
+// Enters translated code without its Frame: the caller's call and slots
+// wait in registers, and the callee gets its Frame (from the slot stack's far
+// end: its own callees write past its slots) only when it calls, allocates or
+// raises. Most small methods return first. A caller has its Frame already.
+#define ENTER(callee, args)                                   \
+  do {                                                        \
+    MethodInfo* const m_ = (callee);                          \
+    Slot* const b_ = (args);                                  \
+    const Code* const c_ = m_->code.get();                    \
+    if (b_ + c_->frame_slots + kFrameSlots > vm.stack_end_) { \
+      vm.raise(RuntimeError::kStackOverflow);                 \
+      goto exception;                                         \
+    }                                                         \
+    leaf_call = ip;                                           \
+    leaf_caller_base = base;                                  \
+    leaf_method = m_;                                         \
+    ip = c_->instrs.data();                                   \
+    base = b_;                                                \
+    start_frame(*c_, base);                                   \
+    DISPATCH();                                               \
   } while (0)
-#define JUMP(target)       \
-  do {                     \
-    ip = begin + (target); \
-    DISPATCH();            \
+// Branch operands are relative to the branching instruction, so the loop
+// keeps no code start in a register; the rare absolute jumps (switches,
+// handlers, finally returns) find it from the frame.
+#define CODE() (frame->method->code.get())
+#define JUMP(offset) \
+  do {               \
+    ip += (offset);  \
+    DISPATCH();      \
+  } while (0)
+#define JUMP_TO(index)                    \
+  do {                                    \
+    ip = CODE()->instrs.data() + (index); \
+    DISPATCH();                           \
   } while (0)
 
 #if defined(__GNUC__) && !defined(ILVM_SWITCH_DISPATCH)
@@ -175,7 +239,7 @@ dispatch:
 
   CASE(nop) { NEXT; }
   CASE(ldc_i4) {
-    S(a).i4 = static_cast<int32_t>(ip->x.i8);
+    PUT(i4, ip->x.i8);
     NEXT;
   }
   CASE(ldc_i8) {
@@ -183,11 +247,15 @@ dispatch:
     NEXT;
   }
   CASE(ldc_r4) {
-    S(a).r4 = ip->x.r4;
+    PUT(r4, ip->x.r4);
     NEXT;
   }
   CASE(ldc_r8) {
     S(a).r8 = ip->x.r8;
+    NEXT;
+  }
+  CASE(mov_r4) {
+    put(S(a), S(b).r4);
     NEXT;
   }
   CASE(mov) {
@@ -195,7 +263,7 @@ dispatch:
     NEXT;
   }
   CASE(movn) {
-    std::memmove(static_cast<void*>(&S(a)), &S(b), ip->n * sizeof(Slot));
+    move_bytes(&S(a), &S(b), ip->n * sizeof(Slot));
     NEXT;
   }
   CASE(lda) {
@@ -207,162 +275,245 @@ dispatch:
     NEXT;
   }
   CASE(add_i4_imm) {
-    S(a).i4 = static_cast<int32_t>(S(b).u4 + static_cast<uint32_t>(ip->x.i8));
+    PUT(i4, S(b).u4 + static_cast<uint32_t>(ip->x.i8));
     NEXT;
   }
+
+#define IMM_OP(name, expr)                           \
+  CASE(name) {                                       \
+    const auto v_ = S(b).u4;                         \
+    const auto x_ = static_cast<uint32_t>(ip->x.i8); \
+    PUT(i4, expr);                                   \
+    NEXT;                                            \
+  }
+  IMM_OP(mul_i4_imm, v_ * x_)
+  IMM_OP(and_i4_imm, v_ & x_)
+  IMM_OP(or_i4_imm, v_ | x_)
+  IMM_OP(xor_i4_imm, v_ ^ x_)
+  // ECMA-335 III.3.58 shl and the shifts right: the count masked as for slots.
+  IMM_OP(shl_i4_imm, v_ << (x_ & 31))
+  IMM_OP(shr_i4_imm, static_cast<int32_t>(v_) >> (x_ & 31))
+  IMM_OP(shr_un_i4_imm, v_ >> (x_ & 31))
+#undef IMM_OP
+  CASE(add_i8_i4) {
+    PUT(i8, S(b).u8 + static_cast<uint64_t>(static_cast<int64_t>(S(c).i4)));
+    NEXT;
+  }
+  CASE(add_fld_i4_imm) {
+    CHECK_NULL(a);
+    uint8_t* field = PTR(a) + ip->c;
+    store<uint32_t>(field, load<uint32_t>(field) + static_cast<uint32_t>(ip->x.i8));
+    NEXT;
+  }
+  CASE(add_i4_fld) {
+    CHECK_NULL(c);
+    PUT(i4, S(b).u4 + load<uint32_t>(PTR(c) + ip->x.i8));
+    NEXT;
+  }
+#define PRODUCT_OP(name, T, op)                                  \
+  CASE(name) {                                                   \
+    const decltype(S(a).T) product_ = S(c).T * base[ip->x.i8].T; \
+    PUT(T, S(b).T op product_);                                  \
+    NEXT;                                                        \
+  }
+  PRODUCT_OP(mul_add_r4, r4, +)
+  PRODUCT_OP(mul_sub_r4, r4, -)
+  PRODUCT_OP(mul_add_r8, r8, +)
+  PRODUCT_OP(mul_sub_r8, r8, -)
+#undef PRODUCT_OP
+#define FIELD_SLOT_OP(name, T, op)                                                                  \
+  CASE(name) {                                                                                      \
+    const auto field_ = load<decltype(S(a).T)>(reinterpret_cast<const uint8_t*>(&S(b)) + ip->x.i8); \
+    PUT(T, field_ op S(c).T);                                                                       \
+    NEXT;                                                                                           \
+  }
+  FIELD_SLOT_OP(add_r4_vf1, r4, +)
+  FIELD_SLOT_OP(sub_r4_vf1, r4, -)
+  FIELD_SLOT_OP(mul_r4_vf1, r4, *)
+  FIELD_SLOT_OP(add_r8_vf1, r8, +)
+  FIELD_SLOT_OP(sub_r8_vf1, r8, -)
+  FIELD_SLOT_OP(mul_r8_vf1, r8, *)
+#undef FIELD_SLOT_OP
+#define FIELD_PAIR_OP(name, T, op)                                                                                 \
+  CASE(name) {                                                                                                     \
+    const auto offsets_ = static_cast<uint64_t>(ip->x.i8);                                                         \
+    const auto* b_ = reinterpret_cast<const uint8_t*>(&S(b));                                                      \
+    const auto* c_ = reinterpret_cast<const uint8_t*>(&S(c));                                                      \
+    PUT(T, load<decltype(S(a).T)>(b_ + (offsets_ & 0xffffffff)) op load<decltype(S(a).T)>(c_ + (offsets_ >> 32))); \
+    NEXT;                                                                                                          \
+  }
+  FIELD_PAIR_OP(add_r4_vf2, r4, +)
+  FIELD_PAIR_OP(sub_r4_vf2, r4, -)
+  FIELD_PAIR_OP(mul_r4_vf2, r4, *)
+  FIELD_PAIR_OP(add_r8_vf2, r8, +)
+  FIELD_PAIR_OP(sub_r8_vf2, r8, -)
+  FIELD_PAIR_OP(mul_r8_vf2, r8, *)
+#undef FIELD_PAIR_OP
 
   // ECMA-335 III.3.1 add, III.3.73 sub, III.3.47 mul: integers wrap around.
 #define INT_OPS(T, F, U, UF)                                                                      \
   CASE(add_##T) {                                                                                 \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF + S(c).UF);                                    \
+    PUT(F, S(b).UF + S(c).UF);                                                                    \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(sub_##T) {                                                                                 \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF - S(c).UF);                                    \
+    PUT(F, S(b).UF - S(c).UF);                                                                    \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(mul_##T) {                                                                                 \
-    S(a).F = static_cast<decltype(S(a).F)>(S(b).UF * S(c).UF);                                    \
+    PUT(F, S(b).UF* S(c).UF);                                                                     \
     NEXT;                                                                                         \
   }                                                                                               \
   /* ECMA-335 III.3.31 div: zero divisor and MIN / -1 raise */                                    \
   CASE(div_##T) {                                                                                 \
     if (S(c).F == 0) RAISE(kDivideByZero);                                                        \
     if (S(c).F == -1 && S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(kOverflow); \
-    S(a).F = S(b).F / S(c).F;                                                                     \
+    PUT(F, S(b).F / S(c).F);                                                                      \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(div_un_##T) {                                                                              \
     if (S(c).UF == 0) RAISE(kDivideByZero);                                                       \
-    S(a).UF = S(b).UF / S(c).UF;                                                                  \
+    PUT(UF, S(b).UF / S(c).UF);                                                                   \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(rem_##T) {                                                                                 \
     if (S(c).F == 0) RAISE(kDivideByZero);                                                        \
     if (S(c).F == -1) {                                                                           \
       if (S(b).F == std::numeric_limits<decltype(S(b).F)>::min()) RAISE(kOverflow);               \
-      S(a).F = 0;                                                                                 \
+      PUT(F, 0);                                                                                  \
     } else {                                                                                      \
-      S(a).F = S(b).F % S(c).F;                                                                   \
+      PUT(F, S(b).F % S(c).F);                                                                    \
     }                                                                                             \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(rem_un_##T) {                                                                              \
     if (S(c).UF == 0) RAISE(kDivideByZero);                                                       \
-    S(a).UF = S(b).UF % S(c).UF;                                                                  \
+    PUT(UF, S(b).UF % S(c).UF);                                                                   \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(and_##T) {                                                                                 \
-    S(a).F = S(b).F & S(c).F;                                                                     \
+    PUT(F, S(b).F& S(c).F);                                                                       \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(or_##T) {                                                                                  \
-    S(a).F = S(b).F | S(c).F;                                                                     \
+    PUT(F, S(b).F | S(c).F);                                                                      \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(xor_##T) {                                                                                 \
-    S(a).F = S(b).F ^ S(c).F;                                                                     \
+    PUT(F, S(b).F ^ S(c).F);                                                                      \
     NEXT;                                                                                         \
   }                                                                                               \
   /* ECMA-335 III.3.58 shl: the shift count is masked as the compiler expects */                  \
   CASE(shl_##T) {                                                                                 \
-    S(a).UF = S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1));                                         \
+    PUT(UF, S(b).UF << (S(c).i4 & (sizeof(U) * 8 - 1)));                                          \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(shr_##T) {                                                                                 \
-    S(a).F = S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1));                                           \
+    PUT(F, S(b).F >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                            \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(shr_un_##T) {                                                                              \
-    S(a).UF = S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1));                                         \
+    PUT(UF, S(b).UF >> (S(c).i4 & (sizeof(U) * 8 - 1)));                                          \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(neg_##T) {                                                                                 \
-    S(a).UF = U{0} - S(b).UF;                                                                     \
+    PUT(UF, U{0} - S(b).UF);                                                                      \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(not_##T) {                                                                                 \
-    S(a).UF = ~S(b).UF;                                                                           \
+    PUT(UF, ~S(b).UF);                                                                            \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(add_ovf_##T) {                                                                             \
-    if (__builtin_add_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(kOverflow);                        \
+    decltype(S(a).F) r_;                                                                          \
+    if (__builtin_add_overflow(S(b).F, S(c).F, &r_)) RAISE(kOverflow);                            \
+    put(S(a), r_);                                                                                \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(add_ovf_un_##T) {                                                                          \
-    if (__builtin_add_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(kOverflow);                     \
+    decltype(S(a).UF) r_;                                                                         \
+    if (__builtin_add_overflow(S(b).UF, S(c).UF, &r_)) RAISE(kOverflow);                          \
+    put(S(a), r_);                                                                                \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(sub_ovf_##T) {                                                                             \
-    if (__builtin_sub_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(kOverflow);                        \
+    decltype(S(a).F) r_;                                                                          \
+    if (__builtin_sub_overflow(S(b).F, S(c).F, &r_)) RAISE(kOverflow);                            \
+    put(S(a), r_);                                                                                \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(sub_ovf_un_##T) {                                                                          \
-    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(kOverflow);                     \
+    decltype(S(a).UF) r_;                                                                         \
+    if (__builtin_sub_overflow(S(b).UF, S(c).UF, &r_)) RAISE(kOverflow);                          \
+    put(S(a), r_);                                                                                \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(mul_ovf_##T) {                                                                             \
-    if (__builtin_mul_overflow(S(b).F, S(c).F, &S(a).F)) RAISE(kOverflow);                        \
+    decltype(S(a).F) r_;                                                                          \
+    if (__builtin_mul_overflow(S(b).F, S(c).F, &r_)) RAISE(kOverflow);                            \
+    put(S(a), r_);                                                                                \
     NEXT;                                                                                         \
   }                                                                                               \
   CASE(mul_ovf_un_##T) {                                                                          \
-    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &S(a).UF)) RAISE(kOverflow);                     \
+    decltype(S(a).UF) r_;                                                                         \
+    if (__builtin_mul_overflow(S(b).UF, S(c).UF, &r_)) RAISE(kOverflow);                          \
+    put(S(a), r_);                                                                                \
     NEXT;                                                                                         \
   }
   INT_OPS(i4, i4, uint32_t, u4)
   INT_OPS(i8, i8, uint64_t, u8)
 #undef INT_OPS
 
-#define FLOAT_OPS(T)                    \
-  CASE(add_##T) {                       \
-    S(a).T = S(b).T + S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(sub_##T) {                       \
-    S(a).T = S(b).T - S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(mul_##T) {                       \
-    S(a).T = S(b).T * S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(div_##T) {                       \
-    S(a).T = S(b).T / S(c).T;           \
-    NEXT;                               \
-  }                                     \
-  CASE(rem_##T) {                       \
-    S(a).T = std::fmod(S(b).T, S(c).T); \
-    NEXT;                               \
-  }                                     \
-  CASE(neg_##T) {                       \
-    S(a).T = -S(b).T;                   \
-    NEXT;                               \
+#define FLOAT_OPS(T)                   \
+  CASE(add_##T) {                      \
+    PUT(T, S(b).T + S(c).T);           \
+    NEXT;                              \
+  }                                    \
+  CASE(sub_##T) {                      \
+    PUT(T, S(b).T - S(c).T);           \
+    NEXT;                              \
+  }                                    \
+  CASE(mul_##T) {                      \
+    PUT(T, S(b).T* S(c).T);            \
+    NEXT;                              \
+  }                                    \
+  CASE(div_##T) {                      \
+    PUT(T, S(b).T / S(c).T);           \
+    NEXT;                              \
+  }                                    \
+  CASE(rem_##T) {                      \
+    PUT(T, std::fmod(S(b).T, S(c).T)); \
+    NEXT;                              \
+  }                                    \
+  CASE(neg_##T) {                      \
+    PUT(T, -S(b).T);                   \
+    NEXT;                              \
   }
   FLOAT_OPS(r4)
   FLOAT_OPS(r8)
 #undef FLOAT_OPS
 
   // ECMA-335 III.3.21 ceq, III.3.22 cgt, III.3.23 cgt.un, III.3.24 clt, III.3.25 clt.un
-#define CMP_OPS(T, F, UF)        \
-  CASE(ceq_##T) {                \
-    S(a).i4 = S(b).F == S(c).F;  \
-    NEXT;                        \
-  }                              \
-  CASE(cgt_##T) {                \
-    S(a).i4 = S(b).F > S(c).F;   \
-    NEXT;                        \
-  }                              \
-  CASE(cgt_un_##T) {             \
-    S(a).i4 = UF(S(b), S(c), >); \
-    NEXT;                        \
-  }                              \
-  CASE(clt_##T) {                \
-    S(a).i4 = S(b).F < S(c).F;   \
-    NEXT;                        \
-  }                              \
-  CASE(clt_un_##T) {             \
-    S(a).i4 = UF(S(b), S(c), <); \
-    NEXT;                        \
+#define CMP_OPS(T, F, UF)       \
+  CASE(ceq_##T) {               \
+    PUT(i4, S(b).F == S(c).F);  \
+    NEXT;                       \
+  }                             \
+  CASE(cgt_##T) {               \
+    PUT(i4, S(b).F > S(c).F);   \
+    NEXT;                       \
+  }                             \
+  CASE(cgt_un_##T) {            \
+    PUT(i4, UF(S(b), S(c), >)); \
+    NEXT;                       \
+  }                             \
+  CASE(clt_##T) {               \
+    PUT(i4, S(b).F < S(c).F);   \
+    NEXT;                       \
+  }                             \
+  CASE(clt_un_##T) {            \
+    PUT(i4, UF(S(b), S(c), <)); \
+    NEXT;                       \
   }
 #define UN_U4(x, y, op) ((x).u4 op(y).u4)
 #define UN_U8(x, y, op) ((x).u8 op(y).u8)
@@ -375,19 +526,19 @@ dispatch:
 #undef CMP_OPS
 
   CASE(conv_i1_i4) {
-    S(a).i4 = static_cast<int8_t>(S(b).i4);
+    PUT(i4, static_cast<int8_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_u1_i4) {
-    S(a).i4 = static_cast<uint8_t>(S(b).i4);
+    PUT(i4, static_cast<uint8_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_i2_i4) {
-    S(a).i4 = static_cast<int16_t>(S(b).i4);
+    PUT(i4, static_cast<int16_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_u2_i4) {
-    S(a).i4 = static_cast<uint16_t>(S(b).i4);
+    PUT(i4, static_cast<uint16_t>(S(b).i4));
     NEXT;
   }
   CASE(conv_i8_i4) {
@@ -399,7 +550,7 @@ dispatch:
     NEXT;
   }
   CASE(conv_r4_i4) {
-    S(a).r4 = static_cast<float>(S(b).i4);
+    PUT(r4, static_cast<float>(S(b).i4));
     NEXT;
   }
   CASE(conv_r8_i4) {
@@ -411,11 +562,11 @@ dispatch:
     NEXT;
   }
   CASE(conv_i4_i8) {
-    S(a).i4 = static_cast<int32_t>(S(b).i8);
+    PUT(i4, S(b).i8);
     NEXT;
   }
   CASE(conv_r4_i8) {
-    S(a).r4 = static_cast<float>(S(b).i8);
+    PUT(r4, static_cast<float>(S(b).i8));
     NEXT;
   }
   CASE(conv_r8_i8) {
@@ -427,11 +578,11 @@ dispatch:
     NEXT;
   }
   CASE(conv_i4_r4) {
-    S(a).i4 = float_to_int<int32_t>(S(b).r4);
+    PUT(i4, float_to_int<int32_t>(S(b).r4));
     NEXT;
   }
   CASE(conv_u4_r4) {
-    S(a).u4 = float_to_int<uint32_t>(S(b).r4);
+    PUT(u4, float_to_int<uint32_t>(S(b).r4));
     NEXT;
   }
   CASE(conv_i8_r4) {
@@ -447,11 +598,11 @@ dispatch:
     NEXT;
   }
   CASE(conv_i4_r8) {
-    S(a).i4 = float_to_int<int32_t>(S(b).r8);
+    PUT(i4, float_to_int<int32_t>(S(b).r8));
     NEXT;
   }
   CASE(conv_u4_r8) {
-    S(a).u4 = float_to_int<uint32_t>(S(b).r8);
+    PUT(u4, float_to_int<uint32_t>(S(b).r8));
     NEXT;
   }
   CASE(conv_i8_r8) {
@@ -463,7 +614,7 @@ dispatch:
     NEXT;
   }
   CASE(conv_r4_r8) {
-    S(a).r4 = static_cast<float>(S(b).r8);
+    PUT(r4, static_cast<float>(S(b).r8));
     NEXT;
   }
   CASE(conv_r8_r8) {
@@ -473,7 +624,7 @@ dispatch:
   CASE(conv_ovf_i4_i8) {
     if (S(b).i8 < std::numeric_limits<int32_t>::min() || S(b).i8 > std::numeric_limits<int32_t>::max())
       RAISE(kOverflow);
-    S(a).i4 = static_cast<int32_t>(S(b).i8);
+    PUT(i4, S(b).i8);
     NEXT;
   }
   // x packs the accepted range: low 32 bits the minimum, high the maximum.
@@ -481,7 +632,7 @@ dispatch:
     const auto lo = static_cast<int32_t>(ip->x.i8 & 0xffffffff);
     const auto hi = static_cast<int32_t>(ip->x.i8 >> 32);
     if (S(b).i4 < lo || S(b).i4 > hi) RAISE(kOverflow);
-    S(a).i4 = S(b).i4;
+    PUT(i4, S(b).i4);
     NEXT;
   }
 
@@ -552,9 +703,36 @@ dispatch:
   BR_OPS(r8, r8, BUN_R8)
 #undef BR_OPS
 
+#define BR_IMM(name, test)                          \
+  CASE(name) {                                      \
+    const auto v_ = S(a).i4;                        \
+    const auto x_ = static_cast<int32_t>(ip->x.i8); \
+    if (test) JUMP(ip->c);                          \
+    NEXT;                                           \
+  }
+  BR_IMM(beq_i4_imm, v_ == x_)
+  BR_IMM(bne_un_i4_imm, v_ != x_)
+  BR_IMM(blt_i4_imm, v_ < x_)
+  BR_IMM(ble_i4_imm, v_ <= x_)
+  BR_IMM(bgt_i4_imm, v_ > x_)
+  BR_IMM(bge_i4_imm, v_ >= x_)
+  BR_IMM(blt_un_i4_imm, static_cast<uint32_t>(v_) < static_cast<uint32_t>(x_))
+  BR_IMM(ble_un_i4_imm, static_cast<uint32_t>(v_) <= static_cast<uint32_t>(x_))
+  BR_IMM(bgt_un_i4_imm, static_cast<uint32_t>(v_) > static_cast<uint32_t>(x_))
+  BR_IMM(bge_un_i4_imm, static_cast<uint32_t>(v_) >= static_cast<uint32_t>(x_))
+#undef BR_IMM
+
+  CASE(blt_i4_len) {
+    CHECK_NULL(b);
+    if (S(a).i4 < reinterpret_cast<Array*>(S(b).ref)->length) JUMP(ip->c);
+    NEXT;
+  }
+
   // ECMA-335 III.3.66 switch: out-of-range values fall through.
   CASE(switch_i4) {
-    if (S(a).u4 < static_cast<uint32_t>(ip->b)) JUMP(code->switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
+    if (leaf_call != nullptr) GIVE_FRAME();
+    if (S(a).u4 < static_cast<uint32_t>(ip->b))
+      JUMP_TO(CODE()->switch_targets[static_cast<size_t>(ip->x.i8) + S(a).u4]);
     NEXT;
   }
 
@@ -562,23 +740,38 @@ dispatch:
     CHECK_NULL(a);
     NEXT;
   }
-  CASE(call) {
-    MethodInfo* callee = ip->x.m;
-    frame->ip = ip;
-    if (!callee->code && !ensure_code(vm, callee)) goto exception;
-    ENTER(callee, &S(a));
+#define CALL()                                                       \
+  do {                                                               \
+    MethodInfo* callee_ = ip->x.m;                                   \
+    HERE();                                                          \
+    if (!callee_->code && !ensure_code(vm, callee_)) goto exception; \
+    ENTER(callee_, &S(a));                                           \
+  } while (0)
+#define CALL_NATIVE()                                          \
+  do {                                                         \
+    HERE();                                                    \
+    vm.safe_point();                                           \
+    if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception; \
+    NEXT;                                                      \
+  } while (0)
+  CASE(call) { CALL(); }
+  CASE(call_native) { CALL_NATIVE(); }
+  // Instance calls through callvirt of a method that is not virtual.
+  CASE(call_checked) {
+    CHECK_NULL(a);
+    CALL();
   }
-  CASE(call_native) {
-    frame->ip = ip;
-    vm.safe_point();
-    if (!ip->x.m->native(vm, *ip->x.m, &S(a))) goto exception;
-    NEXT;
+  CASE(call_native_checked) {
+    CHECK_NULL(a);
+    CALL_NATIVE();
   }
+#undef CALL
+#undef CALL_NATIVE
   // A single delegate runs its method without a native hop: the target takes
   // the delegate's slot or, for a static method, the arguments move down.
   CASE(invoke_delegate) {
     CHECK_NULL(a);
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     const auto* d = reinterpret_cast<const uint8_t*>(S(a).ref);
     if (load<Array*>(d + kDelegateList) != nullptr) {
@@ -599,7 +792,7 @@ dispatch:
   // ECMA-335 III.4.2 callvirt: null receivers raise before the call.
   CASE(callvirt) {
     CHECK_NULL(a);
-    frame->ip = ip;
+    HERE();
     MethodInfo* target = S(a).ref->type->vtable[static_cast<size_t>(ip->x.m->vtable_slot)];
     if (target->has_this_vt) S(a).ptr = PTR(a) + kObjectHeader;
     INVOKE(target, &S(a));
@@ -608,10 +801,10 @@ dispatch:
   // Interface methods and generic virtual methods: resolved per receiver type.
   CASE(callintf) {
     CHECK_NULL(a);
-    frame->ip = ip;
+    HERE();
     MethodInfo* target = resolve_site(vm, *ip->x.site, S(a).ref->type);
     if (target == nullptr) {
-      frame->ip = ip;
+      HERE();
       vm.raise(RuntimeError::kMissingMethod, TypeSystem::display_name(ip->x.site->method) + " is not implemented by " +
                                                  TypeSystem::display_name(S(a).ref->type));
       goto exception;
@@ -622,7 +815,7 @@ dispatch:
   }
   CASE(newobj) {
     MethodInfo* ctor = ip->x.m;
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     std::memmove(static_cast<void*>(&S(a) + 1), &S(a), static_cast<size_t>(ip->b) * sizeof(Slot));
     Object* obj = vm.new_object(ctor->owner);
@@ -631,6 +824,9 @@ dispatch:
     // still in S(a), so it runs like any call.
     if (ctor->native == nullptr) {
       if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      if (ctor->code->only_returns) {
+        NEXT;
+      }
       if (!ctor->code->writes_this) ENTER(ctor, &S(a));
     }
     if (!vm.invoke(ctor, &S(a))) goto exception;
@@ -639,7 +835,7 @@ dispatch:
   }
   CASE(newobj_vt) {
     MethodInfo* ctor = ip->x.m;
-    frame->ip = ip;
+    HERE();
     Slot* value = &S(a);
     const uint16_t n = ip->n;
     std::memmove(static_cast<void*>(value + n + 1), value, static_cast<size_t>(ip->b) * sizeof(Slot));
@@ -647,79 +843,124 @@ dispatch:
     value[n].ptr = value;
     if (ctor->native == nullptr) {
       if (!ctor->code && !ensure_code(vm, ctor)) goto exception;
+      if (ctor->code->only_returns) {
+        NEXT;
+      }
       ENTER(ctor, value + n);
     }
     if (!vm.invoke(ctor, value + n)) goto exception;
     NEXT;
   }
+  // Constructions by constructors that only store their arguments (packing_width).
+  CASE(pack_vt) {
+    uint8_t packed[8 * sizeof(Slot)] = {};
+    const auto width = static_cast<size_t>(ip->x.i8);
+    for (int32_t i = 0; i < ip->c; ++i) std::memcpy(packed + static_cast<size_t>(i) * width, &S(b) + i, width);
+    std::memcpy(static_cast<void*>(&S(a)), packed, ip->n * sizeof(Slot));
+    NEXT;
+  }
   CASE(newdelegate) {
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     if (!vm.types().make_delegate(ip->x.t, &S(a))) goto exception;
     NEXT;
   }
   CASE(init_type) {
-    frame->ip = ip;
+    HERE();
     if (!vm.ensure_init(ip->x.t)) goto exception;
     // Initialised for good: later passes skip the check.
     const_cast<Instr*>(ip)->op = Op::nop;
     NEXT;
   }
+  // A method that never got its Frame returns here, each return form with a
+  // dispatch of its own (the shared one at `done` predicts worse).
+#define LEAF_RETURN()         \
+  if (leaf_call != nullptr) { \
+    ip = leaf_call;           \
+    base = leaf_caller_base;  \
+    leaf_call = nullptr;      \
+    NEXT;                     \
+  }
   CASE(ret) {
     if (ip->n == 1) {
       base[0] = S(a);
     } else {
-      std::memmove(static_cast<void*>(base), &S(a), ip->n * sizeof(Slot));
+      move_bytes(base, &S(a), ip->n * sizeof(Slot));
     }
+    LEAF_RETURN();
     goto done;
   }
-  CASE(ret_void) { goto done; }
+  CASE(ret_void) {
+    LEAF_RETURN();
+    goto done;
+  }
+  CASE(ret_r4) {
+    put(base[0], S(a).r4);
+    LEAF_RETURN();
+    goto done;
+  }
+  CASE(ret_i4_imm) {
+    put(base[0], static_cast<int32_t>(ip->x.i8));
+    LEAF_RETURN();
+    goto done;
+  }
+  CASE(ret_add_i4) {
+    put(base[0], S(b).u4 + S(c).u4);
+    LEAF_RETURN();
+    goto done;
+  }
+  CASE(ret_add_i4_imm) {
+    put(base[0], S(b).u4 + static_cast<uint32_t>(ip->x.i8));
+    LEAF_RETURN();
+    goto done;
+  }
+#undef LEAF_RETURN
 
-#define LOADS(P, ADDR, CHECK)         \
-  CASE(P##_i1) {                      \
-    CHECK;                            \
-    S(a).i4 = load<int8_t>(ADDR);     \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_u1) {                      \
-    CHECK;                            \
-    S(a).i4 = load<uint8_t>(ADDR);    \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_i2) {                      \
-    CHECK;                            \
-    S(a).i4 = load<int16_t>(ADDR);    \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_u2) {                      \
-    CHECK;                            \
-    S(a).i4 = load<uint16_t>(ADDR);   \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_i4) {                      \
-    CHECK;                            \
-    S(a).i4 = load<int32_t>(ADDR);    \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_i8) {                      \
-    CHECK;                            \
-    S(a).i8 = load<int64_t>(ADDR);    \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_r4) {                      \
-    CHECK;                            \
-    S(a).r4 = load<float>(ADDR);      \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_r8) {                      \
-    CHECK;                            \
-    S(a).r8 = load<double>(ADDR);     \
-    NEXT;                             \
-  }                                   \
-  CASE(P##_vt) {                      \
-    CHECK;                            \
-    std::memmove(&S(a), ADDR, ip->n); \
-    NEXT;                             \
+#define LOADS(P, ADDR, CHECK)       \
+  CASE(P##_i1) {                    \
+    CHECK;                          \
+    PUT(i4, load<int8_t>(ADDR));    \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_u1) {                    \
+    CHECK;                          \
+    PUT(i4, load<uint8_t>(ADDR));   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_i2) {                    \
+    CHECK;                          \
+    PUT(i4, load<int16_t>(ADDR));   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_u2) {                    \
+    CHECK;                          \
+    PUT(i4, load<uint16_t>(ADDR));  \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_i4) {                    \
+    CHECK;                          \
+    PUT(i4, load<int32_t>(ADDR));   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_i8) {                    \
+    CHECK;                          \
+    S(a).i8 = load<int64_t>(ADDR);  \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_r4) {                    \
+    CHECK;                          \
+    PUT(r4, load<float>(ADDR));     \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_r8) {                    \
+    CHECK;                          \
+    S(a).r8 = load<double>(ADDR);   \
+    NEXT;                           \
+  }                                 \
+  CASE(P##_vt) {                    \
+    CHECK;                          \
+    move_bytes(&S(a), ADDR, ip->n); \
+    NEXT;                           \
   }
 #define STORES(P, ADDR, CHECK, V)                        \
   CASE(P##_i1) {                                         \
@@ -754,7 +995,7 @@ dispatch:
   }                                                      \
   CASE(P##_vt) {                                         \
     CHECK;                                               \
-    std::memmove(ADDR, &S(V), ip->n);                    \
+    move_bytes(ADDR, &S(V), ip->n);                      \
     NEXT;                                                \
   }
 
@@ -787,7 +1028,7 @@ dispatch:
 
   // ECMA-335 III.4.20 newarr: a negative length raises overflow.
   CASE(newarr) {
-    frame->ip = ip;
+    HERE();
     if (S(b).i4 < 0) RAISE(kOverflow);
     vm.safe_point();
     S(a).ref = &vm.new_array(ip->x.t, S(b).i4)->header;
@@ -805,27 +1046,27 @@ dispatch:
   // ECMA-335 III.4.7 ldelem, III.4.26 stelem: null arrays and bad indexes raise.
   CASE(ldelem_i1) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<int8_t>(ELEM(b, c, 1));
+    PUT(i4, load<int8_t>(ELEM(b, c, 1)));
     NEXT;
   }
   CASE(ldelem_u1) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<uint8_t>(ELEM(b, c, 1));
+    PUT(i4, load<uint8_t>(ELEM(b, c, 1)));
     NEXT;
   }
   CASE(ldelem_i2) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<int16_t>(ELEM(b, c, 2));
+    PUT(i4, load<int16_t>(ELEM(b, c, 2)));
     NEXT;
   }
   CASE(ldelem_u2) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<uint16_t>(ELEM(b, c, 2));
+    PUT(i4, load<uint16_t>(ELEM(b, c, 2)));
     NEXT;
   }
   CASE(ldelem_i4) {
     CHECK_INDEX(b, c);
-    S(a).i4 = load<int32_t>(ELEM(b, c, 4));
+    PUT(i4, load<int32_t>(ELEM(b, c, 4)));
     NEXT;
   }
   CASE(ldelem_i8) {
@@ -835,7 +1076,7 @@ dispatch:
   }
   CASE(ldelem_r4) {
     CHECK_INDEX(b, c);
-    S(a).r4 = load<float>(ELEM(b, c, 4));
+    PUT(r4, load<float>(ELEM(b, c, 4)));
     NEXT;
   }
   CASE(ldelem_r8) {
@@ -845,7 +1086,7 @@ dispatch:
   }
   CASE(ldelem_vt) {
     CHECK_INDEX(b, c);
-    std::memmove(&S(a), ELEM(b, c, ip->n), ip->n);
+    move_bytes(&S(a), ELEM(b, c, ip->n), ip->n);
     NEXT;
   }
   CASE(stelem_i1) {
@@ -880,7 +1121,7 @@ dispatch:
   }
   CASE(stelem_vt) {
     CHECK_INDEX(a, b);
-    std::memmove(ELEM(a, b, ip->n), &S(c), ip->n);
+    move_bytes(ELEM(a, b, ip->n), &S(c), ip->n);
     NEXT;
   }
   // ECMA-335 III.4.26: storing into a covariant array checks the element type.
@@ -903,7 +1144,7 @@ dispatch:
 
   // ECMA-335 III.4.1 box: reference types pass unchanged.
   CASE(box) {
-    frame->ip = ip;
+    HERE();
     vm.safe_point();
     TypeInfo* t = ip->x.t;
     Object* obj = vm.new_object(t);
@@ -913,7 +1154,7 @@ dispatch:
   }
   // ECMA-335 III.4.1: a Nullable boxes as its value, or as null without one.
   CASE(box_nullable) {
-    frame->ip = ip;
+    HERE();
     const TypeInfo* t = ip->x.t;
     const auto* data = reinterpret_cast<const uint8_t*>(&S(b));
     if (data[t->fields[0]->offset] == 0) {
@@ -989,27 +1230,29 @@ dispatch:
 
   // ECMA-335 III.4.23 throw: a null reference raises NullReferenceException.
   CASE(throw_) {
-    frame->ip = ip;
+    HERE();
     if (S(a).ref == nullptr) RAISE(kNullReference);
     vm.raise(S(a).ref);
     goto exception;
   }
   CASE(rethrow) {
-    frame->ip = ip;
+    HERE();
     vm.raise_again(S(a).ref);
     goto exception;
   }
   // ECMA-335 III.3.46 leave: finally blocks run from the innermost out.
   CASE(call_finally) {
-    S(a).i8 = (ip - begin) + 1;
+    if (leaf_call != nullptr) GIVE_FRAME();
+    S(a).i8 = (ip - CODE()->instrs.data()) + 1;
     JUMP(ip->c);
   }
   CASE(endfinally) {
-    if (S(a).i8 >= 0) JUMP(S(a).i8);
+    if (leaf_call != nullptr) GIVE_FRAME();
+    if (S(a).i8 >= 0) JUMP_TO(S(a).i8);
     // Unwinding: go on with the clauses after this one.
     clause = static_cast<size_t>(-S(a).i8);
     exc = base[ip->a + 1].ref;
-    pc = code->clauses[clause - 1].try_begin;
+    pc = CODE()->clauses[clause - 1].try_begin;
     vm.raise_again(exc);
     goto search;
   }
@@ -1017,11 +1260,12 @@ dispatch:
   // ECMA-335 III.3.34 endfilter. Filters run as the search reaches them, so a
   // filter sees the state before inner finally blocks ran.
   CASE(endfilter) {
+    if (leaf_call != nullptr) GIVE_FRAME();
     const auto k = static_cast<size_t>(base[ip->b + 1].i8);
-    if (S(a).i4 != 0) JUMP(code->clauses[k].handler_begin);
+    if (S(a).i4 != 0) JUMP_TO(CODE()->clauses[k].handler_begin);
     exc = base[ip->b].ref;
     clause = k + 1;
-    pc = code->clauses[k].try_begin;
+    pc = CODE()->clauses[k].try_begin;
     vm.raise_again(exc);
     goto search;
   }
@@ -1036,10 +1280,10 @@ exception :
     // ECMA-335 I.12.4.2.5: the first clause, innermost first, whose protected
     // range holds the faulting instruction and that accepts the exception.
     exc = vm.pending();
-pc = static_cast<uint32_t>(frame->ip - begin);
+pc = static_cast<uint32_t>(frame->ip - CODE()->instrs.data());
 clause = 0;
-search : for (; clause < code->clauses.size(); ++clause) {
-  const EhClause& c = code->clauses[clause];
+search : for (; clause < CODE()->clauses.size(); ++clause) {
+  const EhClause& c = CODE()->clauses[clause];
   if (pc < c.try_begin || pc >= c.try_end) continue;
   if (c.kind == EhClause::Kind::kCatch) {
     if (!vm.types().is_assignable(exc->type, c.catch_type)) continue;
@@ -1047,25 +1291,24 @@ search : for (; clause < code->clauses.size(); ++clause) {
   } else if (c.kind == EhClause::Kind::kFilter) {
     base[c.slot].ref = vm.take_pending();
     base[c.slot + 1].i8 = static_cast<int64_t>(clause);
-    ip = begin + c.filter_begin;
+    ip = CODE()->instrs.data() + c.filter_begin;
     DISPATCH();
   } else {
     base[c.slot].i8 = -static_cast<int64_t>(clause + 1);
     base[c.slot + 1].ref = vm.take_pending();
   }
-  ip = begin + c.handler_begin;
+  ip = CODE()->instrs.data() + c.handler_begin;
   DISPATCH();
 }
 ok = false;
 
+// Returns of methods with a Frame, and raises leaving one.
 done : vm.frame_ = frame->parent;
 vm.stack_top_ = frame->saved_top;
 if (frame != &entry) {
   // Back in the caller, at its call instruction; a raise goes on unwinding there.
   vm.stack_end_ += kFrameSlots;
   frame = frame->parent;
-  code = frame->method->code.get();
-  begin = code->instrs.data();
   base = frame->base;
   ip = frame->ip;
   if (!ok) {
@@ -1077,10 +1320,14 @@ if (frame != &entry) {
 --vm.depth_;
 return ok;
 #undef S
+#undef PUT
 #undef PTR
 #undef RAISE
+#undef GIVE_FRAME
 #undef CHECK_NULL
 #undef JUMP
+#undef JUMP_TO
+#undef CODE
 #undef INVOKE
 #undef ENTER
 #undef DISPATCH

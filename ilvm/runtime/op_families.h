@@ -45,6 +45,9 @@ inline constexpr Op kBranchOps[][member_count<BranchOp>] = {{ILVM_BRANCHES(ILVM_
                                                             {ILVM_BRANCHES(ILVM_OP_ENTRY, r4)},
                                                             {ILVM_BRANCHES(ILVM_OP_ENTRY, r8)}};
 
+inline constexpr Op kBranchImmOps[member_count<BranchOp>] = {ILVM_BRANCHES_IMM(ILVM_OP_ENTRY)};
+static_assert(sizeof(kBranchImmOps) / sizeof(Op) == member_count<BranchOp>);
+
 enum class LoadAccess : uint8_t { field, value_field, static_field, indirect, element };
 inline constexpr Op kLoadOps[][member_count<Width>] = {{ILVM_WIDTHS(ILVM_OP_ENTRY, ldfld, "")},
                                                        {ILVM_WIDTHS(ILVM_OP_ENTRY, ldvf, "")},

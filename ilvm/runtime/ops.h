@@ -10,7 +10,8 @@
 // the translator selects operations from (op_families.h).
 //
 // Operands a, b, c are slot indices relative to the frame base unless the
-// meaning says otherwise; x is the immediate (constant, pointer, target).
+// meaning says otherwise; x is the immediate (constant, pointer, target). A
+// branch's c counts instructions from the branch itself ("goto c").
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,30 @@ struct FieldInfo;
   X(bgt_un_##T, "goto c if a > b unsigned or unordered")  \
   X(bge_un_##T, "goto c if a >= b unsigned or unordered")
 
+// Floating arithmetic on two fields of values in slots (struct arguments
+// and locals), the offsets packed in x: low 32 bits for b, high for c; and on
+// one such field and a slot.
+#define ILVM_FIELD_PAIR_OPS(X, T)                            \
+  X(add_##T##_vf2, "a := field x.lo of b + field x.hi of c") \
+  X(sub_##T##_vf2, "a := field x.lo of b - field x.hi of c") \
+  X(mul_##T##_vf2, "a := field x.lo of b * field x.hi of c") \
+  X(add_##T##_vf1, "a := field x of b + c")                  \
+  X(sub_##T##_vf1, "a := field x of b - c")                  \
+  X(mul_##T##_vf1, "a := field x of b * c")
+
+// The int32 branches against a constant, in the order of ILVM_BRANCHES.
+#define ILVM_BRANCHES_IMM(X)                    \
+  X(beq_i4_imm, "goto c if a == x")             \
+  X(bne_un_i4_imm, "goto c if a != x")          \
+  X(blt_i4_imm, "goto c if a < x")              \
+  X(ble_i4_imm, "goto c if a <= x")             \
+  X(bgt_i4_imm, "goto c if a > x")              \
+  X(bge_i4_imm, "goto c if a >= x")             \
+  X(blt_un_i4_imm, "goto c if a < x unsigned")  \
+  X(ble_un_i4_imm, "goto c if a <= x unsigned") \
+  X(bgt_un_i4_imm, "goto c if a > x unsigned")  \
+  X(bge_un_i4_imm, "goto c if a >= x unsigned")
+
 // Loads and stores of one scalar width: the widths a field, array element or
 // pointer target can have.
 #define ILVM_WIDTHS(X, P, S)                       \
@@ -100,10 +125,27 @@ struct FieldInfo;
   X(ldc_r4, "a := float32 x")                                                                                \
   X(ldc_r8, "a := float64 x")                                                                                \
   X(mov, "a := b (one slot)")                                                                                \
+  X(mov_r4, "a := b (float32, its 4 bytes)")                                                                 \
   X(movn, "slots a .. a+n := b .. b+n")                                                                      \
   X(lda, "a := address of slot b")                                                                           \
   X(ldstr, "a := interned string x")                                                                         \
   X(add_i4_imm, "a := b + x")                                                                                \
+  X(mul_i4_imm, "a := b * x")                                                                                \
+  X(and_i4_imm, "a := b & x")                                                                                \
+  X(or_i4_imm, "a := b | x")                                                                                 \
+  X(xor_i4_imm, "a := b ^ x")                                                                                \
+  X(shl_i4_imm, "a := b << x")                                                                               \
+  X(shr_i4_imm, "a := b >> x arithmetic")                                                                    \
+  X(shr_un_i4_imm, "a := b >> x logical")                                                                    \
+  X(add_i4_fld, "a := b + int32 field at offset x of object or pointer c")                                   \
+  X(add_fld_i4_imm, "int32 field at offset c of object or pointer a += x")                                   \
+  X(add_i8_i4, "a := b + (int64)c, c an int32")                                                              \
+  ILVM_FIELD_PAIR_OPS(X, r4)                                                                                 \
+  X(mul_add_r4, "a := b + c * slot x (float32, the product rounded)")                                        \
+  X(mul_sub_r4, "a := b - c * slot x (float32, the product rounded)")                                        \
+  X(mul_add_r8, "a := b + c * slot x (float64, the product rounded)")                                        \
+  X(mul_sub_r8, "a := b - c * slot x (float64, the product rounded)")                                        \
+  ILVM_FIELD_PAIR_OPS(X, r8)                                                                                 \
   ILVM_INT_BINOPS(X, i4)                                                                                     \
   ILVM_INT_BINOPS(X, i8)                                                                                     \
   ILVM_FLOAT_BINOPS(X, r4)                                                                                   \
@@ -147,19 +189,28 @@ struct FieldInfo;
   ILVM_BRANCHES(X, i8)                                                                                       \
   ILVM_BRANCHES(X, r4)                                                                                       \
   ILVM_BRANCHES(X, r8)                                                                                       \
-  X(switch_i4, "goto targets[x + a] if a < b")                                                               \
+  ILVM_BRANCHES_IMM(X)                                                                                       \
+  X(blt_i4_len, "goto c if a < the length of array b")                                                       \
+  X(switch_i4, "goto instruction targets[x + a] if a < b")                                                   \
   X(check_null, "raise NullReferenceException if a is null")                                                 \
   X(call, "call method x with its arguments at a")                                                           \
   X(call_native, "call bound member x with its arguments at a")                                              \
+  X(call_checked, "call method x with its arguments at a, raising first if the receiver a is null")          \
+  X(call_native_checked, "call bound member x at a, raising first if the receiver a is null")                \
   X(invoke_delegate, "call Invoke x of the delegate at a: a single one's method in place")                   \
   X(callvirt, "call the override of x in the class of the object at a")                                      \
   X(callintf, "call the implementation of interface or generic virtual method (site x) for the object at a") \
   X(newobj, "a := new object of x's class constructed with the b argument slots at a")                       \
   X(newobj_vt, "a .. a+n := new value constructed by x with the b argument slots at a")                      \
+  X(pack_vt, "a .. a+n := a value whose fields at 0, x, 2x, ... hold the low x bytes of the c slots at b")   \
   X(newdelegate, "a := new delegate of type x for target a and method a+1")                                  \
   X(init_type, "run type x's static constructor once")                                                       \
   X(ret, "result := n slots at a; return")                                                                   \
   X(ret_void, "return")                                                                                      \
+  X(ret_r4, "result := float32 in a (its 4 bytes); return")                                                  \
+  X(ret_i4_imm, "result := int32 x; return")                                                                 \
+  X(ret_add_i4, "result := b + c; return")                                                                   \
+  X(ret_add_i4_imm, "result := b + x; return")                                                               \
   ILVM_WIDTHS(X, ldfld, "a := field at offset c of object or pointer b")                                     \
   ILVM_WIDTHS(X, ldvf, "a := field at offset c of the value in slots b")                                     \
   ILVM_STORE_WIDTHS(X, stfld, "field at offset c of object or pointer a := b")                               \
@@ -208,7 +259,7 @@ struct Instr {
   uint16_t n = 0;   // slot count (moves, value results)
   int32_t a = 0;    // first operand
   int32_t b = 0;    // second operand
-  int32_t c = 0;    // third operand or branch target (instruction index)
+  int32_t c = 0;    // third operand or branch offset (instructions from this one)
   union {
     int64_t i8;
     double r8;

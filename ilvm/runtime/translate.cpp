@@ -116,16 +116,73 @@ bool float_op(OpCode op, FloatOp& f) {
   }
 }
 
+// A struct constructor already translated whose body only stores its
+// arguments, in order, into consecutive fields of one width (4 or 8 bytes):
+// "new Vec3(x, y, z)". Its construction packs the arguments in place of the
+// call. Returns the width, or 0.
+uint32_t packing_width(const MethodInfo* ctor) {
+  const TypeInfo* t = ctor->owner;
+  const Code* code = ctor->code.get();
+  const size_t k = ctor->params.size();
+  if (!t->is_value_type() || code == nullptr || !code->clauses.empty() || k == 0 || t->slots() > 8 ||
+      code->instrs.size() != k + 1 || code->instrs.back().op != Op::ret_void) {
+    return 0;
+  }
+  uint32_t width = 0;
+  for (size_t i = 0; i < k; ++i) {
+    const Instr& in = code->instrs[i];
+    const uint32_t w = in.op == Op::stfld_i4 || in.op == Op::stfld_r4   ? 4
+                       : in.op == Op::stfld_i8 || in.op == Op::stfld_r8 ? 8
+                                                                        : 0;
+    if (w == 0 || (width != 0 && w != width) || kind_of(ctor->params[i]) == StackKind::kValue || in.a != 0 ||
+        in.b != static_cast<int32_t>(ctor->arg_offsets[i + 1]) || in.c != static_cast<int32_t>(i * w)) {
+      return 0;
+    }
+    width = w;
+  }
+  return k * width <= t->size ? width : 0;
+}
+
+// The form with an immediate operand of an int32 operation, or nop.
+Op int_immediate_op(Op op) {
+  switch (op) {
+    case Op::add_i4:
+    case Op::sub_i4:
+      return Op::add_i4_imm;
+    case Op::mul_i4:
+      return Op::mul_i4_imm;
+    case Op::and_i4:
+      return Op::and_i4_imm;
+    case Op::or_i4:
+      return Op::or_i4_imm;
+    case Op::xor_i4:
+      return Op::xor_i4_imm;
+    case Op::shl_i4:
+      return Op::shl_i4_imm;
+    case Op::shr_i4:
+      return Op::shr_i4_imm;
+    case Op::shr_un_i4:
+      return Op::shr_un_i4_imm;
+    default:
+      return Op::nop;
+  }
+}
+
 }  // namespace
 
 void Translator::load_var(int32_t slot, TypeInfo* type, bool deferrable) {
   Entry& e = push_type(type);
   if (e.kind == StackKind::kValue) {
+    // "stloc v; ldloc v" of a value: its copy is still in the stack slots.
+    if (value_store_ >= 0 && static_cast<size_t>(value_store_) == code_->instrs.size() - 1) {
+      const Instr& stored = code_->instrs.back();
+      if (stored.a == slot && stored.b == e.home && stored.n == e.slots) return;
+    }
     emit(Op::movn, e.home, slot).n = static_cast<uint16_t>(e.slots);
-  } else if (deferrable && !address_taken_.contains(slot)) {
+  } else if (deferrable) {
     e.slot = slot;
   } else {
-    emit_def(Op::mov, e.home, slot);
+    emit_def(move_op(e.kind), e.home, slot);
   }
 }
 
@@ -138,6 +195,7 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
     convert_in_place(e, want);
   if (e.kind == StackKind::kValue) {
     emit(Op::movn, slot, e.slot).n = static_cast<uint16_t>(type->slots());
+    value_store_ = static_cast<int32_t>(code_->instrs.size() - 1);
     return true;
   }
   // Retarget the instruction that computed the value, when nothing lies between.
@@ -147,7 +205,7 @@ bool Translator::store_var(int32_t slot, TypeInfo* type) {
     last_def_ = -1;
     return true;
   }
-  emit(Op::mov, slot, e.slot);
+  emit(move_op(e.kind), slot, e.slot);
   return true;
 }
 
@@ -300,6 +358,7 @@ bool Translator::translate() {
     if (targets_.contains(off)) {
       materialize_all();
       last_def_ = -1;
+      value_store_ = -1;
       auto st = states_.find(off);
       if (unreachable_) {
         stack_ = st != states_.end() ? st->second : std::vector<Entry>{};
@@ -331,6 +390,7 @@ bool Translator::translate() {
       translated_targets_.insert(off);
       unreachable_ = false;
     }
+    if (targets_.contains(off)) block_start_ = code_->instrs.size();
     if (il_to_instr[off] < 0) il_to_instr[off] = static_cast<int32_t>(code_->instrs.size());
     if (!instruction(*in)) {
       error_ += " (" + std::string(opcode_info(in->opcode).name) + " at IL_" + std::to_string(off) + ")";
@@ -353,7 +413,33 @@ bool Translator::translate() {
     return true;
   };
   for (auto& [index, target] : fixups_) {
-    if (!map(target, code_->instrs[index].c)) return false;
+    Instr& branch = code_->instrs[index];
+    if (!map(target, branch.c)) return false;
+    // A branch to a return returns in place.
+    const Instr& landing = code_->instrs[static_cast<size_t>(branch.c)];
+    if (branch.op == Op::br && (landing.op == Op::ret || landing.op == Op::ret_r4 || landing.op == Op::ret_void)) {
+      branch = landing;
+      continue;
+    }
+    branch.c -= static_cast<int32_t>(index);
+  }
+  // "mov x, y; ret x" returns y at once, "ldc.i4 x, k; ret x" returns k, an
+  // int32 add into x returns the sum; the ret stays for branches to it.
+  for (size_t i = 1; i < code_->instrs.size(); ++i) {
+    const Instr& ret = code_->instrs[i];
+    Instr& before = code_->instrs[i - 1];
+    if ((ret.op != Op::ret && ret.op != Op::ret_r4) || ret.n != 1 || before.a != ret.a) continue;
+    if (before.op == Op::mov || before.op == Op::mov_r4) {
+      before.op = ret.op;
+      before.a = before.b;
+      before.n = 1;
+    } else if (ret.op == Op::ret && before.op == Op::ldc_i4) {
+      before.op = Op::ret_i4_imm;
+    } else if (ret.op == Op::ret && before.op == Op::add_i4) {
+      before.op = Op::ret_add_i4;
+    } else if (ret.op == Op::ret && before.op == Op::add_i4_imm) {
+      before.op = Op::ret_add_i4_imm;
+    }
   }
   for (auto& [index, target] : switch_fixups_) {
     if (!map(target, code_->switch_targets[index])) return false;
@@ -388,6 +474,7 @@ bool Translator::translate() {
   }
   if (frame_too_large_) return fail("frame too large for the interpreter stack");
   code_->frame_slots = max_slots_ + 2;
+  code_->only_returns = code_->instrs.size() == 1 && code_->instrs[0].op == Op::ret_void;
   return true;
 }
 
@@ -423,25 +510,122 @@ bool Translator::binary(OpCode op) {
     base = op_of(kFloatOps[k == StackKind::kR4 ? 0 : 1], f);
   }
   Entry& r = push(k == StackKind::kRef ? StackKind::kI8 : k, nullptr);
-  // "ldc.i4 n; add" and "ldc.i4 n; sub" fold into one add of an immediate.
-  if ((base == Op::add_i4 || base == Op::sub_i4) && b.is_const && b.slot != b.home) {
-    emit_def(Op::add_i4_imm, r.home, a.slot).x.i8 = base == Op::add_i4 ? b.value : -b.value;
-    return true;
-  }
-  if ((base == Op::add_i4 || base == Op::sub_i4) && last_def_ >= 0 &&
-      static_cast<size_t>(last_def_) == code_->instrs.size() - 1) {
-    Instr& prev = code_->instrs.back();
-    if (prev.op == Op::ldc_i4 && prev.a == b.slot && b.slot == b.home) {
-      const int64_t imm = prev.x.i8;
-      prev.op = Op::add_i4_imm;
-      prev.a = r.home;
-      prev.b = a.slot;
-      prev.x.i8 = base == Op::add_i4 ? imm : -imm;
-      last_def_ = static_cast<int32_t>(code_->instrs.size() - 1);
+  // Int32 arithmetic with a constant carries it: one from a constant slot,
+  // or from the ldc just emitted, which goes. A subtraction adds the negation.
+  if (const Op imm = int_immediate_op(base); imm != Op::nop) {
+    const bool from_slot = b.is_const && b.slot != b.home;
+    const bool just_loaded = just_defined(b) && code_->instrs.back().op == Op::ldc_i4;
+    if (from_slot || just_loaded) {
+      const int64_t value = just_loaded ? code_->instrs.back().x.i8 : b.value;
+      if (just_loaded) {
+        code_->instrs.pop_back();
+        code_->il_offsets.pop_back();
+      }
+      emit_def(imm, r.home, a.slot).x.i8 = base == Op::sub_i4 ? -value : value;
       return true;
     }
   }
+  if (fuse_field_operands(base, a, b, r)) return true;
   emit_def(base, r.home, a.slot, b.slot);
+  return true;
+}
+
+// Operations on fields just loaded: "ldfld; add" of int32 reads the field
+// itself, and float arithmetic on two fields of values in slots (ldarga or
+// ldloca, ldfld, twice) is one operation.
+bool Translator::fuse_field_operands(Op op, const Entry& a, const Entry& b, const Entry& r) {
+  std::vector<Instr>& instrs = code_->instrs;
+  // A long sum of ints: "conv.i8; add" in one.
+  if (op == Op::add_i8 && !instrs.empty() && instrs.size() - 1 >= block_start_ && instrs.back().op == Op::conv_i8_i4 &&
+      instrs.back().a == b.home && b.slot == b.home) {
+    Instr& widen = instrs.back();
+    widen.op = Op::add_i8_i4;
+    widen.c = widen.b;
+    widen.b = a.slot;
+    widen.a = r.home;
+    last_def_ = static_cast<int32_t>(instrs.size() - 1);
+    return true;
+  }
+  if (op == Op::add_i4 && just_defined(b) && instrs.back().op == Op::ldfld_i4) {
+    Instr& load = instrs.back();
+    const int32_t offset = load.c;
+    load.op = Op::add_i4_fld;
+    load.c = load.b;
+    load.a = r.home;
+    load.b = a.slot;
+    load.x.i8 = offset;
+    last_def_ = static_cast<int32_t>(instrs.size() - 1);
+    return true;
+  }
+  // "p + q * r" and "p - q * r" of floats when the product was just computed:
+  // one instruction, still rounding the product first.
+  struct Product {
+    Op op, mul, fused;
+  };
+  static constexpr Product kProducts[] = {{Op::add_r4, Op::mul_r4, Op::mul_add_r4},
+                                          {Op::sub_r4, Op::mul_r4, Op::mul_sub_r4},
+                                          {Op::add_r8, Op::mul_r8, Op::mul_add_r8},
+                                          {Op::sub_r8, Op::mul_r8, Op::mul_sub_r8}};
+  for (const Product& p : kProducts) {
+    if (p.op != op) continue;
+    // Addition commutes exactly, so either operand may be the product.
+    const bool second = just_defined(b) && instrs.back().op == p.mul;
+    const bool commutes = p.op == Op::add_r4 || p.op == Op::add_r8;
+    const bool first = !second && commutes && just_defined(a) && instrs.back().op == p.mul;
+    if (!second && !first) break;
+    Instr& mul = instrs.back();
+    const int32_t other = second ? a.slot : b.slot;
+    mul.op = p.fused;
+    mul.x.i8 = mul.c;
+    mul.c = mul.b;
+    mul.b = other;
+    mul.a = r.home;
+    last_def_ = static_cast<int32_t>(instrs.size() - 1);
+    return true;
+  }
+  struct Pair {
+    Op op, load, fused, with_slot;
+  };
+  static constexpr Pair kPairs[] = {{Op::add_r4, Op::ldvf_r4, Op::add_r4_vf2, Op::add_r4_vf1},
+                                    {Op::sub_r4, Op::ldvf_r4, Op::sub_r4_vf2, Op::sub_r4_vf1},
+                                    {Op::mul_r4, Op::ldvf_r4, Op::mul_r4_vf2, Op::mul_r4_vf1},
+                                    {Op::add_r8, Op::ldvf_r8, Op::add_r8_vf2, Op::add_r8_vf1},
+                                    {Op::sub_r8, Op::ldvf_r8, Op::sub_r8_vf2, Op::sub_r8_vf1},
+                                    {Op::mul_r8, Op::ldvf_r8, Op::mul_r8_vf2, Op::mul_r8_vf1}};
+  const Pair* pair = nullptr;
+  for (const Pair& p : kPairs) {
+    if (p.op == op) pair = &p;
+  }
+  const size_t n = instrs.size();
+  if (pair == nullptr || n < 1 || n - 1 < block_start_) return false;
+  // One field and a value in a slot: "a.X * s", or "s * a.X" where the operation commutes.
+  const bool commutes = op != Op::sub_r4 && op != Op::sub_r8;
+  Instr& last = instrs[n - 1];
+  const bool field_first = last.op == pair->load && last.a == a.home && a.slot == a.home;
+  const bool field_second = commutes && last.op == pair->load && last.a == b.home && b.slot == b.home;
+  const bool two_fields = n >= 2 && n - 2 >= block_start_ && last.op == pair->load && last.a == b.home &&
+                          b.slot == b.home && a.slot == a.home && instrs[n - 2].op == pair->load &&
+                          instrs[n - 2].a == a.home;
+  if ((field_first || field_second) && !two_fields) {
+    last.op = pair->with_slot;
+    last.x.i8 = last.c;
+    last.c = field_first ? b.slot : a.slot;
+    last.a = r.home;
+    last_def_ = -1;
+    return true;
+  }
+  if (n < 2 || n - 2 < block_start_ || a.slot != a.home || b.slot != b.home) return false;
+  Instr& first = instrs[n - 2];
+  const Instr& second = instrs[n - 1];
+  if (first.op != pair->load || second.op != pair->load || first.a != a.home || second.a != b.home) return false;
+  const uint64_t offsets = static_cast<uint32_t>(first.c) | (uint64_t{static_cast<uint32_t>(second.c)} << 32);
+  first.op = pair->fused;
+  first.a = r.home;
+  first.c = second.b;
+  first.x.i8 = static_cast<int64_t>(offsets);
+  instrs.pop_back();
+  code_->il_offsets.pop_back();
+  last_def_ = -1;
   return true;
 }
 
@@ -539,6 +723,33 @@ bool Translator::branch_compare(OpCode op, uint32_t target) {
     default:
       member = BranchOp::bge_un_;
       break;
+  }
+  // "i < a.Length": the branch reads the length itself.
+  if (type == CompareType::i4 && member == BranchOp::blt_ && just_defined(b) && code_->instrs.back().op == Op::ldlen) {
+    const int32_t array = code_->instrs.back().b;
+    code_->instrs.pop_back();
+    code_->il_offsets.pop_back();
+    last_def_ = -1;
+    materialize_all();
+    return emit_branch(Op::blt_i4_len, a.slot, array, target);
+  }
+  // Against an int32 constant the branch carries it: one from a constant
+  // slot, or from the ldc just emitted, which goes.
+  if (type == CompareType::i4 && b.is_const) {
+    const bool from_slot = b.slot != b.home;
+    const bool just_loaded =
+        just_defined(b) && code_->instrs.back().op == Op::ldc_i4 && code_->instrs.back().x.i8 == b.value;
+    if (from_slot || just_loaded) {
+      if (just_loaded) {
+        code_->instrs.pop_back();
+        code_->il_offsets.pop_back();
+        last_def_ = -1;
+      }
+      materialize_all();
+      if (!emit_branch(op_of(kBranchImmOps, member), a.slot, 0, target)) return false;
+      code_->instrs[fixups_.back().first].x.i8 = b.value;
+      return true;
+    }
   }
   materialize_all();
   return emit_branch(op_of(kBranchOps[static_cast<size_t>(type)], member), a.slot, b.slot, target);
@@ -706,6 +917,9 @@ bool Translator::conversion(OpCode op) {
     default:
       return fail("conversion of a value type");
   }
+  // An array length is an int32 already.
+  if (first == Op::conv_i4_i8 && !ovf && narrow == Op::nop && just_defined(e) && code_->instrs.back().op == Op::ldlen)
+    first = Op::nop;
   Entry& r = push(result, nullptr);
   int32_t cur = src;
   if (first != Op::nop) {
@@ -747,6 +961,7 @@ void Translator::place_args(size_t count, int32_t& base, const MethodInfo* m) {
 
 bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
   if (!expect_closed(m)) return false;
+  materialize_address_taken();
   ts_.prepare(m);
   const size_t count = m->params.size() + (m->is_static ? 0 : 1);
   if (stack_.size() < count) return fail("stack underflow at call");
@@ -812,17 +1027,24 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
       return true;
     }
     ts_.finish_layout(target->owner);
-    if (!target->owner->is_sealed && target->vtable_slot >= 0) op = Op::callvirt;
+    // Delegate types are sealed (ECMA-335 II.14.6), bound generic ones included.
+    if (!target->owner->is_sealed && !target->owner->is_delegate && target->vtable_slot >= 0) op = Op::callvirt;
+  }
+  if (op == Op::call && !virt && target->native == ts_.no_op && m->ret_slots == 0) {
+    stack_.resize(stack_.size() - count);
+    return true;
   }
   int32_t base = 0;
   place_args(count, base, target);
   if (op == Op::call && target->native == ts_.delegate_invoke) {
     op = Op::invoke_delegate;
   } else {
-    if (op == Op::call && virt && !target->is_static) emit(Op::check_null, base);
+    const bool checked = op == Op::call && virt && !target->is_static;
     if (op == Op::call && target->native != nullptr) op = Op::call_native;
+    if (checked) op = op == Op::call ? Op::call_checked : Op::call_native_checked;
   }
-  if (op == Op::call && target->is_abstract) return fail("call of abstract method " + TypeSystem::display_name(target));
+  if ((op == Op::call || op == Op::call_checked) && target->is_abstract)
+    return fail("call of abstract method " + TypeSystem::display_name(target));
   emit(op, base).x.m = target;
   note_slots(static_cast<uint64_t>(base) + target->arg_slots + 1);
   if (m->ret_slots > 0) {
@@ -834,6 +1056,7 @@ bool Translator::call(MethodInfo* m, bool virt, TypeInfo* constrained) {
 
 bool Translator::new_object(MethodInfo* ctor) {
   if (!expect_closed(ctor)) return false;
+  materialize_address_taken();
   ts_.prepare(ctor);
   TypeInfo* t = ctor->owner;
   ts_.finish_layout(t);
@@ -880,7 +1103,12 @@ bool Translator::new_object(MethodInfo* ctor) {
   base = count > 0 ? stack_[first].home : next_home();
   stack_.resize(first);
   const int32_t arg_slots = static_cast<int32_t>(ctor->arg_slots) - 1;
-  if (t->is_value_type()) {
+  if (const uint32_t width = packing_width(ctor); width != 0) {
+    Instr& in = emit(Op::pack_vt, base, base, static_cast<int32_t>(count));
+    in.n = static_cast<uint16_t>(t->slots());
+    in.x.i8 = width;
+    note_slots(static_cast<uint64_t>(base) + t->slots());
+  } else if (t->is_value_type()) {
     Instr& in = emit(Op::newobj_vt, base, arg_slots);
     in.x.m = ctor;
     in.n = static_cast<uint16_t>(t->slots());
@@ -965,12 +1193,27 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
     if (!pop(v) || !pop(obj) || !expect(v, f->type, "stfld") || !expect_receiver(obj, f->owner, false)) return false;
     const StackKind want = kind_of(f->type);
     if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
-      materialize(v);
       convert_in_place(v, want);
     }
     const int32_t off =
         static_cast<int32_t>(f->offset) +
         (obj.kind == StackKind::kRef && f->owner->is_value_type() ? static_cast<int32_t>(kObjectHeader) : 0);
+    // "o.f += k" (o.f++, o.f -= k) of an int32 field: one update in place.
+    std::vector<Instr>& instrs = code_->instrs;
+    if (w == Width::of_i4 && v.slot == v.home && last_wrote(Op::add_i4_imm, v.home) && instrs.size() >= 2 &&
+        instrs.size() - 2 >= block_start_) {
+      Instr& load = instrs[instrs.size() - 2];
+      const Instr& add = instrs.back();
+      if (add.b == v.home && load.op == Op::ldfld_i4 && load.a == v.home && load.b == obj.slot && load.c == off) {
+        load.op = Op::add_fld_i4_imm;
+        load.a = obj.slot;
+        load.x.i8 = add.x.i8;
+        instrs.pop_back();
+        code_->il_offsets.pop_back();
+        last_def_ = -1;
+        return true;
+      }
+    }
     emit(store_op(StoreAccess::field, w), obj.slot, v.slot, off).n = size;
     return true;
   }
@@ -984,8 +1227,11 @@ bool Translator::instance_field(OpCode op, const Instruction& in) {
     emit_def(Op::ldflda, r.home, obj.slot, off);
     return true;
   }
+  const int32_t variable = take_address_of_variable(obj);
   Entry& r = push_type(f->type);
-  if (obj.kind == StackKind::kValue) {
+  if (variable >= 0) {
+    emit(load_op(LoadAccess::value_field, w), r.home, variable, off).n = size;
+  } else if (obj.kind == StackKind::kValue) {
     emit(load_op(LoadAccess::value_field, w), r.home, obj.slot, off).n = size;
   } else if (w == Width::of_vt) {
     emit(Op::ldfld_vt, r.home, obj.slot, off).n = size;
@@ -1060,6 +1306,15 @@ bool Translator::load_indirect(OpCode op, const Instruction& in) {
   if (op == OpCode::ldind_ref && p.type != nullptr && p.type->element != nullptr) t = p.type->element;
   Entry& r = push_type(t);
   const Width w = width_of(t);
+  // "ldelema; ldobj" of a value element is one element load.
+  if (w == Width::of_vt && just_defined(p) && code_->instrs.back().op == Op::ldelema &&
+      code_->instrs.back().x.t == nullptr && p.type->element == t) {
+    Instr& load = code_->instrs.back();
+    load.op = Op::ldelem_vt;
+    load.n = static_cast<uint16_t>(t->size);
+    last_def_ = -1;
+    return true;
+  }
   if (w == Width::of_vt) {
     emit(Op::ldind_vt, r.home, p.slot).n = static_cast<uint16_t>(t->size);
   } else {
@@ -1074,9 +1329,9 @@ bool Translator::store_indirect(OpCode op, const Instruction& in) {
   if (t == nullptr) return false;
   Entry v, p;
   if (!pop(v) || !pop(p) || !expect_address(p, t) || !expect(v, p.type->element, "stind")) return false;
+  materialize_address_taken();
   const StackKind want = kind_of(t);
   if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
-    materialize(v);
     convert_in_place(v, want);
   }
   emit(store_op(StoreAccess::indirect, width_of(t)), p.slot, v.slot).n = static_cast<uint16_t>(t->size);
@@ -1090,7 +1345,6 @@ bool Translator::load_element(OpCode op, const Instruction& in) {
   Entry i, a;
   if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
   if (i.kind != StackKind::kI4) {
-    materialize(i);
     convert_in_place(i, StackKind::kI4);
   }
   if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
@@ -1116,12 +1370,10 @@ bool Translator::store_element(OpCode op, const Instruction& in) {
   Entry v, i, a;
   if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
   if (i.kind != StackKind::kI4) {
-    materialize(i);
     convert_in_place(i, StackKind::kI4);
   }
   const StackKind want = kind_of(t);
   if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
-    materialize(v);
     convert_in_place(v, want);
   }
   if (t->kind == ElemKind::kRef) {
@@ -1282,7 +1534,7 @@ bool Translator::instruction(const Instruction& in) {
       } else if (top.slot != top.home) {
         e.slot = top.slot;
       } else {
-        emit_def(Op::mov, e.home, top.slot);
+        emit_def(move_op(top.kind), e.home, top.slot);
       }
       return true;
     }
@@ -1506,11 +1758,10 @@ bool Translator::instruction(const Instruction& in) {
         Entry e;
         if (!pop(e) || !expect(e, method_->ret, "ret")) return false;
         const StackKind want = kind_of(method_->ret);
-        if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr) {
-          materialize(e);
+        if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && e.kind != want) {
           convert_in_place(e, want);
         }
-        emit(Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
+        emit(want == StackKind::kR4 ? Op::ret_r4 : Op::ret, e.slot).n = static_cast<uint16_t>(method_->ret_slots);
       }
       end_block();
       return true;
@@ -1568,6 +1819,7 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry p;
       if (!pop(p) || !expect_address(p, t)) return false;
+      materialize_address_taken();
       emit(Op::initobj, p.slot).n = static_cast<uint16_t>(t->kind == ElemKind::kRef ? 8 : t->size);
       return true;
     }
@@ -1579,7 +1831,6 @@ bool Translator::instruction(const Instruction& in) {
       if (n.kind != StackKind::kI4 && n.kind != StackKind::kI8)
         return fail("stack type mismatch: newarr expects a length");
       if (n.kind != StackKind::kI4) {
-        materialize(n);
         convert_in_place(n, StackKind::kI4);
       }
       TypeInfo* at = ts_.array_of(t);

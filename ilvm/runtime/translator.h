@@ -130,6 +130,11 @@ class Translator {
     if (enters_region(il_offset_, il_target)) return fail("branch into a protected region or handler");
     return save_state(il_target);
   }
+  // The last instruction wrote `slot`, after the last branch target.
+  bool last_wrote(Op op, int32_t slot) const {
+    return !code_->instrs.empty() && code_->instrs.size() - 1 >= block_start_ && code_->instrs.back().op == op &&
+           code_->instrs.back().a == slot;
+  }
 
   // ---- Stack ----------------------------------------------------------------
   int32_t next_home() const {
@@ -161,14 +166,38 @@ class Translator {
       max_slots_ = static_cast<uint32_t>(n);
     }
   }
+  // The entry's value is what the last instruction wrote, in its home slot.
+  bool just_defined(const Entry& e) const {
+    return last_def_ >= 0 && static_cast<size_t>(last_def_) == code_->instrs.size() - 1 &&
+           code_->instrs.back().a == e.home && e.slot == e.home;
+  }
+  // An address just taken of an argument or local (ldarga, ldloca) and used
+  // at once: drops the lda and returns the variable's slot, else -1.
+  int32_t take_address_of_variable(const Entry& e) {
+    if (e.kind != StackKind::kPtr || !just_defined(e) || code_->instrs.back().op != Op::lda) return -1;
+    const int32_t slot = code_->instrs.back().b;
+    code_->instrs.pop_back();
+    code_->il_offsets.pop_back();
+    last_def_ = -1;
+    return slot;
+  }
+  // The copy of one stack slot of a class: float32 values move at their width.
+  static Op move_op(StackKind kind) { return kind == StackKind::kR4 ? Op::mov_r4 : Op::mov; }
   // Copies deferred loads into their home slots.
   void materialize(Entry& e) {
     if (e.slot == e.home) return;
-    emit(Op::mov, e.home, e.slot);
+    emit(move_op(e.kind), e.home, e.slot);
     e.slot = e.home;
   }
   void materialize_all() {
     for (Entry& e : stack_) materialize(e);
+  }
+  // Before what may write through a pointer (calls, stind, stobj, initobj):
+  // deferred loads of variables whose address is taken get their value now.
+  void materialize_address_taken() {
+    for (Entry& e : stack_) {
+      if (e.slot != e.home && address_taken_.contains(e.slot)) materialize(e);
+    }
   }
   void materialize_local(int32_t slot) {
     for (Entry& e : stack_) {
@@ -206,6 +235,7 @@ class Translator {
   bool store_var(int32_t slot, TypeInfo* type);
   void convert_in_place(Entry& e, StackKind to);
   bool binary(OpCode op);
+  bool fuse_field_operands(Op op, const Entry& a, const Entry& b, const Entry& r);
   bool comparison_type(Entry& a, Entry& b, CompareType& type);
   bool compare(OpCode op);
   bool branch_compare(OpCode op, uint32_t target);
@@ -256,6 +286,8 @@ class Translator {
   uint32_t max_slots_ = 0;
   bool frame_too_large_ = false;  // the frame would not fit the interpreter's slot stack
   int32_t last_def_ = -1;
+  size_t block_start_ = 0;    // the first instruction after the last branch target: fusions stay after it
+  int32_t value_store_ = -1;  // the movn of the last value stored to a variable, while it is the last instruction
   uint32_t il_offset_ = 0;
   TypeInfo* constrained_ = nullptr;
   bool unreachable_ = false;

@@ -67,6 +67,7 @@ class TypeSystem {
   std::vector<TypeInfo*> runtime_errors;  // by RuntimeError
   NativeFn delegate_invoke = nullptr;     // Invoke of every delegate type
   NativeFn unbound_member = nullptr;      // stand-in body: raises naming native_data (a std::string)
+  NativeFn no_op = nullptr;               // a body that does nothing (Object's constructor): calls drop it
 
   // ---- Constructed types ----------------------------------------------------
   TypeInfo* array_of(TypeInfo* element);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "ilvm/runtime/domain.h"
 #include "ilvm/runtime/type_system.h"
 #include "ilvm/runtime/vm.h"
@@ -70,6 +73,38 @@ TEST_F(Collector, WeakHandlesReadNullOnceTheirObjectIsCollected) {
   domain_->release_weak(weak);
   EXPECT_EQ(domain_->hold_weak(fresh), weak) << "a released weak handle is reused";
   domain_->release(fresh);
+}
+
+// Freed blocks are reused for new objects: the survivors keep their contents,
+// every new object starts zeroed, and no two live objects overlap.
+TEST(HeapReuse, CollectedBlocksComeBackZeroedWithoutTouchingSurvivors) {
+  Heap heap;
+  TypeInfo plain;
+  plain.kind = ElemKind::kRef;
+  const uint32_t sizes[] = {24, 32, 48, 100, 512, 600};
+  std::vector<Object*> kept;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Object*> fresh;
+    for (int i = 0; i < 3000; ++i) {
+      const uint32_t size = sizes[i % 6];
+      Object* o = heap.allocate(&plain, size);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(o) + kObjectHeader;
+      for (uint32_t b = 0; b + kObjectHeader < size; ++b) ASSERT_EQ(bytes[b], 0) << "round " << round;
+      std::memset(reinterpret_cast<uint8_t*>(o) + kObjectHeader, round * 16 + i % 7 + 1, o->size - kObjectHeader);
+      fresh.push_back(o);
+    }
+    for (size_t i = 0; i < fresh.size(); i += 5) kept.push_back(fresh[i]);
+    heap.collect([&](RootVisitor& roots) {
+      for (Object* o : kept) roots.exact(o);
+    });
+    EXPECT_EQ(heap.object_count(), kept.size());
+  }
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(kept[k]) + kObjectHeader;
+    const uint8_t expected = bytes[0];
+    ASSERT_NE(expected, 0);
+    for (uint32_t b = 0; b + kObjectHeader < kept[k]->size; ++b) ASSERT_EQ(bytes[b], expected) << "object " << k;
+  }
 }
 
 }  // namespace

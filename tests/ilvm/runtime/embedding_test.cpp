@@ -63,22 +63,39 @@ TEST_P(Embedding, ArgumentThatDoesNotFitIsAnArgumentError) {
   EXPECT_TRUE(failed_with(r, CallError::Kind::kArgumentError));
 }
 
+// A stack text names the module's methods innermost first, with source lines.
+void expect_innermost_first(const std::string& stack_text, const char* inner_method, const char* outer_method) {
+  const size_t inner = stack_text.find(inner_method);
+  const size_t outer = stack_text.find(outer_method);
+  ASSERT_NE(inner, std::string::npos) << stack_text;
+  ASSERT_NE(outer, std::string::npos) << stack_text;
+  EXPECT_LT(inner, outer);
+  EXPECT_NE(stack_text.find("embedding.cs:"), std::string::npos) << stack_text;
+}
+
 TEST_P(Embedding, UncaughtExceptionCarriesTypeMessageAndStackText) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Fail", {});
   ASSERT_TRUE(failed_with(r, CallError::Kind::kException));
   EXPECT_EQ(r.error().exception_type, "System.InvalidOperationException");
   EXPECT_EQ(r.error().message, "bad state");
-  // Innermost first, with the module's method names and source lines.
-  const size_t inner = r.error().stack_text.find("Fixture.Calls.Inner");
-  const size_t outer = r.error().stack_text.find("Fixture.Calls.Fail");
-  ASSERT_NE(inner, std::string::npos) << r.error().stack_text;
-  ASSERT_NE(outer, std::string::npos) << r.error().stack_text;
-  EXPECT_LT(inner, outer);
-  EXPECT_NE(r.error().stack_text.find("embedding.cs:"), std::string::npos) << r.error().stack_text;
+  expect_innermost_first(r.error().stack_text, "Fixture.Calls.Inner", "Fixture.Calls.Fail");
   // The domain stays usable, and a caught exception stays inside the program.
   r = domain_->invoke_static("Fixture.Calls", "Caught", {});
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r->integer, 9);
+}
+
+TEST_P(Embedding, ARaiseInASmallCalleeNamesItAndUnwindsToTheCaller) {
+  CallResult r = domain_->invoke_static("Fixture.Calls", "ReadNull", {});
+  ASSERT_TRUE(failed_with(r, CallError::Kind::kException));
+  EXPECT_EQ(r.error().exception_type, "System.NullReferenceException");
+  expect_innermost_first(r.error().stack_text, "Fixture.Calls.Field", "Fixture.Calls.ReadNull");
+  r = domain_->invoke_static("Fixture.Calls", "CaughtInCaller", {Value::of(0)});
+  ASSERT_TRUE(r.ok()) << r.error().message << r.error().stack_text;
+  EXPECT_EQ(r->integer, -7);
+  r = domain_->invoke_static("Fixture.Calls", "CaughtInCaller", {Value::of(3)});
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->integer, 3);
 }
 
 TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
