@@ -565,6 +565,11 @@ dispatch:
     PUT(i4, S(b).i8);
     NEXT;
   }
+  CASE(index_i8) {
+    const int64_t index = S(b).i8;
+    PUT(i4, index == static_cast<int32_t>(index) ? static_cast<int32_t>(index) : -1);
+    NEXT;
+  }
   CASE(conv_r4_i8) {
     PUT(r4, static_cast<float>(S(b).i8));
     NEXT;

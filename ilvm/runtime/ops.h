@@ -164,6 +164,7 @@ struct FieldInfo;
   X(conv_r8_i4, "a := (float64)b")                                                                           \
   X(conv_r_un_i4, "a := (float64)(uint32)b")                                                                 \
   X(conv_i4_i8, "a := (int32)b")                                                                             \
+  X(index_i8, "a := b as an element index: -1 when outside int32")                                           \
   X(conv_r4_i8, "a := (float32)b")                                                                           \
   X(conv_r8_i8, "a := (float64)b")                                                                           \
   X(conv_r_un_i8, "a := (float64)(uint64)b")                                                                 \

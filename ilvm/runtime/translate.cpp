@@ -231,6 +231,18 @@ void Translator::convert_in_place(Entry& e, StackKind to) {
   if (!(e.kind == StackKind::kRef || e.kind == StackKind::kPtr) || !(to == StackKind::kI8)) e.kind = to;
 }
 
+// An element index or array length: int32 as it is; a native int outside int32 becomes -1,
+// which every bounds check (and newarr's length check) refuses, where a plain narrowing
+// would reach a low element or make a short array.
+bool Translator::index_in_place(Entry& e) {
+  if (e.kind == StackKind::kI4) return true;
+  if (e.kind != StackKind::kI8) return fail("stack type mismatch: an array index must be an integer");
+  emit(Op::index_i8, e.home, e.slot);
+  e.slot = e.home;
+  e.kind = StackKind::kI4;
+  return true;
+}
+
 // A constant kept in its own slot: the stack entry just refers to it.
 bool Translator::push_constant(StackKind kind, TypeInfo* type, Slot value) {
   auto it = const_slots_.find(std::make_pair(kind, value.u8));
@@ -1344,9 +1356,7 @@ bool Translator::load_element(OpCode op, const Instruction& in) {
   if (t == nullptr) return false;
   Entry i, a;
   if (!pop(i) || !pop(a) || !expect_array(a, t)) return false;
-  if (i.kind != StackKind::kI4) {
-    convert_in_place(i, StackKind::kI4);
-  }
+  if (!index_in_place(i)) return false;
   if (op == OpCode::ldelem_ref && a.type != nullptr && a.type->is_array) t = a.type->element;
   if (op == OpCode::ldelema) {
     Entry& r = push(StackKind::kPtr, ts_.byref_of(t));
@@ -1369,9 +1379,7 @@ bool Translator::store_element(OpCode op, const Instruction& in) {
   if (t == nullptr) return false;
   Entry v, i, a;
   if (!pop(v) || !pop(i) || !pop(a) || !expect_array(a, t) || !expect(v, t, "stelem")) return false;
-  if (i.kind != StackKind::kI4) {
-    convert_in_place(i, StackKind::kI4);
-  }
+  if (!index_in_place(i)) return false;
   const StackKind want = kind_of(t);
   if (want != StackKind::kValue && want != StackKind::kRef && want != StackKind::kPtr && v.kind != want) {
     convert_in_place(v, want);
@@ -1828,11 +1836,7 @@ bool Translator::instruction(const Instruction& in) {
       if (t == nullptr) return false;
       Entry n;
       if (!pop(n)) return false;
-      if (n.kind != StackKind::kI4 && n.kind != StackKind::kI8)
-        return fail("stack type mismatch: newarr expects a length");
-      if (n.kind != StackKind::kI4) {
-        convert_in_place(n, StackKind::kI4);
-      }
+      if (!index_in_place(n)) return fail("stack type mismatch: newarr expects a length");
       TypeInfo* at = ts_.array_of(t);
       Entry& r = push(StackKind::kRef, at);
       emit(Op::newarr, r.home, n.slot).x.t = at;

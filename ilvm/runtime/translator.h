@@ -234,6 +234,7 @@ class Translator {
   void load_var(int32_t slot, TypeInfo* type, bool deferrable);
   bool store_var(int32_t slot, TypeInfo* type);
   void convert_in_place(Entry& e, StackKind to);
+  bool index_in_place(Entry& e);
   bool binary(OpCode op);
   bool fuse_field_operands(Op op, const Entry& a, const Entry& b, const Entry& r);
   bool comparison_type(Entry& a, Entry& b, CompareType& type);

@@ -98,6 +98,36 @@ TEST_P(Embedding, ARaiseInASmallCalleeNamesItAndUnwindsToTheCaller) {
   EXPECT_EQ(r->integer, 3);
 }
 
+// A 64-bit index or length past int32 is out of range, never narrowed onto a low element
+// or a short array (some runtimes wrap it; the standard bounds-checks the native int).
+TEST_P(Embedding, WideIndexesAndLengthsAreRefusedNotNarrowed) {
+  const struct {
+    const char* method;
+    int64_t argument;
+    const char* exception;  // null: returns `result`
+    int32_t result;
+  } cases[] = {
+      {"WideRead", 2, nullptr, 30},
+      {"WideRead", (int64_t{1} << 32) + 1, "System.IndexOutOfRangeException", 0},
+      {"WideRead", -1, "System.IndexOutOfRangeException", 0},
+      {"WideWrite", (int64_t{1} << 32), "System.IndexOutOfRangeException", 0},
+      {"WideWrite", 1, nullptr, 139},
+      {"WideLength", (int64_t{1} << 32) + 5, "System.OverflowException", 0},
+      {"WideLength", 5, nullptr, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + "(" + std::to_string(c.argument) + ")");
+    CallResult r = domain_->invoke_static("Fixture.Calls", c.method, {Value::of(c.argument)});
+    if (c.exception == nullptr) {
+      ASSERT_TRUE(r.ok()) << r.error().message;
+      EXPECT_EQ(r->integer, c.result);
+    } else {
+      ASSERT_TRUE(failed_with(r, CallError::Kind::kException));
+      EXPECT_EQ(r.error().exception_type, c.exception);
+    }
+  }
+}
+
 TEST_P(Embedding, RunawayRecursionRaisesStackOverflow) {
   CallResult r = domain_->invoke_static("Fixture.Calls", "Deep", {Value::of(1000)});
   ASSERT_TRUE(r.ok()) << r.error().message;
