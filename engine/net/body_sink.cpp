@@ -1,12 +1,14 @@
 #include "engine/net/body_sink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +16,13 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kReadBackBytes = 256U * 1024U;
+// Direct writes need buffers, sizes and file offsets in whole blocks of the device.
+constexpr std::size_t kDirectAlignment = 4096;
+
+bool set_direct(int fd, bool on) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
+}
 
 std::string upper_hex(std::span<const unsigned char> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -54,6 +63,10 @@ struct BodySink::DigestState {
 };
 
 BodySink::BodySink() = default;
+
+void BodySink::AlignedDelete::operator()(std::uint8_t* bytes) const {
+  ::operator delete[](bytes, std::align_val_t{kDirectAlignment});
+}
 
 // A sink still open here belongs to a transfer the app's end cut short.
 BodySink::~BodySink() {
@@ -181,7 +194,8 @@ SinkWrite BodySink::write(std::span<const std::uint8_t> chunk) {
         filling_ = std::move(free_.back());
         free_.pop_back();
       } else {
-        filling_.bytes = std::make_unique<std::uint8_t[]>(kBufferBytes);
+        filling_.bytes.reset(
+            static_cast<std::uint8_t*>(::operator new[](kBufferBytes, std::align_val_t{kDirectAlignment})));
         ++buffers_made_;
       }
     }
@@ -222,6 +236,11 @@ void BodySink::run_worker(std::uint64_t kept) {
       (void)EVP_DigestUpdate(digest_->context, block.data(), want);
     }
   }
+  // A large body written past the page cache costs the worker a fraction of the kernel time:
+  // the cache would allocate (and clear) a page for every 4 KiB of it.
+  struct stat file {};
+  bool direct =
+      kept % kDirectAlignment == 0 && ::fstat(out_, &file) == 0 && S_ISREG(file.st_mode) && set_direct(out_, true);
   for (;;) {
     Buffer buffer;
     bool skip = false;
@@ -233,16 +252,9 @@ void BodySink::run_worker(std::uint64_t kept) {
       queued_.erase(queued_.begin());
       skip = discarding_ || !worker_error_.empty();
     }
-    for (std::size_t done = 0; !skip && done < buffer.size;) {
-      const ssize_t put = ::write(out_, buffer.bytes.get() + done, buffer.size - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        if (put == 0) errno = EIO;
-        fail_on_worker("cannot write " + part_.string() + ": " + std::strerror(errno));
-        skip = true;
-        break;
-      }
-      done += static_cast<std::size_t>(put);
+    if (!skip && !write_out(buffer.bytes.get(), buffer.size, direct)) {
+      fail_on_worker("cannot write " + part_.string() + ": " + std::strerror(errno));
+      skip = true;
     }
     if (!skip && digest_) (void)EVP_DigestUpdate(digest_->context, buffer.bytes.get(), buffer.size);
     buffer.size = 0;
@@ -255,6 +267,27 @@ void BodySink::run_worker(std::uint64_t kept) {
     changed_.notify_all();
     if (wake && room_callback_) room_callback_();
   }
+}
+
+// Writes all of `bytes`; false with errno set. Leaves direct writes for good at the first
+// piece that is not in whole blocks, or that the file system refuses.
+bool BodySink::write_out(const std::uint8_t* bytes, std::size_t size, bool& direct) {
+  while (size > 0) {
+    if (direct && size % kDirectAlignment != 0) direct = !set_direct(out_, false);
+    const ssize_t put = ::write(out_, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINVAL && direct) {
+      direct = !set_direct(out_, false);
+      if (!direct) continue;
+    }
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
 }
 
 void BodySink::fail_on_worker(std::string error) {

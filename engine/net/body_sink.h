@@ -87,15 +87,18 @@ class BodySink {
   const std::string& digest() const { return digest_hex_; }
 
  private:
+  struct AlignedDelete {
+    void operator()(std::uint8_t* bytes) const;
+  };
   struct Buffer {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::unique_ptr<std::uint8_t, AlignedDelete> bytes;  // page-aligned, for direct writes
     std::size_t size = 0;
   };
   struct DigestState;
 
   void start_worker();
   void run_worker(std::uint64_t kept);
-  bool write_buffer(const Buffer& buffer);
+  bool write_out(const std::uint8_t* bytes, std::size_t size, bool& direct);
   void fail_on_worker(std::string error);
   void stop_worker(bool success, bool keep);
   std::size_t room_locked() const;

@@ -58,8 +58,8 @@ std::string varied_bytes(std::size_t size) {
 }
 
 std::size_t thread_count() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                                std::filesystem::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 class BodySinkTest : public ::testing::Test {
@@ -125,7 +125,8 @@ class BodySinkTest : public ::testing::Test {
 // The digest is the whole file's, whether the body continues an earlier part (206) or a server
 // that ignores the range starts it over; a transfer that broke off has none.
 TEST_F(BodySinkTest, DigestCoversTheWholeFileIncludingResumedBytes) {
-  const std::size_t cut = BodySink::kBufferBytes * 5 / 2;
+  // Not in whole blocks of the disk: the rest is written through the page cache.
+  const std::size_t cut = BodySink::kBufferBytes * 5 / 2 + 1;
   const std::string whole = std::string(cut, 'c') + body_;
   std::ofstream(folder_ / "served" / "whole.bin", std::ios::binary) << whole;
   server_->close_midway("/cut", cut);
