@@ -70,7 +70,7 @@ class BodySink {
 
   // Takes one chunk whole, or none of it (kFull, kRefused).
   SinkWrite write(std::span<const std::uint8_t> chunk);
-  // Whether a chunk of up to kBufferBytes would be taken now.
+  // Whether a chunk of up to kBufferBytes would be taken now, or refused for a write error.
   bool has_room();
 
   // Keeps bytes in memory only (an error page must not reach the file or the handler).
