@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the one suite that logs from other
-# threads under ThreadSanitizer, then the bounded fuzz runs.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the suites that hand work to other threads
+# (the log printers, the body file's writer) under ThreadSanitizer, then the bounded fuzz runs.
 set -euo pipefail
 
 usage() {
@@ -11,7 +11,8 @@ usage: scripts/test.sh [--jobs N]
 Installs what is missing (scripts/setup.sh), checks the format of every C++ file
 (scripts/check-format.sh), then builds and runs every test in build/,
 again under the address and undefined-behaviour sanitizers in build-sanitize/, the
-on-screen log printers (logged to from eight threads) under ThreadSanitizer in build-tsan/,
+on-screen log printers (logged to from eight threads) and the web layer's body file writer
+(a worker thread) under ThreadSanitizer in build-tsan/,
 and runs the bounded fuzz runs (scripts/fuzz.sh, into build-fuzz/). Stops at the first
 failure.
 
@@ -58,11 +59,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-sanitize -DSHELL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" \
   -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF
 
-echo "== log printers under ThreadSanitizer =="
+echo "== log printers and body file writer under ThreadSanitizer =="
 cmake -S . -B build-tsan "${generator[@]}" -DSHELL_WERROR=ON -DSHELL_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF
-cmake --build build-tsan -j "$jobs" --target shell_diagnostics_tests
+cmake --build build-tsan -j "$jobs" --target shell_diagnostics_tests engine_net_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/shell/diagnostics/shell_diagnostics_tests --gtest_filter='LogPrinters.*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/engine/net/engine_net_tests --gtest_filter='BodySinkTest.*'
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== bounded fuzz runs =="

@@ -60,7 +60,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     state.body_too_large = true;
     return 0;
   }
-  return state.sink.write(as_bytes(data, bytes)) ? bytes : 0;
+  switch (state.sink.write(as_bytes(data, bytes))) {
+    case SinkWrite::kTaken:
+      return bytes;
+    case SinkWrite::kFull:
+      // libcurl keeps the chunk and offers it again once the pump resumes the transfer.
+      state.paused_for_room = true;
+      return CURL_WRITEFUNC_PAUSE;
+    case SinkWrite::kRefused:
+      break;
+  }
+  return 0;
 }
 
 // The minimum rate, over consecutive windows of min_rate_seconds from the moment the request
@@ -241,7 +251,10 @@ void WebClient::Transfers::send(const std::shared_ptr<WebRequestState>& request)
   state.client = &owner;
   active.push_back(request);
 
-  if (auto opened = state.sink.open(state.body_file, state.chunk_handler, state.resumable); !opened) {
+  // The sink's worker wakes the pump's wait when a transfer paused for room may go on.
+  state.sink.on_room([multi = multi] { curl_multi_wakeup(multi); });
+  if (auto opened = state.sink.open(state.body_file, state.chunk_handler, state.resumable, state.body_digest);
+      !opened) {
     complete(request, WebResult::kDataProcessingError, opened.take_error());
     return;
   }
@@ -318,6 +331,12 @@ void WebClient::Transfers::start_transfer(WebRequestState& state) {
 }
 
 void WebClient::Transfers::pump() {
+  for (const auto& state : active) {
+    if (state->paused_for_room && state->sink.has_room()) {
+      state->paused_for_room = false;
+      curl_easy_pause(state->easy, CURLPAUSE_CONT);
+    }
+  }
   int running = 0;
   curl_multi_perform(multi, &running);
   int queued = 0;
@@ -329,7 +348,7 @@ void WebClient::Transfers::pump() {
   }
 
   for (const auto& state : active) {
-    if (state->easy != nullptr) drain_buffered_tls(*state);
+    if (state->easy != nullptr && !state->paused_for_room) drain_buffered_tls(*state);
   }
   const std::vector<std::shared_ptr<WebRequestState>> reading = active;
   for (const auto& state : reading) {
@@ -361,9 +380,10 @@ void WebClient::Transfers::drain_buffered_tls(WebRequestState& state) {
 void WebClient::Transfers::read_file_part(WebRequestState& state) {
   std::array<char, 64 * 1024> buffer{};
   std::size_t budget = kFileBytesPerPump;
-  while (budget > 0) {
+  // Taken whole while the sink has room; the rest waits for a later pump.
+  while (budget > 0 && state.sink.has_room()) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), state.source);
-    if (got > 0 && !state.sink.write(as_bytes(buffer.data(), got))) {
+    if (got > 0 && state.sink.write(as_bytes(buffer.data(), got)) != SinkWrite::kTaken) {
       complete(find(state), WebResult::kDataProcessingError, state.sink.error());
       return;
     }

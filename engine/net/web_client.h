@@ -5,8 +5,10 @@
 //   send / pump / wait  start a request, advance every request, block on one (bounded)
 //   pump_until          advance every request as data arrives, until a time (between frames)
 //
-// Nothing runs in the background: transfers advance only inside pump() and wait(), on the
-// calling thread. TLS peers are always verified, certificate and host name both; the host
+// Transfers advance only inside pump() and wait(), on the calling thread; only a body file is
+// written (and digested) in the background, by its sink's worker. A transfer whose sink has no
+// room pauses, and the pump resumes it once a buffer is free (the worker wakes a waiting pump).
+// TLS peers are always verified, certificate and host name both; the host
 // must be named in the certificate's subject alternative names (no common-name fallback).
 // TLS is read from the socket in large blocks; records read ahead reach their request at once,
 // never only when more bytes arrive.

@@ -49,6 +49,7 @@ void WebRequest::set_network_only() { state_->network_only = true; }
 void WebRequest::set_body_file(std::filesystem::path file) { state_->body_file = std::move(file); }
 void WebRequest::set_resumable() { state_->resumable = true; }
 void WebRequest::set_chunk_handler(WebChunkHandler handler) { state_->chunk_handler = std::move(handler); }
+void WebRequest::set_body_digest(BodyDigest digest) { state_->body_digest = digest; }
 
 const std::string& WebRequest::url() const { return state_->url; }
 bool WebRequest::is_sent() const { return state_->sent; }
@@ -59,6 +60,7 @@ const std::string& WebRequest::error() const { return state_->error; }
 bool WebRequest::body_limit_exceeded() const { return state_->body_too_large; }
 std::uint64_t WebRequest::downloaded_bytes() const { return state_->sink.received(); }
 std::string_view WebRequest::text() const { return state_->sink.memory(); }
+const std::string& WebRequest::body_digest() const { return state_->sink.digest(); }
 
 std::span<const std::uint8_t> WebRequest::data() const {
   const std::string& bytes = state_->sink.memory();

@@ -1,8 +1,8 @@
 // web_request.h — one web request: what to fetch, how, and how it ended.
 //
 //   WebRequest::get / post   make a request (nothing is sent until WebClient::send)
-//   Options                  time-outs, minimum rate, body limit, body to a file, a handler per
-//                            chunk, network addresses only
+//   Options                  time-outs, minimum rate, body limit, body to a file (and its
+//                            digest), a handler per chunk, network addresses only
 //   Outcome                  done flag, result kind, response code, error text, body, progress
 //
 // Addresses: "https://", "http://", "file://" and plain file paths. Files are read through
@@ -60,6 +60,9 @@ class WebRequest {
   // byte of the file. Only for answers checked as a whole afterwards (by a digest).
   void set_resumable();
   void set_chunk_handler(WebChunkHandler handler);  // sees every body byte; false fails the request
+  // With a body file: its digest is computed as it is written (kept bytes of a resumed part
+  // included), off the calling thread; body_digest() has it once the request succeeded.
+  void set_body_digest(BodyDigest digest);
 
   // ---- Outcome ----
   const std::string& url() const;
@@ -73,6 +76,8 @@ class WebRequest {
   std::uint64_t downloaded_bytes() const;      // body bytes received so far
   std::string_view text() const;               // the body in memory (empty when it went to a file)
   std::span<const std::uint8_t> data() const;  // the same bytes
+  // The body file's digest in upper-case hexadecimal after a success; empty otherwise.
+  const std::string& body_digest() const;
 
   // Ends a request in flight as a connection error "Request aborted"; nothing when done.
   void abort();

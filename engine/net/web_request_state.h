@@ -33,6 +33,7 @@ struct WebRequestState {
   std::optional<std::filesystem::path> body_file;  // stream the body here instead of memory
   bool resumable = false;                          // a broken-off body_file transfer continues next time
   WebChunkHandler chunk_handler;                   // sees each chunk of a good answer
+  BodyDigest body_digest = BodyDigest::kNone;      // of the body file
 
   // How it went.
   bool sent = false;  // handed to a client once
@@ -54,6 +55,7 @@ struct WebRequestState {
   std::optional<std::chrono::steady_clock::time_point> rate_window_start;  // once the request is out
   std::uint64_t bytes_at_window_start = 0;
   std::uint64_t progress_at_nudge = 0;    // what had arrived when buffered TLS data was last drained
+  bool paused_for_room = false;           // the sink's buffers all wait for the disk
   bool stalled = false;                   // ended by the stall time-out
   bool too_slow = false;                  // ended by the minimum rate
   bool body_too_large = false;            // ended by the body limit

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "engine/app/app.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/web_request.h"
-#include "shell/boot/sha1_digest.h"
 #include "shell/hotfix_host/enterpoint_selecter.h"
 #include "shell/updater/launcher_text_ids.h"
 #include "shell/updater/log_text.h"
@@ -49,17 +47,13 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
   const std::string local = ufitem.ToLocalFullFileName();
   // Beside the target, so the final rename stays in one folder.
   const std::string temp = local + std::string(kDownloadSuffix);
-  auto digest = std::make_shared<Sha1Digest>();
   auto request = engine::WebRequest::get(HttpResUrl + "/" + ufitem.ToFileName());
   LimitDownload(request, ufitem.download_limit_bytes());
   request.set_body_file(temp);
   // A download cut short (a lost connection, the app closed) goes on where it stopped next
-  // time; the digest check below still sees every byte of the file.
+  // time; the digest checked below still covers every byte of the file.
   request.set_resumable();
-  request.set_chunk_handler([digest](std::span<const std::uint8_t> chunk) {
-    digest->update(std::as_bytes(chunk));
-    return true;
-  });
+  request.set_body_digest(engine::BodyDigest::kSha1);
   engine::App::of(*this).web().send(request);
   while (!request.is_done()) {
     UpdateProgressBoxMuch(request.download_progress() * ufitem.sizeMb);
@@ -69,7 +63,7 @@ engine::Routine VersionUpdater::GoDownloadHotfixFile(UpdateFileItem ufitem) {
   std::string failure;
   if (request.result() != engine::WebResult::kSuccess) {
     failure = request.error();
-  } else if (const std::string got = digest->finish_upper_hex(); got != ufitem.value) {
+  } else if (const std::string& got = request.body_digest(); got != ufitem.value) {
     failure = "digest " + got + " differs from the manifest's " + ufitem.value;
   } else {
     std::error_code io;
