@@ -68,6 +68,7 @@ cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMP
   { cat "$dir/configure.log" >&2; exit 1; }
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$dir" --target "${names[@]}" -j "$jobs"
+echo "fuzz: built in $((SECONDS / 60))m$((SECONDS % 60))s"
 
 shares=0
 for t in "${targets[@]}"; do
