@@ -14,6 +14,8 @@
 namespace ilvm {
 namespace {
 
+using E = ElementType;
+
 std::unique_ptr<ModuleImage> load_fixture(const std::string& name) {
   auto image = ModuleImage::load(test::fixture_bytes(name));
   EXPECT_TRUE(image) << name << ": " << image.error().to_string();
@@ -249,7 +251,6 @@ TEST_P(FeaturesTest, SignatureShapes) {
   ASSERT_TRUE(mix);
   std::vector<ElementType> kinds;
   for (const TypeSig& p : mix->params) kinds.push_back(p.kind);
-  using E = ElementType;
   EXPECT_EQ(kinds, (std::vector<E>{E::I8, E::R4, E::R8, E::Char, E::Boolean, E::I1, E::U2, E::U4, E::U8, E::I}));
   EXPECT_FALSE(mix->has_this);
 
