@@ -60,9 +60,10 @@ done
 mkdir -p "$dir"
 echo "fuzz: building ${names[*]} with clang in $dir"
 # The function-type check is left out: Debian's clang cannot emit it for some coroutines
-# ("cannot represent a difference across sections").
+# ("cannot represent a difference across sections"). Line tables are all the debug
+# information a crash's stack trace needs, and cost far less to compile than -g.
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined" \
   "${options[@]}" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log" >&2; exit 1; }
