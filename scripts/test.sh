@@ -43,7 +43,7 @@ end_phase() {
   [ -n "$phase_name" ] || return 0
   local took=$((SECONDS - phase_began))
   echo "== $phase_name: $(minutes "$took") =="
-  durations+=("$(printf '%-58s %s' "$phase_name" "$(minutes "$took")")")
+  durations+=("$(printf '%-62s %s' "$phase_name" "$(minutes "$took")")")
   phase_name=
 }
 phase() {
@@ -92,5 +92,5 @@ if [ -x scripts/fuzz.sh ]; then
 fi
 end_phase
 printf '%s\n' "${durations[@]}"
-printf '%-58s %s\n' "all" "$(minutes "$SECONDS")"
+printf '%-62s %s\n' "all" "$(minutes "$SECONDS")"
 echo "all tests passed"
