@@ -7,6 +7,16 @@ option(SHELL_WERROR "Treat warnings as errors" OFF)
 
 option(SHELL_SANITIZE_THREAD "Build with ThreadSanitizer (for the suites that use threads)" OFF)
 
+# Unity builds: a target's sources are compiled a batch at a time as one unit, so the shared
+# headers are parsed and their templates compiled once per batch rather than once per file.
+# The files of one target then share their file-local names (anonymous namespaces, statics,
+# macros): give each a distinct name, or move a helper that two files copy into a header.
+# A file that cannot join a batch gets SKIP_UNITY_BUILD_INCLUSION; a target that cannot,
+# UNITY_BUILD OFF. SHELL_UNITY_BUILD=OFF compiles file by file again.
+option(SHELL_UNITY_BUILD "Compile each target's sources in batches of combined units" ON)
+set(CMAKE_UNITY_BUILD ${SHELL_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+
 if(SHELL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -25,6 +35,11 @@ function(shell_target_warnings target)
                          -Wno-sign-conversion -Wnon-virtual-dtor -Woverloaded-virtual)
   if(SHELL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # GCC takes the files of a batch for headers and would flag every fixture class in an
+  # anonymous namespace that a test derives from.
+  if(SHELL_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

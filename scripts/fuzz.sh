@@ -17,7 +17,8 @@ case "${1:-}" in
   "") ;;
   -h|--help)
     sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
-    echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 120)"
+    echo "usage: scripts/fuzz.sh   (environment: FUZZ_SECONDS, default 120; FUZZ_JOBS, parallel"
+    echo "                          builds and runs, default the number of processors, at most 8)"
     exit 0 ;;
   *) echo "fuzz.sh: takes no arguments, not $1 (the time is FUZZ_SECONDS; see --help)" >&2; exit 2 ;;
 esac
@@ -60,14 +61,18 @@ done
 mkdir -p "$dir"
 echo "fuzz: building ${names[*]} with clang in $dir"
 # The function-type check is left out: Debian's clang cannot emit it for some coroutines
-# ("cannot represent a difference across sections").
+# ("cannot represent a difference across sections"). Line tables are all the debug
+# information a crash's stack trace needs, and cost far less to compile than -g.
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined" \
   "${options[@]}" -DSHELL_BUILD_TESTS=ON -DSHELL_BUILD_BENCHMARKS=OFF >"$dir/configure.log" 2>&1 ||
   { cat "$dir/configure.log" >&2; exit 1; }
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-cmake --build "$dir" --target "${names[@]}" -j "$jobs"
+parallel=${FUZZ_JOBS:-$(nproc)}
+[[ "$parallel" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: FUZZ_JOBS must be a positive number, not $parallel" >&2; exit 2; }
+[ "$parallel" -gt 8 ] && parallel=8
+cmake --build "$dir" --target "${names[@]}" -j "$parallel"
+echo "fuzz: built in $((SECONDS / 60))m$((SECONDS % 60))s"
 
 shares=0
 for t in "${targets[@]}"; do
@@ -75,22 +80,38 @@ for t in "${targets[@]}"; do
   shares=$((shares + share))
 done
 
-for t in "${targets[@]}"; do
-  IFS='|' read -r name _ executable seeds share <<<"$t"
-  seconds=$((total * share / shares))
-  [ "$seconds" -lt 1 ] && seconds=1
-  corpus=$dir/corpus/$name
-  crashes=$dir/crashes/$name
+# One target's run; its report is printed when it ends, so parallel runs do not interleave.
+fuzz_one() {
+  local name=$1 executable=$2 seeds=$3 seconds=$4
+  local corpus=$dir/corpus/$name crashes=$dir/crashes/$name
   mkdir -p "$corpus" "$crashes"
   for seed in $seeds; do
     # The loader's generated thousand-class module is too large to be a useful seed.
     [ -d "$seed" ] && find "$seed" -maxdepth 1 -type f ! -name 'many.*' ! -name '*.actual' -exec cp {} "$corpus"/ \;
   done
-  echo "fuzz: $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 "$dir/$executable" "$corpus" \
+  if ! ASAN_OPTIONS=detect_leaks=1 "$dir/$executable" "$corpus" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -artifact_prefix="$crashes/" -print_final_stats=1 2>"$dir/$name.log" ||
-    { tail -60 "$dir/$name.log" >&2; echo "fuzz: $name FAILED, input in $crashes" >&2; exit 1; }
-  grep -E "^stat::number_of_executed_units" "$dir/$name.log" || true
+    -artifact_prefix="$crashes/" -print_final_stats=1 2>"$dir/$name.log"; then
+    tail -60 "$dir/$name.log" >&2
+    echo "fuzz: $name FAILED, input in $crashes" >&2
+    return 1
+  fi
+  echo "fuzz: $name ran ${seconds}s, $(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/$name.log") inputs"
+}
+
+# Each target keeps its share of the time; up to $parallel of them run side by side, one
+# core each, so the runs take the total time divided by the cores rather than all of it.
+echo "fuzz: ${total}s in all, $parallel at a time"
+pids=()
+for t in "${targets[@]}"; do
+  IFS='|' read -r name _ executable seeds share <<<"$t"
+  seconds=$((total * share / shares))
+  [ "$seconds" -lt 1 ] && seconds=1
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  fuzz_one "$name" "$executable" "$seeds" "$seconds" &
+  pids+=($!)
 done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" -eq 0 ] || exit 1
 echo "fuzz: no failures in ${total}s"

@@ -19,10 +19,6 @@ LoadError clip_error(std::string_view name, const std::string& what) {
   return load_error(LoadErrorCode::kBadFormat, "animation clip \"" + std::string(name) + "\": " + what);
 }
 
-bool finite_number(const nlohmann::json& value) {
-  return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e30;
-}
-
 void write(Transform& target, CurveProperty property, float value) {
   auto axis = [](Vector3 v, int index, float value_at) {
     (index == 0 ? v.x : index == 1 ? v.y : v.z) = value_at;
@@ -90,7 +86,7 @@ LoadResult<PropertyCurve> read_curve(const nlohmann::json& json, std::string_vie
   if (keys == json.end() || !keys->is_array() || keys->empty())
     return clip_error(name, where + ": \"keys\" must be a list of [time, value] pairs");
   for (const auto& key : *keys) {
-    if (!key.is_array() || key.size() != 2 || !finite_number(key[0]) || !finite_number(key[1]))
+    if (!key.is_array() || key.size() != 2 || !is_finite_number(key[0]) || !is_finite_number(key[1]))
       return clip_error(name, where + ": a key is not a [time, value] pair of finite numbers");
     const CurveKey read{key[0].get<float>(), key[1].get<float>()};
     if (read.time < 0 || (!curve.keys.empty() && read.time < curve.keys.back().time))
@@ -150,13 +146,14 @@ LoadResult<std::shared_ptr<AnimClip>> read_anim_clip(std::string_view json_text,
   clip->set_name(std::string(name));
   for (const auto& [key, value] : json.items()) {
     if (key == "frame_rate") {
-      if (!finite_number(value) || value.get<double>() <= 0) return clip_error(name, "\"frame_rate\" must be above 0");
+      if (!is_finite_number(value) || value.get<double>() <= 0)
+        return clip_error(name, "\"frame_rate\" must be above 0");
       clip->frame_rate = value.get<float>();
     } else if (key == "loop") {
       if (!value.is_boolean()) return clip_error(name, "\"loop\" is not true or false");
       clip->loop = value.get<bool>();
     } else if (key == "length") {
-      if (!finite_number(value) || value.get<double>() < 0) return clip_error(name, "\"length\" must be 0 or more");
+      if (!is_finite_number(value) || value.get<double>() < 0) return clip_error(name, "\"length\" must be 0 or more");
       clip->explicit_length = value.get<float>();
     } else if (key == "sprites") {
       if (!value.is_array()) return clip_error(name, "\"sprites\" is not a list of sprite names");

@@ -39,9 +39,6 @@ class Reader {
     return load_error(LoadErrorCode::kBadFormat, "animator controller \"" + std::string(name_) + "\": " + what);
   }
   static bool list(const nlohmann::json& value) { return value.is_array() && value.size() <= kMaxItems; }
-  static bool number(const nlohmann::json& value) {
-    return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e30;
-  }
   // A string member, or an error naming it.
   LoadResult<std::string> text(const nlohmann::json& object, const char* member, const std::string& where) const {
     const auto found = object.find(member);
@@ -74,7 +71,7 @@ class Reader {
     if (auto value = json.find("default"); value != json.end()) {
       if (value->is_boolean())
         parameter.default_value = value->get<bool>() ? 1.0f : 0.0f;
-      else if (number(*value))
+      else if (is_finite_number(*value))
         parameter.default_value = value->get<float>();
       else
         return fail("parameter \"" + name.value() + "\": \"default\" is not a finite number or true/false");
@@ -128,7 +125,7 @@ class Reader {
       state.clip = std::move(loaded.value());
     }
     if (auto speed = json.find("speed"); speed != json.end()) {
-      if (!number(*speed)) return fail(state_where + ": \"speed\" is not a finite number");
+      if (!is_finite_number(*speed)) return fail(state_where + ": \"speed\" is not a finite number");
       state.speed = speed->get<float>();
     }
     if (auto behaviours = json.find("behaviours"); behaviours != json.end()) {
@@ -164,7 +161,7 @@ class Reader {
       transition.has_exit_time = exit->get<bool>();
     }
     if (auto exit_time = json.find("exit_time"); exit_time != json.end()) {
-      if (!number(*exit_time) || exit_time->get<double>() < 0)
+      if (!is_finite_number(*exit_time) || exit_time->get<double>() < 0)
         return fail(transition_where + ": \"exit_time\" must be 0 or more");
       transition.exit_time = exit_time->get<float>();
     }
@@ -199,7 +196,7 @@ class Reader {
       return fail(where + ": condition mode \"" + mode.value() +
                   "\" is not if, if_not, greater, less, equals or not_equal");
     if (auto threshold = json.find("threshold"); threshold != json.end()) {
-      if (!number(*threshold)) return fail(where + ": \"threshold\" is not a finite number");
+      if (!is_finite_number(*threshold)) return fail(where + ": \"threshold\" is not a finite number");
       condition.threshold = threshold->get<float>();
     }
     return condition;

@@ -18,10 +18,6 @@ LoadError skeleton_error(std::string_view name, const std::string& what) {
   return load_error(LoadErrorCode::kBadFormat, "skeleton \"" + std::string(name) + "\": " + what);
 }
 
-bool finite_number(const nlohmann::json& value) {
-  return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e30;
-}
-
 // Runs a copy: the callback may replace or clear the field it was read from.
 template <class Callback, class... Args>
 void call(const Callback& callback, Args&... args) {
@@ -57,7 +53,7 @@ LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::st
     if (data->find_animation(animation.name))
       return skeleton_error(name, "animation \"" + animation.name + "\" is listed twice");
     const auto duration = entry.find("duration");
-    if (duration == entry.end() || !finite_number(*duration) || duration->get<double>() < 0)
+    if (duration == entry.end() || !is_finite_number(*duration) || duration->get<double>() < 0)
       return skeleton_error(name, "animation \"" + animation.name + "\": \"duration\" must be 0 or more");
     animation.duration = duration->get<float>();
     if (const auto events = entry.find("events"); events != entry.end()) {
@@ -67,7 +63,7 @@ LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::st
         SkeletonEvent event;
         const auto event_name = e.is_object() ? e.find("name") : e.end();
         const auto time = e.is_object() ? e.find("time") : e.end();
-        if (event_name == e.end() || !event_name->is_string() || time == e.end() || !finite_number(*time) ||
+        if (event_name == e.end() || !event_name->is_string() || time == e.end() || !is_finite_number(*time) ||
             time->get<double>() < 0 || time->get<double>() > animation.duration)
           return skeleton_error(name, "animation \"" + animation.name +
                                           "\": each event needs a \"name\" and a \"time\" within the animation");
@@ -76,7 +72,7 @@ LoadResult<std::shared_ptr<SkeletonAnimations>> read_skeleton_animations(std::st
         if (auto v = e.find("int");
             v != e.end() && v->is_number_integer() && std::in_range<int>(v->get<std::int64_t>()))
           event.int_value = static_cast<int>(v->get<std::int64_t>());
-        if (auto v = e.find("float"); v != e.end() && finite_number(*v)) event.float_value = v->get<float>();
+        if (auto v = e.find("float"); v != e.end() && is_finite_number(*v)) event.float_value = v->get<float>();
         if (auto v = e.find("string"); v != e.end() && v->is_string()) event.string_value = v->get<std::string>();
         animation.events.push_back(std::move(event));
       }

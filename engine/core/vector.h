@@ -83,6 +83,8 @@ struct Vector3 {
 
   float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
   constexpr float sqr_magnitude() const { return x * x + y * y + z * z; }
+  // No component is infinite or not a number.
+  bool is_finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
   // Unit vector in the same direction; zero when the length is (nearly) zero.
   Vector3 normalized() const;
 

@@ -1,5 +1,6 @@
 #include "engine/io/json_document.h"
 
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -23,6 +24,10 @@ LoadResult<nlohmann::json> parse_json_document(std::string_view text, std::strin
     // A number beyond the range of double, for example.
     return load_error(LoadErrorCode::kBadFormat, std::string(what) + " is not valid JSON (a value out of range)");
   }
+}
+
+bool is_finite_number(const nlohmann::json& value) {
+  return value.is_number() && std::isfinite(value.get<double>()) && std::fabs(value.get<double>()) < 1e30;
 }
 
 }  // namespace engine

@@ -9,14 +9,10 @@
 #include "engine/navigation/nav_mesh_asset.h"
 
 namespace engine {
-namespace {
-
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
+namespace {}  // namespace
 
 bool NavAgent::set_destination(Vector3 target) {
-  if (!finite(target)) {
+  if (!target.is_finite()) {
     log_error("NavAgent on \"" + name() + "\": destination is not finite; kept the current path");
     return false;
   }
@@ -55,7 +51,7 @@ void NavAgent::search() {
   pending_ = false;
   const auto& mesh = NavigationScene::of(world()).mesh();
   const Vector3 from = transform().position();
-  if (!mesh || !finite(from)) {
+  if (!mesh || !from.is_finite()) {
     if (mesh) log_error("NavAgent on \"" + name() + "\": position is not finite; no path");
     reset_path();
     return;
@@ -76,7 +72,7 @@ void NavAgent::walk(float dt) {
     return;
   }
   Vector3 at = transform().position();
-  if (!finite(at)) {
+  if (!at.is_finite()) {
     if (!warned_position_) log_error("NavAgent on \"" + name() + "\": position is not finite; not moving");
     warned_position_ = true;
     return;

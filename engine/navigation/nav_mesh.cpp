@@ -11,8 +11,6 @@ namespace {
 // Twice the signed area of (a, b, c) seen from above (x, z).
 float area2(Vector3 a, Vector3 b, Vector3 c) { return (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z); }
 
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Closest point of triangle abc to p (Ericson, Real-Time Collision Detection 5.1.5).
 Vector3 closest_on_triangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
   const Vector3 ab = b - a, ac = c - a, ap = p - a;
@@ -49,7 +47,7 @@ LoadResult<NavMesh::Built> NavMesh::build(std::vector<Vector3> vertices, const s
   if (indices.size() / 3 > kMaxTriangles)
     return load_error(LoadErrorCode::kTooLarge, "nav mesh: more than " + std::to_string(kMaxTriangles) + " triangles");
   for (std::size_t i = 0; i < vertices.size(); ++i)
-    if (!finite(vertices[i]))
+    if (!vertices[i].is_finite())
       return load_error(LoadErrorCode::kBadFormat, "nav mesh: vertex " + std::to_string(i) + " is not finite");
   for (std::size_t i = 0; i < indices.size(); ++i)
     if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= vertices.size())
@@ -161,7 +159,7 @@ bool NavMesh::contains_from_above(int t, Vector3 p) const {
 }
 
 int NavMesh::locate(Vector3 p) const {
-  if (!finite(p) || triangles_.empty()) return -1;
+  if (!p.is_finite() || triangles_.empty()) return -1;
   int best = -1;
   float best_height = std::numeric_limits<float>::max();
   const auto consider = [&](int t) {
@@ -176,7 +174,7 @@ int NavMesh::locate(Vector3 p) const {
 
 NavMesh::Nearest NavMesh::nearest(Vector3 p) const {
   Nearest found;
-  if (!finite(p) || triangles_.empty()) return found;
+  if (!p.is_finite() || triangles_.empty()) return found;
   // Far-away points are first brought within a mesh's size of it, where the distances
   // below cannot overflow; the nearest point then stays a good one.
   const Vector3 size = bounds_max_ - bounds_min_;

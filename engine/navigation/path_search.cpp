@@ -10,8 +10,6 @@
 namespace engine {
 namespace {
 
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Twice the signed area of (a, b, c) seen from above, in the funnel's convention:
 // positive when c lies to the right of a -> b.
 float triarea2(Vector3 a, Vector3 b, Vector3 c) {
@@ -159,10 +157,10 @@ std::vector<Vector3> pull_string(const std::vector<std::pair<Vector3, Vector3>>&
 
 NavPath find_path(const NavMesh& mesh, Vector3 start, Vector3 goal) {
   NavPath path;
-  if (mesh.triangle_count() == 0 || !finite(start) || !finite(goal)) return path;
+  if (mesh.triangle_count() == 0 || !start.is_finite() || !goal.is_finite()) return path;
   const Located from = place(mesh, start);
   const Located to = place(mesh, goal);
-  if (from.triangle < 0 || to.triangle < 0 || !finite(from.point) || !finite(to.point)) return path;
+  if (from.triangle < 0 || to.triangle < 0 || !from.point.is_finite() || !to.point.is_finite()) return path;
   bool reached = false;
   const std::vector<Step> steps = corridor(mesh, from, to, reached);
 

@@ -9,8 +9,7 @@ namespace {
 
 constexpr uint64_t kMdbMagic = 0x45E82623FD7FA614ull;
 constexpr uint32_t kMdbMajorVersion = 50;
-constexpr uint32_t kMetadataSignature = 0x424A5342;  // "BSJB", the start of a portable PDB
-constexpr uint32_t kHiddenLine = 0xFEEFEE;           // line of compiler-generated code
+constexpr uint32_t kHiddenLine = 0xFEEFEE;  // line of compiler-generated code
 constexpr uint32_t kMethodHasColumns = 0x2;
 
 // Standard opcodes of the line program (as in DWARF's line tables).

@@ -6,6 +6,7 @@
 //   UserStringHeap  #US: length-prefixed UTF-16 literals of ldstr
 //   GuidHeap        #GUID: 16-byte GUIDs, 1-based
 //   utf16_to_utf8   conversion helper for user strings and constants
+//   kMetadataSignature  "BSJB", where the metadata root (II.24.2.1) and a portable PDB begin
 #pragma once
 
 #include <array>
@@ -17,6 +18,8 @@
 #include "ilvm/metadata/load_result.h"
 
 namespace ilvm {
+
+inline constexpr uint32_t kMetadataSignature = 0x424A5342;  // "BSJB"
 
 // #Strings. Every index below size() yields a terminated string.
 class StringHeap {

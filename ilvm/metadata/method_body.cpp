@@ -12,7 +12,7 @@ constexpr uint16_t kFatInitLocals = 0x10;
 constexpr uint8_t kSectionEhTable = 0x01;
 constexpr uint8_t kSectionFat = 0x40;
 constexpr uint8_t kSectionMore = 0x80;
-constexpr int kMaxSections = 64;  // stops a chain of empty sections
+constexpr int kMaxDataSections = 64;  // stops a chain of empty sections
 
 LoadStatus check_clause(const ExceptionClause& c, uint32_t code_size, uint64_t at) {
   const auto inside = [&](uint32_t start, uint32_t length) {
@@ -31,7 +31,7 @@ LoadStatus check_clause(const ExceptionClause& c, uint32_t code_size, uint64_t a
 // II.25.4.5 data sections: small (12-byte clauses) or fat (24-byte clauses).
 LoadStatus parse_sections(ByteReader& r, uint64_t file_offset, MethodBody& body) {
   for (int section = 0;; ++section) {
-    if (section == kMaxSections) return load_error("too many method data sections", file_offset + r.position());
+    if (section == kMaxDataSections) return load_error("too many method data sections", file_offset + r.position());
     if (!r.align(4))
       return load_error("method data section lies past the end of the section", file_offset + r.position());
     const size_t at = r.position();

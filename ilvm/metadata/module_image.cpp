@@ -5,7 +5,6 @@
 namespace ilvm {
 namespace {
 
-constexpr uint32_t kMetadataSignature = 0x424A5342;  // "BSJB"
 constexpr uint32_t kMaxVersionLength = 255;
 
 // The column each lookup table is keyed (and meant to be sorted) by.

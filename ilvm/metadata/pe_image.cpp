@@ -9,7 +9,7 @@ constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
 constexpr uint32_t kCliDirectory = 14;
-constexpr uint16_t kMaxSections = 96;  // the PE format's own limit
+constexpr uint16_t kMaxPeSections = 96;  // the PE format's own limit
 
 LoadResult<DataDirectory> read_directory(ByteReader& r) {
   DataDirectory d;
@@ -43,7 +43,7 @@ LoadResult<PeImage> PeImage::parse(Bytes file) {
   if (!r.read_u16(image.machine_) || !r.read_u16(section_count) || !r.read_u32(ignored) || !r.read_u32(ignored) ||
       !r.read_u32(ignored) || !r.read_u16(optional_size) || !r.read_u16(image.characteristics_))
     return load_error("truncated COFF header", coff_at);
-  if (section_count == 0 || section_count > kMaxSections)
+  if (section_count == 0 || section_count > kMaxPeSections)
     return load_error("bad section count " + std::to_string(section_count), coff_at + 2);
 
   // II.25.2.3 optional header: the data directories follow the fixed part.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ilvm/text/utf16.h"
+
 namespace ilvm::text {
 
 namespace {
@@ -12,8 +14,6 @@ constexpr int kAlignmentLimit = 1'000'000;
 
 constexpr const char* kBadIndex =
     "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.";
-
-bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 class ItemReader {
  public:

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "ilvm/text/utf16.h"
+
 namespace ilvm::text {
 
 namespace {
 
 bool is_white(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Char.IsWhiteSpace: the ASCII controls and space, NEL, the no-break spaces, the Unicode
 // space separators and the line and paragraph separators.

@@ -339,6 +339,7 @@ TEST_F(ServerTest, SettingsAreCheckedAndFaultsNeedTheirSwitch) {
       {"package_size_mb = nan\n", "package_size_mb"},
       {"version_name = ../game\n", "version_name"},
       {"version_name = a|b\n", "'|'"},
+      {"version_name = sdk_events.game\n", "keeps for itself"},
       {settings("min_app_version = 5\n"), "package_url"},
       {settings("min_app_version = 5\npackage_url = u\npackage_desc = a@b\n"), "'@'"},
       {settings("min_app_version = 5\npackage_url = http://127.0.0.1/game.apk\npackage_desc = d\n"), "https address"},

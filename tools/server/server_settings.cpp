@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "shell/boot/text_split.h"
+#include "shell/updater/update_manifest.h"
 #include "tools/release/release_paths.h"
 #include "tools/release/settings_file.h"
 
@@ -138,6 +140,13 @@ Result<ServerSettings> from_file(const SettingsFile& file, bool faults_enabled) 
   const auto major = dot == std::string::npos ? std::nullopt : parse_integer(settings.server_version.substr(0, dot));
   if (!major || *major < 0 || *major > INT32_MAX) {
     return Error{"setting server_version must read major.minor with a whole major number from 0 to 2147483647"};
+  }
+  // The launcher refuses the whole reply when the package name is one it keeps for its own
+  // files (the SDK event queue, its preferences).
+  const std::string package = settings.version_name + "_" + std::to_string(*major) + ".apk";
+  if (!Coldfix::IsPlainFileName(package) || Coldfix::IsReservedFileName(package)) {
+    return Error{"setting version_name gives the package the name " + package +
+                 ", which the launcher keeps for itself"};
   }
   if (auto checked = check_package_size(settings.package_size_mb); !checked) return Error{checked.error()};
   if (settings.min_app_version > 0) {

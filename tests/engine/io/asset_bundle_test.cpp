@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using testing::bytes_of;
 
 constexpr const char* kLauncher = R"({"root": {"id": 1, "name": "Launcher",
   "components": [{"type": "Health", "fields": {"hp": 3, "label": "texts/tip", "target": {"ref": 1}}}]}})";

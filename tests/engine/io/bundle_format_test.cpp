@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 namespace engine {
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using testing::bytes_of;
 
 std::vector<std::uint8_t> sample_container() {
   BundleWriter writer;

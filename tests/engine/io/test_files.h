@@ -1,11 +1,14 @@
-// test_files.h — a temporary folder per test, removed at the end of the test.
+// test_files.h — a temporary folder per test, removed at the end of the test, and text as
+// the bytes of a file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::testing {
 
@@ -36,5 +39,7 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace engine::testing

@@ -14,6 +14,8 @@
 namespace ilvm {
 namespace {
 
+using E = ElementType;
+
 std::unique_ptr<ModuleImage> load_fixture(const std::string& name) {
   auto image = ModuleImage::load(test::fixture_bytes(name));
   EXPECT_TRUE(image) << name << ": " << image.error().to_string();
@@ -249,7 +251,6 @@ TEST_P(FeaturesTest, SignatureShapes) {
   ASSERT_TRUE(mix);
   std::vector<ElementType> kinds;
   for (const TypeSig& p : mix->params) kinds.push_back(p.kind);
-  using E = ElementType;
   EXPECT_EQ(kinds,
             (std::vector<E>{E::kI8, E::kR4, E::kR8, E::kChar, E::kBoolean, E::kI1, E::kU2, E::kU4, E::kU8, E::kI}));
   EXPECT_FALSE(mix->has_this);

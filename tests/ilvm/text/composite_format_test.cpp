@@ -5,9 +5,12 @@
 #include <string>
 
 #include "ilvm/text/number_format.h"
+#include "tests/ilvm/text/text_test_support.h"
 
 namespace ilvm::text {
 namespace {
+
+using test::narrow;
 
 constexpr const char16_t* kInput = u"\x1";  // "Input string was not in a correct format."
 constexpr const char16_t* kIndex = u"\x2";  // index past the argument list
@@ -27,8 +30,6 @@ TextResult<std::u16string> render(std::size_t index, std::u16string_view format)
   if (index == 1) return format_signed(255, IntegerWidth::k32, format);
   return std::u16string(u"ab");
 }
-
-std::string narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 
 TEST(CompositeFormat, MatchesMonoTable) {
   for (const CompositeCase& row : kCases) {

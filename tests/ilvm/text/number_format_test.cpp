@@ -6,11 +6,15 @@
 #include <limits>
 #include <string>
 
+#include "tests/ilvm/text/text_test_support.h"
+
 namespace ilvm::text {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kInf;
+using test::kNaN;
+using test::narrow;
+
 constexpr const char16_t* kInvalid = nullptr;  // FormatException expected
 
 struct DoubleCase {
@@ -43,12 +47,6 @@ constexpr SingleCase kSingleCases[] = {
 constexpr IntegerCase kIntegerCases[] = {
 #include "cases/integer_format.inc"
 };
-
-std::string narrow(const std::u16string& text) {
-  std::string out;
-  for (const char16_t c : text) out += c < 0x80 ? std::string(1, static_cast<char>(c)) : "\\u" + std::to_string(c);
-  return out;
-}
 
 template <typename Case>
 void expect_case(const TextResult<std::u16string>& result, const Case& row, const std::string& value) {

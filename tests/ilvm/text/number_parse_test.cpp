@@ -8,13 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "tests/ilvm/text/text_test_support.h"
+
 namespace ilvm::text {
 namespace {
 
-using namespace std::string_view_literals;
+using test::kInf;
+using test::kNaN;
+using test::narrow;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using namespace std::string_view_literals;
 
 // One expected outcome: a value (as raw 64-bit pattern or double) or a failure kind.
 struct WantInteger {
@@ -30,7 +33,7 @@ struct IntegerParseCase {
   WantInteger sbyte, int16, int32, int64, byte, uint16, uint32, uint64;
 };
 
-constexpr IntegerParseCase kIntegerCases[] = {
+constexpr IntegerParseCase kIntegerParseCases[] = {
 #include "cases/integer_parse.inc"
 };
 
@@ -53,8 +56,6 @@ const FloatingParseCase kFloatingCases[] = {
 #include "cases/floating_parse.inc"
 };
 
-std::string narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
-
 template <typename T>
 void expect_integer(const TextResult<T>& result, WantInteger want, std::u16string_view text, const char* type) {
   const std::string where = std::string(type) + ".Parse(\"" + narrow(text) + "\")";
@@ -68,7 +69,7 @@ void expect_integer(const TextResult<T>& result, WantInteger want, std::u16strin
 }
 
 TEST(NumberParse, IntegersMatchMonoTable) {
-  for (const IntegerParseCase& row : kIntegerCases) {
+  for (const IntegerParseCase& row : kIntegerParseCases) {
     expect_integer(parse_signed(row.text, IntegerWidth::k8), row.sbyte, row.text, "SByte");
     expect_integer(parse_signed(row.text, IntegerWidth::k16), row.int16, row.text, "Int16");
     expect_integer(parse_signed(row.text, IntegerWidth::k32), row.int32, row.text, "Int32");
