@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/web_client.h"
+#include "tests/engine/net/file_bytes.h"
 #include "tests/engine/net/hostile_server.h"
 #include "tests/engine/net/test_pki.h"
 
@@ -27,11 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::HostileServer;
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_whole;
 
 std::string sha1_upper_hex(const std::string& bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];

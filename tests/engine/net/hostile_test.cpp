@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/web_client.h"
+#include "tests/engine/net/file_bytes.h"
 #include "tests/engine/net/hostile_server.h"
 #include "tests/engine/net/test_pki.h"
 
@@ -21,11 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::HostileServer;
-
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::read_whole;
 
 class HostileTest : public ::testing::Test {
  protected:
