@@ -114,12 +114,17 @@ TEST_F(EventUploadTest, ACollectorThatIsDownThenLosesRepliesStillGetsEveryEventO
 }
 
 TEST_F(EventUploadTest, AKillBeforeTheUploadOrBetweenUploadAndAcknowledgementLosesNothingAndDuplicatesNothing) {
-  // Slow replies: the child dies after the collector stored its batch, before the answer.
-  RunningServer server(root(), std::string(kSettings) + "fault_delay = collect:3000\n", true, {}, {}, store());
+  // The child forks before the collector's threads exist (a fork beside running threads can
+  // inherit a lock one of them held, and hang) and learns the collector's port through a pipe.
+  int port_pipe[2];
+  ASSERT_EQ(::pipe(port_pipe), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto app = start_app(server.port(), 15);
+    ::close(port_pipe[1]);
+    int port = 0;
+    if (::read(port_pipe[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port)) ::_exit(2);
+    auto app = start_app(port, 15);
     send_events(1, 40);
     upload(*app).queue()->flush();
     // Killed between upload and acknowledgement once a batch is on the collector's disk.
@@ -127,6 +132,13 @@ TEST_F(EventUploadTest, AKillBeforeTheUploadOrBetweenUploadAndAcknowledgementLos
         run_until(*app, [&] { return std::filesystem::exists(store()) && std::filesystem::file_size(store()) > 0; });
     ::kill(::getpid(), uploaded ? SIGKILL : SIGTERM);
   }
+  ::close(port_pipe[0]);
+  // Slow replies: the child dies after the collector stored its batch, before the answer.
+  RunningServer server(root(), std::string(kSettings) + "fault_delay = collect:3000\n", true, {}, {}, store());
+  const int port = server.port();
+  const bool told = ::write(port_pipe[1], &port, sizeof port) == static_cast<ssize_t>(sizeof port);
+  ::close(port_pipe[1]);  // a child still waiting then reads nothing and ends
+  ASSERT_TRUE(told);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
